@@ -1,0 +1,101 @@
+/* Host interface of the printer-driver core.
+
+   A host print filter drives one job at a time through these functions,
+   from one thread:
+     qzcgInitialize, qzcgSetResource, qzcgGetOptionList / qzcgGetChoiceList,
+     qzcgSetPrintOption (any number of times), qzcgStartJob, then per page
+     qzcgStartPage, qzcgRasterOut per row, qzcgEndPage; then qzcgEndJob and
+     qzcgRelease.
+   Every byte of printer data reaches the host through the print-stream
+   callback given to qzcgStartJob. */
+#ifndef QZ_QZCG_H
+#define QZ_QZCG_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "qz_export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Return codes of every qzcg function. */
+#define QZCG_OK 0
+#define QZCG_ERR_FAILURE (-1000)  /* print stream or job interface failed */
+#define QZCG_ERR_NOMEMORY (-1001) /* out of memory */
+#define QZCG_ERR_PARAM (-1200)    /* bad parameter, unknown option/choice/attribute */
+#define QZCG_ERR_CALLBACK (-1300) /* bad callback block */
+
+/* Local time as the host's clock callback fills it. */
+typedef struct qzcgLocalTime {
+    uint16_t year; /* host byte order */
+    uint8_t month;
+    uint8_t day;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+} qzcgLocalTime;
+
+typedef void* (*qzcgAllocFunc)(size_t size);
+typedef void (*qzcgFreeFunc)(void* pointer);
+typedef void (*qzcgLocalTimeFunc)(qzcgLocalTime* time);
+
+/* Print stream: takes length bytes and returns how many it accepted (at
+   least 1); 0 or a negative value is a failure. */
+typedef int (*qzcgPrintStreamFunc)(const void* buffer, int length);
+
+/* Callback block given to qzcgInitialize: eight pointer slots. Slot 0 is
+   not read; slots 1-3 are called; slots 4-7 must be non-null and are
+   never called. */
+typedef struct qzcgCallbacks {
+    void* slot0;
+    qzcgAllocFunc alloc;         /* slot 1 */
+    qzcgFreeFunc free;           /* slot 2 */
+    qzcgLocalTimeFunc localTime; /* slot 3 */
+    void* slot4;
+    void* slot5;
+    void* slot6;
+    void* slot7;
+} qzcgCallbacks;
+
+/* Heap hooks: the allocation pair used by qzcg_malloc and qzcg_free.
+   qzcgInitialize installs the host's pair here. */
+QZ_EXPORT void qzcg_heap_set_extern_functions(qzcgAllocFunc alloc, qzcgFreeFunc free);
+/* Zero-filled allocation through the stored function; null on failure. */
+QZ_EXPORT void* qzcg_malloc(size_t size);
+/* Null is ignored. */
+QZ_EXPORT void qzcg_free(void* pointer);
+
+/* Resource type accepted by qzcgSetResource. */
+#define QZCG_RESOURCE_FILE 1
+
+/* Page attributes of qzcgGetPageAttribute. */
+#define QZCG_ATTR_PRINTABLE_WIDTH 0
+#define QZCG_ATTR_PRINTABLE_HEIGHT 1
+#define QZCG_ATTR_SWITCH_A 2
+#define QZCG_ATTR_SWITCH_B 3
+
+QZ_EXPORT int qzcgInitialize(const char* model, const qzcgCallbacks* callbacks);
+QZ_EXPORT int qzcgRelease(void);
+QZ_EXPORT void qzcgGetVersion(int* major, int* minor);
+QZ_EXPORT int qzcgSetResource(int type, const char* path);
+/* names, when not null, receives pointers to the library's constant
+   keyword strings (names[0 .. count-1]); with null names only the count
+   is written. */
+QZ_EXPORT int qzcgGetOptionList(int* count, const char** names);
+QZ_EXPORT int qzcgGetChoiceList(const char* option, int* count, const char** names);
+QZ_EXPORT int qzcgSetPrintOption(const char* option, const char* choice);
+QZ_EXPORT int qzcgGetPageAttribute(int id, unsigned int* value);
+/* jobName: zero-terminated within its first 32 bytes. */
+QZ_EXPORT int qzcgStartJob(qzcgPrintStreamFunc printStream, const char* jobName);
+QZ_EXPORT int qzcgStartPage(void);
+QZ_EXPORT int qzcgRasterOut(const unsigned char* row, int byteCount, int pixelWidth);
+QZ_EXPORT int qzcgEndPage(int abort);
+QZ_EXPORT int qzcgEndJob(void);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif

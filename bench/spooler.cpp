@@ -8,7 +8,7 @@
 
 namespace {
 
-int CountingSpool(void* ctx, char* buf, unsigned len)
+int CountingSpool(void* ctx, const void* buf, unsigned len)
 {
     benchmark::DoNotOptimize(buf);
     *static_cast<uint64_t*>(ctx) += len;

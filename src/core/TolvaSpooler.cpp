@@ -21,7 +21,7 @@ struct MemFreer {
 
 }  // namespace
 
-CTolvaSpooler::CTolvaSpooler(int packet, TolvaSpoolFunc spool, void* context)
+CTolvaSpooler::CTolvaSpooler(int packet, LPSPOOLFUNC spool, void* context)
     : m_spool(spool),
       m_context(context),
       m_packet(packet != 0 ? 1u : 0u),
@@ -41,8 +41,7 @@ CTolvaSpooler::~CTolvaSpooler()
 
 void CTolvaSpooler::Spool(const char* buf, unsigned len)
 {
-    // The spool function only reads the bytes; its C signature is not const.
-    if (m_spool == nullptr || m_spool(m_context, const_cast<char*>(buf), len) == 0)
+    if (m_spool == nullptr || m_spool(m_context, buf, len) <= 0)
         throw "Spooler Exception";
 }
 

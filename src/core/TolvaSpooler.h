@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-// Host spool function: returns 0 on failure.
-using TolvaSpoolFunc = int (*)(void* context, char* buffer, unsigned length);
+#include "job_records.h"
 
 class CTolvaSpooler {
 public:
@@ -31,13 +30,14 @@ public:
     };
 
     // Throws "Memory Allocation Exception" when the block cannot be allocated.
-    CTolvaSpooler(int packet, TolvaSpoolFunc spool, void* context);
+    CTolvaSpooler(int packet, LPSPOOLFUNC spool, void* context);
     virtual ~CTolvaSpooler();
 
     CTolvaSpooler(const CTolvaSpooler&) = delete;
     CTolvaSpooler& operator=(const CTolvaSpooler&) = delete;
 
-    // Each of these throws "Spooler Exception" when the spool function fails.
+    // Each of these throws "Spooler Exception" when the spool function fails
+    // (returns 0 or less). Every block is handed over in one call.
     void SendData(const char* data, unsigned n);
     void Flush();
     void SendEscape(uint16_t code);
@@ -54,7 +54,7 @@ private:
     void Spool(const char* buf, unsigned len);
     void PutHeader(uint16_t value);
 
-    TolvaSpoolFunc m_spool;
+    LPSPOOLFUNC m_spool;
     void* m_context;
     uint32_t m_count = 0;
     uint32_t m_packet;

@@ -16,13 +16,15 @@ struct Capture {
     std::vector<Bytes> calls;
     size_t failAt = SIZE_MAX;
 
-    static int Spool(void* ctx, char* buf, unsigned len)
+    int result = 0;  // returned on failure
+
+    static int Spool(void* ctx, const void* buf, unsigned len)
     {
         auto* self = static_cast<Capture*>(ctx);
-        if (self->calls.size() >= self->failAt) return 0;
-        self->calls.emplace_back(reinterpret_cast<unsigned char*>(buf),
-                                 reinterpret_cast<unsigned char*>(buf) + len);
-        return 1;
+        if (self->calls.size() >= self->failAt) return self->result;
+        const auto* b = static_cast<const unsigned char*>(buf);
+        self->calls.emplace_back(b, b + len);
+        return static_cast<int>(len);
     }
 };
 
@@ -230,6 +232,7 @@ TEST(Spooler, FailureInTheDirectPathIsReported)
 {
     Capture cap;
     cap.failAt = 2;  // block and first header succeed, the direct piece fails
+    cap.result = -1; // a negative result is a failure too
     CTolvaSpooler sp(1, &Capture::Spool, &cap);
     Bytes in = Pattern(70000);
     EXPECT_EQ(SLSpoolerSendDataIRAC(&sp, reinterpret_cast<char*>(in.data()), 70000, 0), 0);

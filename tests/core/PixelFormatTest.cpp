@@ -147,3 +147,50 @@ TEST(BMPFormat, SixteenBitInputIsReducedFirstAndStateRunsOn)
     EXPECT_EQ(row[2], 255);  // sentinel
     EXPECT_EQ(g.GetRandomState(), 48828126u);  // two steps from 0
 }
+
+#include "core/RGBtoRGBX.h"
+
+TEST(RGBtoRGBX, WidensRowsWithTheSourceStride)
+{
+    CRGBtoRGBX conv;
+    EXPECT_EQ(conv.GetSrcFormat(1), 7);
+    // Two rows of 3 pixels with a stride of 10 (one pad byte per row).
+    unsigned char band[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0xEE};
+    tagBANDBMP src{10, band};
+    tagBANDBMP dst{0, nullptr};
+    ASSERT_EQ(conv.Convert(2, 3, &src, &dst), 1);
+    EXPECT_EQ(dst.WidthBytes, 12u);
+    ASSERT_NE(dst.Bits, nullptr);
+    const Bytes expected = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 11, 12, 13, 0, 14, 15, 16, 0, 17, 18, 19, 0};
+    EXPECT_EQ(Bytes(dst.Bits, dst.Bits + 24), expected);
+
+    // Same shape: the buffer is kept.
+    unsigned char* first = dst.Bits;
+    ASSERT_EQ(conv.Convert(2, 3, &src, &dst), 1);
+    EXPECT_EQ(dst.Bits, first);
+    // One pixel: the bytewise tail alone.
+    ASSERT_EQ(conv.Convert(1, 1, &src, &dst), 1);
+    EXPECT_EQ(Bytes(dst.Bits, dst.Bits + 4), (Bytes{1, 2, 3, 0}));
+}
+
+TEST(RGBtoRGBX, InactiveOrRefusedBands)
+{
+    CRGBtoRGBX conv;
+    EXPECT_EQ(conv.GetSrcFormat(7), 7);
+    EXPECT_FALSE(conv.IsActive());
+    unsigned char band[12] = {};
+    tagBANDBMP src{12, band};
+    tagBANDBMP dst{0, nullptr};
+    ASSERT_EQ(conv.Convert(1, 3, &src, &dst), 1);
+    EXPECT_EQ(dst.Bits, band);  // passed unchanged
+    EXPECT_EQ(dst.WidthBytes, 12u);
+
+    conv.GetSrcFormat(1);
+    EXPECT_EQ(conv.Convert(1, 5, &src, &dst), 0);    // 15 bytes wanted, 12 given
+    tagBANDBMP nullBits{12, nullptr};
+    EXPECT_EQ(conv.Convert(1, 3, &nullBits, &dst), 0);
+    EXPECT_EQ(conv.Convert(1, 3, nullptr, &dst), 0);
+    EXPECT_EQ(conv.CreateBuf(0x10000, 0x10000), 0);   // 16 GiB: refused, not wrapped
+    EXPECT_EQ(conv.End(), 1);
+    EXPECT_FALSE(conv.IsActive());
+}

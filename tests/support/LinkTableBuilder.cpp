@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "api/ResourceFile.h"
+#include "support/ResourceFileBuilder.h"
+
 namespace qztest {
 
 std::vector<uint8_t> LeWords(const std::vector<uint16_t>& words)
@@ -113,6 +116,25 @@ private:
 std::unique_ptr<CLinkRscTables> LinkTableBuilder::Source() const
 {
     return std::make_unique<MemoryLinkTables>(tables_);
+}
+
+void LinkTableBuilder::AddTo(ResourceFileBuilder& file) const
+{
+    for (const auto& [id, bytes] : tables_) file.Add(id, kLinkResourceType, bytes);
+}
+
+std::string LinkTableBuilder::WriteFile() const
+{
+    ResourceFileBuilder file;
+    AddTo(file);
+    return file.Write();
+}
+
+LoadedResourceFile::LoadedResourceFile(const std::string& path) : ok_(qzs_resLoadFile(path.c_str()) == 0) {}
+
+LoadedResourceFile::~LoadedResourceFile()
+{
+    qzs_resUnLoadFile();
 }
 
 }  // namespace qztest

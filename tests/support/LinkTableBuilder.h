@@ -63,6 +63,10 @@ public:
     const std::map<uint16_t, std::vector<uint8_t>>& Tables() const { return tables_; }
     // The tables as an evaluator that reads them from memory.
     std::unique_ptr<CLinkRscTables> Source() const;
+    // Adds every table as a type-3000 entry.
+    void AddTo(ResourceFileBuilder& file) const;
+    // Writes a resource file holding just these tables; returns its path.
+    std::string WriteFile() const;
 
 private:
     std::map<uint16_t, std::vector<uint8_t>> tables_;
@@ -70,6 +74,20 @@ private:
 };
 
 std::vector<uint8_t> LeWords(const std::vector<uint16_t>& words);
+
+// Indexes a resource file for the life of the object (the loader's index is
+// process-wide, so one at a time).
+class LoadedResourceFile {
+public:
+    explicit LoadedResourceFile(const std::string& path);
+    ~LoadedResourceFile();
+    LoadedResourceFile(const LoadedResourceFile&) = delete;
+    LoadedResourceFile& operator=(const LoadedResourceFile&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
 
 }  // namespace qztest
 

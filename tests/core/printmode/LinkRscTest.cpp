@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/LinkRsc.h"
+#include "core/LinkRscDLL.h"
 #include "support/LinkTableBuilder.h"
 
 using qztest::kAny;
@@ -310,4 +311,31 @@ TEST(CLRKeySetTest, SlotsAndPresets)
     for (int16_t id = 15; id <= 21; ++id) EXPECT_EQ(k.GetLRTargetKey(id), 0xFFFFFFFFu);
     k.Init();
     EXPECT_EQ(k.GetLRTargetKey(1000), 0xFFFFFFFFu);
+}
+
+// The same evaluator over the job's resource file: each table is read with
+// its size, so a table cut short in the file fails like one cut in memory.
+TEST(CLinkRscDLLTest, ReadsTablesFromTheResourceFile)
+{
+    LinkTableBuilder lt;
+    lt.Chain(20000, {{10, 1}, {11, 25000}, MultiRef(25001)});
+    lt.Leaf(25000, 99, 1, {3}, {30});
+    lt.MultiKey(25001, {1}, {100}, {{3, 7}});
+    lt.Record(20001, 0, 25002, 0xFFFF);
+    lt.Words(25002, {0, 0, 1, 1, 1, /*key*/ 1, /*type*/ 100, 3});  // row value missing
+    lt.Bytes(20002, {5, 0, 7, 0, 0xFF});                           // 2.5 words
+    qztest::LoadedResourceFile file(lt.WriteFile());
+    ASSERT_TRUE(file.Ok());
+
+    CLinkRscDLL tables(nullptr, 0);
+    CLRKeySet keys;
+    keys.SetLRTargetKey(1, 3);
+    ResultPtr r(tables.GetRscLinkTable(20000, &keys));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(PairsOf(*r), (Pairs{{10, 1}, {11, 30}, {100, 7}}));
+    EXPECT_EQ(tables.GetLinkRscLeaf(25000, &keys), 30);
+    EXPECT_EQ(tables.GetLinkRscLeaf(25100, &keys), 0xFFFE);
+    EXPECT_EQ(tables.GetRscLinkTable(20001, &keys), nullptr);
+    EXPECT_EQ(tables.GetRscLinkTable(20002, &keys), nullptr);
+    EXPECT_EQ(tables.GetRscLinkTable(20003, &keys), nullptr);
 }

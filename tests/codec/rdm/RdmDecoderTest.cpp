@@ -1,0 +1,253 @@
+// The RDM core: the code model's builds and the symbol loop, checked against
+// streams whose bits are worked out by hand from the format, and round trips
+// through the test encoder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "codec/rdm/RdmDecoder.h"
+#include "support/RdmEncoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Decoded {
+  RdmStatus status;
+  Bytes out;
+};
+
+Decoded Decode(const Bytes& bits, uint64_t length, uint64_t capacity) {
+  auto model = std::make_unique<RdmCodeModel>();
+  Bytes out(capacity, 0xEE);
+  const RdmResult r = RDM_Decode(*model, bits.data(), bits.size(), out.data(), capacity, length);
+  out.resize(r.produced);
+  return {r.status, out};
+}
+
+Decoded Decode(const Bytes& bits, uint64_t length) { return Decode(bits, length, length); }
+
+// Sum of 2^-length over all symbols, scaled by 2^12.
+unsigned KraftSum(const RdmCodeModel& m) {
+  unsigned sum = 0;
+  for (int s = 0; s < kRdmSymbolCount; ++s) sum += 1u << (kRdmMaxCodeLength - m.codeLength[s]);
+  return sum;
+}
+
+TEST(RdmCodeModel, InitialCodeGivesSymbols0To119EightBitsAndTheRestNine) {
+  auto m = std::make_unique<RdmCodeModel>();
+  RDM_ResetModel(*m);
+  EXPECT_EQ(m->total, kRdmFirstTotal);
+  for (unsigned s = 0; s < kRdmSymbolCount; ++s) {
+    const unsigned len = s < 120 ? 8 : 9;
+    const unsigned code = s < 120 ? s : 240 + (s - 120);
+    ASSERT_EQ(m->codeLength[s], len) << s;
+    const uint16_t entry = m->table[code << (12 - len)];
+    ASSERT_EQ(entry & 0x1FF, s) << s;
+    ASSERT_EQ(entry >> 12, len) << s;
+  }
+  for (int s = 0; s < kRdmSymbolCount; ++s) EXPECT_EQ(m->count[s], 1);
+}
+
+// Counts spread like a Fibonacci sequence give an unlimited tree of depth 13;
+// the limited code still covers all 4,096 table entries.
+TEST(RdmCodeModel, SkewedCountsAreLimitedToTwelveBitsWithACompleteCode) {
+  auto m = std::make_unique<RdmCodeModel>();
+  std::fill(m->count, m->count + kRdmSymbolCount, uint16_t{1});
+  uint16_t a = 1, b = 2;
+  for (int s = 0; s < 16; ++s) {  // 2, 3, 5, ... 2584
+    m->count[300 + s] = b;
+    const uint16_t next = static_cast<uint16_t>(a + b);
+    a = b;
+    b = next;
+  }
+  RDM_MakecodeReverse(*m);
+  unsigned longest = 0;
+  for (int s = 0; s < kRdmSymbolCount; ++s) longest = std::max<unsigned>(longest, m->codeLength[s]);
+  EXPECT_EQ(longest, 12u);
+  EXPECT_EQ(KraftSum(*m), 4096u);
+  EXPECT_LE(m->codeLength[315], m->codeLength[300]);  // larger counts never get longer codes
+  EXPECT_EQ(m->total, kRdmRebuiltTotal);
+  for (int s = 0; s < kRdmSymbolCount; ++s) ASSERT_EQ(m->count[s], 1);
+}
+
+// Hand-made streams on the initial code: literals 0-119 are 8-bit codes equal
+// to their value, symbol s >= 120 the 9-bit code 240 + (s - 120).
+struct HandCase {
+  const char* name;
+  Bytes bits;
+  uint64_t length;
+  RdmStatus status;
+  Bytes expected;
+};
+
+TEST(RdmDecode, HandMadeStreams) {
+  const HandCase cases[] = {
+      // 'A' = 01000001
+      {"single literal", {0x41}, 1, RdmStatus::Ok, {0x41}},
+      // 'A', symbol 270 (distance class 1, length class 4, extra 000):
+      // 110000110 000 -> length code 8, ten bytes of distance 1
+      {"distance 1 length 10 repeats the literal", {0x41, 0xC3, 0x00}, 11, RdmStatus::Ok,
+       Bytes(11, 0x41)},
+      // 'A', symbol 257 (both classes 0: distance 1, length code 1) = 101111001
+      {"class 0 before any match is distance 1 length 3", {0x41, 0xBC, 0x80}, 4, RdmStatus::Ok,
+       Bytes(4, 0x41)},
+      // symbol 267 (distance 1, length code 1) = 110000011, then 'A'
+      {"a match before the first byte reads zeros", {0xC1, 0xA0, 0x80}, 4, RdmStatus::Ok,
+       {0, 0, 0, 0x41}},
+      // 'A', symbol 270 as above, then the end symbol 101111000: the match is
+      // cut to the five bytes missing and decoding ends before the end symbol
+      {"a match is cut to the missing bytes", {0x41, 0xC3, 0x17, 0x80}, 5, RdmStatus::Ok,
+       Bytes(5, 0x41)},
+      // end symbol 256 = 101111000
+      {"end symbol fails", {0xBC, 0x00}, 1, RdmStatus::EndSymbol, {}},
+      // 'A' then the end symbol
+      {"end symbol after a literal", {0x41, 0xBC, 0x00}, 2, RdmStatus::EndSymbol, {0x41}},
+      // no input at all: zero bits decode as literal 0
+      {"missing input reads as zero bits", {}, 2, RdmStatus::Ok, {0, 0}},
+      {"length 0 produces nothing", {0xBC}, 0, RdmStatus::Ok, {}},
+  };
+  for (const HandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decoded d = Decode(c.bits, c.length);
+    EXPECT_EQ(d.status, c.status);
+    EXPECT_EQ(d.out, c.expected);
+  }
+}
+
+TEST(RdmDecode, OutputSmallerThanTheLengthIsAnOverrun) {
+  EXPECT_EQ(Decode({0x41, 0x41}, 2, 1).status, RdmStatus::Overrun);
+  // A match that does not fit is refused before anything of it is written.
+  const Decoded d = Decode({0x41, 0xC3, 0x00}, 11, 5);
+  EXPECT_EQ(d.status, RdmStatus::Overrun);
+  EXPECT_EQ(d.out, Bytes(1, 0x41));
+}
+
+// The code is first rebuilt after 1,096 symbols. 1,096 literals 'A' give
+// 'A' a count of 1,097 and every other symbol 1: 'A' gets the 1-bit code 0,
+// the next 121 symbols of the sort order 9-bit codes from 100000000 and the
+// rest 10 bits. The sort moves 'A' from position 65 to 16 (gap 49), 4
+// (gap 12), 1 (gap 3) and 0 (gap 1), so the order begins 'A', 0, 2, 3, 1,
+// 5 ... 15, 4, 17 ... 64, 16, 66 ...
+TEST(RdmDecode, FirstRebuildAfter1096SymbolsWithTheSortsTieOrder) {
+  Bytes bits(1096, 0x41);
+  // 0 | 100000011 (pos 4: symbol 1) | 100000000 (pos 1: symbol 0)
+  //   | 100001111 (pos 16: symbol 4) | 101000000 (pos 65: symbol 16)
+  for (uint8_t b : {0x40, 0xE0, 0x10, 0xFA, 0x00}) bits.push_back(b);
+  Bytes expected(1097, 0x41);
+  for (uint8_t b : {0x01, 0x00, 0x04, 0x10}) expected.push_back(b);
+  const Decoded d = Decode(bits, expected.size());
+  EXPECT_EQ(d.status, RdmStatus::Ok);
+  EXPECT_EQ(d.out, expected);
+}
+
+TEST(RdmDecode, EncoderAgreesOnTheRebuildSchedule) {
+  // 1,096 + 3,704 + 3,704 + 1 literals: three rebuilds.
+  Bytes data(1096 + 2 * 3704 + 1);
+  std::mt19937 rng(7);
+  for (auto& b : data) b = static_cast<uint8_t>(rng() % 7);
+  qztest::RdmEncodeStats stats;
+  const Bytes bits = qztest::RdmEncodeBits(data, &stats, false);
+  EXPECT_EQ(stats.rebuilds, 3u);
+  const Decoded d = Decode(bits, data.size());
+  EXPECT_EQ(d.status, RdmStatus::Ok);
+  EXPECT_EQ(d.out, data);
+}
+
+// Data of several kinds through the encoder and back: thousands of symbols
+// (many rebuilds), class-0 reuse, overlapping copies, far distances and
+// skewed literals that need the 12-bit limit.
+TEST(RdmDecode, RoundTrips) {
+  std::mt19937 rng(11);
+  auto text = [&] {
+    const char* words[] = {"halftone ", "nozzle ", "pass ", "raster ", "ink ", "dot ", "\n"};
+    Bytes d;
+    while (d.size() < 200000) {
+      const char* w = words[rng() % 7];
+      d.insert(d.end(), w, w + std::strlen(w));
+    }
+    return d;
+  };
+  auto runs = [&] {
+    Bytes d;
+    while (d.size() < 60000) d.insert(d.end(), 1 + rng() % 400, static_cast<uint8_t>(rng()));
+    return d;
+  };
+  auto repeatedRecords = [&] {  // the same 12-byte record: distance and length reused
+    Bytes rec(12);
+    for (auto& b : rec) b = static_cast<uint8_t>(rng());
+    Bytes d;
+    for (int i = 0; i < 3000; ++i) {
+      d.insert(d.end(), rec.begin(), rec.end());
+      d.push_back(static_cast<uint8_t>(rng()));
+    }
+    return d;
+  };
+  auto farCopies = [&] {  // a random block repeated 16,000 bytes later
+    Bytes block(16000);
+    for (auto& b : block) b = static_cast<uint8_t>(rng());
+    Bytes d = block;
+    d.insert(d.end(), block.begin(), block.end());
+    return d;
+  };
+  auto skewed = [&] {  // geometric literal frequencies: deep trees
+    Bytes d(50000);
+    for (auto& b : d) {
+      int k = 0;
+      while (k < 30 && (rng() & 1)) ++k;
+      b = static_cast<uint8_t>(200 + k);
+    }
+    return d;
+  };
+  struct Case {
+    const char* name;
+    Bytes data;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"text", text(), true},         {"runs", runs(), true},
+      {"records", repeatedRecords(), true}, {"far copies", farCopies(), true},
+      {"skewed literals", skewed(), false}, {"empty-ish", Bytes{7}, true},
+  };
+  qztest::RdmEncodeStats total;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qztest::RdmEncodeStats stats;
+    const Bytes bits = qztest::RdmEncodeBits(c.data, &stats, c.matches);
+    const Decoded d = Decode(bits, c.data.size());
+    EXPECT_EQ(d.status, RdmStatus::Ok);
+    EXPECT_TRUE(d.out == c.data);
+    total.rebuilds += stats.rebuilds;
+    total.distanceReuse += stats.distanceReuse;
+    total.lengthReuse += stats.lengthReuse;
+    total.overlapping += stats.overlapping;
+  }
+  // The data above reached every feature the round trip is meant to cover.
+  EXPECT_GT(total.rebuilds, 10u);
+  EXPECT_GT(total.distanceReuse, 100u);
+  EXPECT_GT(total.lengthReuse, 100u);
+  EXPECT_GT(total.overlapping, 100u);
+}
+
+TEST(RdmDecode, SkewedLiteralsReachTheLengthLimit) {
+  std::mt19937 rng(3);
+  Bytes data(5000);
+  for (auto& b : data) {
+    int k = 0;
+    while (k < 30 && (rng() & 1)) ++k;
+    b = static_cast<uint8_t>(k);
+  }
+  qztest::RdmSymbolWriter w;
+  for (uint8_t b : data) w.Literal(b);
+  // After the first rebuild the rarest symbols sit at the 12-bit limit.
+  EXPECT_EQ(w.LengthOf(391), 12u);
+  const Decoded d = Decode(w.Finish(), data.size());
+  EXPECT_EQ(d.status, RdmStatus::Ok);
+  EXPECT_EQ(d.out, data);
+}
+
+}  // namespace

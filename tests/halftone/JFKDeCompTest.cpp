@@ -156,14 +156,19 @@ TEST_F(JFKDeCompTest, MalformedContainersFailWithNothingLeftAllocated) {
   JfkHost::failAfter = -1;
 }
 
-// A LUT of the first layout: "QZ", byte 14 '2', byte 15 '1', grid sizes at
-// 72-74, entry size at 75, the grid positions, then the table plane by plane.
-Bytes Lut3D(uint8_t g, uint8_t c, uint32_t tableSize) {
-  Bytes d(76, 0);
+// The start of a LUT resource: "QZ" and the format bytes 14-16.
+Bytes LutHeader(size_t size, const char* format) {
+  Bytes d(size, 0);
   d[0] = 'Q';
   d[1] = 'Z';
-  d[14] = '2';
-  d[15] = '1';
+  std::memcpy(&d[14], format, 3);
+  return d;
+}
+
+// A LUT of the first layout: byte 14 '2', byte 15 '1', grid sizes at 72-74,
+// entry size at 75, the grid positions, then the table plane by plane.
+Bytes Lut3D(uint8_t g, uint8_t c, uint32_t tableSize) {
+  Bytes d = LutHeader(76, "21\0");
   d[72] = d[73] = d[74] = g;
   d[75] = c;
   for (int i = 0; i < 3 * g; ++i) d.push_back(static_cast<uint8_t>(i));
@@ -190,12 +195,7 @@ TEST_F(JFKDeCompTest, PlanarLutTableIsInterleaved) {
 // The chunked layout: bytes 15 and 16 "55", a directory from offset 16 with
 // the "clut" tag and the chunk's offset; a 4D chunk with entry size 3.
 Bytes ChunkedLut(uint8_t dims, uint32_t chunkOffset, uint32_t tableBytes) {
-  Bytes d(64, 0);
-  d[0] = 'Q';
-  d[1] = 'Z';
-  d[14] = '5';
-  d[15] = '5';
-  d[16] = '5';
+  Bytes d = LutHeader(64, "555");
   std::memcpy(&d[20], "clut", 4);
   for (int i = 0; i < 4; ++i) d[24 + i] = static_cast<uint8_t>(chunkOffset >> (8 * i));
   const Bytes chunk = {'c', 'l', 'u', 't', dims, 3, 0, 2, 3, 2, 2, 9, 9, 9};

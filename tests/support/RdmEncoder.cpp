@@ -149,16 +149,20 @@ void PutLe32(std::vector<uint8_t>& v, uint32_t x) {
 
 std::vector<uint8_t> JfkStream(const std::vector<uint8_t>& bits, uint32_t decodedLength) {
   std::vector<uint8_t> s;
+  s.reserve(4 + bits.size());
   PutLe32(s, decodedLength);
-  s.insert(s.end(), bits.begin(), bits.end());
+  for (uint8_t b : bits) s.push_back(b);
   return s;
 }
 
 std::vector<uint8_t> JfkContainer(const std::vector<uint8_t>& stream, bool planar) {
-  std::vector<uint8_t> c = {0x7A, 0xCF, 0x86, 0x5C, 0x7D, 0x90, 0x3C,
-                            static_cast<uint8_t>(planar ? 0xBA : 0xB9)};
+  static constexpr uint8_t kSignature[7] = {0x7A, 0xCF, 0x86, 0x5C, 0x7D, 0x90, 0x3C};
+  std::vector<uint8_t> c;
+  c.reserve(12 + stream.size());
+  for (uint8_t b : kSignature) c.push_back(b);
+  c.push_back(planar ? 0xBA : 0xB9);
   PutLe32(c, static_cast<uint32_t>(stream.size()));
-  c.insert(c.end(), stream.begin(), stream.end());
+  for (uint8_t b : stream) c.push_back(b);
   return c;
 }
 
@@ -170,16 +174,18 @@ std::vector<uint8_t> JfkCompress(const std::vector<uint8_t>& data, bool planar,
 
 std::vector<uint8_t> IracContainer(const std::vector<uint8_t>& payload, uint32_t decodedSize,
                                    uint8_t method, uint16_t major, uint16_t minor) {
-  std::vector<uint8_t> c = {
-      static_cast<uint8_t>(major), static_cast<uint8_t>(major >> 8),
-      static_cast<uint8_t>(minor), static_cast<uint8_t>(minor >> 8),
-      method,
-      static_cast<uint8_t>(decodedSize >> 16),  // byte 5: bits 16-23
-      static_cast<uint8_t>(decodedSize),        // byte 6: bits 0-7
-      static_cast<uint8_t>(decodedSize >> 24),  // byte 7: bits 24-31
-      static_cast<uint8_t>(decodedSize >> 8),   // byte 8: bits 8-15
-  };
-  c.insert(c.end(), payload.begin(), payload.end());
+  std::vector<uint8_t> c;
+  c.reserve(9 + payload.size());
+  c.push_back(static_cast<uint8_t>(major));
+  c.push_back(static_cast<uint8_t>(major >> 8));
+  c.push_back(static_cast<uint8_t>(minor));
+  c.push_back(static_cast<uint8_t>(minor >> 8));
+  c.push_back(method);
+  c.push_back(static_cast<uint8_t>(decodedSize >> 16));  // byte 5: bits 16-23
+  c.push_back(static_cast<uint8_t>(decodedSize));        // byte 6: bits 0-7
+  c.push_back(static_cast<uint8_t>(decodedSize >> 24));  // byte 7: bits 24-31
+  c.push_back(static_cast<uint8_t>(decodedSize >> 8));   // byte 8: bits 8-15
+  for (uint8_t b : payload) c.push_back(b);
   return c;
 }
 

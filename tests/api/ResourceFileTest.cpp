@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,54 @@ TEST_F(ResourceFile, MalformedFilesIndexOnlyWhatTheFileHolds)
         EXPECT_FALSE(found);
         const std::string err = GetCapturedStderr();
         EXPECT_EQ(err.find("Could not read"), std::string::npos) << err;
+    }
+}
+
+// Random files, cut at random points: the loader serves exactly what a walk
+// over the written layout says is whole and flagged, first match first.
+TEST_F(ResourceFile, RandomFilesMatchALayoutWalk)
+{
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 150; ++round) {
+        struct Spec {
+            uint16_t id;
+            Bytes data;
+            uint32_t extra;
+            bool flagged;
+        };
+        std::vector<Spec> specs;
+        ResourceFileBuilder b;
+        const int count = static_cast<int>(rng() % 8);
+        for (int i = 0; i < count; ++i) {
+            Spec s{static_cast<uint16_t>(1 + rng() % 5), Bytes(rng() % 11), static_cast<uint32_t>(rng()),
+                   rng() % 4 != 0};
+            for (auto& byte : s.data) byte = static_cast<uint8_t>(rng());
+            b.Add(s.id, 3000, s.data).Extra(s.extra);
+            if (!s.flagged) b.Flags(rng() % 2 ? 0 : 1, 0);
+            specs.push_back(s);
+        }
+        const size_t full = b.Bytes().size();
+        const size_t cut = rng() % 3 == 0 ? full : rng() % (full + 1);
+        b.TruncateTo(cut);
+
+        std::map<uint16_t, Bytes> want;
+        for (size_t i = 0; i < specs.size(); ++i) {
+            const size_t data = b.DataOffset(i);
+            if (data > cut || cut - data < specs[i].data.size()) break;
+            if (specs[i].flagged) want.emplace(specs[i].id, specs[i].data);
+        }
+        Load(b);
+        CaptureStderr();
+        for (uint16_t id = 1; id <= 5; ++id) {
+            bool found = false;
+            const Bytes got = Fetch(id, 3000, &found);
+            auto it = want.find(id);
+            EXPECT_EQ(found, it != want.end()) << "round " << round << " id " << id;
+            if (it != want.end()) {
+                EXPECT_EQ(got, it->second) << "round " << round << " id " << id;
+            }
+        }
+        GetCapturedStderr();
     }
 }
 

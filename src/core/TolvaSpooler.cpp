@@ -139,7 +139,8 @@ int SLSpoolerSendData(char* data, unsigned n, int flush, CTolvaSpooler* spooler)
     }
 }
 
-int SLSpoolerSendDataIRAC(void* context, char* data, unsigned n, int flush)
+int SLSpoolerSendDataIRAC(void* context, unsigned char* data, unsigned n, int flush)
 {
-    return SLSpoolerSendData(data, n, flush, static_cast<CTolvaSpooler*>(context));
+    return SLSpoolerSendData(reinterpret_cast<char*>(data), n, flush,
+                             static_cast<CTolvaSpooler*>(context));
 }

@@ -71,6 +71,6 @@ private:
 // Returns 1 on success, 0 on any failure (nothing is thrown).
 int SLSpoolerSendData(char* data, unsigned n, int flush, CTolvaSpooler* spooler);
 // The pass engine's send-callback shape: the spooler is the context.
-int SLSpoolerSendDataIRAC(void* context, char* data, unsigned n, int flush);
+int SLSpoolerSendDataIRAC(void* context, unsigned char* data, unsigned n, int flush);
 
 #endif

@@ -179,7 +179,7 @@ TEST(Spooler, DummyBlocksFollowTheFirstTriggerOnly)
         EXPECT_EQ(cap.calls[2], Cat({{0x14, 0x80}, Zeros(20)}));
         EXPECT_TRUE(sp.DummySent());
 
-        EXPECT_EQ(SLSpoolerSendDataIRAC(&sp, t, 6, 1), 1);
+        EXPECT_EQ(SLSpoolerSendDataIRAC(&sp, trigger.data(), 6, 1), 1);
         ASSERT_EQ(cap.calls.size(), 4u);
         EXPECT_EQ(cap.calls[3], Cat({{0x06, 0x80}, trigger}));
     }
@@ -188,7 +188,7 @@ TEST(Spooler, DummyBlocksFollowTheFirstTriggerOnly)
         // 11 zeros + 32756 dummy bytes, 16 stay.
         Capture cap;
         CTolvaSpooler sp(0, &Capture::Spool, &cap);
-        EXPECT_EQ(SLSpoolerSendDataIRAC(&sp, t, 6, 1), 1);
+        EXPECT_EQ(SLSpoolerSendDataIRAC(&sp, trigger.data(), 6, 1), 1);
         ASSERT_EQ(cap.calls.size(), 3u);
         EXPECT_EQ(cap.calls[0], Cat({trigger, dummyHead, Zeros(32756)}));
         EXPECT_EQ(cap.calls[1], Cat({Zeros(11), dummyHead, Zeros(32751)}));
@@ -235,9 +235,9 @@ TEST(Spooler, FailureInTheDirectPathIsReported)
     cap.result = -1; // a negative result is a failure too
     CTolvaSpooler sp(1, &Capture::Spool, &cap);
     Bytes in = Pattern(70000);
-    EXPECT_EQ(SLSpoolerSendDataIRAC(&sp, reinterpret_cast<char*>(in.data()), 70000, 0), 0);
+    EXPECT_EQ(SLSpoolerSendDataIRAC(&sp, in.data(), 70000, 0), 0);
     EXPECT_EQ(cap.calls.size(), 2u);
-    EXPECT_EQ(SLSpoolerSendDataIRAC(nullptr, reinterpret_cast<char*>(in.data()), 1, 0), 0);
+    EXPECT_EQ(SLSpoolerSendDataIRAC(nullptr, in.data(), 1, 0), 0);
 }
 
 TEST(Spooler, NullSpoolFunctionOrDataIsAFailureNotACrash)
@@ -247,4 +247,20 @@ TEST(Spooler, NullSpoolFunctionOrDataIsAFailureNotACrash)
     EXPECT_EQ(ThrownText([&] { sp.Flush(); }), "Spooler Exception");
     EXPECT_EQ(ThrownText([&] { sp.SendData(nullptr, 3); }), "Illegal Parameter Exception");
     sp.SendData(nullptr, 0);  // nothing to do
+}
+
+#include "qzf_common.h"
+
+TEST(Spooler, IracShapeFitsTheEngineSendSlot)
+{
+    Capture cap;
+    CTolvaSpooler sp(0, &Capture::Spool, &cap);
+    QZF_COMMON table{};
+    table.Send = &SLSpoolerSendDataIRAC;
+    table.SendContext = &sp;
+    unsigned char bytes[3] = {1, 2, 3};
+    EXPECT_EQ(table.Send(table.SendContext, bytes, 3, 0), 1);
+    sp.Flush();
+    ASSERT_EQ(cap.calls.size(), 1u);
+    EXPECT_EQ(cap.calls[0], (Bytes{1, 2, 3}));
 }

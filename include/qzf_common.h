@@ -1,0 +1,37 @@
+/* Host callback table of the pass engine and of the banding-correction core:
+   19 pointer slots in a fixed order. The engine reorders it into its own
+   table; every engine module allocates, fills, searches, fetches resources
+   and sends bytes only through it. */
+#ifndef QZ_QZF_COMMON_H
+#define QZ_QZF_COMMON_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct tagQZF_COMMON {
+    void* (*Alloc)(int size);                                   /* 0: zero-filled block or null */
+    void* (*Realloc)(void* block, uint32_t size);               /* 1 */
+    int (*Free)(void* block);                                   /* 2 */
+    void* (*Copy)(void* to, const void* from, int n);           /* 3 */
+    void (*Move)(void* to, const void* from, uint32_t n);       /* 4: overlap allowed */
+    void (*Fill)(void* to, uint32_t byte, uint32_t n);          /* 5 */
+    int (*Search)(const void* bytes, int n);                    /* 6: first nonzero byte */
+    int (*ReverseSearch)(const void* bytes, int n);             /* 7: zero bytes at the end */
+    int (*Send)(void* context, unsigned char* bytes, uint32_t length, int flush); /* 8: nonzero = success */
+    void* SendContext;                                          /* 9 */
+    void* (*GetResource)(void* context, int id);                /* 10: owned buffer or null */
+    void* ResourceContext;                                      /* 11 */
+    void (*FreeResource)(void* context, void* buffer);          /* 12 */
+    void (*DebugLog)(const char* format, ...);                  /* 13 */
+    void* Reserved[4];                                          /* 14-17: not read */
+    void* ResourceContext2;                                     /* 18 */
+} QZF_COMMON;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

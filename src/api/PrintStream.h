@@ -1,0 +1,22 @@
+// Job-language header and trailer. These bytes go straight to the host's
+// print stream (qzsPrintStream), not through the job's spooler. All writes
+// pass PrintStream, which keeps a sticky error: after the first failed
+// write every later write fails without calling the host, until a new job
+// clears it with ClearPrintStreamError.
+#ifndef QZ_API_PRINTSTREAM_H
+#define QZ_API_PRINTSTREAM_H
+
+extern int streamError;
+
+// Writes length bytes; returns length, 0 for length 0, or -1 on failure.
+int PrintStream(const void* buffer, int length);
+void ClearPrintStreamError();
+
+// ESC ( R with "REMOTE1": enters remote mode.
+int cmdStartRemote();
+// Header with the job name (null omits the name item); 0 or -1000.
+int StartJob(const char* jobName);
+// Trailer; 0 or -1000.
+int EndJob();
+
+#endif

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "HostFixture.h"
+#include "api/PageInfo.h"
+#include "api/PrintStream.h"
+
+namespace {
+
+using namespace hosttest;
+
+class HostInterfaceTest : public HostTest {};
+
+TEST_F(HostInterfaceTest, CallbackBlockChecks)
+{
+    EXPECT_EQ(-1300, qzcgInitialize("model", nullptr));
+    EXPECT_EQ(nullptr, lp_info);
+
+    // Slot 0 is not read.
+    qzcgCallbacks cb = FullCallbacks();
+    cb.slot0 = nullptr;
+    EXPECT_EQ(0, qzcgInitialize("model", &cb));
+    EXPECT_NE(nullptr, lp_info);
+    qzcgRelease();
+
+    void* qzcgCallbacks::*const slots[] = {&qzcgCallbacks::slot4, &qzcgCallbacks::slot5,
+                                           &qzcgCallbacks::slot6, &qzcgCallbacks::slot7};
+    for (auto slot : slots) {
+        cb = FullCallbacks();
+        cb.*slot = nullptr;
+        EXPECT_EQ(-1300, qzcgInitialize("model", &cb));
+        EXPECT_EQ(nullptr, lp_info);
+        // The three hooks were stored before the check.
+        EXPECT_EQ(&CountingAlloc, qzsMemAlloc);
+        EXPECT_EQ(&FixedTime, qzsGetLocalTime);
+    }
+    cb = FullCallbacks();
+    cb.localTime = nullptr;
+    EXPECT_EQ(-1300, qzcgInitialize("model", &cb));
+    cb = FullCallbacks();
+    EXPECT_EQ(-1200, qzcgInitialize(nullptr, &cb));
+    EXPECT_EQ(nullptr, lp_info);
+}
+
+TEST_F(HostInterfaceTest, OutOfMemoryKeepsNoState)
+{
+    // The state block, then its media options.
+    for (int succeed : {0, 1}) {
+        g_failAfter = succeed;
+        EXPECT_EQ(-1001, Init()) << succeed;
+        EXPECT_EQ(nullptr, lp_info) << succeed;
+        EXPECT_EQ(g_allocs, g_frees) << succeed;
+    }
+    g_failAfter = -1;
+    EXPECT_EQ(0, Init());
+}
+
+TEST_F(HostInterfaceTest, SecondInitializeReleasesTheFirst)
+{
+    ASSERT_EQ(0, Init());
+    ASSERT_EQ(0, qzcgSetResource(1, "/tmp/first.res"));
+    ASSERT_EQ(0, Init());
+    EXPECT_EQ(nullptr, lp_info->lpszResourceFile);
+    EXPECT_EQ(3, g_frees) << "block, media options and path of the first state";
+}
+
+TEST_F(HostInterfaceTest, EveryFunctionNeedsTheState)
+{
+    int count = 0;
+    unsigned value = 0;
+    const char* names[8];
+    EXPECT_EQ(0, qzcgRelease());
+    EXPECT_EQ(-1000, qzcgSetResource(1, "x"));
+    EXPECT_EQ(-1000, qzcgGetOptionList(&count, names));
+    EXPECT_EQ(-1000, qzcgGetChoiceList("Mode", &count, names));
+    EXPECT_EQ(-1000, qzcgSetPrintOption("Mode", "CAD"));
+    EXPECT_EQ(-1000, qzcgGetPageAttribute(0, &value));
+    EXPECT_EQ(-1000, qzcgStartJob(nullptr, "job"));
+    EXPECT_EQ(-1000, qzcgStartPage());
+    EXPECT_EQ(-1000, qzcgRasterOut(nullptr, 0, 0));
+    EXPECT_EQ(-1000, qzcgEndPage(0));
+    EXPECT_EQ(-1000, qzcgEndJob());
+
+    ASSERT_EQ(0, Init());
+    EXPECT_EQ(0, qzcgRelease());
+    EXPECT_EQ(nullptr, lp_info);
+    EXPECT_EQ(-1000, qzcgSetPrintOption("Mode", "CAD"));
+    EXPECT_EQ(0, qzcgRelease());
+}
+
+TEST_F(HostInterfaceTest, JobFunctionsReportFailureUntilTheJobInterfaceExists)
+{
+    ASSERT_EQ(0, Init());
+    EXPECT_EQ(-1000, qzcgStartJob(nullptr, "job"));
+    EXPECT_EQ(-1000, qzcgStartPage());
+    EXPECT_EQ(-1000, qzcgRasterOut(nullptr, 0, 0));
+    EXPECT_EQ(-1000, qzcgEndPage(1));
+    EXPECT_EQ(-1000, qzcgEndJob());
+}
+
+TEST_F(HostInterfaceTest, SetResource)
+{
+    ASSERT_EQ(0, Init());
+    EXPECT_EQ(-1200, qzcgSetResource(1, nullptr));
+    ASSERT_EQ(0, qzcgSetResource(1, "/tmp/a.res"));
+    EXPECT_EQ(-1200, qzcgSetResource(2, "/tmp/b.res"));
+    EXPECT_STREQ("/tmp/a.res", lp_info->lpszResourceFile);
+    g_failAfter = 0;
+    EXPECT_EQ(-1001, qzcgSetResource(1, "/tmp/c.res"));
+    g_failAfter = -1;
+    EXPECT_STREQ("/tmp/a.res", lp_info->lpszResourceFile);
+    ASSERT_EQ(0, qzcgSetResource(1, "/tmp/d.res"));
+    EXPECT_STREQ("/tmp/d.res", lp_info->lpszResourceFile);
+}
+
+TEST_F(HostInterfaceTest, SetPrintOptionNullArguments)
+{
+    ASSERT_EQ(0, Init());
+    EXPECT_EQ(-1200, qzcgSetPrintOption(nullptr, "CAD"));
+    EXPECT_EQ(-1200, qzcgSetPrintOption("Mode", nullptr));
+}
+
+TEST_F(HostInterfaceTest, PageAttributes)
+{
+    ASSERT_EQ(0, Init());
+    unsigned v = 99;
+    EXPECT_EQ(-1200, qzcgGetPageAttribute(4, &v));
+    EXPECT_EQ(-1200, qzcgGetPageAttribute(-1, &v));
+    EXPECT_EQ(-1200, qzcgGetPageAttribute(0, nullptr));
+    uint32_t* page = lp_info->pageInfo;
+    page[PAGE_INFO_ATTR_WIDTH] = 4820;
+    page[PAGE_INFO_ATTR_HEIGHT] = 6876;
+    EXPECT_EQ(0, qzcgGetPageAttribute(0, &v));
+    EXPECT_EQ(4820u, v);
+    EXPECT_EQ(0, qzcgGetPageAttribute(1, &v));
+    EXPECT_EQ(6876u, v);
+
+    struct Case {
+        uint32_t w5, w6, w7, w10, w11;
+        unsigned a2, a3;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 1, 1}, {0, 0, 0, 0, 1, 0, 1},
+        {1, 0, 1, 0, 0, 0, 0}, {1, 0, 2, 0, 0, 1, 1}, {1, 1, 2, 1, 0, 0, 0},
+        {1, 0, 1, 0, 1, 0, 1}, {0, 0, 0, 0, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        page[PAGE_INFO_SWITCH_CLOSE] = c.w5;
+        page[PAGE_INFO_SWITCH_6] = c.w6;
+        page[PAGE_INFO_PAGE_COUNT] = c.w7;
+        page[PAGE_INFO_SWITCH_10] = c.w10;
+        page[PAGE_INFO_SWITCH_11] = c.w11;
+        EXPECT_EQ(0, qzcgGetPageAttribute(2, &v));
+        EXPECT_EQ(c.a2, v) << c.w5 << c.w6 << c.w7 << c.w10 << c.w11;
+        EXPECT_EQ(0, qzcgGetPageAttribute(3, &v));
+        EXPECT_EQ(c.a3, v) << c.w5 << c.w6 << c.w7 << c.w10 << c.w11;
+    }
+    page[PAGE_INFO_SWITCH_CLOSE] = 0; // nothing to close at release
+}
+
+TEST_F(HostInterfaceTest, InitializeClearsStickyStreamError)
+{
+    streamError = 1;
+    ASSERT_EQ(0, Init());
+    EXPECT_EQ(0, streamError);
+}
+
+TEST(HostHeap, MallocZeroFillsAndFreeIgnoresNull)
+{
+    qzcg_heap_set_extern_functions(nullptr, nullptr);
+    EXPECT_EQ(nullptr, qzcg_malloc(16));
+    qzcg_free(nullptr);
+
+    g_allocs = g_frees = 0;
+    g_failAfter = -1;
+    qzcg_heap_set_extern_functions(CountingAlloc, CountingFree);
+    auto* p = static_cast<unsigned char*>(qzcg_malloc(64));
+    ASSERT_NE(nullptr, p);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(0, p[i]);
+    qzcg_free(p);
+    qzcg_free(nullptr);
+    EXPECT_EQ(1, g_allocs);
+    EXPECT_EQ(1, g_frees);
+}
+
+TEST(HostVersion, OneZeroAndNullsSkipped)
+{
+    int major = 0, minor = 7;
+    qzcgGetVersion(&major, &minor);
+    EXPECT_EQ(1, major);
+    EXPECT_EQ(0, minor);
+    qzcgGetVersion(nullptr, &minor);
+    qzcgGetVersion(&major, nullptr);
+}
+
+}  // namespace

@@ -18,18 +18,6 @@ uint32_t ww_CustomPageSizeHeight = 0;
 
 // ---- keyword tables -------------------------------------------------------
 
-const tagKEYWORDHANDLER ww_KeywordHandlers[] = {
-    {"MediaType", ww_MediaTypeChoices, ww_MediaTypeChoiceCount, ww_get_value_MediaType},
-    {"Color", ww_ColorChoices, ww_ColorChoiceCount, ww_get_value_Color},
-    {"HighSpeed", ww_OnOffChoices, ww_OnOffChoiceCount, ww_get_value_HighSpeed},
-    {"Mode", ww_ModeChoices, ww_ModeChoiceCount, ww_get_value_Mode},
-    {"PageSize", ww_PageSizeChoices, ww_PageSizeChoiceCount, ww_get_value_PageSize},
-    {"AutoCut", ww_OnOffChoices, ww_OnOffChoiceCount, ww_get_value_AutoCut},
-    {"BlackDensity", ww_DensityChoices, ww_DensityChoiceCount, ww_get_value_BlackDensity},
-    {"ColorDensity", ww_DensityChoices, ww_DensityChoiceCount, ww_get_value_ColorDensity},
-    {nullptr, nullptr, 0, nullptr},
-};
-
 namespace {
 
 constexpr int kOptionCount = 8;
@@ -229,40 +217,43 @@ int32_t ww_find_symbol_value(const tagCHOICE* table, int count, const char* keyw
     return kNotChosen;
 }
 
-int32_t ww_get_value_MediaType(const char* keyword)
+namespace {
+
+// The value function of an option whose choices are all in its table.
+template <const tagCHOICE* Table, const int* Count>
+int32_t ww_get_value_from_table(const char* keyword)
 {
-    return ww_find_symbol_value(ww_MediaTypeChoices, ww_MediaTypeChoiceCount, keyword);
+    return ww_find_symbol_value(Table, *Count, keyword);
 }
 
-int32_t ww_get_value_Color(const char* keyword)
-{
-    return ww_find_symbol_value(ww_ColorChoices, ww_ColorChoiceCount, keyword);
-}
+}  // namespace
 
-int32_t ww_get_value_HighSpeed(const char* keyword)
-{
-    return ww_find_symbol_value(ww_OnOffChoices, ww_OnOffChoiceCount, keyword);
-}
+constexpr ValueFunction ww_get_value_MediaType =
+    ww_get_value_from_table<ww_MediaTypeChoices, &ww_MediaTypeChoiceCount>;
+constexpr ValueFunction ww_get_value_Color = ww_get_value_from_table<ww_ColorChoices, &ww_ColorChoiceCount>;
+constexpr ValueFunction ww_get_value_HighSpeed =
+    ww_get_value_from_table<ww_OnOffChoices, &ww_OnOffChoiceCount>;
+constexpr ValueFunction ww_get_value_Mode = ww_get_value_from_table<ww_ModeChoices, &ww_ModeChoiceCount>;
+constexpr ValueFunction ww_get_value_AutoCut =
+    ww_get_value_from_table<ww_OnOffChoices, &ww_OnOffChoiceCount>;
+constexpr ValueFunction ww_get_value_BlackDensity =
+    ww_get_value_from_table<ww_DensityChoices, &ww_DensityChoiceCount>;
+constexpr ValueFunction ww_get_value_ColorDensity =
+    ww_get_value_from_table<ww_DensityChoices, &ww_DensityChoiceCount>;
 
-int32_t ww_get_value_Mode(const char* keyword)
-{
-    return ww_find_symbol_value(ww_ModeChoices, ww_ModeChoiceCount, keyword);
-}
-
-int32_t ww_get_value_AutoCut(const char* keyword)
-{
-    return ww_find_symbol_value(ww_OnOffChoices, ww_OnOffChoiceCount, keyword);
-}
-
-int32_t ww_get_value_BlackDensity(const char* keyword)
-{
-    return ww_find_symbol_value(ww_DensityChoices, ww_DensityChoiceCount, keyword);
-}
-
-int32_t ww_get_value_ColorDensity(const char* keyword)
-{
-    return ww_find_symbol_value(ww_DensityChoices, ww_DensityChoiceCount, keyword);
-}
+// The options in the order the host lists them; each row names its
+// choices and how a keyword becomes the option's value.
+const tagKEYWORDHANDLER ww_KeywordHandlers[] = {
+    {"MediaType", ww_MediaTypeChoices, ww_MediaTypeChoiceCount, ww_get_value_MediaType},
+    {"Color", ww_ColorChoices, ww_ColorChoiceCount, ww_get_value_Color},
+    {"HighSpeed", ww_OnOffChoices, ww_OnOffChoiceCount, ww_get_value_HighSpeed},
+    {"Mode", ww_ModeChoices, ww_ModeChoiceCount, ww_get_value_Mode},
+    {"PageSize", ww_PageSizeChoices, ww_PageSizeChoiceCount, ww_get_value_PageSize},
+    {"AutoCut", ww_OnOffChoices, ww_OnOffChoiceCount, ww_get_value_AutoCut},
+    {"BlackDensity", ww_DensityChoices, ww_DensityChoiceCount, ww_get_value_BlackDensity},
+    {"ColorDensity", ww_DensityChoices, ww_DensityChoiceCount, ww_get_value_ColorDensity},
+    {nullptr, nullptr, 0, nullptr},
+};
 
 int32_t ww_get_value_PageSize(const char* keyword)
 {

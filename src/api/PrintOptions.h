@@ -70,14 +70,16 @@ int ww_GetChoiceList(const char* option, int* count, const char** names);
 int ww_SetOptionChoiceByOrder(const char* option, const char* choice);
 
 int32_t ww_find_symbol_value(const tagCHOICE* table, int count, const char* keyword);
-int32_t ww_get_value_MediaType(const char* keyword);
-int32_t ww_get_value_Color(const char* keyword);
-int32_t ww_get_value_HighSpeed(const char* keyword);
-int32_t ww_get_value_Mode(const char* keyword);
+// Value functions: the keyword's value, -1 for an unknown keyword.
+extern const ValueFunction ww_get_value_MediaType;
+extern const ValueFunction ww_get_value_Color;
+extern const ValueFunction ww_get_value_HighSpeed;
+extern const ValueFunction ww_get_value_Mode;
+extern const ValueFunction ww_get_value_AutoCut;
+extern const ValueFunction ww_get_value_BlackDensity;
+extern const ValueFunction ww_get_value_ColorDensity;
+// Also accepts "custom." sizes (value 256).
 int32_t ww_get_value_PageSize(const char* keyword);
-int32_t ww_get_value_AutoCut(const char* keyword);
-int32_t ww_get_value_BlackDensity(const char* keyword);
-int32_t ww_get_value_ColorDensity(const char* keyword);
 
 // "custom.<w>x<h><unit>": 256 when accepted (the size is stored in
 // ww_CustomPageSizeWidth/Height), -1 when out of range, -1200 when the text

@@ -1,0 +1,77 @@
+// Byte sink of the JPEG encoder. Bytes go into the caller's chunk up to its
+// limit; what does not fit is kept in a carry area and put first into the
+// next chunk, so no byte is lost when a chunk fills in the middle of an MCU.
+// Also the bit writer of the entropy-coded scan (0xFF bytes are stuffed).
+#ifndef QZ_CODEC_JPEG_OUTPUTSTREAM_H
+#define QZ_CODEC_JPEG_OUTPUTSTREAM_H
+
+#include <cstdint>
+
+#include "codec/jpeg/JpegErrors.h"
+
+namespace qz::jpeg {
+
+class COutputStream {
+public:
+    static constexpr int32_t kCarrySize = 9216;
+
+    // Starts a new chunk: position 0, then the carried bytes in order.
+    void InitStream(uint8_t* chunk, int32_t limit);
+
+    void PutByte(uint8_t b) {
+        if (m_position < m_limit) {
+            m_chunk[m_position++] = b;
+            return;
+        }
+        Carry(b);
+    }
+    void CopyByte(const uint8_t* bytes, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) PutByte(bytes[i]);
+    }
+    void PutWordBE(uint32_t v) {
+        PutByte(static_cast<uint8_t>(v >> 8));
+        PutByte(static_cast<uint8_t>(v));
+    }
+
+    // Appends `length` bits (at most 25) of `code`, most significant first.
+    void PutBits(uint32_t code, uint32_t length) {
+        m_bitAccumulator = (m_bitAccumulator << length) | (code & ((1u << length) - 1u));
+        m_pendingBits += length;
+        while (m_pendingBits >= 8) {
+            m_pendingBits -= 8;
+            uint8_t b = static_cast<uint8_t>(m_bitAccumulator >> m_pendingBits);
+            PutByte(b);
+            if (b == 0xFF) PutByte(0x00);
+        }
+    }
+
+    // Completes the pending bits with 1 bits and writes EOI.
+    void SetDataAll();
+
+    // Moves the last `count` bytes of the chunk to the (empty) carry area so
+    // that they open the next chunk.
+    void CarryTail(int32_t count);
+
+    int32_t Position() const { return m_position; }
+    int32_t Limit() const { return m_limit; }
+    int32_t CarryCount() const { return m_carryCount; }
+    bool Full() const { return m_position >= m_limit; }
+
+private:
+    void Carry(uint8_t b) {
+        if (m_carryCount > kCarrySize - 1) throw ERR_OVERFLOW;
+        m_carry[m_carryCount++] = b;
+    }
+
+    uint8_t* m_chunk = nullptr;
+    int32_t m_position = 0;
+    uint32_t m_bitAccumulator = 0;
+    uint32_t m_pendingBits = 0;
+    int32_t m_limit = 0;
+    int32_t m_carryCount = 0;
+    uint8_t m_carry[kCarrySize];
+};
+
+}  // namespace qz::jpeg
+
+#endif

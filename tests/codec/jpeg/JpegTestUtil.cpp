@@ -1,0 +1,159 @@
+#include "JpegTestUtil.h"
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#ifdef QZ_HAVE_LIBJPEG
+#include <jpeglib.h>
+#endif
+
+namespace qztest {
+
+SDataPattern Pattern8() { return SDataPattern{0, 2, 0, 1, 2, 1, 0, 1, 0, 1}; }
+SDataPattern Pattern12() { return SDataPattern{0, 2, 0, 1, 2, 1, 1, 1, 0, 16}; }
+
+std::vector<uint8_t> SmoothImage(int width, int height, int channels) {
+    std::vector<uint8_t> img(static_cast<size_t>(width) * height * channels);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &img[(static_cast<size_t>(y) * width + x) * channels];
+            const bool margin = x < 9 || y < 3;
+            for (int c = 0; c < channels; ++c) {
+                double v = 128 + 100 * std::sin(0.05 * (x + 1) * (c + 1) + 0.07 * y) *
+                                     std::cos(0.03 * y * (2 - c % 2) + 0.02 * x);
+                p[c] = margin ? 255 : static_cast<uint8_t>(std::lround(v));
+            }
+        }
+    }
+    return img;
+}
+
+std::vector<uint8_t> NoiseImage(int width, int height, int channels, uint32_t seed) {
+    std::vector<uint8_t> img(static_cast<size_t>(width) * height * channels);
+    uint32_t s = seed;
+    for (auto& v : img) {
+        s = s * 1664525u + 1013904223u;
+        v = static_cast<uint8_t>(s >> 24);
+    }
+    return img;
+}
+
+std::vector<uint8_t> LayOut(const std::vector<uint8_t>& samples, int width, int height,
+                            const SDataPattern& pattern, uint32_t lineBytes) {
+    const bool colour = pattern.colorOrder != 2;
+    const int ch = colour ? 3 : 1;
+    const int bpp = ch + (pattern.pixelLayout == 0 ? 0 : 1);
+    const int off = pattern.pixelLayout == 1 ? 1 : 0;
+    std::vector<uint8_t> out(static_cast<size_t>(lineBytes) * height, 0xA5);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* s = &samples[(static_cast<size_t>(y) * width + x) * ch];
+            uint8_t* d = &out[static_cast<size_t>(y) * lineBytes + static_cast<size_t>(x) * bpp + off];
+            if (!colour) {
+                d[0] = s[0];
+            } else if (pattern.colorOrder == 0) {
+                d[0] = s[0], d[1] = s[1], d[2] = s[2];
+            } else {
+                d[0] = s[2], d[1] = s[1], d[2] = s[0];
+            }
+        }
+    }
+    return out;
+}
+
+EncodeResult EncodeBand(const std::vector<uint8_t>& laidOut, int width, int height,
+                        SDataPattern pattern, uint32_t lineBytes, int32_t chunkSize,
+                        int integerForm) {
+    EncodeResult r;
+    qz::jpeg::CJpegAPI api;
+    std::vector<uint8_t> buf(static_cast<size_t>(chunkSize < 32768 ? 32768 : chunkSize));
+    int32_t len = 0;
+    api.Open(buf.data(), &len, static_cast<int32_t>(buf.size()), width, height, &pattern,
+             lineBytes, nullptr, 0);
+    r.stream.insert(r.stream.end(), buf.begin(), buf.begin() + len);
+    r.chunkLengths.push_back(len);
+    if (integerForm >= 0) api.UseIntegerForm(static_cast<qz::jpeg::CJpegCoder::DctForm>(integerForm));
+    for (int y = 0; y < height; y += api.McuLines()) {
+        api.SetData(laidOut.data() + static_cast<size_t>(y) * lineBytes, chunkSize);
+        for (;;) {
+            int rc = api.Compress(buf.data(), &len);
+            if (rc == 3) break;
+            r.stream.insert(r.stream.end(), buf.begin(), buf.begin() + len);
+            r.chunkLengths.push_back(len);
+        }
+    }
+    api.Close(buf.data(), &len, static_cast<int32_t>(buf.size()));
+    r.stream.insert(r.stream.end(), buf.begin(), buf.begin() + len);
+    r.chunkLengths.push_back(len);
+    return r;
+}
+
+#ifdef QZ_HAVE_LIBJPEG
+namespace {
+struct ErrorMgr {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+void OnError(j_common_ptr cinfo) {
+    ErrorMgr* e = reinterpret_cast<ErrorMgr*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->message);
+    longjmp(e->jump, 1);
+}
+void OnMessage(j_common_ptr, int) {}
+}  // namespace
+
+bool LibjpegDecode(const std::vector<uint8_t>& stream, std::vector<uint8_t>* out, int* width,
+                   int* height, int* channels, std::string* error) {
+    jpeg_decompress_struct cinfo;
+    ErrorMgr err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    if (setjmp(err.jump)) {
+        *error = err.message;
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, stream.data(), static_cast<unsigned long>(stream.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&cinfo);
+    *width = static_cast<int>(cinfo.output_width);
+    *height = static_cast<int>(cinfo.output_height);
+    *channels = cinfo.output_components;
+    out->assign(static_cast<size_t>(*width) * *height * *channels, 0);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out->data() + static_cast<size_t>(cinfo.output_scanline) * *width * *channels;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+#else
+bool LibjpegDecode(const std::vector<uint8_t>&, std::vector<uint8_t>*, int*, int*, int*,
+                   std::string* error) {
+    *error = "libjpeg not available";
+    return false;
+}
+#endif
+
+double Psnr(const std::vector<uint8_t>& samples, const std::vector<uint8_t>& decoded, int width,
+            int height, int decodedWidth, int channels) {
+    double se = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width * channels; ++x) {
+            double d = samples[static_cast<size_t>(y) * width * channels + x] -
+                       decoded[static_cast<size_t>(y) * decodedWidth * channels + x];
+            se += d * d;
+        }
+    }
+    double mse = se / (static_cast<double>(width) * height * channels);
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+}  // namespace qztest

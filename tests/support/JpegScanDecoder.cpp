@@ -1,0 +1,202 @@
+#include "support/JpegScanDecoder.h"
+
+#include <algorithm>
+#include <map>
+
+namespace qztest {
+
+const int kTestZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                             12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                             35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                             58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+namespace {
+
+struct Huff {
+    bool present = false;
+    std::map<std::pair<int, uint32_t>, int> codes;  // (length, code) -> symbol
+};
+
+struct BitReader {
+    const std::vector<uint8_t>& bytes;
+    size_t pos = 0;
+    int bit = 0;
+    bool overrun = false;
+    int Get() {
+        if (pos >= bytes.size()) {
+            overrun = true;
+            return 1;
+        }
+        int b = (bytes[pos] >> (7 - bit)) & 1;
+        if (++bit == 8) {
+            bit = 0;
+            ++pos;
+        }
+        return b;
+    }
+    uint32_t Get(int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = (v << 1) | static_cast<uint32_t>(Get());
+        return v;
+    }
+};
+
+bool DecodeSymbol(BitReader& br, const Huff& h, int* sym) {
+    uint32_t code = 0;
+    for (int len = 1; len <= 16; ++len) {
+        code = (code << 1) | static_cast<uint32_t>(br.Get());
+        auto it = h.codes.find({len, code});
+        if (it != h.codes.end()) {
+            *sym = it->second;
+            return !br.overrun;
+        }
+    }
+    return false;
+}
+
+int32_t Extend(uint32_t v, int s) {
+    if (s == 0) return 0;
+    return v < (1u << (s - 1)) ? static_cast<int32_t>(v) - (1 << s) + 1 : static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+bool DecodeJpegScan(const uint8_t* data, size_t size, JpegScan* out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        *error = why;
+        return false;
+    };
+    Huff dc[4], ac[4];
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return fail("no SOI");
+    size_t p = 2;
+    bool sos = false;
+    while (!sos) {
+        if (p + 4 > size || data[p] != 0xFF) return fail("bad marker at " + std::to_string(p));
+        uint8_t m = data[p + 1];
+        size_t len = (static_cast<size_t>(data[p + 2]) << 8) | data[p + 3];
+        if (len < 2 || p + 2 + len > size) return fail("bad length");
+        JpegSegment seg{m, p, std::vector<uint8_t>(data + p + 4, data + p + 2 + len)};
+        const std::vector<uint8_t>& d = seg.payload;
+        if (m == 0xC0 || m == 0xC1) {
+            out->sofMarker = m;
+            out->precision = d[0];
+            out->height = d[1] << 8 | d[2];
+            out->width = d[3] << 8 | d[4];
+            int n = d[5];
+            if (d.size() != static_cast<size_t>(6 + 3 * n)) return fail("bad SOF");
+            for (int i = 0; i < n; ++i) {
+                JpegComponent c;
+                c.id = d[6 + 3 * i];
+                c.h = d[7 + 3 * i] >> 4;
+                c.v = d[7 + 3 * i] & 15;
+                c.tq = d[8 + 3 * i];
+                out->comps.push_back(c);
+            }
+        } else if (m == 0xDB) {
+            if (d.size() != 65 || (d[0] >> 4) != 0) return fail("bad DQT");
+            for (int k = 0; k < 64; ++k) out->qt[d[0] & 3][kTestZigzag[k]] = d[1 + k];
+        } else if (m == 0xC4) {
+            size_t q = 0;
+            while (q < d.size()) {
+                int tc = d[q] >> 4, th = d[q] & 3;
+                Huff& h = tc ? ac[th] : dc[th];
+                h = Huff{};
+                h.present = true;
+                size_t vals = q + 17;
+                uint32_t code = 0;
+                for (int len = 1; len <= 16; ++len) {
+                    for (int i = 0; i < d[q + len]; ++i) {
+                        if (vals >= d.size()) return fail("short DHT");
+                        h.codes[{len, code++}] = d[vals++];
+                    }
+                    if (code > (1u << len)) return fail("DHT over-subscribed");
+                    code <<= 1;
+                }
+                q = vals;
+            }
+        } else if (m == 0xDA) {
+            int n = d[0];
+            if (n != static_cast<int>(out->comps.size())) return fail("scan components");
+            for (int i = 0; i < n; ++i) {
+                if (d[1 + 2 * i] != out->comps[i].id) return fail("scan order");
+                out->comps[i].td = d[2 + 2 * i] >> 4;
+                out->comps[i].ta = d[2 + 2 * i] & 15;
+            }
+            if (d[1 + 2 * n] != 0 || d[2 + 2 * n] != 63 || d[3 + 2 * n] != 0) return fail("spectral");
+            sos = true;
+        }
+        out->segments.push_back(std::move(seg));
+        p += 2 + len;
+    }
+    out->scanStart = p;
+    // Unstuff up to the next marker, which must be EOI.
+    while (p + 1 < size) {
+        if (data[p] == 0xFF) {
+            if (data[p + 1] == 0x00) {
+                out->scanBits.push_back(0xFF);
+                p += 2;
+                continue;
+            }
+            break;
+        }
+        out->scanBits.push_back(data[p++]);
+    }
+    if (p + 1 >= size || data[p + 1] != 0xD9) return fail("no EOI after scan");
+    out->eoiOffset = p;
+
+    int hmax = 1, vmax = 1;
+    for (auto& c : out->comps) {
+        hmax = std::max(hmax, c.h);
+        vmax = std::max(vmax, c.v);
+    }
+    const int mcusX = (out->width + 8 * hmax - 1) / (8 * hmax);
+    const int mcusY = (out->height + 8 * vmax - 1) / (8 * vmax);
+    for (auto& c : out->comps) {
+        c.blocksW = mcusX * c.h;
+        c.blocksH = mcusY * c.v;
+        c.coef.assign(static_cast<size_t>(c.blocksW) * c.blocksH * 64, 0);
+        if (!dc[c.td].present || !ac[c.ta].present) return fail("missing table");
+    }
+    BitReader br{out->scanBits};
+    std::vector<int32_t> pred(out->comps.size(), 0);
+    for (int my = 0; my < mcusY; ++my) {
+        for (int mx = 0; mx < mcusX; ++mx) {
+            for (size_t ci = 0; ci < out->comps.size(); ++ci) {
+                JpegComponent& c = out->comps[ci];
+                for (int by = 0; by < c.v; ++by) {
+                    for (int bx = 0; bx < c.h; ++bx) {
+                        int32_t* blk = &c.coef[(static_cast<size_t>(my * c.v + by) * c.blocksW + mx * c.h + bx) * 64];
+                        int s = 0;
+                        if (!DecodeSymbol(br, dc[c.td], &s) || s > 16) return fail("DC symbol");
+                        pred[ci] += Extend(br.Get(s), s);
+                        blk[0] = pred[ci];
+                        for (int k = 1; k < 64;) {
+                            int rs = 0;
+                            if (!DecodeSymbol(br, ac[c.ta], &rs)) return fail("AC symbol");
+                            int r = rs >> 4, sz = rs & 15;
+                            if (sz == 0) {
+                                if (r != 15) break;
+                                k += 16;
+                                continue;
+                            }
+                            k += r;
+                            if (k > 63) return fail("AC run past block");
+                            blk[kTestZigzag[k]] = Extend(br.Get(sz), sz);
+                            ++k;
+                        }
+                        if (br.overrun) return fail("scan overrun");
+                    }
+                }
+            }
+        }
+    }
+    // The scan ends with its last byte completed by 1 bits.
+    if (br.bit != 0) {
+        for (int b = br.bit; b < 8; ++b)
+            if (br.Get() != 1) return fail("padding bits not 1");
+    }
+    if (br.pos != out->scanBits.size()) return fail("trailing scan bytes");
+    return true;
+}
+
+}  // namespace qztest

@@ -174,3 +174,239 @@ TEST(CDG, NullCoreGivesNoData)
     EXPECT_EQ(CCDG::ConvertCDGError(-3), -3);
     EXPECT_EQ(CCDG::ConvertCDGError(1), -10001);
 }
+
+#include <fstream>
+
+#include "core/BRS.h"
+#include "core/DVQTool.h"
+#include "core/DebugExport.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+int FakeGetValue(void*, int, void*) { return 0; }
+
+// A correction core that opens a run and fails pages on request.
+struct FakeBrs {
+    static inline int token = 0;
+    static inline int starts = 0, ends = 0, pageResult = 0;
+    static inline uint32_t lastLength = 0;
+    static inline tagBRSKIND kind{};
+    static inline uint32_t initLength = 0;
+    static inline const tagBRSMODE* mode = nullptr;
+    static inline const QZF_COMMON* services = nullptr;
+
+    static void Reset()
+    {
+        starts = ends = pageResult = 0;
+        lastLength = 0;
+        mode = nullptr;
+        services = nullptr;
+    }
+    static int Start(void** handle, const void* k, const void* init, const void* m, const QZF_COMMON* s)
+    {
+        ++starts;
+        kind = *static_cast<const tagBRSKIND*>(k);
+        initLength = static_cast<const tagBRSINIT*>(init)->length;
+        mode = static_cast<const tagBRSMODE*>(m);
+        services = s;
+        *handle = &token;
+        return 0;
+    }
+    static void End(void* handle)
+    {
+        EXPECT_EQ(handle, &token);
+        ++ends;
+    }
+    static int PageInit(void*) { return pageResult; }
+    static int ResetPage(void*, const void* info)
+    {
+        lastLength = static_cast<const tagBRSPAGEINFO*>(info)->length;
+        return pageResult;
+    }
+};
+
+struct Exported {
+    static inline std::vector<std::pair<int, int>> calls;
+    static int Hook(int id, int size, void*)
+    {
+        calls.emplace_back(id, size);
+        return 0;
+    }
+};
+
+tagBRSINITSTRUCT BrsInit(CBRSDLL* dll)
+{
+    static int instance = 0;
+    tagBRSINITSTRUCT init{};
+    init.pBRSDLL = dll;
+    init.printerValue = 5800;
+    init.highSpeed = 0;
+    init.pageLength = 1234;
+    init.pIracInstance = &instance;
+    init.pfnGetValue = &FakeGetValue;
+    return init;
+}
+
+}  // namespace
+
+TEST(BRS, StartHandsTheCoreItsBlocks)
+{
+    CBRSDLL dll("brs");
+    dll.m_proc.Start = &FakeBrs::Start;
+    dll.m_proc.End = &FakeBrs::End;
+    dll.m_proc.PageInit = &FakeBrs::PageInit;
+    dll.m_proc.ResetPageInfo = &FakeBrs::ResetPage;
+    FakeBrs::Reset();
+    Exported::calls.clear();
+    _DEBUG_SET_FUNCTION(&Exported::Hook);
+
+    unsigned char table[8] = {1};
+    tagBRSINITSTRUCT init = BrsInit(&dll);
+    init.pCorrectionData = table;
+    init.paperSourceSwitch = 1;
+    {
+        CBRS brs(&init);
+        EXPECT_EQ(brs.GetPaperSource(), 3);
+        ASSERT_EQ(brs.StartBRS(), 0);
+        EXPECT_TRUE(brs.IsRunning());
+        EXPECT_EQ(FakeBrs::kind.data, table);
+        EXPECT_EQ(FakeBrs::kind.printerValue, 5800u);
+        EXPECT_EQ(FakeBrs::kind.notHighSpeed, 1u);
+        EXPECT_EQ(FakeBrs::kind.paperSource, 3u);
+        EXPECT_EQ(FakeBrs::initLength, 1234u);
+        ASSERT_NE(FakeBrs::mode, nullptr);
+        EXPECT_EQ(FakeBrs::mode->mode, 1u);
+        EXPECT_EQ(FakeBrs::mode->required[0], init.pIracInstance);
+        EXPECT_EQ(FakeBrs::mode->required[1], reinterpret_cast<void*>(&FakeGetValue));
+        ASSERT_NE(FakeBrs::services, nullptr);
+        EXPECT_NE(FakeBrs::services->Alloc, nullptr);
+        EXPECT_NE(FakeBrs::services->Search, nullptr);
+        EXPECT_EQ(FakeBrs::services->Realloc, nullptr);
+        EXPECT_EQ(FakeBrs::services->Send, nullptr);
+        EXPECT_EQ(Exported::calls, (std::vector<std::pair<int, int>>{{2300, 24}, {2301, 4}}));
+
+        EXPECT_EQ(brs.ResetPageBRS(34), 0);
+        EXPECT_EQ(FakeBrs::lastLength, 1200u);
+        EXPECT_EQ(brs.ResetPageBRS(5000), 0);  // never below 0
+        EXPECT_EQ(FakeBrs::lastLength, 0u);
+
+        FakeBrs::pageResult = 603;
+        EXPECT_EQ(brs.StartPageBRS(), -5603);
+        EXPECT_FALSE(brs.IsRunning());  // a failing core ends the run
+        EXPECT_EQ(FakeBrs::ends, 1);
+        EXPECT_EQ(brs.StartPageBRS(), -104);
+    }
+    EXPECT_EQ(FakeBrs::ends, 1);
+    _DEBUG_SET_FUNCTION(nullptr);
+
+    // Banner pages are endless; high speed clears the flag; switch 0 is source 1.
+    init.banner = 1;
+    init.highSpeed = 4;
+    init.paperSourceSwitch = 0;
+    CBRS banner(&init);
+    EXPECT_EQ(banner.GetInit().length, CBRS::kBannerLength);
+    EXPECT_EQ(banner.GetKind().notHighSpeed, 0u);
+    EXPECT_EQ(banner.GetPaperSource(), 1);
+}
+
+TEST(BRS, StartFailures)
+{
+    CBRSDLL dll("brs");
+    tagBRSINITSTRUCT init = BrsInit(&dll);
+
+    CBRS noFile(&init);
+    EXPECT_EQ(noFile.StartBRS(), -100);  // no data and no file
+    init.pszCorrectionFile = "/nonexistent/correction.bin";
+    CBRS missing(&init);
+    EXPECT_EQ(missing.StartBRS(), -100);
+
+    const std::string path = WriteFile(qztest::TempPath("brs"), "ABCD");
+    init.pszCorrectionFile = path.c_str();
+    init.pIracInstance = nullptr;
+    CBRS noInstance(&init);
+    EXPECT_EQ(noInstance.StartBRS(), -102);
+    EXPECT_NE(noInstance.GetKind().data, nullptr);  // the file's data was taken
+
+    // The null core makes no run: the page start reports it.
+    tagBRSINITSTRUCT ok = BrsInit(&dll);
+    ok.pszCorrectionFile = path.c_str();
+    CBRS nullCore(&ok);
+    EXPECT_EQ(nullCore.StartBRS(), 0);
+    EXPECT_FALSE(nullCore.IsRunning());
+    EXPECT_EQ(nullCore.StartPageBRS(), -104);
+    EXPECT_EQ(nullCore.ResetPageBRS(1), -104);
+
+    EXPECT_EQ(CBRS::ConvertBRSError(0), 0);
+    EXPECT_EQ(CBRS::ConvertBRSError(-7), -7);
+    EXPECT_EQ(CBRS::ConvertBRSError(603), -5603);
+}
+
+TEST(DVQTool, ErrorMap)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {8, 0}, {14, 0}, {3, -10003}, {10000, -10000}, {100, -10100}};
+    for (const auto& [in, out] : cases) EXPECT_EQ(CDVQTool::ConvertDVQToolError(in), out) << in;
+}
+
+TEST(DVQTool, FilePathsFitOrStayEmpty)
+{
+    CDVQTool tool;
+    EXPECT_EQ(tool.CreateFilePathName("P1", "/data"), 1);
+    EXPECT_STREQ(tool.GetCidPath(), "/data/P1.HC1");
+    EXPECT_STREQ(tool.GetIMSPath(), "/data/P1.CA1");
+    EXPECT_STREQ(tool.GetRCPath(), "/data/P1.BZ1");
+
+    EXPECT_EQ(tool.CreateFilePathName(nullptr, "/data"), 0);
+    EXPECT_STREQ(tool.GetCidPath(), "");
+    EXPECT_EQ(tool.CreateFilePathName("P1", nullptr), 0);
+    EXPECT_STREQ(tool.GetRCPath(), "");
+
+    // 259 characters is the longest path: dir + "/" + name + ".HC1".
+    const std::string dir(250, 'd');
+    EXPECT_EQ(tool.CreateFilePathName("abcd", dir.c_str()), 1);  // 250 + 1 + 4 + 4 = 259
+    EXPECT_EQ(std::strlen(tool.GetCidPath()), 259u);
+    EXPECT_EQ(tool.CreateFilePathName("abcde", dir.c_str()), 0);
+    EXPECT_STREQ(tool.GetCidPath(), "");
+    EXPECT_STREQ(tool.GetIMSPath(), "");
+}
+
+TEST(DVQTool, ConnectAskAndReadFiles)
+{
+    CDVQTool tool;
+    EXPECT_EQ(tool.ConnectPrinter(nullptr), -10);
+    EXPECT_EQ(tool.GetCidData(), -10000);  // no tool bound yet
+
+    const std::string dir = qztest::TempDir();
+    tag_CalibDataReq_1 req{nullptr, "/opt/tools", 1, "PRN", dir.c_str()};
+    EXPECT_EQ(tool.ConnectPrinter(&req), 0);
+    ASSERT_NE(tool.GetDLL(), nullptr);
+    EXPECT_STREQ(tool.GetDLL()->GetLibPaths()[0], "/opt/tools");
+    // The null tool writes nothing, so the files are not there yet.
+    EXPECT_EQ(tool.GetCidData(), 0);
+    EXPECT_EQ(tool.GetImsData(), 0);
+    EXPECT_EQ(tool.GetHeadData(), 0);
+    EXPECT_EQ(tool.OpenCidFile(), 0);
+
+    WriteFile(dir + "/PRN.HC1", "hc");
+    WriteFile(dir + "/PRN.CA1", "ca1");
+    WriteFile(dir + "/PRN.BZ1", "bz1!");
+    EXPECT_EQ(tool.OpenCidFile(), 1);
+    EXPECT_EQ(tool.OpenIMSFile(), 1);
+    EXPECT_EQ(tool.OpenRCFile(), 1);
+    EXPECT_EQ(tool.GetCidFile().m_uiSize, 2u);
+    EXPECT_EQ(tool.GetIMSFile().m_uiSize, 3u);
+    EXPECT_EQ(tool.GetRCFile().m_uiSize, 4u);
+    // Reloading replaces the data.
+    WriteFile(dir + "/PRN.BZ1", "longer data");
+    EXPECT_EQ(tool.OpenRCFile(), 1);
+    EXPECT_EQ(tool.GetRCFile().m_uiSize, 11u);
+
+    tag_CalibDataReq_1 bad{nullptr, "/opt/tools", 0, nullptr, dir.c_str()};
+    EXPECT_EQ(tool.ConnectPrinter(&bad), -10);
+}

@@ -1,0 +1,315 @@
+#include "codec/rhv2/Rhv2LineCoder.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "codec/rhv2/Rhv2Codes.h"
+
+namespace rhv2 {
+namespace {
+
+constexpr uint64_t kByteLanes = 0x0101010101010101ull;
+
+// Number of leading positions where a[i] == b[i], 8 bytes at a time.
+inline uint32_t EqualLength(const uint8_t* a, const uint8_t* b, uint32_t n)
+{
+    uint32_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; n - i >= 8; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (const uint64_t d = x ^ y) return i + static_cast<uint32_t>(std::countr_zero(d) >> 3);
+        }
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+// Number of leading samples equal to v.
+inline uint32_t ValueLength(const uint8_t* a, uint8_t v, uint32_t n)
+{
+    uint32_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t y = kByteLanes * v;
+        for (; n - i >= 8; i += 8) {
+            uint64_t x;
+            std::memcpy(&x, a + i, 8);
+            if (const uint64_t d = x ^ y) return i + static_cast<uint32_t>(std::countr_zero(d) >> 3);
+        }
+    }
+    while (i < n && a[i] == v) ++i;
+    return i;
+}
+
+// Prediction of sample x: from the left neighbour, or the mean of the left
+// neighbour and the sample above when predicting from the row above.
+inline uint8_t Predict(const uint8_t* p, const RowContext& c, uint32_t x)
+{
+    if (c.predictAbove) return x == 0 ? c.above[0] : static_cast<uint8_t>((p[x - 1] + c.above[x]) >> 1);
+    return x == 0 ? 0 : p[x - 1];
+}
+
+// A run of n samples from x, in a row with `left` samples from x on.
+inline uint32_t CodedRun(uint32_t n, uint32_t left)
+{
+    return n == left ? 0 : n;
+}
+
+// Run-length bookkeeping after a coded run length.
+inline void NoteRun(CoderState& st, uint32_t coded)
+{
+    if (coded == st.last) st.repeat = coded;
+    else st.last = coded;
+}
+
+inline Code Join(Code first, Code second)
+{
+    return Code{first.bits | second.bits << first.len, first.len + second.len};
+}
+
+inline Code PrefixOf(const CoderState& st, Event e)
+{
+    return kPrefix.code[st.state - 2][e];
+}
+
+inline void PutRun(BitWriter& bw, uint32_t n)
+{
+    for (; n >= kPieceContinue; n -= kPieceContinue) bw.Put(kPiece[kPieceContinue]);
+    bw.Put(kPiece[n]);
+}
+
+enum class Residual { kValue, kEnd, kBad };
+
+inline Residual ReadResidual(BitReader& br, int& v)
+{
+    const ResidualPrefix rp = kResidualPrefix[br.Peek(kResidualPeekBits)];
+    switch (rp.kind) {
+    case kResZero:
+        v = 0;
+        br.Skip(rp.len);
+        break;
+    case kResMinus128:
+        v = -128;
+        br.Skip(rp.len);
+        break;
+    case kResEnd:
+        br.Skip(rp.len);
+        return br.Failed() ? Residual::kBad : Residual::kEnd;
+    case kResCategory: {
+        br.Skip(rp.len);
+        const uint32_t k = rp.category;
+        const uint32_t m = br.Take(k);
+        v = (m >> (k - 1)) ? static_cast<int>(m) : static_cast<int>(m) + 1 - (1 << k);
+        break;
+    }
+    default:
+        return Residual::kBad;
+    }
+    return br.Failed() ? Residual::kBad : Residual::kValue;
+}
+
+// Reads a run length for a run starting with `room` samples left in the row.
+// coded: the value sent (0 = to the end); n: the samples it covers.
+inline bool ReadRun(BitReader& br, uint32_t room, uint32_t& coded, uint32_t& n)
+{
+    uint32_t total = 0;
+    for (;;) {
+        int v = 0;
+        if (ReadResidual(br, v) != Residual::kValue) return false;
+        const uint32_t piece = PieceFromValue(v);
+        total += piece;
+        if (total > room) return false;
+        if (piece != kPieceContinue) break;
+    }
+    coded = total;
+    n = total == 0 ? room : total;
+    return true;
+}
+
+}  // namespace
+
+size_t EncodeRow(const uint8_t* p, const RowContext& ctx, CoderState& st, uint8_t* out, size_t cap, size_t maxBits)
+{
+    BitWriter bw(out, cap);
+    const uint32_t w = ctx.width;
+    const uint8_t* q = ctx.above;
+    uint32_t x = 0;
+    while (x < w) {
+        if (bw.Overflow() || bw.BitCount() > maxBits) return SIZE_MAX;
+        const uint8_t cur = p[x];
+        const uint32_t left = w - x;
+
+        if (ctx.useAbove && q[x] == cur) {
+            const uint32_t n = EqualLength(p + x, q + x, left);
+            bw.Put(PrefixOf(st, kAbove));
+            PutRun(bw, CodedRun(n, left));
+            const uint8_t end = p[x + n - 1];
+            if (end != st.a) st.b = st.a;
+            st.a = end;
+            x += n;
+            continue;
+        }
+        if (cur == st.a) {
+            const uint32_t n = ValueLength(p + x, cur, left);
+            const uint32_t coded = CodedRun(n, left);
+            bw.Put(PrefixOf(st, kRunA));
+            PutRun(bw, coded);
+            NoteRun(st, coded);
+            x += n;
+            continue;
+        }
+        if (cur == st.b && std::abs(cur - st.a) > 7) {
+            const uint32_t n = ValueLength(p + x, cur, left);
+            const uint32_t coded = CodedRun(n, left);
+            bw.Put(PrefixOf(st, kRunB));
+            PutRun(bw, coded);
+            st.b = st.a;
+            st.a = cur;
+            NoteRun(st, coded);
+            st.state = 2;
+            x += n;
+            continue;
+        }
+        const Code residual = kResidual[static_cast<uint8_t>(cur - Predict(p, ctx, x))];
+        if (left == 1 || p[x + 1] == cur) {
+            const uint32_t r = left == 1 ? 0 : ValueLength(p + x + 1, cur, left - 1);
+            const uint32_t coded = CodedRun(r, left - 1);
+            if (st.state == 4 && coded == st.repeat) {
+                bw.Put(Join(PrefixOf(st, kSingleRepeat), residual));
+            } else {
+                bw.Put(Join(PrefixOf(st, kSingle), residual));
+                if (left > 1) PutRun(bw, coded);
+            }
+            NoteRun(st, coded);
+            st.b = st.a;
+            st.a = cur;
+            st.state = 4;
+            x += 1 + r;
+            continue;
+        }
+
+        // Literal sequence: residuals until the row ends, or until the sample
+        // just sent is followed by two more of the same value, which then go
+        // as a run after the end code.
+        bw.Put(Join(PrefixOf(st, kLiteral), residual));
+        for (uint8_t s = cur;;) {
+            if (s != st.a) {
+                st.b = st.a;
+                st.a = s;
+            }
+            if (++x == w) break;
+            if (x + 1 < w && p[x] == s && p[x + 1] == s) {
+                const uint32_t n = ValueLength(p + x, s, w - x);
+                const uint32_t coded = CodedRun(n, w - x);
+                bw.Put(Bits(kEndText));
+                PutRun(bw, coded);
+                NoteRun(st, coded);
+                x += n;
+                break;
+            }
+            if (bw.Overflow() || bw.BitCount() > maxBits) return SIZE_MAX;
+            s = p[x];
+            bw.Put(kResidual[static_cast<uint8_t>(s - Predict(p, ctx, x))]);
+        }
+        st.state = 3;
+    }
+    if (bw.BitCount() > maxBits) return SIZE_MAX;
+    return bw.Finish();
+}
+
+bool DecodeRow(const uint8_t* in, size_t len, uint8_t* p, const RowContext& ctx, CoderState& st)
+{
+    BitReader br(in, len);
+    const uint32_t w = ctx.width;
+    const uint8_t* q = ctx.above;
+    uint32_t x = 0;
+    while (x < w) {
+        const uint32_t ones = static_cast<uint32_t>(std::countr_one(br.Peek(kMaxPrefixOnes + 1)));
+        if (ones > kMaxPrefixOnes) return false;
+        const uint8_t event = kPrefix.byOnes[st.state - 2][ones];
+        if (event == kEventCount) return false;
+        br.Skip(ones + 1);
+        const uint32_t left = w - x;
+        uint32_t coded = 0;
+        uint32_t n = 0;
+
+        switch (event) {
+        case kAbove: {
+            if (!ctx.useAbove || !ReadRun(br, left, coded, n)) return false;
+            std::memcpy(p + x, q + x, n);
+            const uint8_t end = p[x + n - 1];
+            if (end != st.a) st.b = st.a;
+            st.a = end;
+            x += n;
+            break;
+        }
+        case kRunA:
+            if (!ReadRun(br, left, coded, n)) return false;
+            std::memset(p + x, st.a, n);
+            NoteRun(st, coded);
+            x += n;
+            break;
+        case kRunB: {
+            if (!ReadRun(br, left, coded, n)) return false;
+            std::memset(p + x, st.b, n);
+            const uint8_t b = st.b;
+            st.b = st.a;
+            st.a = b;
+            NoteRun(st, coded);
+            st.state = 2;
+            x += n;
+            break;
+        }
+        case kSingle:
+        case kSingleRepeat: {
+            int v = 0;
+            if (ReadResidual(br, v) != Residual::kValue) return false;
+            const uint8_t cur = static_cast<uint8_t>(Predict(p, ctx, x) + v);
+            p[x] = cur;
+            if (event == kSingleRepeat) {
+                coded = st.repeat;
+                n = coded == 0 ? left - 1 : coded;
+                if (n > left - 1) return false;
+            } else if (left > 1) {
+                if (!ReadRun(br, left - 1, coded, n)) return false;
+            }
+            std::memset(p + x + 1, cur, n);
+            NoteRun(st, coded);
+            st.b = st.a;
+            st.a = cur;
+            st.state = 4;
+            x += 1 + n;
+            break;
+        }
+        case kLiteral:
+            for (bool first = true;; first = false) {
+                int v = 0;
+                const Residual kind = ReadResidual(br, v);
+                if (kind == Residual::kBad) return false;
+                if (kind == Residual::kEnd) {
+                    if (first || !ReadRun(br, w - x, coded, n)) return false;
+                    std::memset(p + x, p[x - 1], n);
+                    NoteRun(st, coded);
+                    x += n;
+                    break;
+                }
+                const uint8_t s = static_cast<uint8_t>(Predict(p, ctx, x) + v);
+                p[x] = s;
+                if (s != st.a) {
+                    st.b = st.a;
+                    st.a = s;
+                }
+                if (++x == w) break;
+            }
+            st.state = 3;
+            break;
+        default:
+            return false;
+        }
+    }
+    return !br.Failed();
+}
+
+}  // namespace rhv2

@@ -43,47 +43,60 @@ std::vector<uint8_t> Strip(Content content, uint32_t bytesPerPixel)
     return s;
 }
 
+// One benchmark case: the strip, its stride, and buffers of the sizes the
+// codec asks for.
+struct StripCase {
+    explicit StripCase(const benchmark::State& state)
+        : mode(static_cast<uint32_t>(state.range(0))),
+          stride(static_cast<int>(kWidth * Rhv2GetColorSize(mode))),
+          strip(Strip(static_cast<Content>(state.range(1)), Rhv2GetColorSize(mode))),
+          stream(Rhv2GetRhv2BufSize(RHV2_OP_COMPRESS, mode, kWidth, kRows, stride)),
+          work(Rhv2GetWorkBufSize(mode, kWidth, kRows))
+    {
+    }
+    // Codes the strip into stream; returns the stream length (0 on failure).
+    uint32_t Compress()
+    {
+        uint32_t length = 0;
+        return Rhv2CompDecomp(RHV2_OP_COMPRESS, mode, kWidth, kRows, stride, strip.data(), stream.data(),
+                              work.data(), &length) == RHV2_OK
+                   ? length
+                   : 0;
+    }
+
+    uint32_t mode;
+    int stride;
+    std::vector<uint8_t> strip;
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> work;
+};
+
 void Compress(benchmark::State& state)
 {
-    const auto mode = static_cast<uint32_t>(state.range(0));
-    const auto content = static_cast<Content>(state.range(1));
-    const uint32_t bpp = Rhv2GetColorSize(mode);
-    const int stride = static_cast<int>(kWidth * bpp);
-    const std::vector<uint8_t> strip = Strip(content, bpp);
-    std::vector<uint8_t> dest(Rhv2GetRhv2BufSize(RHV2_OP_COMPRESS, mode, kWidth, kRows, stride));
-    std::vector<uint8_t> work(Rhv2GetWorkBufSize(mode, kWidth, kRows));
+    StripCase c(state);
     uint32_t length = 0;
     for (auto _ : state) {
-        if (Rhv2CompDecomp(RHV2_OP_COMPRESS, mode, kWidth, kRows, stride, strip.data(), dest.data(), work.data(),
-                           &length) != RHV2_OK)
-            state.SkipWithError("compression failed");
-        benchmark::DoNotOptimize(dest.data());
+        length = c.Compress();
+        if (length == 0) state.SkipWithError("compression failed");
+        benchmark::DoNotOptimize(c.stream.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(strip.size()));
-    state.counters["ratio"] = static_cast<double>(length) / static_cast<double>(strip.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c.strip.size()));
+    state.counters["ratio"] = static_cast<double>(length) / static_cast<double>(c.strip.size());
 }
 
 void Decompress(benchmark::State& state)
 {
-    const auto mode = static_cast<uint32_t>(state.range(0));
-    const auto content = static_cast<Content>(state.range(1));
-    const uint32_t bpp = Rhv2GetColorSize(mode);
-    const int stride = static_cast<int>(kWidth * bpp);
-    const std::vector<uint8_t> strip = Strip(content, bpp);
-    std::vector<uint8_t> stream(Rhv2GetRhv2BufSize(RHV2_OP_COMPRESS, mode, kWidth, kRows, stride));
-    std::vector<uint8_t> work(Rhv2GetWorkBufSize(mode, kWidth, kRows));
-    std::vector<uint8_t> rows(strip.size());
-    uint32_t streamLength = 0;
-    Rhv2CompDecomp(RHV2_OP_COMPRESS, mode, kWidth, kRows, stride, strip.data(), stream.data(), work.data(),
-                   &streamLength);
+    StripCase c(state);
+    const uint32_t streamLength = c.Compress();
+    std::vector<uint8_t> rows(c.strip.size());
     for (auto _ : state) {
         uint32_t length = streamLength;
-        if (Rhv2CompDecomp(RHV2_OP_DECOMPRESS, mode, kWidth, kRows, stride, stream.data(), rows.data(), work.data(),
-                           &length) != RHV2_OK)
+        if (Rhv2CompDecomp(RHV2_OP_DECOMPRESS, c.mode, kWidth, kRows, c.stride, c.stream.data(), rows.data(),
+                           c.work.data(), &length) != RHV2_OK)
             state.SkipWithError("decompression failed");
         benchmark::DoNotOptimize(rows.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(strip.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c.strip.size()));
 }
 
 // Arguments: mode (0 gray, 2 RGB), content (0 flat, 1 line art, 2 noisy).

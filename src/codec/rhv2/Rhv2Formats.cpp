@@ -9,85 +9,50 @@
 namespace rhv2 {
 namespace {
 
-template <SampleOp Op>
-inline uint8_t Reduce(uint8_t v, uint32_t shift)
+// In: input row -> row image (compression). Out: row image -> output row.
+enum class Direction { kIn, kOut };
+
+template <SampleOp Op, Direction D>
+inline uint8_t MapSample(uint8_t v, uint32_t shift)
 {
-    if constexpr (Op == SampleOp::kShift) return static_cast<uint8_t>(v >> shift);
-    else if constexpr (Op == SampleOp::kBit0) return static_cast<uint8_t>(v & 1);
+    if constexpr (Op == SampleOp::kShift) return static_cast<uint8_t>(D == Direction::kIn ? v >> shift : v << shift);
+    else if constexpr (Op == SampleOp::kBit0 && D == Direction::kIn) return static_cast<uint8_t>(v & 1);
     else return v;
 }
 
-template <SampleOp Op>
-inline uint8_t Expand(uint8_t v, uint32_t shift)
-{
-    if constexpr (Op == SampleOp::kShift) return static_cast<uint8_t>(v << shift);
-    else return v;
-}
-
-template <uint32_t F>
-void Unpack(const uint8_t* row, uint32_t width, uint32_t bitDepth, uint8_t* image)
+template <uint32_t F, Direction D>
+void Convert(const uint8_t* from, uint32_t width, uint32_t bitDepth, uint8_t* to)
 {
     constexpr FormatInfo f = kFormats[F];
     constexpr uint32_t n = f.components;
     if constexpr (f.layout == Layout::kOrdered) {
         if constexpr (f.pixelOp == PixelOp::kYuv) {
-            Rhv2YuvConv(row, width, image);
+            (D == Direction::kIn ? Rhv2YuvConv : Rhv2YuvDeconv)(from, width, to);
         } else if constexpr (f.pixelOp == PixelOp::kChromaDiff) {
+            // (s0 - s1 - 128, s1, s2 - s1 - 128, s3) mod 256, and back.
+            constexpr int sign = D == Direction::kIn ? -1 : 1;
             for (uint32_t i = 0; i < width; ++i) {
-                const uint8_t* s = row + 4 * i;
-                uint8_t* d = image + 4 * i;
-                d[0] = static_cast<uint8_t>(s[0] - s[1] - 128);
+                const uint8_t* s = from + 4 * static_cast<size_t>(i);
+                uint8_t* d = to + 4 * static_cast<size_t>(i);
+                d[0] = static_cast<uint8_t>(s[0] + sign * (s[1] + 128));
                 d[1] = s[1];
-                d[2] = static_cast<uint8_t>(s[2] - s[1] - 128);
+                d[2] = static_cast<uint8_t>(s[2] + sign * (s[1] + 128));
                 d[3] = s[3];
             }
         } else {
-            std::memcpy(image, row, static_cast<size_t>(n) * width);
+            std::memcpy(to, from, static_cast<size_t>(n) * width);
         }
     } else {
+        // One pass over the pixels, every plane written per pixel.
         const uint32_t shift = 8 - bitDepth;
         [&]<size_t... C>(std::index_sequence<C...>) {
-            (
-                [&] {
-                    uint8_t* plane = image + static_cast<size_t>(C) * width;
-                    for (uint32_t i = 0; i < width; ++i)
-                        plane[i] = Reduce<f.sample[C]>(row[static_cast<size_t>(i) * n + C], shift);
-                }(),
-                ...);
-        }(std::make_index_sequence<n>{});
-    }
-}
-
-template <uint32_t F>
-void Pack(const uint8_t* image, uint32_t width, uint32_t bitDepth, uint8_t* row)
-{
-    constexpr FormatInfo f = kFormats[F];
-    constexpr uint32_t n = f.components;
-    if constexpr (f.layout == Layout::kOrdered) {
-        if constexpr (f.pixelOp == PixelOp::kYuv) {
-            Rhv2YuvDeconv(image, width, row);
-        } else if constexpr (f.pixelOp == PixelOp::kChromaDiff) {
             for (uint32_t i = 0; i < width; ++i) {
-                const uint8_t* s = image + 4 * i;
-                uint8_t* d = row + 4 * i;
-                d[0] = static_cast<uint8_t>(s[0] + s[1] + 128);
-                d[1] = s[1];
-                d[2] = static_cast<uint8_t>(s[2] + s[1] + 128);
-                d[3] = s[3];
+                const size_t pixel = static_cast<size_t>(i) * n;
+                if constexpr (D == Direction::kIn)
+                    ((to[C * static_cast<size_t>(width) + i] = MapSample<f.sample[C], D>(from[pixel + C], shift)), ...);
+                else
+                    ((to[pixel + C] = MapSample<f.sample[C], D>(from[C * static_cast<size_t>(width) + i], shift)), ...);
             }
-        } else {
-            std::memcpy(row, image, static_cast<size_t>(n) * width);
-        }
-    } else {
-        const uint32_t shift = 8 - bitDepth;
-        [&]<size_t... C>(std::index_sequence<C...>) {
-            (
-                [&] {
-                    const uint8_t* plane = image + static_cast<size_t>(C) * width;
-                    for (uint32_t i = 0; i < width; ++i)
-                        row[static_cast<size_t>(i) * n + C] = Expand<f.sample[C]>(plane[i], shift);
-                }(),
-                ...);
         }(std::make_index_sequence<n>{});
     }
 }
@@ -95,12 +60,12 @@ void Pack(const uint8_t* image, uint32_t width, uint32_t bitDepth, uint8_t* row)
 template <size_t... F>
 constexpr std::array<UnpackFn, sizeof...(F)> Unpackers(std::index_sequence<F...>)
 {
-    return {&Unpack<F>...};
+    return {&Convert<F, Direction::kIn>...};
 }
 template <size_t... F>
 constexpr std::array<PackFn, sizeof...(F)> Packers(std::index_sequence<F...>)
 {
-    return {&Pack<F>...};
+    return {&Convert<F, Direction::kOut>...};
 }
 constexpr auto kUnpackers = Unpackers(std::make_index_sequence<kFormatCount>{});
 constexpr auto kPackers = Packers(std::make_index_sequence<kFormatCount>{});

@@ -146,6 +146,33 @@ RowContext ContextFor(const Plan& plan, const uint8_t* above, uint32_t row)
     return RowContext{above, plan.width, plan.useAbove, plan.useAbove && row > 0};
 }
 
+// Walks a strip row by row, component by component, with the two row images
+// and each component's coder state: rowStart(offset, image) before a row's
+// components, component(entry, c, samples, context, state) for each
+// component-row (entry = its RAT index), rowEnd(offset, image) after them.
+// Stops with false as soon as a component-row fails.
+template <class RowStart, class Component, class RowEnd>
+bool WalkStrip(const Plan& plan, uint8_t* work, RowStart rowStart, Component component, RowEnd rowEnd)
+{
+    RowImages images(work, plan.PlaneBytes());
+    CoderState state[kMaxComponents];
+    for (CoderState& s : state) s = kInitialState;
+    uint64_t offset = 0;
+    for (uint32_t r = 0; r < plan.rows; ++r, offset = plan.NextRow(offset)) {
+        uint8_t* cur = images.Current(r);
+        const uint8_t* above = images.Above(r);
+        rowStart(offset, cur);
+        for (uint32_t c = 0; c < plan.components; ++c) {
+            const size_t plane = static_cast<size_t>(c) * plan.width;
+            if (!plan.useAbove) state[c] = kInitialState;
+            const size_t entry = static_cast<size_t>(r) * plan.components + c;
+            if (!component(entry, c, cur + plane, ContextFor(plan, above + plane, r), state[c])) return false;
+        }
+        rowEnd(offset, cur);
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace rhv2
 
@@ -157,36 +184,28 @@ uint32_t Vip2Rhv2Compress(const uint8_t* rows, uint8_t* data, uint8_t* rat, uint
     Plan plan;
     if (!rows || !data || !rat || !work || !length || !MakePlan(param, plan)) return RHV2_FAIL;
     const UnpackFn unpack = UnpackerOf(param->ulFormat);
-    RowImages images(work, plan.PlaneBytes());
-    CoderState state[kMaxComponents];
-    for (CoderState& s : state) s = kInitialState;
-
     uint64_t pos = 0;
-    uint64_t source = 0;
-    for (uint32_t r = 0; r < plan.rows; ++r, source = plan.NextRow(source)) {
-        uint8_t* cur = images.Current(r);
-        const uint8_t* above = images.Above(r);
-        unpack(rows + source, plan.width, plan.bitDepth, cur);
-        for (uint32_t c = 0; c < plan.components; ++c) {
-            const size_t plane = static_cast<size_t>(c) * plan.width;
-            if (!plan.useAbove) state[c] = kInitialState;
-            const RowContext ctx = ContextFor(plan, above + plane, r);
+    const bool ok = WalkStrip(
+        plan, work, [&](uint64_t offset, uint8_t* image) { unpack(rows + offset, plan.width, plan.bitDepth, image); },
+        [&](size_t entry, uint32_t c, const uint8_t* samples, const RowContext& ctx, CoderState& st) {
             const uint64_t room = plan.limit - pos;
-            const size_t n = CodePlane(plan.format->coder[c], cur + plane, ctx, state[c], plan.rawFallback,
-                                       data + pos, room > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(room));
-            if (n == SIZE_MAX) return RHV2_FAIL;
-            uint64_t entry = n;
+            const size_t n = CodePlane(plan.format->coder[c], samples, ctx, st, plan.rawFallback, data + pos,
+                                       room > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(room));
+            if (n == SIZE_MAX) return false;
+            uint64_t size = n;
             if (plan.alignOutput) {
                 const uint64_t pad = (8 - (pos + n) % 8) % 8;
-                if (room - n < pad) return RHV2_FAIL;
+                if (room - n < pad) return false;
                 std::memset(data + pos + n, 0, pad);
-                entry += pad;
+                size += pad;
             }
-            if (entry > UINT32_MAX || pos + entry > UINT32_MAX) return RHV2_FAIL;
-            PutBe32(rat + 4 * (static_cast<size_t>(r) * plan.components + c), static_cast<uint32_t>(entry));
-            pos += entry;
-        }
-    }
+            if (pos + size > UINT32_MAX) return false;
+            PutBe32(rat + 4 * entry, static_cast<uint32_t>(size));
+            pos += size;
+            return true;
+        },
+        [](uint64_t, const uint8_t*) {});
+    if (!ok) return RHV2_FAIL;
     *length = static_cast<uint32_t>(pos);
     return RHV2_OK;
 }
@@ -202,25 +221,18 @@ uint32_t Vip2Rhv2Decompress(const uint8_t* data, uint8_t* rows, const uint8_t* r
     if (total > dataLength) return RHV2_FAIL;
 
     const PackFn pack = PackerOf(param->ulFormat);
-    RowImages images(work, plan.PlaneBytes());
-    CoderState state[kMaxComponents];
-    for (CoderState& s : state) s = kInitialState;
-
     uint64_t pos = 0;
-    uint64_t out = 0;
-    for (uint32_t r = 0; r < plan.rows; ++r, out = plan.NextRow(out)) {
-        uint8_t* cur = images.Current(r);
-        const uint8_t* above = images.Above(r);
-        for (uint32_t c = 0; c < plan.components; ++c) {
-            const size_t plane = static_cast<size_t>(c) * plan.width;
-            const uint32_t len = GetBe32(rat + 4 * (static_cast<size_t>(r) * plan.components + c));
-            if (!plan.useAbove) state[c] = kInitialState;
-            const RowContext ctx = ContextFor(plan, above + plane, r);
-            if (!DecodePlane(plan.format->coder[c], data + pos, len, cur + plane, ctx, state[c])) return RHV2_FAIL;
+    const bool ok = WalkStrip(
+        plan, work, [](uint64_t, uint8_t*) {},
+        [&](size_t entry, uint32_t c, uint8_t* samples, const RowContext& ctx, CoderState& st) {
+            const uint32_t len = GetBe32(rat + 4 * entry);
+            if (!DecodePlane(plan.format->coder[c], data + pos, len, samples, ctx, st)) return false;
             pos += len;
-        }
-        pack(cur, plan.width, plan.bitDepth, rows + out);
-        if (!plan.alignedRows) std::memset(rows + out + plan.rowBytes, 0, plan.stride - plan.rowBytes);
-    }
-    return RHV2_OK;
+            return true;
+        },
+        [&](uint64_t offset, const uint8_t* image) {
+            pack(image, plan.width, plan.bitDepth, rows + offset);
+            if (!plan.alignedRows) std::memset(rows + offset + plan.rowBytes, 0, plan.stride - plan.rowBytes);
+        });
+    return ok ? RHV2_OK : RHV2_FAIL;
 }

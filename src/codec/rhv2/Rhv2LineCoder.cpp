@@ -64,6 +64,38 @@ inline void NoteRun(CoderState& st, uint32_t coded)
     else st.last = coded;
 }
 
+// State changes after each event, shared by the encoder and the decoder.
+inline void AfterAboveRun(CoderState& st, uint8_t end)
+{
+    if (end != st.a) st.b = st.a;
+    st.a = end;
+}
+
+inline void AfterRunB(CoderState& st, uint32_t coded)
+{
+    const uint8_t b = st.b;
+    st.b = st.a;
+    st.a = b;
+    NoteRun(st, coded);
+    st.state = 2;
+}
+
+inline void AfterSingle(CoderState& st, uint8_t value, uint32_t coded)
+{
+    NoteRun(st, coded);
+    st.b = st.a;
+    st.a = value;
+    st.state = 4;
+}
+
+inline void AfterLiteralSample(CoderState& st, uint8_t value)
+{
+    if (value != st.a) {
+        st.b = st.a;
+        st.a = value;
+    }
+}
+
 inline Code Join(Code first, Code second)
 {
     return Code{first.bits | second.bits << first.len, first.len + second.len};
@@ -145,9 +177,7 @@ size_t EncodeRow(const uint8_t* p, const RowContext& ctx, CoderState& st, uint8_
             const uint32_t n = EqualLength(p + x, q + x, left);
             bw.Put(PrefixOf(st, kAbove));
             PutRun(bw, CodedRun(n, left));
-            const uint8_t end = p[x + n - 1];
-            if (end != st.a) st.b = st.a;
-            st.a = end;
+            AfterAboveRun(st, p[x + n - 1]);
             x += n;
             continue;
         }
@@ -165,10 +195,7 @@ size_t EncodeRow(const uint8_t* p, const RowContext& ctx, CoderState& st, uint8_
             const uint32_t coded = CodedRun(n, left);
             bw.Put(PrefixOf(st, kRunB));
             PutRun(bw, coded);
-            st.b = st.a;
-            st.a = cur;
-            NoteRun(st, coded);
-            st.state = 2;
+            AfterRunB(st, coded);
             x += n;
             continue;
         }
@@ -182,10 +209,7 @@ size_t EncodeRow(const uint8_t* p, const RowContext& ctx, CoderState& st, uint8_
                 bw.Put(Join(PrefixOf(st, kSingle), residual));
                 if (left > 1) PutRun(bw, coded);
             }
-            NoteRun(st, coded);
-            st.b = st.a;
-            st.a = cur;
-            st.state = 4;
+            AfterSingle(st, cur, coded);
             x += 1 + r;
             continue;
         }
@@ -195,10 +219,7 @@ size_t EncodeRow(const uint8_t* p, const RowContext& ctx, CoderState& st, uint8_
         // as a run after the end code.
         bw.Put(Join(PrefixOf(st, kLiteral), residual));
         for (uint8_t s = cur;;) {
-            if (s != st.a) {
-                st.b = st.a;
-                st.a = s;
-            }
+            AfterLiteralSample(st, s);
             if (++x == w) break;
             if (x + 1 < w && p[x] == s && p[x + 1] == s) {
                 const uint32_t n = ValueLength(p + x, s, w - x);
@@ -236,32 +257,24 @@ bool DecodeRow(const uint8_t* in, size_t len, uint8_t* p, const RowContext& ctx,
         uint32_t n = 0;
 
         switch (event) {
-        case kAbove: {
+        case kAbove:
             if (!ctx.useAbove || !ReadRun(br, left, coded, n)) return false;
             std::memcpy(p + x, q + x, n);
-            const uint8_t end = p[x + n - 1];
-            if (end != st.a) st.b = st.a;
-            st.a = end;
+            AfterAboveRun(st, p[x + n - 1]);
             x += n;
             break;
-        }
         case kRunA:
             if (!ReadRun(br, left, coded, n)) return false;
             std::memset(p + x, st.a, n);
             NoteRun(st, coded);
             x += n;
             break;
-        case kRunB: {
+        case kRunB:
             if (!ReadRun(br, left, coded, n)) return false;
             std::memset(p + x, st.b, n);
-            const uint8_t b = st.b;
-            st.b = st.a;
-            st.a = b;
-            NoteRun(st, coded);
-            st.state = 2;
+            AfterRunB(st, coded);
             x += n;
             break;
-        }
         case kSingle:
         case kSingleRepeat: {
             int v = 0;
@@ -276,10 +289,7 @@ bool DecodeRow(const uint8_t* in, size_t len, uint8_t* p, const RowContext& ctx,
                 if (!ReadRun(br, left - 1, coded, n)) return false;
             }
             std::memset(p + x + 1, cur, n);
-            NoteRun(st, coded);
-            st.b = st.a;
-            st.a = cur;
-            st.state = 4;
+            AfterSingle(st, cur, coded);
             x += 1 + n;
             break;
         }
@@ -297,10 +307,7 @@ bool DecodeRow(const uint8_t* in, size_t len, uint8_t* p, const RowContext& ctx,
                 }
                 const uint8_t s = static_cast<uint8_t>(Predict(p, ctx, x) + v);
                 p[x] = s;
-                if (s != st.a) {
-                    st.b = st.a;
-                    st.a = s;
-                }
+                AfterLiteralSample(st, s);
                 if (++x == w) break;
             }
             st.state = 3;

@@ -74,6 +74,17 @@ constexpr PrefixTables MakePrefixTables()
 }
 inline constexpr PrefixTables kPrefix = MakePrefixTables();
 
+// Every prefix is at most six bits and ends in a zero, so no coded row starts
+// with seven ones: the first byte 0x7F of a raw row cannot be mistaken.
+constexpr bool PrefixesEndInZeroWithinSixBits()
+{
+    for (const auto& state : kPrefixText)
+        for (std::string_view text : state)
+            if (!text.empty() && (text.size() > 6 || text.back() != '0')) return false;
+    return true;
+}
+static_assert(PrefixesEndInZeroWithinSixBits());
+
 // Residual code of a byte difference v (-128..127): 0 -> 101; for
 // 1 <= |v| <= 127 the prefix of the category k = bit length of |v|, then k
 // bits of m (least significant first), m = v for v > 0 and v - 1 + 2^k for

@@ -90,6 +90,12 @@ std::vector<Golden> Goldens()
          Concat({{9, 9, 20, 20, 0, 0}, {20, 20, 20, 5, 5, 40}}),
          {{0xB7, 0xAC, 0xED, 0x7E}, {0x8F, 0x37, 0x68, 0xCF, 0x04}}},
 
+        // Row 1,5,5,5,9: literal 11110, +1 001, +4 100001; the two 5s after
+        // it close the literal: 1111111 and their run 2 (t = -1) 000, last = 2.
+        // 9 is the last sample: state 3 single 10, 9 - 5 = +4 100001, no run.
+        // 11110001 10000111 11111000 10100001 -> 8F E1 1F 85.
+        {"literal closed by the end code and a run", 0, 5, 1, {1, 5, 5, 5, 9}, {{0x8F, 0xE1, 0x1F, 0x85}}},
+
         // Width 1 is coded as 5,0,0: literal 11110, +5 100101, -5 100010,
         // 0 101: 11110100 10110001 0101 -> 2F 8D 0A. The header keeps 1 row.
         {"width 1 widened to 3", 0, 1, 1, {5}, {{0x2F, 0x8D, 0x0A}}},

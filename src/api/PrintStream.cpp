@@ -1,5 +1,6 @@
 #include "api/PrintStream.h"
 
+#include <climits>
 #include <cstring>
 
 #include "api/HostState.h"
@@ -34,6 +35,13 @@ int PrintStream(const void* buffer, int length)
         total += accepted;
     }
     return length;
+}
+
+int print_spool(void*, const void* buffer, unsigned int length)
+{
+    if (qzsPrintStream == nullptr || length > static_cast<unsigned>(INT_MAX))
+        return -1;
+    return qzsPrintStream(buffer, static_cast<int>(length));
 }
 
 namespace {

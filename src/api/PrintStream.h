@@ -19,4 +19,9 @@ int StartJob(const char* jobName);
 // Trailer; 0 or -1000.
 int EndJob();
 
+// The job's spool function (TOLVAOPT lpfuncSpool): hands the bytes to the
+// print stream once and returns its answer; the spooler judges the result.
+// The context is not used.
+int print_spool(void* context, const void* buffer, unsigned int length);
+
 #endif

@@ -175,4 +175,16 @@ TEST_F(PrintStreamTest, MissingStreamFails)
     EXPECT_EQ(1, streamError);
 }
 
+TEST_F(PrintStreamTest, SpoolFunctionForwardsOnceAndReturnsTheAnswer)
+{
+    g_script = {3};
+    EXPECT_EQ(3, print_spool(nullptr, "abcdef", 6));
+    EXPECT_EQ(6, print_spool(nullptr, "abcdef", 6));
+    EXPECT_EQ((std::vector<int>{6, 6}), g_calls);
+    // The spool path does not touch the header's sticky error.
+    EXPECT_EQ(0, streamError);
+    qzsPrintStream = nullptr;
+    EXPECT_EQ(-1, print_spool(nullptr, "abc", 3));
+}
+
 }  // namespace

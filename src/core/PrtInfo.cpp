@@ -15,7 +15,7 @@ namespace {
 // that need more than a row (composites, conversions, lists, the SN 04
 // block, media defaults) are handled by CPrtMode::SetRscValue; their fields
 // that are also key values still have a row here.
-constexpr tagPRTINFOLINK kLinks[] = {
+constexpr tagPRTINFOLINK kPrtInfoLinks[] = {
     PI_REQ(20000, 10000, lLink10000, I32),
     PI_KEY(20000, 10001, lLink10001, I32),
     PI_KEY(20000, 10002, lLink10002, I32),
@@ -156,13 +156,13 @@ uint16_t PrtInfo_TableGroup(uint16_t table)
 
 std::span<const tagPRTINFOLINK> PrtInfo_Links()
 {
-    return kLinks;
+    return kPrtInfoLinks;
 }
 
 const tagPRTINFOLINK* PrtInfo_FindLink(uint16_t table, uint16_t key, LinkFrom from)
 {
     const uint16_t group = PrtInfo_TableGroup(table);
-    for (const auto& row : kLinks) {
+    for (const auto& row : kPrtInfoLinks) {
         if (row.usTable == group && row.usKey == key && row.eFrom == from) return &row;
     }
     return nullptr;
@@ -170,7 +170,7 @@ const tagPRTINFOLINK* PrtInfo_FindLink(uint16_t table, uint16_t key, LinkFrom fr
 
 const tagPRTINFOLINK* PrtInfo_FindKey(uint16_t key)
 {
-    for (const auto& row : kLinks) {
+    for (const auto& row : kPrtInfoLinks) {
         if (row.usKey == key) return &row;
     }
     return nullptr;
@@ -219,7 +219,7 @@ uint32_t PrtInfo_Load(const tagPRTINFOSTRUCT& info, const tagPRTINFOLINK& row)
 void PrtInfo_PresetTable(tagPRTINFOSTRUCT& info, uint16_t table)
 {
     const uint16_t group = PrtInfo_TableGroup(table);
-    for (const auto& row : kLinks) {
+    for (const auto& row : kPrtInfoLinks) {
         if (table == 0 || row.usTable == group) PrtInfo_Store(info, row, kLinkAbsent);
     }
 }

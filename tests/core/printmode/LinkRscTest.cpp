@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/LinkRsc.h"
@@ -338,4 +339,39 @@ TEST(CLinkRscDLLTest, ReadsTablesFromTheResourceFile)
     EXPECT_EQ(tables.GetRscLinkTable(20001, &keys), nullptr);
     EXPECT_EQ(tables.GetRscLinkTable(20002, &keys), nullptr);
     EXPECT_EQ(tables.GetRscLinkTable(20003, &keys), nullptr);
+}
+
+// Random tables that refer to each other (cycles included) never make the
+// evaluator read outside a table, loop or overflow a result; whatever it
+// returns stays within the 99-pair limit.
+TEST(LinkChain, RandomTablesStayBounded)
+{
+    std::mt19937 rng(12345);
+    auto word = [&]() -> uint16_t {
+        switch (rng() % 5) {
+        case 0: return static_cast<uint16_t>(rng() % 8);
+        case 1: return static_cast<uint16_t>(20001 + rng() % 8);  // references among the tables
+        case 2: return 0xFFFF;
+        case 3: return static_cast<uint16_t>(rng() % 4);
+        default: return static_cast<uint16_t>(rng());
+        }
+    };
+    for (int round = 0; round < 300; ++round) {
+        LinkTableBuilder lt;
+        for (uint16_t id = 20001; id < 20009; ++id) {
+            std::vector<uint16_t> w(rng() % 24);
+            for (auto& x : w) x = word();
+            lt.Words(id, w);
+        }
+        Eval e(lt);
+        for (int16_t k = 0; k < 12; ++k) e.keys.SetLRTargetKey(k, rng() % 4);
+        for (uint16_t id = 20001; id < 20009; ++id) {
+            auto r = e.Table(id);
+            if (r) {
+                EXPECT_LE(r->GetCount(), 99);
+            }
+            e.Leaf(id);
+            CLinkRscTables::FreeRscLinkTable(e.src->GetLinkRscMultiKey(static_cast<int16_t>(id), &e.keys));
+        }
+    }
 }

@@ -264,3 +264,43 @@ TEST(Spooler, IracShapeFitsTheEngineSendSlot)
     ASSERT_EQ(cap.calls.size(), 1u);
     EXPECT_EQ(cap.calls[0], (Bytes{1, 2, 3}));
 }
+
+TEST(Spooler, BoundariesOfTheDirectPath)
+{
+    {
+        // Plain, 70000 bytes: block of 32767, direct 32767 (no header), 4466 stay.
+        Capture cap;
+        CTolvaSpooler sp(0, &Capture::Spool, &cap);
+        const Bytes in = Pattern(70000);
+        sp.SendData(Chars(in), 70000);
+        ASSERT_EQ(cap.calls.size(), 2u);
+        EXPECT_EQ(cap.calls[0], Slice(in, 0, 32767));
+        EXPECT_EQ(cap.calls[1], Slice(in, 32767, 65534));
+        EXPECT_EQ(sp.GetCount(), 4466u);
+    }
+    {
+        // Packet, exactly 32765 bytes: buffered; the flush header is 0xFFFD.
+        Capture cap;
+        CTolvaSpooler sp(1, &Capture::Spool, &cap);
+        const Bytes in = Pattern(32765);
+        sp.SendData(Chars(in), 32765);
+        EXPECT_TRUE(cap.calls.empty());
+        sp.Flush();
+        ASSERT_EQ(cap.calls.size(), 1u);
+        EXPECT_EQ(cap.calls[0], Cat({{0xFD, 0xFF}, in}));
+    }
+    {
+        // Packet, 1 buffered + 2 x 32765: block (1 + 32764), then the remaining
+        // 32766 > 32765 takes one direct piece and leaves 1 byte.
+        Capture cap;
+        CTolvaSpooler sp(1, &Capture::Spool, &cap);
+        const Bytes in = Pattern(65530);
+        sp.SendData("Z", 1);
+        sp.SendData(Chars(in), 65530);
+        ASSERT_EQ(cap.calls.size(), 3u);
+        EXPECT_EQ(cap.calls[0], Cat({{0xFD, 0x7F, 'Z'}, Slice(in, 0, 32764)}));
+        EXPECT_EQ(cap.calls[1], (Bytes{0xFD, 0x7F}));
+        EXPECT_EQ(cap.calls[2], Slice(in, 32764, 65529));
+        EXPECT_EQ(sp.GetCount(), 1u);
+    }
+}

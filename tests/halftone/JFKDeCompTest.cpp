@@ -260,6 +260,25 @@ TEST_F(JFKDeCompTest, DecompressReturnsTheDecodedLength) {
   EXPECT_EQ(JFKDecompress(stream.data(), l, out.data(), 1000, nullptr), 0u);
 }
 
+// Damaged containers (bytes changed anywhere, header included) give one of
+// the documented results and never leave a block behind on failure.
+TEST_F(JFKDeCompTest, DamagedContainersFailCleanly) {
+  const Bytes good = qztest::JfkCompress(Lut3D(9, 3, 2187), true);
+  std::mt19937 rng(23);
+  for (int round = 0; round < 400; ++round) {
+    Bytes r = good;
+    for (int k = 0; k < 1 + round % 4; ++k) r[rng() % r.size()] = static_cast<uint8_t>(rng());
+    if (round % 5 == 0) r.resize(rng() % r.size());
+    const int rc = Run(r);
+    ASSERT_TRUE(rc == 0 || rc == kJFKDeCompErrDecode || rc == kJFKDeCompErrPlanar) << rc;
+    if (rc != 0 || result_ == resource_.data()) {
+      ASSERT_EQ(JFKGetAllMemSize(mgr()), base_);
+    } else {
+      ASSERT_EQ(JFKFreeMem(mgr(), result_), 0u);
+    }
+  }
+}
+
 TEST(JFKDeCompWork, NewAndDeleteRefuseNullArguments) {
   JfkHost::Reset();
   {

@@ -251,3 +251,30 @@ TEST(RdmDecode, SkewedLiteralsReachTheLengthLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Arbitrary bits are a valid code sequence: they decode, stop at an end
+// symbol, or run out into zero bits, never past the output they are given.
+TEST(RdmDecode, ArbitraryBitsStayInsideTheirBuffers) {
+  std::mt19937 rng(17);
+  auto model = std::make_unique<RdmCodeModel>();
+  for (int round = 0; round < 300; ++round) {
+    Bytes bits(rng() % 600);
+    for (auto& b : bits) b = static_cast<uint8_t>(rng());
+    const uint64_t length = rng() % 5000;
+    const uint64_t capacity = rng() % 2 ? length : rng() % 5000;
+    Bytes out(capacity);
+    const RdmResult r =
+        RDM_Decode(*model, bits.data(), bits.size(), out.data(), capacity, length);
+    ASSERT_LE(r.produced, std::min(length, capacity));
+    if (r.status == RdmStatus::Ok) {
+      ASSERT_EQ(r.produced, length);
+    }
+    if (r.status == RdmStatus::Overrun) {
+      ASSERT_LT(capacity, length);
+    }
+  }
+}
+
+}  // namespace

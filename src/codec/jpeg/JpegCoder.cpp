@@ -40,13 +40,15 @@ void HuffmanInit(int set, SCombinedCodes& out) {
 }
 
 const SCombinedCodes& CombinedCodes() {
-    static const SCombinedCodes* const codes = [] {
-        auto* c = new SCombinedCodes;
-        HuffmanInit(0, *c);
-        HuffmanInit(1, *c);
-        return c;
+    static SCombinedCodes codes;
+    // The guard's initialisation is thread-safe; the tables are read-only after it.
+    static const bool built = [] {
+        HuffmanInit(0, codes);
+        HuffmanInit(1, codes);
+        return true;
     }();
-    return *codes;
+    (void)built;
+    return codes;
 }
 
 CJpegCoder::CJpegCoder() {

@@ -134,33 +134,39 @@ void CJpegCoder::FirstCodeHuffman(int component) {
 
     const SHuffmanCodeTable& ac = *m_acTable;
     const int w = kColumNum[m_extended16];
-    int k = 1;
-    for (;;) {
-        int start = k;
-        while (coef[kZigzag[k]] == 0) ++k;  // the sentinel stops the search at 64
-        if (k >= 64) {
-            m_stream.PutBits(ac.code[kEobPosIdx], ac.size[kEobPosIdx]);
-            return;
-        }
-        int run = k - start;
-        const int zrl = kZrlPosIdx[m_extended16];
+    const int zrl = kZrlPosIdx[m_extended16];
+    // Zigzag order and a mask of the non-zero positions: each step jumps to
+    // the next non-zero coefficient.
+    int32_t zz[64];
+    uint64_t mask = 0;
+    for (int k = 1; k < 64; ++k) {
+        zz[k] = coef[kZigzag[k]];
+        mask |= static_cast<uint64_t>(zz[k] != 0) << k;
+    }
+    int last = 0;
+    while (mask != 0) {
+        const int k = __builtin_ctzll(mask);
+        mask &= mask - 1;
+        int run = k - last - 1;
+        last = k;
         while (run >= 16) {
             m_stream.PutBits(ac.code[zrl], ac.size[zrl]);
             run -= 16;
         }
-        int32_t v = coef[kZigzag[k]];
+        const int32_t v = zz[k];
         if (v >= -256 && v < 256) {
-            uint32_t e = m_combined[run * 512 + v + 256];
+            const uint32_t e = m_combined[run * 512 + v + 256];
             m_stream.PutBits(e >> 5, e & 31u);
         } else {
-            uint32_t vs = BitSize(v);
-            int idx = run * w + static_cast<int>(vs) + (run == 15 ? 1 : 0);
+            const uint32_t vs = BitSize(v);
+            const int idx = run * w + static_cast<int>(vs) + (run == 15 ? 1 : 0);
             if (idx >= ac.count || ac.size[idx] == 0) throw COMP_ERR_TABLE;
             m_stream.PutBits(ac.code[idx], ac.size[idx]);
             m_stream.PutBits(ValueBits(v, vs), vs);
         }
-        if (++k == 64) return;  // a non-zero last coefficient needs no EOB
     }
+    // A block whose last coefficient is non-zero ends without EOB.
+    if (last != 63) m_stream.PutBits(ac.code[kEobPosIdx], ac.size[kEobPosIdx]);
 }
 
 void CJpegCoder::CodeHuffmanUniColor(int32_t dc, int component, const SHuffmanCodeTable* dcTable,

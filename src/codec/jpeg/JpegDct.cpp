@@ -4,42 +4,48 @@ namespace qz::jpeg {
 
 namespace {
 
-// One 8-point pass of the single-precision AAN flow graph over the values
-// at p[0], p[s], ..., p[7 s]. Outputs are scaled by 8 a[u] (a as in the
-// quantisation multipliers), which the multipliers divide out.
-inline void AanFloat(float* p, int s) {
-    float tmp0 = p[0] + p[7 * s];
-    float tmp7 = p[0] - p[7 * s];
-    float tmp1 = p[1 * s] + p[6 * s];
-    float tmp6 = p[1 * s] - p[6 * s];
-    float tmp2 = p[2 * s] + p[5 * s];
-    float tmp5 = p[2 * s] - p[5 * s];
-    float tmp3 = p[3 * s] + p[4 * s];
-    float tmp4 = p[3 * s] - p[4 * s];
+// The single-precision AAN flow graph over 8 values at p[0], p[s], ..., p[7 s],
+// for `lanes` independent sets spaced `l` apart: the row pass runs one row
+// at a time, the column pass all 8 columns at once (each lane does exactly
+// the scalar operations, so the result does not depend on the lane count).
+// Outputs are scaled by 8 a[u] (a as in the quantisation multipliers).
+template <int Lanes>
+inline void AanFloat(float* p, int s, int l) {
+    for (int i = 0; i < Lanes; ++i) {
+        float* q = p + i * l;
+        float tmp0 = q[0] + q[7 * s];
+        float tmp7 = q[0] - q[7 * s];
+        float tmp1 = q[1 * s] + q[6 * s];
+        float tmp6 = q[1 * s] - q[6 * s];
+        float tmp2 = q[2 * s] + q[5 * s];
+        float tmp5 = q[2 * s] - q[5 * s];
+        float tmp3 = q[3 * s] + q[4 * s];
+        float tmp4 = q[3 * s] - q[4 * s];
 
-    float tmp10 = tmp0 + tmp3;
-    float tmp13 = tmp0 - tmp3;
-    float tmp11 = tmp1 + tmp2;
-    float tmp12 = tmp1 - tmp2;
-    p[0] = tmp10 + tmp11;
-    p[4 * s] = tmp10 - tmp11;
-    float z1 = (tmp12 + tmp13) * 0.70710677f;
-    p[2 * s] = tmp13 + z1;
-    p[6 * s] = tmp13 - z1;
+        float tmp10 = tmp0 + tmp3;
+        float tmp13 = tmp0 - tmp3;
+        float tmp11 = tmp1 + tmp2;
+        float tmp12 = tmp1 - tmp2;
+        q[0] = tmp10 + tmp11;
+        q[4 * s] = tmp10 - tmp11;
+        float z1 = (tmp12 + tmp13) * 0.70710677f;
+        q[2 * s] = tmp13 + z1;
+        q[6 * s] = tmp13 - z1;
 
-    tmp10 = tmp4 + tmp5;
-    tmp11 = tmp5 + tmp6;
-    tmp12 = tmp6 + tmp7;
-    float z5 = (tmp10 - tmp12) * 0.38268343f;
-    float z2 = 0.5411961f * tmp10 + z5;
-    float z4 = 1.306563f * tmp12 + z5;
-    float z3 = tmp11 * 0.70710677f;
-    float z11 = tmp7 + z3;
-    float z13 = tmp7 - z3;
-    p[5 * s] = z13 + z2;
-    p[3 * s] = z13 - z2;
-    p[1 * s] = z11 + z4;
-    p[7 * s] = z11 - z4;
+        tmp10 = tmp4 + tmp5;
+        tmp11 = tmp5 + tmp6;
+        tmp12 = tmp6 + tmp7;
+        float z5 = (tmp10 - tmp12) * 0.38268343f;
+        float z2 = 0.5411961f * tmp10 + z5;
+        float z4 = 1.306563f * tmp12 + z5;
+        float z3 = tmp11 * 0.70710677f;
+        float z11 = tmp7 + z3;
+        float z13 = tmp7 - z3;
+        q[5 * s] = z13 + z2;
+        q[3 * s] = z13 - z2;
+        q[1 * s] = z11 + z4;
+        q[7 * s] = z11 - z4;
+    }
 }
 
 // Product in 1/1024 rounded back to units.
@@ -118,11 +124,13 @@ inline void ChenDirect(const int* x, int* out) {
 }  // namespace
 
 void DctAndQtiz_Chen_Float(float* block, const float* mult, const float* half, int32_t* out) {
-    for (int r = 0; r < 8; ++r) AanFloat(block + 8 * r, 1);
-    for (int c = 0; c < 8; ++c) AanFloat(block + c, 8);
+    AanFloat<8>(block, 1, 8);  // rows
+    AanFloat<8>(block, 8, 1);  // columns
+    // (x + h) m for x > 0, (x - h) m otherwise, without a branch per value.
     for (int k = 0; k < 64; ++k) {
-        float x = block[k];
-        out[k] = static_cast<int32_t>(x > 0.0f ? (x + half[k]) * mult[k] : (x - half[k]) * mult[k]);
+        const float x = block[k];
+        const float h = x > 0.0f ? half[k] : -half[k];
+        out[k] = static_cast<int32_t>((x + h) * mult[k]);
     }
 }
 

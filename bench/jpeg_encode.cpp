@@ -5,6 +5,8 @@
 // route sends them, 512 = the whole band as one image).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -40,6 +42,14 @@ std::vector<uint8_t> BandPixels() {
     }
     return px;
 }
+
+// libjpeg allocates and frees its pools per image; fixed allocator thresholds
+// keep those from turning into page faults whose cost depends on run order.
+const bool kAllocatorSettled = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
 
 const std::vector<uint8_t>& Pixels() {
     static const std::vector<uint8_t> px = BandPixels();
@@ -101,11 +111,17 @@ size_t EncodeLibjpeg(const std::vector<uint8_t>& px, int stripHeight) {
 #endif
 
 void BM_JpegEncode(benchmark::State& state, bool twelveBit) {
+    benchmark::DoNotOptimize(kAllocatorSettled);
     const std::vector<uint8_t>& px = Pixels();
     const int stripHeight = static_cast<int>(state.range(0));
     std::vector<uint8_t> buf(32768);
     double oursSeconds = 0, libSeconds = 0;
     size_t oursBytes = 0, libBytes = 0;
+    // One untimed round of each first, so neither pays the allocator's warm-up.
+    oursBytes = EncodeOurs(px, stripHeight, twelveBit, buf);
+#ifdef QZ_HAVE_LIBJPEG
+    libBytes = EncodeLibjpeg(px, stripHeight);
+#endif
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         oursBytes = EncodeOurs(px, stripHeight, twelveBit, buf);

@@ -1,5 +1,6 @@
 #include "codec/jpeg/JpegCoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "codec/jpeg/JpegErrors.h"
@@ -124,24 +125,34 @@ void CJpegCoder::QuantizeInt(int16_t* block) {
 }
 
 void CJpegCoder::FirstCodeHuffman(int component) {
-    int32_t* coef = m_coef;
-    int32_t diff = coef[0] - m_predictor[component];
+    const int32_t* coef = m_coef;
+    CBitWriter bits(m_stream);
+    const int32_t diff = coef[0] - m_predictor[component];
     m_predictor[component] = coef[0];
-    uint32_t size = BitSize(diff);
+    const uint32_t size = BitSize(diff);
     if (static_cast<int32_t>(size) >= m_dcTable->count) throw COMP_ERR_TABLE;
-    m_stream.PutBits(m_dcTable->code[size], m_dcTable->size[size]);
-    if (size > 0) m_stream.PutBits(ValueBits(diff, size), size);
+    bits.Put(m_dcTable->code[size], m_dcTable->size[size]);
+    if (size > 0) bits.Put(ValueBits(diff, size), size);
 
     const SHuffmanCodeTable& ac = *m_acTable;
     const int w = kColumNum[m_extended16];
     const int zrl = kZrlPosIdx[m_extended16];
-    // Zigzag order and a mask of the non-zero positions: each step jumps to
-    // the next non-zero coefficient.
+    // Zigzag order and a mask of the non-zero positions (eight flags packed
+    // per multiply): each step jumps to the next non-zero coefficient.
     int32_t zz[64];
-    uint64_t mask = 0;
+    uint8_t nonZero[64];
+    zz[0] = 0;
+    nonZero[0] = 0;
     for (int k = 1; k < 64; ++k) {
         zz[k] = coef[kZigzag[k]];
-        mask |= static_cast<uint64_t>(zz[k] != 0) << k;
+        nonZero[k] = zz[k] != 0;
+    }
+    static_assert(std::endian::native == std::endian::little, "flag packing reads bytes low first");
+    uint64_t mask = 0;
+    for (int g = 0; g < 8; ++g) {
+        uint64_t flags;
+        std::memcpy(&flags, nonZero + 8 * g, 8);
+        mask |= ((flags * 0x0102040810204080ull) >> 56) << (8 * g);
     }
     int last = 0;
     while (mask != 0) {
@@ -150,23 +161,23 @@ void CJpegCoder::FirstCodeHuffman(int component) {
         int run = k - last - 1;
         last = k;
         while (run >= 16) {
-            m_stream.PutBits(ac.code[zrl], ac.size[zrl]);
+            bits.Put(ac.code[zrl], ac.size[zrl]);
             run -= 16;
         }
         const int32_t v = zz[k];
         if (v >= -256 && v < 256) {
             const uint32_t e = m_combined[run * 512 + v + 256];
-            m_stream.PutBits(e >> 5, e & 31u);
+            bits.Put(e >> 5, e & 31u);
         } else {
             const uint32_t vs = BitSize(v);
             const int idx = run * w + static_cast<int>(vs) + (run == 15 ? 1 : 0);
             if (idx >= ac.count || ac.size[idx] == 0) throw COMP_ERR_TABLE;
-            m_stream.PutBits(ac.code[idx], ac.size[idx]);
-            m_stream.PutBits(ValueBits(v, vs), vs);
+            bits.Put(ac.code[idx], ac.size[idx]);
+            bits.Put(ValueBits(v, vs), vs);
         }
     }
     // A block whose last coefficient is non-zero ends without EOB.
-    if (last != 63) m_stream.PutBits(ac.code[kEobPosIdx], ac.size[kEobPosIdx]);
+    if (last != 63) bits.Put(ac.code[kEobPosIdx], ac.size[kEobPosIdx]);
 }
 
 void CJpegCoder::CodeHuffmanUniColor(int32_t dc, int component, const SHuffmanCodeTable* dcTable,

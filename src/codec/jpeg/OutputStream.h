@@ -34,16 +34,7 @@ public:
     }
 
     // Appends `length` bits (at most 25) of `code`, most significant first.
-    void PutBits(uint32_t code, uint32_t length) {
-        m_bitAccumulator = (m_bitAccumulator << length) | (code & ((1u << length) - 1u));
-        m_pendingBits += length;
-        while (m_pendingBits >= 8) {
-            m_pendingBits -= 8;
-            uint8_t b = static_cast<uint8_t>(m_bitAccumulator >> m_pendingBits);
-            PutByte(b);
-            if (b == 0xFF) PutByte(0x00);
-        }
-    }
+    inline void PutBits(uint32_t code, uint32_t length);
 
     // Completes the pending bits with 1 bits and writes EOI.
     void SetDataAll();
@@ -58,6 +49,7 @@ public:
     bool Full() const { return m_position >= m_limit; }
 
 private:
+    friend class CBitWriter;
     void Carry(uint8_t b) {
         if (m_carryCount > kCarrySize - 1) throw ERR_OVERFLOW;
         m_carry[m_carryCount++] = b;
@@ -71,6 +63,63 @@ private:
     int32_t m_carryCount = 0;
     uint8_t m_carry[kCarrySize];
 };
+
+// Bit writer of the scan. It holds the stream's chunk position and bit state
+// in locals while a block is coded (stores into the chunk would otherwise
+// force them to be reloaded for every byte) and writes them back with at
+// most 7 bits pending when it goes out of scope.
+class CBitWriter {
+public:
+    explicit CBitWriter(COutputStream& s)
+        : m_s(s), m_chunk(s.m_chunk), m_pos(s.m_position), m_limit(s.m_limit),
+          m_acc(s.m_bitAccumulator), m_pending(s.m_pendingBits) {}
+    ~CBitWriter() {
+        while (m_pending >= 8) EmitByte();
+        m_s.m_position = m_pos;
+        m_s.m_bitAccumulator = static_cast<uint32_t>(m_acc & ((1u << m_pending) - 1u));
+        m_s.m_pendingBits = m_pending;
+    }
+    CBitWriter(const CBitWriter&) = delete;
+    CBitWriter& operator=(const CBitWriter&) = delete;
+
+    // Appends `length` bits (at most 25) of `code`, most significant first;
+    // a completed 0xFF byte is followed by 0x00.
+    void Put(uint32_t code, uint32_t length) {
+        m_acc = (m_acc << length) | (code & ((1u << length) - 1u));
+        m_pending += length;
+        if (m_pending >= 32) {
+            while (m_pending >= 8) EmitByte();
+        }
+    }
+
+private:
+    void EmitByte() {
+        m_pending -= 8;
+        const uint8_t b = static_cast<uint8_t>(m_acc >> m_pending);
+        Byte(b);
+        if (b == 0xFF) Byte(0x00);
+    }
+    void Byte(uint8_t b) {
+        if (m_pos < m_limit) {
+            m_chunk[m_pos++] = b;
+            return;
+        }
+        m_s.m_position = m_pos;
+        m_s.Carry(b);
+    }
+
+    COutputStream& m_s;
+    uint8_t* const m_chunk;
+    int32_t m_pos;
+    const int32_t m_limit;
+    uint64_t m_acc;
+    uint32_t m_pending;
+};
+
+inline void COutputStream::PutBits(uint32_t code, uint32_t length) {
+    CBitWriter w(*this);
+    w.Put(code, length);
+}
 
 }  // namespace qz::jpeg
 

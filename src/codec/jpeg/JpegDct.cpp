@@ -4,94 +4,63 @@ namespace qz::jpeg {
 
 namespace {
 
-// The single-precision AAN flow graph over 8 values at p[0], p[s], ..., p[7 s],
-// for `lanes` independent sets spaced `l` apart: the row pass runs one row
-// at a time, the column pass all 8 columns at once (each lane does exactly
-// the scalar operations, so the result does not depend on the lane count).
-// Outputs are scaled by 8 a[u] (a as in the quantisation multipliers).
-template <int Lanes>
-inline void AanFloat(float* p, int s, int l) {
+// The AAN flow graph over 8 values at p[0], p[s], ..., p[7 s], for `Lanes`
+// independent sets spaced `l` apart (the row pass runs one row at a time,
+// the column pass all 8 columns at once; each lane does exactly the scalar
+// operations). Outputs are scaled by 8 a[u] (a as in the quantisation
+// multipliers). `Acc` is the arithmetic type, `mul`(x, i) the product with
+// the i-th constant: cos(pi/4), the rotation term, and the two odd-part gains.
+template <int Lanes, typename Acc, typename Sample, typename Mul>
+inline void AanPass(Sample* p, int s, int l, Mul mul) {
     for (int i = 0; i < Lanes; ++i) {
-        float* q = p + i * l;
-        float tmp0 = q[0] + q[7 * s];
-        float tmp7 = q[0] - q[7 * s];
-        float tmp1 = q[1 * s] + q[6 * s];
-        float tmp6 = q[1 * s] - q[6 * s];
-        float tmp2 = q[2 * s] + q[5 * s];
-        float tmp5 = q[2 * s] - q[5 * s];
-        float tmp3 = q[3 * s] + q[4 * s];
-        float tmp4 = q[3 * s] - q[4 * s];
+        Sample* q = p + i * l;
+        Acc tmp0 = q[0] + q[7 * s];
+        Acc tmp7 = q[0] - q[7 * s];
+        Acc tmp1 = q[1 * s] + q[6 * s];
+        Acc tmp6 = q[1 * s] - q[6 * s];
+        Acc tmp2 = q[2 * s] + q[5 * s];
+        Acc tmp5 = q[2 * s] - q[5 * s];
+        Acc tmp3 = q[3 * s] + q[4 * s];
+        Acc tmp4 = q[3 * s] - q[4 * s];
 
-        float tmp10 = tmp0 + tmp3;
-        float tmp13 = tmp0 - tmp3;
-        float tmp11 = tmp1 + tmp2;
-        float tmp12 = tmp1 - tmp2;
-        q[0] = tmp10 + tmp11;
-        q[4 * s] = tmp10 - tmp11;
-        float z1 = (tmp12 + tmp13) * 0.70710677f;
-        q[2 * s] = tmp13 + z1;
-        q[6 * s] = tmp13 - z1;
+        Acc tmp10 = tmp0 + tmp3;
+        Acc tmp13 = tmp0 - tmp3;
+        Acc tmp11 = tmp1 + tmp2;
+        Acc tmp12 = tmp1 - tmp2;
+        q[0] = static_cast<Sample>(tmp10 + tmp11);
+        q[4 * s] = static_cast<Sample>(tmp10 - tmp11);
+        Acc z1 = mul(tmp12 + tmp13, 0);
+        q[2 * s] = static_cast<Sample>(tmp13 + z1);
+        q[6 * s] = static_cast<Sample>(tmp13 - z1);
 
         tmp10 = tmp4 + tmp5;
         tmp11 = tmp5 + tmp6;
         tmp12 = tmp6 + tmp7;
-        float z5 = (tmp10 - tmp12) * 0.38268343f;
-        float z2 = 0.5411961f * tmp10 + z5;
-        float z4 = 1.306563f * tmp12 + z5;
-        float z3 = tmp11 * 0.70710677f;
-        float z11 = tmp7 + z3;
-        float z13 = tmp7 - z3;
-        q[5 * s] = z13 + z2;
-        q[3 * s] = z13 - z2;
-        q[1 * s] = z11 + z4;
-        q[7 * s] = z11 - z4;
+        Acc z5 = mul(tmp10 - tmp12, 1);
+        Acc z2 = mul(tmp10, 2) + z5;
+        Acc z4 = mul(tmp12, 3) + z5;
+        Acc z3 = mul(tmp11, 0);
+        Acc z11 = tmp7 + z3;
+        Acc z13 = tmp7 - z3;
+        q[5 * s] = static_cast<Sample>(z13 + z2);
+        q[3 * s] = static_cast<Sample>(z13 - z2);
+        q[1 * s] = static_cast<Sample>(z11 + z4);
+        q[7 * s] = static_cast<Sample>(z11 - z4);
     }
 }
 
-// Product in 1/1024 rounded back to units.
-inline int Mul10(int x, int c) { return (x * c + 512) >> 10; }
+// Single precision, constants of the published flow graph.
+constexpr float kAanFloat[4] = {0.70710677f, 0.38268343f, 0.5411961f, 1.306563f};
+inline float MulFloat(float x, int i) { return x * kAanFloat[i]; }
 
-// One 8-point pass of the AAN flow graph on integers (same graph as the
-// float form, multipliers 724, 392, 554, 1338 in 1/1024).
-inline void AanInt(int16_t* p, int s) {
-    int tmp0 = p[0] + p[7 * s];
-    int tmp7 = p[0] - p[7 * s];
-    int tmp1 = p[1 * s] + p[6 * s];
-    int tmp6 = p[1 * s] - p[6 * s];
-    int tmp2 = p[2 * s] + p[5 * s];
-    int tmp5 = p[2 * s] - p[5 * s];
-    int tmp3 = p[3 * s] + p[4 * s];
-    int tmp4 = p[3 * s] - p[4 * s];
-
-    int tmp10 = tmp0 + tmp3;
-    int tmp13 = tmp0 - tmp3;
-    int tmp11 = tmp1 + tmp2;
-    int tmp12 = tmp1 - tmp2;
-    p[0] = static_cast<int16_t>(tmp10 + tmp11);
-    p[4 * s] = static_cast<int16_t>(tmp10 - tmp11);
-    int z1 = Mul10(tmp12 + tmp13, 724);
-    p[2 * s] = static_cast<int16_t>(tmp13 + z1);
-    p[6 * s] = static_cast<int16_t>(tmp13 - z1);
-
-    tmp10 = tmp4 + tmp5;
-    tmp11 = tmp5 + tmp6;
-    tmp12 = tmp6 + tmp7;
-    int z5 = Mul10(tmp10 - tmp12, 392);
-    int z2 = Mul10(tmp10, 554) + z5;
-    int z4 = Mul10(tmp12, 1338) + z5;
-    int z3 = Mul10(tmp11, 724);
-    int z11 = tmp7 + z3;
-    int z13 = tmp7 - z3;
-    p[5 * s] = static_cast<int16_t>(z13 + z2);
-    p[3 * s] = static_cast<int16_t>(z13 - z2);
-    p[1 * s] = static_cast<int16_t>(z11 + z4);
-    p[7 * s] = static_cast<int16_t>(z11 - z4);
-}
+// Integers, constants in 1/1024, each product rounded back to units.
+constexpr int kAanInt[4] = {724, 392, 554, 1338};
+inline int MulInt(int x, int i) { return (x * kAanInt[i] + 512) >> 10; }
 
 template <bool Rounded>
 void ChenInt(int16_t* block, const SQuantTriple* q, int dcAccuracy, int32_t* out) {
-    for (int r = 0; r < 8; ++r) AanInt(block + 8 * r, 1);
-    for (int c = 0; c < 8; ++c) AanInt(block + c, 8);
+    AanPass<8, int>(block, 1, 8, MulInt);  // rows
+    AanPass<8, int>(block, 8, 1, MulInt);  // columns
     for (int k = 0; k < 64; ++k) {
         int x = block[k];
         int num = Rounded ? (x >= 0 ? x + q[k].half : x + q[k].minusHalf) : x;
@@ -124,8 +93,8 @@ inline void ChenDirect(const int* x, int* out) {
 }  // namespace
 
 void DctAndQtiz_Chen_Float(float* block, const float* mult, const float* half, int32_t* out) {
-    AanFloat<8>(block, 1, 8);  // rows
-    AanFloat<8>(block, 8, 1);  // columns
+    AanPass<8, float>(block, 1, 8, MulFloat);  // rows
+    AanPass<8, float>(block, 8, 1, MulFloat);  // columns
     // (x + h) m for x > 0, (x - h) m otherwise, without a branch per value.
     for (int k = 0; k < 64; ++k) {
         const float x = block[k];

@@ -1,0 +1,322 @@
+#include "command/MWCmd_ZRAS2.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t kBinAutoCut = 67;
+constexpr uint16_t kRemoteFeedBanner = 0x4020;  // both bits: roll pages fed by the printer
+constexpr uint16_t kPlatenLimitShort1 = 6;
+constexpr uint16_t kPlatenLimitShort2 = 7;
+
+}  // namespace
+
+// ---- CMWCmd_ZRAS2 ---------------------------------------------------------------
+
+void CMWCmd_ZRAS2::SendStartDocCmd(int skipHeader)
+{
+    Marker(CTolvaSpooler::ESC_START_DOC_START);
+    if (!skipHeader) {
+        if (NewSet() && Mech(kMechSync) && !NoJobInfo()) SendSyncRun();
+        if (RemoteCmd(kRcD4Off)) Send(m_conv.SendD4OffMode());
+        Send(m_conv.ResetPrinter());
+        Send(m_conv.ResetPrinter());
+        if (!Remote(kRemoteNoBlock)) SendStartDoc_RemoteCmd();
+        if (m_info.ucDataProc[0] < 255) Send(m_conv.SetDataProcSetting(m_info.ucDataProc, kDataProcBytes));
+        Send(m_conv.SetGraphicsMode());
+    }
+    SendUnit(true);
+
+    uint8_t unidir;
+    if (MechBit(kMechUnidir)) {
+        unidir = 1;
+    } else if (MechBit(kMechBidir)) {
+        unidir = 0;
+    } else {
+        unidir = Mw(PM_MW_HS) ? 0 : 1;
+        uint16_t gap;
+        if (!NewSet() && Option(&CMediaOpt::Get_platen_gap_mode, gap) && gap != 0) unidir = 1;
+    }
+    Send(m_conv.SelectUnidir(unidir));
+
+    if (m_cmdInfo.usPageLengthSwitch == 1) SendPageLength();
+    SendPageFormat(PageFormatTop());
+    if (Remote(kRemoteDimension) && m_cmdInfo.usDimensionSwitch == 1) SendPaperDimension();
+    if (!MechBit(kMechEsckAtPage)) SendESCKCom();
+    uint16_t overprint;
+    if (NewSet() && Option(&CMediaOpt::Get_num_overprint, overprint))
+        Send(m_conv.SetOverprint(static_cast<uint8_t>(overprint)));
+    Marker(CTolvaSpooler::ESC_START_DOC_END);
+}
+
+void CMWCmd_ZRAS2::SendStartPageCmd(int nextPage)
+{
+    if (Remote(kRemoteDimension) && m_cmdInfo.usDimensionSwitch == 2) SendPaperDimension();
+    if (MechBit(kMechEsckAtPage)) SendESCKCom();
+    const bool forced = Ex(PM_EX_PK);
+    if (Ex(PM_EX_NP) && (NewSet() || Ex(PM_EX_BS)) && (forced || nextPage >= 1)) {
+        Marker(CTolvaSpooler::ESC_NEXT_PAGE_START);
+        Send(m_conv.SetNextPage(forced ? 1 : static_cast<uint8_t>(std::min(nextPage, 255))));
+        Marker(CTolvaSpooler::ESC_NEXT_PAGE_END);
+    }
+}
+
+int64_t CMWCmd_ZRAS2::FurtherPages(int64_t fy) const
+{
+    const int64_t s = m_prt.src_print_area.y, p = m_page.ulPageNo;
+    const int64_t num = (s * p + FeedExtra() + (p - 1) * PageGap()) * fy / 10 - int64_t{m_page.ulEndLine};
+    const int64_t den = (PageGap() + s) * fy / 10;
+    if (den == 0) return 0;
+    return std::max<int64_t>(num / den, 0);
+}
+
+int64_t CMWCmd_ZRAS2::LinesLength(int64_t lines, int64_t fy) const
+{
+    const int64_t printed = fy > 0 ? lines * 10 / fy : 0;
+    return TrimCase() ? printed : printed + m_prt.src_paper_size.y - m_prt.src_print_area.y;
+}
+
+int64_t CMWCmd_ZRAS2::PlainLength(int64_t further) const
+{
+    const int64_t h = m_prt.src_paper_size.y;
+    if (!Roll()) return h;
+    return Ex(PM_EX_BS) ? h * m_page.ulPageNo : (m_page.ulPageNo - further) * h;
+}
+
+void CMWCmd_ZRAS2::SendEndDimension(const tagPOINT& f, int64_t length)
+{
+    const int64_t w = int64_t{m_prt.src_paper_size.x} * f.x / 10;
+    const int64_t h = (length + FeedExtra()) * f.y / 10;
+    Send(m_conv.SetPaperDimension(static_cast<uint32_t>(w), static_cast<uint32_t>(h)));
+    SendFormFeed();
+}
+
+void CMWCmd_ZRAS2::EndPageNewSet(const tagPOINT& f)
+{
+    const int64_t n = FurtherPages(f.y);
+    const int64_t l1 = m_page.ulFirstLine, l2 = m_page.ulEndLine, l3 = m_page.ulUpperSkip;
+    const bool dimensionAtEnd = m_cmdInfo.usDimensionEndSwitch == 1;
+
+    bool counted = false;  // an empty continuous page: no feed, only counted
+    if (l2 == 0) {
+        if (FeedCase()) {
+            counted = Continuous();
+        } else if (Ex(PM_EX_BS)) {
+            SendLineFeed();
+        } else {
+            counted = Continuous();
+        }
+        if (counted) ++m_page.ulUncutPages;
+    }
+    if (!counted) {
+        if (!dimensionAtEnd) {
+            SendFormFeed();
+        } else {
+            int64_t length = m_prt.src_paper_size.y;
+            if (FeedCase()) {
+                if (Continuous()) length = LinesLength(Roll() ? l3 + l2 : l3 + l2 - l1, f.y);
+                else length = PlainLength(n);
+            }
+            SendEndDimension(f, length);
+        }
+    }
+
+    if (Roll() && !m_page.ulLastPage) {
+        for (int64_t i = 0; i < n; ++i) {
+            if (i == 0 && int64_t{m_page.ulPageNo} == n) continue;
+            if (Continuous() || !Ex(PM_EX_BS)) {
+                ++m_page.ulUncutPages;
+            } else if (!dimensionAtEnd) {
+                SendLineFeed();
+                SendFormFeed();
+            }
+        }
+    }
+}
+
+void CMWCmd_ZRAS2::EndPageOldSet()
+{
+    if (!Roll()) {
+        if (Ex(PM_EX_BS) && m_page.ulEndLine == 0) SendLineFeed();
+        SendFormFeed();
+        return;
+    }
+    if ((RemoteWord() & kRemoteFeedBanner) != kRemoteFeedBanner) return;
+    if (Continuous()) {
+        SendLFOfOneHead();
+        return;
+    }
+    SendFormFeed();
+    if (Ex(PM_EX_BS) && !m_page.ulLastPage) {
+        tagPOINT f{};
+        GetUSFact(&f);
+        const int64_t p = m_page.ulPageNo;
+        const int64_t k = (int64_t{m_prt.src_print_area.y} + FeedExtra()) * f.y / 10;
+        const int64_t further = k == 0 ? 0 : std::max<int64_t>((k * p - int64_t{m_page.ulEndLine}) / k, 0);
+        for (int64_t i = 0; i < further; ++i) {
+            if (i == 0 && p == further) continue;
+            SendLineFeed();
+            SendFormFeed();
+        }
+    }
+    if (Ex(PM_EX_AC) && Ex(PM_EX_TO)) Send(m_conv.SelectBin(kBinAutoCut));
+}
+
+void CMWCmd_ZRAS2::SendEndPageCmd()
+{
+    const bool cancelled = m_page.ulCancel != 0;
+    if (!NewSet() && cancelled && Roll() && (RemoteWord() & kRemoteFeedBanner) == kRemoteFeedBanner) {
+        Marker(CTolvaSpooler::ESC_END_PAGE_START);
+        SendLFOfOneHead();
+        Marker(CTolvaSpooler::ESC_END_PAGE_END);
+        return;
+    }
+    Marker(CTolvaSpooler::ESC_END_PAGE_START);
+    if (!NewSet()) {
+        EndPageOldSet();
+    } else if (!cancelled) {
+        tagPOINT f{};
+        GetUSFact(&f);
+        EndPageNewSet(f);
+    } else {
+        if (Remote(kRemoteBanner)) {
+            if (MechBit(kMechCancelFormat)) {
+                Send(m_conv.SetPaperDimension(0, 0));
+                if (m_cmdInfo.usCancelPageLengthSwitch == 1) Send(m_conv.SetPageLengthEx(0));
+                Send(m_conv.SetPageFormatEx(0, 0));
+            }
+        } else {
+            Send(m_conv.ResetPrinter());
+            Send(m_conv.StartRemote());
+            Send(m_conv.SetAutCutMode(0x41));
+            Send(m_conv.EndRemote());
+        }
+        SendFormFeed();
+    }
+    Marker(CTolvaSpooler::ESC_END_PAGE_END);
+}
+
+void CMWCmd_ZRAS2::SendEndDocCmd()
+{
+    Marker(CTolvaSpooler::ESC_END_DOC_START);
+    Send(m_conv.ResetPrinter());
+    Send(m_conv.StartRemote());
+    if (RemoteCmd(kRcInk)) Send(m_conv.SetInkRest(Roll() ? 0 : 2));
+    if (MechBit(kMechJX)) SendJXPredictionInfoCmd();
+
+    const bool duplex = Ex(PM_EX_DP), alternate = Ex(PM_EX_AD), closed = Ex(PM_EX_BJ);
+    const bool cancelled = m_page.ulCancel != 0;
+    const uint16_t mode = m_cmdInfo.usDuplexMode;
+    if (RemoteCmd(kRcDuplex) && (duplex || alternate) && (closed || cancelled || alternate)) {
+        if (mode == 1 || (mode == 2 && duplex && closed)) Send(m_conv.SetDuplex(0));
+    }
+    // An open duplex job keeps its settings for the other side.
+    const bool duplexOpen = RemoteCmd(kRcDuplex) && duplex && !alternate && !closed && !cancelled;
+    if (!Ex(PM_EX_NL) && !duplexOpen) Send(m_conv.LoadDefault());
+    if (!NoJobInfo()) {
+        if (MechBit(kMechJX)) SendJXEndCmd();
+        else if (RemoteCmd(kRcJobEnd)) Send(m_conv.JobEnd());
+    }
+    Send(m_conv.EndRemote());
+    if (RemoteCmd(kRcTrailer)) Send(m_conv.SendBlank(3));
+    Marker(CTolvaSpooler::ESC_END_DOC_END);
+    m_pSpooler->Flush();
+}
+
+// ---- CMWCmd_ZRAS2_1 ---------------------------------------------------------------
+
+void CMWCmd_ZRAS2_1::SendJXStartCmd() { SendJXJobInfo(true); }
+
+void CMWCmd_ZRAS2_1::SendVPosCmd(unsigned n) { Send(m_conv.SetRelVPosV2(n)); }
+
+void CMWCmd_ZRAS2_1::SendStartDoc_RemoteCmd() { SendShortRemoteBlock(true, kPlatenLimitShort1); }
+
+void CMWCmd_ZRAS2_2::SendStartDoc_RemoteCmd() { SendShortRemoteBlock(false, kPlatenLimitShort2); }
+
+void CMWCmd_ZRAS2_1::SendShortRemoteBlock(bool withDuplex, uint16_t platenLimit)
+{
+    Send(m_conv.StartRemote());
+    SendJXStartCmd();
+    if (withDuplex) Send(m_conv.SetDuplex(Ex(PM_EX_DP) && Ex(PM_EX_TJ) ? 1 : 0));
+    SendMediaPaper();
+    if (Remote(kRemoteMech)) SendMechanismList(platenLimit);
+    Send(m_conv.SetBannerMode(Roll() ? 1 : 0));
+    SendTrimBanner(false);
+    if (RemoteCmd(kRcDryTime)) SendDryTimeList();
+    if (NewSet() || MechBit(kMechThickness)) SendPaperThickness();
+    SendCutSheetAndAutoCut(false);
+    SendPaperPath();
+    const uint16_t image = m_cmdInfo.usImageType;
+    Send(m_conv.SetImageType(image == kUnset ? 0 : static_cast<uint8_t>(image), 255));
+    SendHostRemoteBytes();
+    Send(m_conv.EndRemote());
+}
+
+void CMWCmd_ZRAS2_1::SendStartDocCmd(int skipHeader)
+{
+    Marker(CTolvaSpooler::ESC_START_DOC_START);
+    if (!skipHeader) {
+        Send(m_conv.SendD4OffMode());
+        Send(m_conv.ResetPrinter());
+        Send(m_conv.ResetPrinter());
+        SendStartDoc_RemoteCmd();
+        Send(m_conv.SetGraphicsMode());
+    }
+    SendUnit(false);
+    Send(m_conv.SelectUnidir(Mw(PM_MW_HS) ? 0 : 1));
+    SendPageLength();
+    tagPOINT f{};
+    GetUSFact(&f);
+    const int64_t margin = int64_t{m_prt.src_margin.y} * f.y / 10;
+    const int64_t least = int64_t{m_prt.prt_resolution.y} * 35 / 300;
+    SendPageFormat(static_cast<uint32_t>(std::max(margin, least) - TopCorrection()));
+    SendESCKCom();
+    Marker(CTolvaSpooler::ESC_START_DOC_END);
+}
+
+void CMWCmd_ZRAS2_1::SendStartPageCmd(int) { SendPaperDimension(); }
+
+void CMWCmd_ZRAS2_1::SendEndPageCmd()
+{
+    tagPOINT f{};
+    GetUSFact(&f);
+    const int64_t n = FurtherPages(f.y);
+    const int64_t l1 = m_page.ulFirstLine, l2 = m_page.ulEndLine, l3 = m_page.ulUpperSkip;
+    const bool cancelled = m_page.ulCancel != 0;
+
+    Marker(CTolvaSpooler::ESC_END_PAGE_START);
+    bool counted = false;
+    if (l2 == 0) {
+        if (!FeedCase() && Ex(PM_EX_BS)) SendLineFeed();
+        else if (Continuous()) counted = true;
+        if (counted) ++m_page.ulUncutPages;
+    }
+    if (!counted) {
+        int64_t length = m_prt.src_paper_size.y;
+        if (FeedCase()) {
+            if (!Continuous() && !cancelled) length = PlainLength(n);
+            else if (Continuous() && Roll()) length = LinesLength(l3 + l2, f.y);
+            else length = LinesLength(l3 + l2 - l1, f.y);
+        }
+        SendEndDimension(f, length);
+    }
+    if (Roll() && !m_page.ulLastPage && (Continuous() || !Ex(PM_EX_BS))) {
+        for (int64_t i = 0; i < n; ++i) {
+            if (i == 0 && int64_t{m_page.ulPageNo} == n) continue;
+            ++m_page.ulUncutPages;
+        }
+    }
+    Marker(CTolvaSpooler::ESC_END_PAGE_END);
+}
+
+void CMWCmd_ZRAS2_1::SendEndDocCmd()
+{
+    Marker(CTolvaSpooler::ESC_END_DOC_START);
+    Send(m_conv.ResetPrinter());
+    Send(m_conv.StartRemote());
+    if (!Ex(PM_EX_DP) || Ex(PM_EX_BJ) || m_page.ulCancel != 0) Send(m_conv.LoadDefault());
+    if (!NoJobInfo()) SendJXEndCmd();
+    Send(m_conv.EndRemote());
+    Marker(CTolvaSpooler::ESC_END_DOC_END);
+    m_pSpooler->Flush();
+}

@@ -1,0 +1,63 @@
+// Sequencers of the raster-command route: the document and page framing
+// around the pass engine's raster commands.
+//
+// CMWCmd_ZRAS2 is the full form (newer and older command sets, feeds, cuts,
+// duplex at the end of the document). CMWCmd_ZRAS2_1 is the short form with
+// a short remote block; CMWCmd_ZRAS2_2 differs from it only in its remote
+// block (no "DP", platen-gap limit 7).
+#ifndef QZ_COMMAND_MWCMD_ZRAS2_H
+#define QZ_COMMAND_MWCMD_ZRAS2_H
+
+#include "command/MWCmd.h"
+
+class CMWCmd_ZRAS2 : public CMWCmd {
+public:
+    using CMWCmd::CMWCmd;
+
+    void SendStartDocCmd(int skipHeader) override;
+    void SendStartPageCmd(int nextPage) override;
+    void SendEndPageCmd() override;
+    void SendEndDocCmd() override;
+
+protected:
+    // Further pages of a roll page: ((S*P + E + (P-1)*G) * fy / 10 - L2) /
+    // ((G + S) * fy / 10), or 0 when the divisor is 0 or the count is not
+    // positive.
+    int64_t FurtherPages(int64_t fy) const;
+    // Printed length of a feed-case page from its lines, in source lines.
+    int64_t LinesLength(int64_t lines, int64_t fy) const;
+    // Length of a page that is neither continuous nor cancelled.
+    int64_t PlainLength(int64_t further) const;
+    void SendEndDimension(const tagPOINT& f, int64_t length);
+    void SendLineFeed() { Send(m_conv.LineFeed()); }
+    void SendFormFeed() { Send(m_conv.FormFeed()); }
+
+private:
+    void EndPageNewSet(const tagPOINT& f);
+    void EndPageOldSet();
+};
+
+class CMWCmd_ZRAS2_1 : public CMWCmd_ZRAS2 {
+public:
+    using CMWCmd_ZRAS2::CMWCmd_ZRAS2;
+
+    void SendStartDoc_RemoteCmd() override;
+    void SendJXStartCmd() override;
+    void SendStartDocCmd(int skipHeader) override;
+    void SendStartPageCmd(int nextPage) override;
+    void SendEndPageCmd() override;
+    void SendEndDocCmd() override;
+    void SendVPosCmd(unsigned n) override;
+
+protected:
+    void SendShortRemoteBlock(bool withDuplex, uint16_t platenLimit);
+};
+
+class CMWCmd_ZRAS2_2 : public CMWCmd_ZRAS2_1 {
+public:
+    using CMWCmd_ZRAS2_1::CMWCmd_ZRAS2_1;
+
+    void SendStartDoc_RemoteCmd() override;
+};
+
+#endif

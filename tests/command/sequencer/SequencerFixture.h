@@ -1,0 +1,214 @@
+// A job for the sequencer tests: job structure, print-mode values with every
+// link value absent, media options, and a packet-mode spooler whose output is
+// decoded back into marker-bracketed command lists.
+//
+// Streams are compared as text: markers as "[9]", bytes as upper-case hex
+// pairs. Expected streams are written as lists of items, each a marker M(n)
+// or a command in the notation of support/Hex.h.
+#ifndef QZ_TEST_SEQUENCER_FIXTURE_H
+#define QZ_TEST_SEQUENCER_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "command/MWCmd_ZRAS2.h"
+#include "support/Hex.h"
+
+namespace seqtest {
+
+using Bytes = std::vector<uint8_t>;
+
+// Records every spool-function call.
+struct Capture {
+    std::vector<Bytes> calls;
+    static int Spool(void* ctx, const void* buf, unsigned len)
+    {
+        auto* self = static_cast<Capture*>(ctx);
+        const auto* b = static_cast<const uint8_t*>(buf);
+        self->calls.emplace_back(b, b + len);
+        return static_cast<int>(len);
+    }
+};
+
+// Decodes the packet stream: 4-byte marker records {0, code}, blocks with a
+// 2-byte length header (bit 15 on the closing block), and 2-byte headers sent
+// apart from their data.
+inline std::string Decode(const Capture& cap)
+{
+    std::string out;
+    Bytes data;
+    auto flushData = [&] {
+        if (data.empty()) return;
+        if (!out.empty()) out += ' ';
+        out += qztest::ToHex(data);
+        data.clear();
+    };
+    for (std::size_t i = 0; i < cap.calls.size(); ++i) {
+        const Bytes& c = cap.calls[i];
+        if (c.size() == 4 && c[0] == 0 && c[1] == 0) {
+            flushData();
+            if (!out.empty()) out += ' ';
+            out += "[" + std::to_string(c[2] | (c[3] << 8)) + "]";
+            continue;
+        }
+        if (c.size() == 2 && i + 1 < cap.calls.size()) {
+            const unsigned len = (c[0] | (c[1] << 8)) & 0x7FFF;
+            const Bytes& d = cap.calls[++i];
+            EXPECT_EQ(d.size(), len);
+            data.insert(data.end(), d.begin(), d.end());
+            continue;
+        }
+        EXPECT_GE(c.size(), 2u);
+        const unsigned len = (c[0] | (c[1] << 8)) & 0x7FFF;
+        EXPECT_EQ(c.size() - 2, len);
+        data.insert(data.end(), c.begin() + 2, c.end());
+    }
+    flushData();
+    return out;
+}
+
+struct M {
+    uint16_t code;
+};
+using Item = std::variant<M, std::string, Bytes>;
+
+inline std::string Expect(const std::vector<Item>& items)
+{
+    std::string out;
+    Bytes data;
+    auto flushData = [&] {
+        if (data.empty()) return;
+        if (!out.empty()) out += ' ';
+        out += qztest::ToHex(data);
+        data.clear();
+    };
+    for (const Item& it : items) {
+        if (const M* m = std::get_if<M>(&it)) {
+            flushData();
+            if (!out.empty()) out += ' ';
+            out += "[" + std::to_string(m->code) + "]";
+        } else if (const std::string* s = std::get_if<std::string>(&it)) {
+            const Bytes b = qztest::Hex(*s);
+            data.insert(data.end(), b.begin(), b.end());
+        } else {
+            const Bytes& b = std::get<Bytes>(it);
+            data.insert(data.end(), b.begin(), b.end());
+        }
+    }
+    flushData();
+    return out;
+}
+
+inline Bytes Rep(uint8_t v, std::size_t n) { return Bytes(n, v); }
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Frequent commands.
+inline const std::string kStartRemote = "1B 28 52 08 00 00 \"REMOTE1\"";
+inline const std::string kEndRemote = "1B 00 00 00";
+inline const std::string kReset = "1B 40";
+inline const std::string kGraphics = "1B 28 47 01 00 01";
+inline const std::string kD4Off = "00 00 00 1B 01 \"@VQZ 1284.4\" 0A \"@VQZ\" 20 20 20 20 20 0A";
+inline const std::string kPM = "\"PM\" 02 00 00 00";
+inline const std::string kFF = "0C";
+inline const std::string kLF = "0A";
+
+// One job. Defaults: 360 dpi source, 720 dpi printer (factors 20), paper
+// 3000 x 4000 source lines, print area height 3800, top margin 100, cut
+// sheets, older command set, no flags, every print-mode value absent.
+struct Job {
+    tagPRTSTRUCT3_12 prt{};
+    tagPRTINFOSTRUCT info{};
+    tagPRTCMDINFO cmd{};
+    tagMEDIAOPT_8 mediaRec{};
+    CMediaOpt media;
+    tagCUTCMD cut{};
+    tagTRIMINFO trim{};
+    tagJOBDATA_6 jobData{};
+    bool withMedia = false, withCut = false, withTrim = false, withJob = false;
+    Capture cap;
+    // One spooler per sequencer made, all writing into cap.
+    std::vector<std::unique_ptr<CTolvaSpooler>> spoolers;
+
+    Job()
+    {
+        prt.version = 12;
+        prt.prt_format = 1;
+        prt.src_resolution = {360, 360};
+        prt.prt_resolution = {720, 720};
+        prt.src_paper_size = {3000, 4000};
+        prt.src_print_area = {2900, 3800};
+        prt.src_print_area_ex = {3000, 4000};
+        prt.src_margin = {50, 100};
+        prt.bin_ID = BIN_ID_CUT_SHEET;
+        prt.num_copy = 1;
+        prt.ex_option = EX_OPTION_DM;
+
+        // Link values absent, flags clear, lists empty.
+        std::memset(&info, 0xFF, sizeof info);
+        std::memset(info.ulMwFlag, 0, sizeof info.ulMwFlag);
+        std::memset(info.ulExFlag, 0, sizeof info.ulExFlag);
+        std::memset(info.ulEx2Flag, 0, sizeof info.ulEx2Flag);
+        info.lNumPlane = 4;
+        info.ulConstOne = 1;
+        info.ulFlagA = 0;
+        info.ulLink10005 = 0;
+        info.ulLink11022 = 0;
+        info.ulModeFeature = 0;
+        info.usLink11001 = 0;    // remote word
+        info.usLink11002_3 = 0;  // remote-command word
+        info.ulCustomCount = 0;
+        info.lExtraLength = 0;
+        info.lPageExtraLength = 0;
+        info.sDotScale = 1;
+        info.stList12200.ulCount = 0;
+        info.stList12250.ulCount = 0;
+        info.stRemoteList.ulCount = 0;
+        PrtCmdInfo_Preset(cmd);
+
+        mediaRec.version = 8;
+    }
+
+    void Remote(uint16_t w) { info.usLink11001 = w; }
+    void RemoteCmd(uint16_t w) { info.usLink11002_3 = w; }
+    void Mech(uint32_t w) { info.ulModeFeature = w; }
+    void Flag(PrtExFlag f) { info.ulExFlag[f] = 1; }
+    // Sets a media option: field bit and value.
+    template <typename T>
+    void Option(uint32_t bit, T tagMEDIAOPT_8::*field, T value)
+    {
+        withMedia = true;
+        mediaRec.field |= bit;
+        mediaRec.*field = value;
+    }
+    static void Add(tagLINKSETTINGLIST& list, uint16_t code, uint16_t value)
+    {
+        list.st[list.ulCount++] = {code, value};
+    }
+
+    template <typename T>
+    std::unique_ptr<T> Make()
+    {
+        media.Init(withMedia ? &mediaRec : nullptr);
+        spoolers.push_back(std::make_unique<CTolvaSpooler>(1, &Capture::Spool, &cap));
+        return std::make_unique<T>(&prt, &info, spoolers.back().get(), &media, withCut ? &cut : nullptr,
+                                   withTrim ? &trim : nullptr, withJob ? &jobData : nullptr, &cmd);
+    }
+
+    // Everything spooled so far, flushed and decoded.
+    std::string Out()
+    {
+        for (auto& sp : spoolers) sp->Flush();
+        std::string s = Decode(cap);
+        cap.calls.clear();
+        return s;
+    }
+};
+
+}  // namespace seqtest
+
+#endif

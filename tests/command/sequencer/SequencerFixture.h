@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <memory>
 #include <string>
-#include <variant>
+#include <utility>
 #include <vector>
 
 #include "command/MWCmd_ZRAS2.h"
@@ -75,7 +76,15 @@ inline std::string Decode(const Capture& cap)
 struct M {
     uint16_t code;
 };
-using Item = std::variant<M, std::string, Bytes>;
+// One expected entry: a marker or the bytes of a command.
+struct Item {
+    Item(M m) : marker(m.code) {}
+    Item(const std::string& hex) : bytes(qztest::Hex(hex)) {}
+    Item(const char* hex) : bytes(qztest::Hex(hex)) {}
+    Item(Bytes b) : bytes(std::move(b)) {}
+    int marker = -1;
+    Bytes bytes;
+};
 
 inline std::string Expect(const std::vector<Item>& items)
 {
@@ -88,16 +97,12 @@ inline std::string Expect(const std::vector<Item>& items)
         data.clear();
     };
     for (const Item& it : items) {
-        if (const M* m = std::get_if<M>(&it)) {
+        if (it.marker >= 0) {
             flushData();
             if (!out.empty()) out += ' ';
-            out += "[" + std::to_string(m->code) + "]";
-        } else if (const std::string* s = std::get_if<std::string>(&it)) {
-            const Bytes b = qztest::Hex(*s);
-            data.insert(data.end(), b.begin(), b.end());
+            out += "[" + std::to_string(it.marker) + "]";
         } else {
-            const Bytes& b = std::get<Bytes>(it);
-            data.insert(data.end(), b.begin(), b.end());
+            data.insert(data.end(), it.bytes.begin(), it.bytes.end());
         }
     }
     flushData();
@@ -129,6 +134,10 @@ struct Job {
     tagCUTCMD cut{};
     tagTRIMINFO trim{};
     tagJOBDATA_6 jobData{};
+    std::list<std::string> texts;  // host texts the job data points into
+    std::list<Bytes> blobs;
+    tagMWPAGERESULT page{};  // copied into a sequencer by the tests that end pages
+    tagMWPAGERESULT& PageResult() { return page; }
     bool withMedia = false, withCut = false, withTrim = false, withJob = false;
     Capture cap;
     // One spooler per sequencer made, all writing into cap.

@@ -36,41 +36,63 @@ struct Capture {
     }
 };
 
+// Text of a stream: markers as "[n]", the data between them as hex pairs.
+class StreamText {
+public:
+    void Marker(unsigned code)
+    {
+        FlushData();
+        Separate();
+        m_out += "[" + std::to_string(code) + "]";
+    }
+    void Data(const Bytes& b) { m_data.insert(m_data.end(), b.begin(), b.end()); }
+    std::string Str()
+    {
+        FlushData();
+        return m_out;
+    }
+
+private:
+    void Separate()
+    {
+        if (!m_out.empty()) m_out += ' ';
+    }
+    void FlushData()
+    {
+        if (m_data.empty()) return;
+        Separate();
+        m_out += qztest::ToHex(m_data);
+        m_data.clear();
+    }
+    std::string m_out;
+    Bytes m_data;
+};
+
 // Decodes the packet stream: 4-byte marker records {0, code}, blocks with a
 // 2-byte length header (bit 15 on the closing block), and 2-byte headers sent
 // apart from their data.
 inline std::string Decode(const Capture& cap)
 {
-    std::string out;
-    Bytes data;
-    auto flushData = [&] {
-        if (data.empty()) return;
-        if (!out.empty()) out += ' ';
-        out += qztest::ToHex(data);
-        data.clear();
-    };
+    StreamText text;
     for (std::size_t i = 0; i < cap.calls.size(); ++i) {
         const Bytes& c = cap.calls[i];
         if (c.size() == 4 && c[0] == 0 && c[1] == 0) {
-            flushData();
-            if (!out.empty()) out += ' ';
-            out += "[" + std::to_string(c[2] | (c[3] << 8)) + "]";
+            text.Marker(c[2] | (c[3] << 8));
             continue;
         }
         if (c.size() == 2 && i + 1 < cap.calls.size()) {
             const unsigned len = (c[0] | (c[1] << 8)) & 0x7FFF;
             const Bytes& d = cap.calls[++i];
             EXPECT_EQ(d.size(), len);
-            data.insert(data.end(), d.begin(), d.end());
+            text.Data(d);
             continue;
         }
         EXPECT_GE(c.size(), 2u);
         const unsigned len = (c[0] | (c[1] << 8)) & 0x7FFF;
         EXPECT_EQ(c.size() - 2, len);
-        data.insert(data.end(), c.begin() + 2, c.end());
+        text.Data(Bytes(c.begin() + 2, c.end()));
     }
-    flushData();
-    return out;
+    return text.Str();
 }
 
 struct M {
@@ -88,25 +110,12 @@ struct Item {
 
 inline std::string Expect(const std::vector<Item>& items)
 {
-    std::string out;
-    Bytes data;
-    auto flushData = [&] {
-        if (data.empty()) return;
-        if (!out.empty()) out += ' ';
-        out += qztest::ToHex(data);
-        data.clear();
-    };
+    StreamText text;
     for (const Item& it : items) {
-        if (it.marker >= 0) {
-            flushData();
-            if (!out.empty()) out += ' ';
-            out += "[" + std::to_string(it.marker) + "]";
-        } else {
-            data.insert(data.end(), it.bytes.begin(), it.bytes.end());
-        }
+        if (it.marker >= 0) text.Marker(static_cast<unsigned>(it.marker));
+        else text.Data(it.bytes);
     }
-    flushData();
-    return out;
+    return text.Str();
 }
 
 inline Bytes Rep(uint8_t v, std::size_t n) { return Bytes(n, v); }

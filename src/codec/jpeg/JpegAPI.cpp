@@ -146,15 +146,10 @@ void CJpegAPI::WriteHeader(const void* app1Data, int32_t app1Length) {
         for (int c = 0; c < 3; ++c) {
             int32_t v = kDecodeMatrix[row][c];
             bool signAgrees = (v >= 0) == (kCoefSign[row][c] > 0) || v == 0;
-            uint32_t w = signAgrees ? Magnitude(v) : 0;
-            s.PutByte(static_cast<uint8_t>(w));
-            s.PutByte(static_cast<uint8_t>(w >> 8));
+            WriteWord(static_cast<uint16_t>(signAgrees ? Magnitude(v) : 0));
         }
     }
-    for (int row = 0; row < 3; ++row) {
-        uint32_t w = Magnitude(DecodeOffset(row));
-        for (int i = 0; i < 4; ++i) s.PutByte(static_cast<uint8_t>(w >> (8 * i)));
-    }
+    for (int row = 0; row < 3; ++row) WriteDoubleWord(Magnitude(DecodeOffset(row)));
 
     s.PutWordBE(0xFFEE);
     s.PutWordBE(0x0041);
@@ -202,6 +197,16 @@ void CJpegAPI::WriteHeader(const void* app1Data, int32_t app1Length) {
     for (int32_t i = 0; i < pad - 4; ++i) s.PutByte(0);
 
     WriteSos();
+}
+
+void CJpegAPI::WriteWord(uint16_t v) {
+    m_stream.PutByte(static_cast<uint8_t>(v));
+    m_stream.PutByte(static_cast<uint8_t>(v >> 8));
+}
+
+void CJpegAPI::WriteDoubleWord(uint32_t v) {
+    WriteWord(static_cast<uint16_t>(v));
+    WriteWord(static_cast<uint16_t>(v >> 16));
 }
 
 void CJpegAPI::UseIntegerForm(DctForm form) {

@@ -59,6 +59,9 @@ public:
 
 private:
     void WriteHeader(const void* app1Data, int32_t app1Length);
+    // Little-endian writers of the matrix segment.
+    void WriteWord(uint16_t v);
+    void WriteDoubleWord(uint32_t v);
     // Codes the current group's MCU row from the saved MCU index; returns 0
     // when the chunk filled first, 1 when the row is done.
     int CodeRow(int32_t* outLength);

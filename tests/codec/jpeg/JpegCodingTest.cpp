@@ -163,7 +163,8 @@ TEST_P(LibjpegDecodes, WithinPsnrAndWhiteStaysWhite) {
     Bytes samples = SmoothImage(c.width, c.height, ch);
     Bytes img = LayOut(samples, c.width, c.height, c.pattern, lineBytes);
     // The band buffer itself ends exactly after the last pixel of the last line.
-    img.resize(static_cast<size_t>(lineBytes) * (c.height - 1) + bpp * c.width);
+    // (an exact-size copy, so the sanitizer build sees any read past it).
+    img = Bytes(img.begin(), img.begin() + static_cast<size_t>(lineBytes) * (c.height - 1) + bpp * c.width);
     EncodeResult r = EncodeBand(img, c.width, c.height, c.pattern, lineBytes);
     Bytes out;
     int w = 0, h = 0, oc = 0;

@@ -395,16 +395,32 @@ TEST(JpegStream, CarryAreaOverflowAndOrder) {
 }
 
 TEST(JpegStream, ChunkFullAtMcuBoundaryContinuesWithNextMcu) {
-    // Noise MCUs are large; find a chunk size where a chunk fills exactly at an
-    // MCU end by coding with a big chunk and replaying positions.
+    // Sweep chunk sizes until chunks fill exactly at the end of an MCU (chunk
+    // returned whole, nothing carried); the stream must not change.
     const int w = 256, h = 8;
     SDataPattern p = Pattern8();
     Bytes img = LayOut(NoiseImage(w, h, 3, 7), w, h, p, 4 * w);
-    EncodeResult ref = EncodeBand(img, w, h, p, 4 * w, 32768);
-    for (int32_t chunk = 2048; chunk <= 4096; chunk += 16) {
-        EncodeResult r = EncodeBand(img, w, h, p, 4 * w, chunk);
-        ASSERT_EQ(r.stream, ref.stream) << chunk;
+    const Bytes ref = EncodeBand(img, w, h, p, 4 * w, 32768).stream;
+    int exactFills = 0;
+    for (int32_t chunk = 2048; chunk <= 8192; chunk += 16) {
+        CJpegAPI api;
+        Bytes buf(32768), stream;
+        int32_t len = 0;
+        api.Open(buf.data(), &len, 32768, w, h, &p, 4 * w, nullptr, 0);
+        stream.assign(buf.begin(), buf.begin() + len);
+        api.SetData(img.data(), chunk);
+        for (int rc; (rc = api.Compress(buf.data(), &len)) != 3;) {
+            if (rc == 0) {
+                ASSERT_EQ(len, chunk);
+                if (api.Stream().CarryCount() == 0) ++exactFills;
+            }
+            stream.insert(stream.end(), buf.begin(), buf.begin() + len);
+        }
+        api.Close(buf.data(), &len, 32768);
+        stream.insert(stream.end(), buf.begin(), buf.begin() + len);
+        ASSERT_EQ(stream, ref) << chunk;
     }
+    EXPECT_GT(exactFills, 0);
 }
 
 TEST(JpegStream, ChunkingGivesTheSameStream) {

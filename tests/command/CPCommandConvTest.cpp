@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "api/HostState.h"
+#include "api/PrintStream.h"
 #include "support/Hex.h"
 
 using qztest::Hex;
@@ -312,13 +314,27 @@ TEST(CPCommandConvTest, DataInsideTheBufferIsFramedIntact) {
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), conv.Data() + 6));
 }
 
-// The job header and trailer items, rebuilt from the encoder, are the bytes
-// the host interface writes around a job.
+namespace {
+
+std::vector<uint8_t> g_stream;
+
+int Capture(const void* buffer, int length) {
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    g_stream.insert(g_stream.end(), p, p + length);
+    return length;
+}
+
+void LastDayOfYear(qzcgLocalTime* t) { *t = {2026, 12, 31, 23, 59, 58}; }
+
+} // namespace
+
+// The job header and trailer that the host interface writes, rebuilt item
+// by item from the encoder, are the same bytes.
 TEST(CPCommandConvTest, JobHeaderAndTrailerItemsFromTheEncoder) {
     const uint8_t job[] = {'r', 'e', 'p', 'o', 'r'};
     const uint8_t media[] = {0x04};
     const uint8_t none[] = {0x00, 0x00};
-    const std::vector<std::function<int(CPCommandConv&)>> header = {
+    const std::vector<std::function<int(CPCommandConv&)>> items = {
         [](CPCommandConv& c) { return c.SendD4OffMode(); },
         [](CPCommandConv& c) { return c.ResetPrinter(); },
         [](CPCommandConv& c) { return c.ResetPrinter(); },
@@ -335,12 +351,26 @@ TEST(CPCommandConvTest, JobHeaderAndTrailerItemsFromTheEncoder) {
         [](CPCommandConv& c) { return c.JobEnd(); },
         [](CPCommandConv& c) { return c.EndRemote(); },
     };
-    std::vector<uint8_t> stream;
-    for (const auto& item : header) {
+    std::vector<uint8_t> rebuilt;
+    for (const auto& item : items) {
         CPCommandConv conv;
         const int n = item(conv);
-        stream.insert(stream.end(), conv.Data(), conv.Data() + n);
+        rebuilt.insert(rebuilt.end(), conv.Data(), conv.Data() + n);
     }
+
+    g_stream.clear();
+    ClearPrintStreamError();
+    const qzcgPrintStreamFunc savedStream = qzsPrintStream;
+    const qzcgLocalTimeFunc savedTime = qzsGetLocalTime;
+    qzsPrintStream = Capture;
+    qzsGetLocalTime = LastDayOfYear;
+    EXPECT_EQ(StartJob("repor"), 0);
+    EXPECT_EQ(EndJob(), 0);
+    qzsPrintStream = savedStream;
+    qzsGetLocalTime = savedTime;
+    EXPECT_EQ(ToHex(rebuilt), ToHex(g_stream));
+
+    // And both are the bytes of the header and trailer layout.
     const std::vector<uint8_t> expected = Hex(
         "00 00 00 1B 01 \"@VQZ 1284.4\" 0A \"@VQZ\" 20 20 20 20 20 0A"
         " 1B 40 1B 40"
@@ -351,5 +381,5 @@ TEST(CPCommandConvTest, JobHeaderAndTrailerItemsFromTheEncoder) {
         " \"HD\" 03 00 00 03 04"
         " 1B 00 00 00"
         " 1B 40 1B 28 52 08 00 00 \"REMOTE1\" \"LD\" 00 00 \"JE\" 01 00 00 1B 00 00 00");
-    EXPECT_EQ(ToHex(stream), ToHex(expected));
+    EXPECT_EQ(ToHex(rebuilt), ToHex(expected));
 }

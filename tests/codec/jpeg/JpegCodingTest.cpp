@@ -153,9 +153,6 @@ struct DecodeCase {
 class LibjpegDecodes : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(LibjpegDecodes, WithinPsnrAndWhiteStaysWhite) {
-#ifndef QZ_HAVE_LIBJPEG
-    GTEST_SKIP() << "libjpeg not available";
-#endif
     const DecodeCase& c = GetParam();
     const int ch = c.pattern.colorOrder == 2 ? 1 : 3;
     const uint32_t bpp = static_cast<uint32_t>(ch) + (c.pattern.pixelLayout ? 1 : 0);
@@ -229,7 +226,6 @@ TEST(Jpeg12, CoefficientsMatchThe8BitOnes) {
     }
 }
 
-#ifdef QZ_HAVE_LIBJPEG
 }  // namespace
 }  // namespace qztest
 #include <csetjmp>
@@ -263,7 +259,6 @@ TEST(Jpeg12, TestDecoderAgreesWithLibjpeg) {
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
 }
-#endif
 
 }  // namespace
 }  // namespace qztest

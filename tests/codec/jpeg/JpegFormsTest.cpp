@@ -132,9 +132,6 @@ struct FormCase {
 class SubsampledForms : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(SubsampledForms, DecodeWithLibjpeg) {
-#ifndef QZ_HAVE_LIBJPEG
-    GTEST_SKIP() << "libjpeg not available";
-#endif
     const FormCase& c = GetParam();
     SDataPattern p = Pattern8();
     p.colorOrder = c.colorOrder;
@@ -201,9 +198,6 @@ TEST(JpegForms, IntegerFormsCode12BitAtSixteenTimesTheDc) {
 }
 
 TEST(JpegForms, JfifEntryWrites420) {
-#ifndef QZ_HAVE_LIBJPEG
-    GTEST_SKIP() << "libjpeg not available";
-#endif
     const int w = 75, h = 37;
     Bytes samples = SmoothImage(w, h, 3);
     CJpegCoder coder;

@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef QZ_HAVE_LIBJPEG
 #include <jpeglib.h>
-#endif
 
 namespace qztest {
 
@@ -90,7 +88,6 @@ EncodeResult EncodeBand(const std::vector<uint8_t>& laidOut, int width, int heig
     return r;
 }
 
-#ifdef QZ_HAVE_LIBJPEG
 namespace {
 struct ErrorMgr {
     jpeg_error_mgr pub;
@@ -134,13 +131,6 @@ bool LibjpegDecode(const std::vector<uint8_t>& stream, std::vector<uint8_t>* out
     jpeg_destroy_decompress(&cinfo);
     return true;
 }
-#else
-bool LibjpegDecode(const std::vector<uint8_t>&, std::vector<uint8_t>*, int*, int*, int*,
-                   std::string* error) {
-    *error = "libjpeg not available";
-    return false;
-}
-#endif
 
 double Psnr(const std::vector<uint8_t>& samples, const std::vector<uint8_t>& decoded, int width,
             int height, int decodedWidth, int channels) {

@@ -1,4 +1,4 @@
-// Thin layer over POSIX threads in the shape of a Windows-style API: thread
+// Thin layer over POSIX threads as flat functions: thread
 // records, critical sections, manual-reset events and sleep in milliseconds.
 // The shims keep no state of their own; every lock belongs to the caller's
 // record. Failures return -10.

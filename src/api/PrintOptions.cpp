@@ -1,5 +1,6 @@
 #include "api/PrintOptions.h"
 
+#include <locale.h>
 #include <strings.h>
 
 #include <cctype>
@@ -275,9 +276,35 @@ constexpr uint32_t kCustomMinHeight = 1800, kCustomMaxHeight = 255118;
 // Larger dot counts than this are refused before they become integers.
 constexpr double kMaxDots = 1.0e9;
 
+// The numbers of a keyword are written with a decimal point, whatever
+// numeric locale the host process has chosen: while it lives, this thread
+// reads numbers in the "C" locale.
+class CNumericLocale {
+public:
+    CNumericLocale() : c_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0)))
+    {
+        if (c_ != static_cast<locale_t>(0))
+            previous_ = uselocale(c_);
+    }
+    ~CNumericLocale()
+    {
+        if (c_ != static_cast<locale_t>(0)) {
+            uselocale(previous_);
+            freelocale(c_);
+        }
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t c_;
+    locale_t previous_ = static_cast<locale_t>(0);
+};
+
 // "<w>x<h>" with two floating-point numbers; what follows h is the unit.
 bool ReadSize(const char* text, float* w, float* h)
 {
+    const CNumericLocale numbers;
     char* end = nullptr;
     *w = std::strtof(text, &end);
     if (end == text || *end != 'x')

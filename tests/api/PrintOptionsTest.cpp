@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "api/OptionTables.h"
 #include "api/PageInfo.h"
 #include "api/PrintOptions.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -329,6 +333,60 @@ TEST(CustomPageSize, UnitsAndRefusals)
     EXPECT_EQ(-1, ww_get_value_PageSize("custom.100x200"));
     EXPECT_EQ(-1, ww_get_value_PageSize("custom.nanx1in"));
     EXPECT_EQ(93, ww_get_value_PageSize("a4_sheet"));
+    ww_ResetChoices();
+}
+
+// The host process's numeric locale switched to one whose decimal mark is a
+// comma, as a host that calls setlocale(LC_ALL, "") in such a locale has it:
+// an installed locale, or one built into the test's scratch directory.
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale()
+    {
+        const char* now = std::setlocale(LC_NUMERIC, nullptr);
+        previous_ = now != nullptr ? now : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+            if (Use(name))
+                return;
+        const std::string dir = qztest::TempPath("locale");
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        const std::string build = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (ec || std::system(build.c_str()) != 0)
+            return;
+        setenv("LOCPATH", dir.c_str(), 1);
+        Use("de_DE.UTF-8");
+    }
+    ~CommaDecimalLocale()
+    {
+        std::setlocale(LC_NUMERIC, previous_.c_str());
+        unsetenv("LOCPATH");
+    }
+    bool active() const { return active_; }
+
+private:
+    bool Use(const char* name)
+    {
+        active_ = std::setlocale(LC_NUMERIC, name) != nullptr &&
+                  std::string(std::localeconv()->decimal_point) == ",";
+        return active_;
+    }
+    std::string previous_;
+    bool active_ = false;
+};
+
+TEST(CustomPageSize, NumbersUseAPointInAnyHostLocale)
+{
+    CommaDecimalLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    EXPECT_EQ(256, convert_custom_pagesize_to_360dpi("custom.8.5x11in"));
+    EXPECT_EQ(3060u, ww_CustomPageSizeWidth);
+    EXPECT_EQ(3960u, ww_CustomPageSizeHeight);
+    EXPECT_EQ(256, convert_custom_pagesize_to_360dpi("custom.21x29.7cm"));
+    EXPECT_EQ(2976u, ww_CustomPageSizeWidth);
+    EXPECT_EQ(4209u, ww_CustomPageSizeHeight);
+    EXPECT_EQ(-1200, convert_custom_pagesize_to_360dpi("custom.8,5x11in"));
     ww_ResetChoices();
 }
 

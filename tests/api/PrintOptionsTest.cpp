@@ -354,13 +354,21 @@ public:
         const std::string build = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
         if (ec || std::system(build.c_str()) != 0)
             return;
+        const char* path = std::getenv("LOCPATH");
+        previousPath_ = path != nullptr ? path : "";
+        setPath_ = true;
         setenv("LOCPATH", dir.c_str(), 1);
         Use("de_DE.UTF-8");
     }
     ~CommaDecimalLocale()
     {
         std::setlocale(LC_NUMERIC, previous_.c_str());
-        unsetenv("LOCPATH");
+        if (setPath_) {
+            if (previousPath_.empty())
+                unsetenv("LOCPATH");
+            else
+                setenv("LOCPATH", previousPath_.c_str(), 1);
+        }
     }
     bool active() const { return active_; }
 
@@ -372,6 +380,8 @@ private:
         return active_;
     }
     std::string previous_;
+    std::string previousPath_;
+    bool setPath_ = false;
     bool active_ = false;
 };
 

@@ -35,6 +35,8 @@ const EncoderCase kCases[] = {
      "1B 28 55 05 00 04 04 02 A0 05"},
     {"SetUnitEx multiple of 150", [](CPCommandConv& c) { return c.SetUnitEx(300, 600); },
      "1B 28 55 05 00 02 02 01 58 02"},
+    {"SetUnitEx only b multiple of 150", [](CPCommandConv& c) { return c.SetUnitEx(360, 300); },
+     "1B 28 55 05 00 01 01 01 68 01"},
     {"SetUnitEx b above 1440", [](CPCommandConv& c) { return c.SetUnitEx(720, 2880); },
      "1B 28 55 05 00 04 04 01 40 0B"},
     {"SetUnitEx a above 1440", [](CPCommandConv& c) { return c.SetUnitEx(2880, 720); },

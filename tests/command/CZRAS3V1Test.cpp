@@ -129,6 +129,26 @@ TEST(CZRAS3V1Test, FreshBuffersOfBothVersions) {
     for (unsigned i = 69; i < 101; i += 2) EXPECT_EQ(held[i] << 8 | held[i + 1], 1024) << i;
 }
 
+// The development resolution is the larger of its two axes, whichever that
+// is; the print resolution is cut to 16 bits.
+TEST(CZRAS3V1Test, ConstructorTakesTheLargerDevelopmentAxis) {
+    const tagPOINT develop{360, 720}, print{0x10000 + 720, 720}, sheet{1, 2}, area{3, 4}, margin{5, 6};
+    const CZRAS3V1_1 v1(develop, print, sheet, area, margin);
+    const CZRAS3V1_2 v2(develop, print, sheet, area, margin);
+    for (const CZRAS3V1* t : {static_cast<const CZRAS3V1*>(&v1), static_cast<const CZRAS3V1*>(&v2)}) {
+        const auto qlty = Sent(*t, kQlty);
+        EXPECT_EQ(ToHex(qlty.data() + 20, 8), ToHex(Hex("\"H:\" 02 D0 \"V:\" 02 D0")));
+        EXPECT_EQ(t->usGetqltyHorizontalResolution(), 720);
+        EXPECT_EQ(t->usGetqltyDevelopmentResolution(), 720);
+        EXPECT_EQ(t->usGetmakeDenominator(), 720);
+        EXPECT_EQ(t->usGetmkimDenominator(), 720);
+        EXPECT_EQ(ToHex(Sent(*t, kMake).data() + 8, 4), ToHex(Hex("\"D:\" 02 D0")));
+        EXPECT_EQ(ToHex(Sent(*t, kMkim).data() + 12, 4), ToHex(Hex("\"D:\" 02 D0")));
+    }
+    EXPECT_EQ(ToHex(Sent(v1, kQlty).data() + 38, 4), ToHex(Hex("\"X:\" 02 D0")));
+    EXPECT_EQ(ToHex(Sent(v2, kQlty).data() + 35, 4), ToHex(Hex("\"X:\" 02 D0")));
+}
+
 namespace {
 
 template <class T>

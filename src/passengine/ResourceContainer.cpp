@@ -60,3 +60,12 @@ uint32_t RDM_DecompressContainer(const unsigned char* src, uint32_t srcSize, uns
   dst[kMethodOffset] = 0;
   return 0;
 }
+
+uint32_t IRAC_DecompressResource(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
+                                 uint32_t dstSize, const unsigned char* reserved,
+                                 const QZF_COMMON* common) {
+  if (reserved != nullptr) return kRdmErrReserved;
+  if (dst == nullptr || src == nullptr || common == nullptr) return kRdmErrNull;
+  const RDM_CONTAINER_MEMORY memory = {common->Alloc, common->Free};
+  return RDM_DecompressContainer(src, srcSize, dst, dstSize, nullptr, &memory);
+}

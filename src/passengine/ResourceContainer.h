@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "qz_export.h"
+#include "qzf_common.h"
 
 // Allocation and free of the decoder's work area, as the engine's host
 // table provides them (allocate returns a zero-filled block or null).
@@ -26,7 +27,7 @@ struct RDM_CONTAINER_MEMORY {
 constexpr uint32_t kIracContainerHeaderSize = 9;
 
 enum : uint32_t {
-  kRdmErrNull = 501,          // destination, source or memory functions null
+  kRdmErrNull = 501,          // destination, source, callback table or memory functions null
   kRdmErrSizeTooSmall = 503,  // decoded size below 3
   kRdmErrSizeTooLarge = 504,  // decoded size + 9 larger than the destination (or than 32 bits)
   kRdmErrMethod = 505,        // method byte not 1
@@ -50,7 +51,13 @@ QZ_EXPORT uint32_t IRAC_GetResourceDataSize(const unsigned char* data, uint32_t 
 
 // Decodes a method-1 container into dst (dstSize bytes): the 9 header bytes
 // with method 0, then exactly the decoded payload. 0 or one of the codes
-// above; the work area is allocated and freed within the call.
+// above. The work area is allocated through slot 0 of the host table and
+// freed through slot 2 before the call returns.
+QZ_EXPORT uint32_t IRAC_DecompressResource(const unsigned char* src, uint32_t srcSize,
+                                           unsigned char* dst, uint32_t dstSize,
+                                           const unsigned char* reserved, const QZF_COMMON* common);
+
+// The same decode with the work area's allocate/free pair given directly.
 uint32_t RDM_DecompressContainer(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
                                  uint32_t dstSize, const unsigned char* reserved,
                                  const RDM_CONTAINER_MEMORY* memory);

@@ -162,6 +162,31 @@ TEST(IracResourceContainer, RefusalsInTheirOrder) {
   HostMemory::fail = false;
 }
 
+// The exported entry takes the host's callback table: the work area comes
+// from slot 0 and goes back through slot 2 before the call returns.
+TEST(IracResourceContainer, ExportedEntryDecodesThroughTheHostTable) {
+  QZF_COMMON common{};
+  common.Alloc = HostMemory::Allocate;
+  common.Free = HostMemory::Free;
+  Bytes dst(12, 0xEE);
+  ASSERT_EQ(IRAC_DecompressResource(kVector.data(), 13, dst.data(), 12, nullptr, &common), 0u);
+  EXPECT_EQ(HostMemory::live, 0);
+  EXPECT_EQ(dst, (Bytes{0, 0, 0, 0, 0, 0x00, 0x03, 0x00, 0x00, 0xAB, 0xB0, 0xA0}));
+
+  const unsigned char reserved = 0;
+  EXPECT_EQ(IRAC_DecompressResource(nullptr, 13, nullptr, 12, &reserved, nullptr), 509u);
+  EXPECT_EQ(IRAC_DecompressResource(kVector.data(), 13, nullptr, 12, nullptr, &common), 501u);
+  EXPECT_EQ(IRAC_DecompressResource(nullptr, 13, dst.data(), 12, nullptr, &common), 501u);
+  EXPECT_EQ(IRAC_DecompressResource(kVector.data(), 13, dst.data(), 12, nullptr, nullptr), 501u);
+  QZF_COMMON noAlloc = common;
+  noAlloc.Alloc = nullptr;
+  EXPECT_EQ(IRAC_DecompressResource(kVector.data(), 13, dst.data(), 12, nullptr, &noAlloc), 501u);
+  EXPECT_EQ(IRAC_DecompressResource(kVector.data(), 13, dst.data(), 11, nullptr, &common), 504u);
+  HostMemory::fail = true;
+  EXPECT_EQ(IRAC_DecompressResource(kVector.data(), 13, dst.data(), 12, nullptr, &common), 520u);
+  HostMemory::fail = false;
+}
+
 TEST(IracResourceContainer, EndSymbolAfterSomeOutputIsStillRefused) {
   // AB B0 A0 as in the vector, then the end symbol before byte 4 of 5.
   qztest::RdmSymbolWriter w;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "codec/rdm/RdmDecoder.h"
@@ -143,6 +144,28 @@ TEST(RdmDecode, FirstRebuildAfter1096SymbolsWithTheSortsTieOrder) {
   const Decoded d = Decode(bits, expected.size());
   EXPECT_EQ(d.status, RdmStatus::Ok);
   EXPECT_EQ(d.out, expected);
+}
+
+// The second rebuild comes 3,704 symbols after the first. After 1,096 'A's
+// the order puts 'B' (66) at position 66: 9-bit code 256 + 65 = 101000001.
+// 3,704 'B's make its count 3,705: the rebuild moves it from 66 to 17 (gap
+// 49), 5 (gap 12), 2 (gap 3), 1 and 0 (gap 1), so the order begins 'B', 0, 1,
+// 3, 4, 2, 6 ... 16, 5, 18 ... 65, 17, 67 ... Then 'B' is 0 and positions 5,
+// 17 and 66 (symbols 2, 5, 17) are 100000100, 100010000 and 101000001.
+TEST(RdmDecode, SecondRebuildAfter3704MoreSymbols) {
+  std::string bits;
+  for (int i = 0; i < 1096; ++i) bits += "01000001";
+  for (int i = 0; i < 3704; ++i) bits += "101000001";
+  bits += "0" "100000100" "100010000" "101000001";
+  Bytes packed((bits.size() + 7) / 8, 0);
+  for (size_t i = 0; i < bits.size(); ++i)
+    if (bits[i] == '1') packed[i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
+  Bytes expected(1096, 0x41);
+  expected.insert(expected.end(), 3705, 0x42);
+  for (uint8_t b : {2, 5, 17}) expected.push_back(b);
+  const Decoded d = Decode(packed, expected.size());
+  EXPECT_EQ(d.status, RdmStatus::Ok);
+  EXPECT_TRUE(d.out == expected);
 }
 
 TEST(RdmDecode, EncoderAgreesOnTheRebuildSchedule) {

@@ -55,8 +55,7 @@ private:
 }  // namespace
 
 CMWCmd::CMWCmd(const tagPRTSTRUCT3_12* prt, const tagPRTINFOSTRUCT* info, CTolvaSpooler* spooler,
-               CMediaOpt* media, tagCUTCMD* cut, tagTRIMINFO* trim, tagJOBDATA_6* job,
-               const tagPRTCMDINFO* cmd)
+               CMediaOpt* media, tagCUTCMD* cut, tagTRIMINFO* trim, tagJOBDATA_6* job)
     : m_pMediaOpt(media), m_pCutCmd(cut), m_pTrimInfo(trim), m_pJobData(job), m_pSpooler(spooler)
 {
     if (!prt || !info || !spooler) throw "Illegal Parameter Exception";
@@ -67,8 +66,6 @@ CMWCmd::CMWCmd(const tagPRTSTRUCT3_12* prt, const tagPRTINFOSTRUCT* info, CTolva
         throw "Illegal Parameter Exception";
     std::memcpy(&m_prt, prt, sizeof m_prt);
     std::memcpy(&m_info, info, sizeof m_info);
-    if (cmd) m_cmdInfo = *cmd;
-    else PrtCmdInfo_Preset(m_cmdInfo);
 }
 
 CMWCmd::~CMWCmd() { FreeDotCount(); }
@@ -285,7 +282,7 @@ void CMWCmd::SendJXJobInfo(bool shortForm)
         if (shortForm) {
             if (!item.inShortForm) continue;
         } else {
-            if (!On(m_cmdInfo.*item.sw)) continue;
+            if (!On(Cmd().*item.sw)) continue;
             if (item.suppressible && NoJobInfo()) continue;
         }
         switch (item.kind) {
@@ -333,19 +330,19 @@ void CMWCmd::SendJXJobInfo(bool shortForm)
 void CMWCmd::SendJXPredictionInfoCmd()
 {
     Payload p(kJXPayloadMax);
-    if (On(m_cmdInfo.usJX10)) {
+    if (On(Cmd().usJX10)) {
         p.U8(0x10); p.U8(2);
         p.U16(Roll() ? 1u : m_page.ulPageNo - m_page.ulUncutPages);
     }
     // The dot counts go only when their length fits the item's length byte
     // and the payload still has room for them and the last item.
-    if (On(m_cmdInfo.usJX21) && m_pDotCount && m_ulDotCountSize <= 0xFF &&
+    if (On(Cmd().usJX21) && m_pDotCount && m_ulDotCountSize <= 0xFF &&
         p.Fits(2 + std::size_t{m_ulDotCountSize} + 4)) {
         p.U8(0x21); p.U8(static_cast<uint8_t>(m_ulDotCountSize));
         p.Bytes(m_pDotCount, m_ulDotCountSize);
     }
     FreeDotCount();
-    if (On(m_cmdInfo.usJX29)) {
+    if (On(Cmd().usJX29)) {
         p.U8(0x29); p.U8(2);
         p.U16(m_ulTotalLength);
     }
@@ -355,7 +352,7 @@ void CMWCmd::SendJXPredictionInfoCmd()
 
 void CMWCmd::SendJXEndCmd()
 {
-    if (!On(m_cmdInfo.usJX01)) return;
+    if (!On(Cmd().usJX01)) return;
     static const uint8_t kEnd[] = {0x01, 0x01, 0x02};
     Send(m_conv.SetJXCommand(sizeof kEnd, kEnd));
 }

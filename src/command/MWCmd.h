@@ -14,7 +14,6 @@
 
 #include "command/CPCommandConv.h"
 #include "core/MediaOpt.h"
-#include "core/PrtCmdInfo.h"
 #include "core/PrtInfo.h"
 #include "core/SmlData.h"
 #include "core/TolvaSpooler.h"
@@ -42,12 +41,10 @@ class CMWCmd {
 public:
     static constexpr uint16_t kUnset = 0xFFFF;
 
-    // Copies both structures. cmd gives the sequencer-only print-mode values
-    // (null: all absent). Throws "Illegal Parameter Exception" when a source
+    // Copies both structures. Throws "Illegal Parameter Exception" when a source
     // or printer resolution is 0 or less, or the spooler is missing.
     CMWCmd(const tagPRTSTRUCT3_12* prt, const tagPRTINFOSTRUCT* info, CTolvaSpooler* spooler,
-           CMediaOpt* media, tagCUTCMD* cut, tagTRIMINFO* trim, tagJOBDATA_6* job,
-           const tagPRTCMDINFO* cmd = nullptr);
+           CMediaOpt* media, tagCUTCMD* cut, tagTRIMINFO* trim, tagJOBDATA_6* job);
 
     CMWCmd(const CMWCmd&) = delete;
     CMWCmd& operator=(const CMWCmd&) = delete;
@@ -149,6 +146,7 @@ protected:
     bool Continuous() const { return Ex(PM_EX_SP); }
     bool NoJobInfo() const { return Ex(PM_EX_NJ); }
     static bool On(uint16_t sw) { return sw != kUnset; }
+    const tagPRTCMDINFO& Cmd() const { return m_info.stCmd; }
 
     // Media option of the getter, or false (and 0) when it is not set.
     template <typename T>
@@ -200,7 +198,6 @@ protected:
 
     tagPRTSTRUCT3_12 m_prt;
     tagPRTINFOSTRUCT m_info;
-    tagPRTCMDINFO m_cmdInfo;
     tagMWPAGERESULT m_page{};
     CMediaOpt* m_pMediaOpt;
     tagCUTCMD* m_pCutCmd;

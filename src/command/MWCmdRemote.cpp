@@ -8,9 +8,9 @@
 
 namespace {
 
-// The remote-setting lists hold at most this many pairs and end early at an
-// absent code.
-constexpr uint32_t kListMax = 16;
+// A remote-setting list ends at its count or at an absent code; the print
+// mode keeps every pair the resource gives (up to a result's pair limit).
+constexpr uint32_t kListMax = kMaxLinkPairs;
 constexpr uint8_t kUserMediaId = 252;
 constexpr uint16_t kPlatenLimit = 7;
 constexpr uint32_t kTrimAbsent = 0xFFFFFFFF;
@@ -46,22 +46,22 @@ void CMWCmd::SendMediaPaper()
 void CMWCmd::SendUserMediaNumber()
 {
     int32_t number;
-    if (Option(&CMediaOpt::Get_user_media_number, number) && m_cmdInfo.usUserMediaSwitch == 1)
+    if (Option(&CMediaOpt::Get_user_media_number, number) && Cmd().usUserMediaSwitch == 1)
         Send(
-            m_conv.SetUserMediaNumber(static_cast<uint8_t>(number), m_cmdInfo.ucUserMediaByte));
+            m_conv.SetUserMediaNumber(static_cast<uint8_t>(number), Cmd().ucUserMediaByte));
 }
 
 void CMWCmd::SendUserSetting0()
 {
     uint8_t x = 0;
     if (Ex(PM_EX_T4)) x = 2;
-    else if (Ex(PM_EX_QZ) && m_cmdInfo.lAreaSwitch == 0) x = 1;
+    else if (Ex(PM_EX_QZ) && Cmd().lAreaSwitch == 0) x = 1;
     Send(m_conv.SetUserSetting(0, x));
 }
 
 void CMWCmd::SendMechanismList(uint16_t platenLimit)
 {
-    const tagPRTCMDINFO& c = m_cmdInfo;
+    const tagPRTCMDINFO& c = Cmd();
     ForEachPair(m_info.stList12200, [&](uint16_t code, uint16_t listValue) {
         int64_t value = listValue;
         bool set = false;
@@ -149,7 +149,7 @@ void CMWCmd::SendMechanismList(uint16_t platenLimit)
 
 void CMWCmd::SendDryTimeList()
 {
-    const tagPRTCMDINFO& c = m_cmdInfo;
+    const tagPRTCMDINFO& c = Cmd();
     ForEachPair(m_info.stList12250, [&](uint16_t code, uint16_t listValue) {
         int64_t value = listValue;
         bool set = false;
@@ -180,7 +180,7 @@ void CMWCmd::SendPaperThickness()
     uint16_t o;
     const bool set = Option(&CMediaOpt::Get_paper_thickness, o);  // 1/100 mm
     const uint16_t t = m_info.usLink12240, h = m_info.usLink12241;
-    switch (m_cmdInfo.usThicknessKind) {
+    switch (Cmd().usThicknessKind) {
     case 1: {
         uint32_t v;
         if (set) v = o < 151 ? o / 10u : 15u;
@@ -276,7 +276,7 @@ void CMWCmd::SendHostRemoteBytes()
 
 void CMWCmd::SendStartDoc_RemoteCmd()
 {
-    const tagPRTCMDINFO& c = m_cmdInfo;
+    const tagPRTCMDINFO& c = Cmd();
     Send(m_conv.StartRemote());
 
     if (Remote(kRemoteTime)) {

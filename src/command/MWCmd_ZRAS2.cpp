@@ -39,9 +39,9 @@ void CMWCmd_ZRAS2::SendStartDocCmd(int skipHeader)
     }
     Send(m_conv.SelectUnidir(unidir));
 
-    if (m_cmdInfo.usPageLengthSwitch == 1) SendPageLength();
+    if (Cmd().usPageLengthSwitch == 1) SendPageLength();
     SendPageFormat(PageFormatTop());
-    if (Remote(kRemoteDimension) && m_cmdInfo.usDimensionSwitch == 1) SendPaperDimension();
+    if (Remote(kRemoteDimension) && Cmd().usDimensionSwitch == 1) SendPaperDimension();
     if (!MechBit(kMechEsckAtPage)) SendESCKCom();
     uint16_t overprint;
     if (NewSet() && Option(&CMediaOpt::Get_num_overprint, overprint))
@@ -51,7 +51,7 @@ void CMWCmd_ZRAS2::SendStartDocCmd(int skipHeader)
 
 void CMWCmd_ZRAS2::SendStartPageCmd(int nextPage)
 {
-    if (Remote(kRemoteDimension) && m_cmdInfo.usDimensionSwitch == 2) SendPaperDimension();
+    if (Remote(kRemoteDimension) && Cmd().usDimensionSwitch == 2) SendPaperDimension();
     if (MechBit(kMechEsckAtPage)) SendESCKCom();
     const bool forced = Ex(PM_EX_PK);
     if (Ex(PM_EX_NP) && (NewSet() || Ex(PM_EX_BS)) && (forced || nextPage >= 1)) {
@@ -95,7 +95,7 @@ void CMWCmd_ZRAS2::EndPageNewSet(const tagPOINT& f)
 {
     const int64_t n = FurtherPages(f.y);
     const int64_t l1 = m_page.ulFirstLine, l2 = m_page.ulEndLine, l3 = m_page.ulUpperSkip;
-    const bool dimensionAtEnd = m_cmdInfo.usDimensionEndSwitch == 1;
+    const bool dimensionAtEnd = Cmd().usDimensionEndSwitch == 1;
 
     bool counted = false;  // an empty continuous page: no feed, only counted
     if (l2 == 0) {
@@ -182,7 +182,7 @@ void CMWCmd_ZRAS2::SendEndPageCmd()
         if (Remote(kRemoteBanner)) {
             if (MechBit(kMechCancelFormat)) {
                 Send(m_conv.SetPaperDimension(0, 0));
-                if (m_cmdInfo.usCancelPageLengthSwitch == 1) Send(m_conv.SetPageLengthEx(0));
+                if (Cmd().usCancelPageLengthSwitch == 1) Send(m_conv.SetPageLengthEx(0));
                 Send(m_conv.SetPageFormatEx(0, 0));
             }
         } else {
@@ -206,7 +206,7 @@ void CMWCmd_ZRAS2::SendEndDocCmd()
 
     const bool duplex = Ex(PM_EX_DP), alternate = Ex(PM_EX_AD), closed = Ex(PM_EX_BJ);
     const bool cancelled = m_page.ulCancel != 0;
-    const uint16_t mode = m_cmdInfo.usDuplexMode;
+    const uint16_t mode = Cmd().usDuplexMode;
     if (RemoteCmd(kRcDuplex) && (duplex || alternate) && (closed || cancelled || alternate)) {
         if (mode == 1 || (mode == 2 && duplex && closed)) Send(m_conv.SetDuplex(0));
     }
@@ -246,7 +246,7 @@ void CMWCmd_ZRAS2_1::SendShortRemoteBlock(bool withDuplex, uint16_t platenLimit)
     if (NewSet() || MechBit(kMechThickness)) SendPaperThickness();
     SendCutSheetAndAutoCut(false);
     SendPaperPath();
-    const uint16_t image = m_cmdInfo.usImageType;
+    const uint16_t image = Cmd().usImageType;
     Send(m_conv.SetImageType(image == kUnset ? 0 : static_cast<uint8_t>(image), 255));
     SendHostRemoteBytes();
     Send(m_conv.EndRemote());

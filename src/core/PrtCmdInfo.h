@@ -1,6 +1,7 @@
 // Print-mode values that only the command sequencers read: the per-item
 // switches and mode fields of the remote block and the job information, and
-// a few remote settings. Every u16 value is a link value (0xFFFF = absent);
+// a few remote settings. Part of tagPRTINFOSTRUCT (stCmd); the link keys are
+// rows of kPrtInfoLinks. Every u16 value is a link value (0xFFFF = absent);
 // a switch is on when below 0xFFFF unless a value is named.
 #ifndef QZ_CORE_PRTCMDINFO_H
 #define QZ_CORE_PRTCMDINFO_H
@@ -59,8 +60,5 @@ struct tagPRTCMDINFO {
     int32_t lTopMarginMin;          // 0.1 mm
     uint8_t ucUserMediaByte;        // second byte of "EX" 1C
 };
-
-// Every field absent.
-void PrtCmdInfo_Preset(tagPRTCMDINFO& info);
 
 #endif

@@ -16,6 +16,7 @@
 #include <span>
 
 #include "core/LinkRsc.h"
+#include "core/PrtCmdInfo.h"
 
 // Exploded mw_type bits, bit 0x1 upward.
 enum PrtMwFlag {
@@ -166,7 +167,7 @@ struct tagPRTINFOSTRUCT {
     uint8_t ucLink24104;
     uint8_t ucLink24105;
 
-    // Table 28000, keys 28000 + i.
+    // Table 28000, keys 28000 + i (also stored by name in stCmd).
     uint16_t usLink28000[kTable28000Values];
 
     // Command-set numbers.
@@ -193,6 +194,10 @@ struct tagPRTINFOSTRUCT {
     tagLINKSETTINGLIST stList12200;    // 12200/12201 pairs
     tagLINKSETTINGLIST stList12250;    // 12250/12251 pairs
     tagLINKSETTINGLIST stRemoteList;   // 12300-12303: kind 0, 1, 2, 128 and the value
+
+    // Values read only by the command sequencers: table 28000 by name and
+    // table 21000 elements 12400-12403.
+    tagPRTCMDINFO stCmd;
 };
 
 // How a link value is kept in its field.

@@ -485,7 +485,7 @@ int CPrtMode::SetRscValue(RscLinkResult* result, uint16_t table)
     }
     case kTable28000:
         for (int i = 0; i < kTable28000Values; ++i) m_info.usLink28000[i] = Low16(r.GetKeyedValue(static_cast<uint16_t>(28000 + i)));
-        return 1;
+        return StoreMappedKeys(r, table);
     case kTableDuty: {
         int16_t duty[4];
         for (int i = 0; i < 4; ++i) duty[i] = static_cast<int16_t>(Low16(r.GetKeyedValue(static_cast<uint16_t>(31000 + i))));

@@ -110,13 +110,14 @@ TEST(SequencerRemoteBlock, MechanismListAdjustments)
     }
 }
 
-TEST(SequencerRemoteBlock, ListEndsAtAbsentCodeAndSixteenPairs)
+TEST(SequencerRemoteBlock, ListEndsAtAbsentCodeOrItsCount)
 {
+    // More than the 16 pairs of the older record: none is dropped.
     Job job;
     job.Remote(0x1);
     for (int i = 0; i < 20; ++i) Job::Add(job.info.stList12200, static_cast<uint16_t>(100 + i), 1);
     std::vector<Item> expected{kStartRemote, kPM};
-    for (int i = 0; i < 16; ++i) expected.push_back(SN(100 + i, 1));
+    for (int i = 0; i < 20; ++i) expected.push_back(SN(100 + i, 1));
     expected.push_back(kEndRemote);
     EXPECT_EQ(FullBlock(job), Expect(expected));
 

@@ -137,7 +137,7 @@ inline const std::string kLF = "0A";
 struct Job {
     tagPRTSTRUCT3_12 prt{};
     tagPRTINFOSTRUCT info{};
-    tagPRTCMDINFO cmd{};
+    tagPRTCMDINFO& cmd = info.stCmd;
     tagMEDIAOPT_8 mediaRec{};
     CMediaOpt media;
     tagCUTCMD cut{};
@@ -186,7 +186,7 @@ struct Job {
         info.stList12200.ulCount = 0;
         info.stList12250.ulCount = 0;
         info.stRemoteList.ulCount = 0;
-        PrtCmdInfo_Preset(cmd);
+        cmd.ulTopMarginMinSwitch = 0;
 
         mediaRec.version = 8;
     }
@@ -214,7 +214,7 @@ struct Job {
         media.Init(withMedia ? &mediaRec : nullptr);
         spoolers.push_back(std::make_unique<CTolvaSpooler>(1, &Capture::Spool, &cap));
         return std::make_unique<T>(&prt, &info, spoolers.back().get(), &media, withCut ? &cut : nullptr,
-                                   withTrim ? &trim : nullptr, withJob ? &jobData : nullptr, &cmd);
+                                   withTrim ? &trim : nullptr, withJob ? &jobData : nullptr);
     }
 
     // Everything spooled so far, flushed and decoded.

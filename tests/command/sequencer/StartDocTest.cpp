@@ -262,3 +262,10 @@ TEST(SequencerBase, VerticalMoveAndLineFeedsOfOneHead)
         EXPECT_EQ(job.Out(), Expect({c.expected})) << c.lines;
     }
 }
+
+TEST(SequencerBase, DummyCommand)
+{
+    Job job;
+    job.Make<CMWCmd_ZRAS2>()->SendDummyCom();
+    EXPECT_EQ(job.Out(), Expect({"1B 28 64 FF 7F", Rep(0, 32767)}));
+}

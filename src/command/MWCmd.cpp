@@ -414,18 +414,15 @@ void CMWCmd::SendPageLength()
 {
     tagPOINT f{};
     GetUSFact(&f);
-    const int64_t len = (int64_t{m_prt.src_paper_size.y} + FeedExtra()) * f.y / 10;
-    Send(m_conv.SetPageLengthEx(static_cast<uint32_t>(len)));
+    Send(m_conv.SetPageLengthEx(Units(Wide{m_prt.src_paper_size.y} + FeedExtra(), f.y)));
 }
 
 void CMWCmd::SendPaperDimension()
 {
     tagPOINT f{};
     GetUSFact(&f);
-    const int64_t w = int64_t{m_prt.src_paper_size.x} * f.x / 10;
-    const int64_t h = (int64_t{m_prt.src_paper_size.y} + FeedExtra()) * f.y / 10;
-    Send(
-        m_conv.SetPaperDimension(static_cast<uint32_t>(w), static_cast<uint32_t>(h)));
+    Send(m_conv.SetPaperDimension(Units(m_prt.src_paper_size.x, f.x),
+                                  Units(Wide{m_prt.src_paper_size.y} + FeedExtra(), f.y)));
 }
 
 uint32_t CMWCmd::PageFormatTop() const
@@ -439,6 +436,6 @@ void CMWCmd::SendPageFormat(uint32_t top)
     GetUSFact(&f);
     int64_t area = m_prt.src_print_area.y;
     if (Ex(PM_EX_QZ)) area = TrimCase() ? m_pTrimInfo->src_t4base_parea_ex.y : m_prt.src_print_area_ex.y;
-    const int64_t bottom = (area + FeedExtra() + m_prt.src_margin.y) * f.y / 10 + BottomCorrection();
-    Send(m_conv.SetPageFormatEx(top, static_cast<uint32_t>(bottom)));
+    const uint32_t bottom = Units(Wide{area} + FeedExtra() + m_prt.src_margin.y, f.y) + BottomCorrection();
+    Send(m_conv.SetPageFormatEx(top, bottom));
 }

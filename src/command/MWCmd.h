@@ -160,6 +160,11 @@ protected:
     void Send(int n) { if (n > 0) SendCom(static_cast<unsigned short>(n)); }
     void Marker(uint16_t code) { m_pSpooler->SendEscape(code); }
     void SendRaw(const void* data, uint32_t n);
+    // Page arithmetic runs in 128 bits: source lengths times page counts
+    // times unit factors can pass 64 bits. The wire takes the low 32 bits.
+    using Wide = __int128;
+    // Source lines to printer units with a factor of GetUSFact.
+    static uint32_t Units(Wide lines, int32_t factor) { return static_cast<uint32_t>(lines * factor / 10); }
     // A margin correction; 0 while unset.
     uint32_t TopCorrection() const { return m_usTopMargin == kUnset ? 0 : m_usTopMargin; }
     uint32_t BottomCorrection() const { return m_usBottomMargin == kUnset ? 0 : m_usBottomMargin; }

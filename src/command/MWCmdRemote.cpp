@@ -254,8 +254,8 @@ void CMWCmd::SendCutPositions()
     }
     tagPOINT f{};
     GetUSFact(&f);
-    const auto top = static_cast<uint32_t>(int64_t{m_pCutCmd->top} * f.y / 10);
-    const auto bottom = static_cast<uint32_t>(int64_t{m_pCutCmd->bottom} * f.y / 10);
+    const uint32_t top = Units(m_pCutCmd->top, f.y);
+    const uint32_t bottom = Units(m_pCutCmd->bottom, f.y);
     // (kind of the top cut, kind of the bottom cut) per cut option.
     uint8_t topKind, bottomKind;
     switch (m_pCutCmd->cut_option) {

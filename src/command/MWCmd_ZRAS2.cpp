@@ -61,40 +61,45 @@ void CMWCmd_ZRAS2::SendStartPageCmd(int nextPage)
     }
 }
 
-int64_t CMWCmd_ZRAS2::FurtherPages(int64_t fy) const
+CMWCmd::Wide CMWCmd_ZRAS2::FurtherPages(int32_t fy) const
 {
-    const int64_t s = m_prt.src_print_area.y, p = m_page.ulPageNo;
-    const int64_t num = (s * p + FeedExtra() + (p - 1) * PageGap()) * fy / 10 - int64_t{m_page.ulEndLine};
-    const int64_t den = (PageGap() + s) * fy / 10;
+    const Wide s = m_prt.src_print_area.y, p = m_page.ulPageNo;
+    const Wide num = (s * p + FeedExtra() + (p - 1) * PageGap()) * fy / 10 - m_page.ulEndLine;
+    const Wide den = (PageGap() + s) * fy / 10;
     if (den == 0) return 0;
-    return std::max<int64_t>(num / den, 0);
+    const Wide n = num / den;
+    return n > 0 ? n : 0;
 }
 
-int64_t CMWCmd_ZRAS2::LinesLength(int64_t lines, int64_t fy) const
+CMWCmd::Wide CMWCmd_ZRAS2::PagesAfter(Wide further) const
 {
-    const int64_t printed = fy > 0 ? lines * 10 / fy : 0;
+    if (further <= 0) return 0;
+    return further == Wide{m_page.ulPageNo} ? further - 1 : further;
+}
+
+CMWCmd::Wide CMWCmd_ZRAS2::LinesLength(Wide lines, int32_t fy) const
+{
+    const Wide printed = fy > 0 ? lines * 10 / fy : 0;
     return TrimCase() ? printed : printed + m_prt.src_paper_size.y - m_prt.src_print_area.y;
 }
 
-int64_t CMWCmd_ZRAS2::PlainLength(int64_t further) const
+CMWCmd::Wide CMWCmd_ZRAS2::PlainLength(Wide further) const
 {
-    const int64_t h = m_prt.src_paper_size.y;
+    const Wide h = m_prt.src_paper_size.y;
     if (!Roll()) return h;
     return Ex(PM_EX_BS) ? h * m_page.ulPageNo : (m_page.ulPageNo - further) * h;
 }
 
-void CMWCmd_ZRAS2::SendEndDimension(const tagPOINT& f, int64_t length)
+void CMWCmd_ZRAS2::SendEndDimension(const tagPOINT& f, Wide length)
 {
-    const int64_t w = int64_t{m_prt.src_paper_size.x} * f.x / 10;
-    const int64_t h = (length + FeedExtra()) * f.y / 10;
-    Send(m_conv.SetPaperDimension(static_cast<uint32_t>(w), static_cast<uint32_t>(h)));
+    Send(m_conv.SetPaperDimension(Units(m_prt.src_paper_size.x, f.x), Units(length + FeedExtra(), f.y)));
     SendFormFeed();
 }
 
 void CMWCmd_ZRAS2::EndPageNewSet(const tagPOINT& f)
 {
-    const int64_t n = FurtherPages(f.y);
-    const int64_t l1 = m_page.ulFirstLine, l2 = m_page.ulEndLine, l3 = m_page.ulUpperSkip;
+    const Wide n = FurtherPages(f.y);
+    const Wide l1 = m_page.ulFirstLine, l2 = m_page.ulEndLine, l3 = m_page.ulUpperSkip;
     const bool dimensionAtEnd = Cmd().usDimensionEndSwitch == 1;
 
     bool counted = false;  // an empty continuous page: no feed, only counted
@@ -112,7 +117,7 @@ void CMWCmd_ZRAS2::EndPageNewSet(const tagPOINT& f)
         if (!dimensionAtEnd) {
             SendFormFeed();
         } else {
-            int64_t length = m_prt.src_paper_size.y;
+            Wide length = m_prt.src_paper_size.y;
             if (FeedCase()) {
                 if (Continuous()) length = LinesLength(Roll() ? l3 + l2 : l3 + l2 - l1, f.y);
                 else length = PlainLength(n);
@@ -122,11 +127,11 @@ void CMWCmd_ZRAS2::EndPageNewSet(const tagPOINT& f)
     }
 
     if (Roll() && !m_page.ulLastPage) {
-        for (int64_t i = 0; i < n; ++i) {
-            if (i == 0 && int64_t{m_page.ulPageNo} == n) continue;
-            if (Continuous() || !Ex(PM_EX_BS)) {
-                ++m_page.ulUncutPages;
-            } else if (!dimensionAtEnd) {
+        const Wide pages = PagesAfter(n);
+        if (Continuous() || !Ex(PM_EX_BS)) {
+            CountUncut(pages);
+        } else if (!dimensionAtEnd) {
+            for (Wide i = 0; i < pages; ++i) {
                 SendLineFeed();
                 SendFormFeed();
             }
@@ -150,11 +155,9 @@ void CMWCmd_ZRAS2::EndPageOldSet()
     if (Ex(PM_EX_BS) && !m_page.ulLastPage) {
         tagPOINT f{};
         GetUSFact(&f);
-        const int64_t p = m_page.ulPageNo;
-        const int64_t k = (int64_t{m_prt.src_print_area.y} + FeedExtra()) * f.y / 10;
-        const int64_t further = k == 0 ? 0 : std::max<int64_t>((k * p - int64_t{m_page.ulEndLine}) / k, 0);
-        for (int64_t i = 0; i < further; ++i) {
-            if (i == 0 && p == further) continue;
+        const Wide k = (Wide{m_prt.src_print_area.y} + FeedExtra()) * f.y / 10;
+        const Wide further = k == 0 ? 0 : (k * m_page.ulPageNo - m_page.ulEndLine) / k;
+        for (Wide i = 0, pages = PagesAfter(further); i < pages; ++i) {
             SendLineFeed();
             SendFormFeed();
         }
@@ -267,9 +270,9 @@ void CMWCmd_ZRAS2_1::SendStartDocCmd(int skipHeader)
     SendPageLength();
     tagPOINT f{};
     GetUSFact(&f);
-    const int64_t margin = int64_t{m_prt.src_margin.y} * f.y / 10;
-    const int64_t least = int64_t{m_prt.prt_resolution.y} * 35 / 300;
-    SendPageFormat(static_cast<uint32_t>(std::max(margin, least) - TopCorrection()));
+    const Wide margin = Wide{m_prt.src_margin.y} * f.y / 10;
+    const Wide least = Wide{m_prt.prt_resolution.y} * 35 / 300;
+    SendPageFormat(static_cast<uint32_t>((margin > least ? margin : least) - TopCorrection()));
     SendESCKCom();
     Marker(CTolvaSpooler::ESC_START_DOC_END);
 }
@@ -280,8 +283,8 @@ void CMWCmd_ZRAS2_1::SendEndPageCmd()
 {
     tagPOINT f{};
     GetUSFact(&f);
-    const int64_t n = FurtherPages(f.y);
-    const int64_t l1 = m_page.ulFirstLine, l2 = m_page.ulEndLine, l3 = m_page.ulUpperSkip;
+    const Wide n = FurtherPages(f.y);
+    const Wide l1 = m_page.ulFirstLine, l2 = m_page.ulEndLine, l3 = m_page.ulUpperSkip;
     const bool cancelled = m_page.ulCancel != 0;
 
     Marker(CTolvaSpooler::ESC_END_PAGE_START);
@@ -292,7 +295,7 @@ void CMWCmd_ZRAS2_1::SendEndPageCmd()
         if (counted) ++m_page.ulUncutPages;
     }
     if (!counted) {
-        int64_t length = m_prt.src_paper_size.y;
+        Wide length = m_prt.src_paper_size.y;
         if (FeedCase()) {
             if (!Continuous() && !cancelled) length = PlainLength(n);
             else if (Continuous() && Roll()) length = LinesLength(l3 + l2, f.y);
@@ -300,12 +303,7 @@ void CMWCmd_ZRAS2_1::SendEndPageCmd()
         }
         SendEndDimension(f, length);
     }
-    if (Roll() && !m_page.ulLastPage && (Continuous() || !Ex(PM_EX_BS))) {
-        for (int64_t i = 0; i < n; ++i) {
-            if (i == 0 && int64_t{m_page.ulPageNo} == n) continue;
-            ++m_page.ulUncutPages;
-        }
-    }
+    if (Roll() && !m_page.ulLastPage && (Continuous() || !Ex(PM_EX_BS))) CountUncut(PagesAfter(n));
     Marker(CTolvaSpooler::ESC_END_PAGE_END);
 }
 

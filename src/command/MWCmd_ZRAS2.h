@@ -23,12 +23,16 @@ protected:
     // Further pages of a roll page: ((S*P + E + (P-1)*G) * fy / 10 - L2) /
     // ((G + S) * fy / 10), or 0 when the divisor is 0 or the count is not
     // positive.
-    int64_t FurtherPages(int64_t fy) const;
+    Wide FurtherPages(int32_t fy) const;
+    // How many of the further pages are fed or counted: all of them, except
+    // the first when the page number equals their count.
+    Wide PagesAfter(Wide further) const;
     // Printed length of a feed-case page from its lines, in source lines.
-    int64_t LinesLength(int64_t lines, int64_t fy) const;
+    Wide LinesLength(Wide lines, int32_t fy) const;
     // Length of a page that is neither continuous nor cancelled.
-    int64_t PlainLength(int64_t further) const;
-    void SendEndDimension(const tagPOINT& f, int64_t length);
+    Wide PlainLength(Wide further) const;
+    void SendEndDimension(const tagPOINT& f, Wide length);
+    void CountUncut(Wide pages) { m_page.ulUncutPages += static_cast<uint32_t>(pages); }
     void SendLineFeed() { Send(m_conv.LineFeed()); }
     void SendFormFeed() { Send(m_conv.FormFeed()); }
 

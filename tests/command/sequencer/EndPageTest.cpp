@@ -85,6 +85,14 @@ TEST(SequencerEndPage, Cases)
         {"new roll, zero print area", Form::Full,
          [](Job& j) { j.Remote(0x8000); Roll(j); Feed(j); j.Flag(PM_EX_BS); j.prt.src_print_area.y = 0; },
          {M{3}, kFF, M{4}}, 0},
+        {"new roll, lengths and page numbers past 64-bit products", Form::Full,
+         [](Job& j) {
+             j.Remote(0x8000); Roll(j); Feed(j); j.cmd.usDimensionEndSwitch = 1;
+             j.prt.src_print_area.y = j.prt.src_paper_size.y = 2000000000;
+             // N = (2e9 * 4e9 * 2 - 5) / 4e9 = 3999999999; L = (P - N) * H = 2e9
+             j.PageResult() = {0, 4000000000u, 0, 5, 0, 0, 0};
+         },
+         {M{3}, "1B 28 53 08 00 70 17 00 00 00 28 6B EE", kFF, M{4}}, 3999999999u},
         {"new continuous roll", Form::Full,
          [](Job& j) {
              j.Remote(0x8000); Roll(j); Feed(j); j.Flag(PM_EX_SP); j.cmd.usDimensionEndSwitch = 1;

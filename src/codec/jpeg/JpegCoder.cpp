@@ -178,6 +178,7 @@ void CJpegCoder::FirstCodeHuffman(int component) {
     }
     // A block whose last coefficient is non-zero ends without EOB.
     if (last != 63) bits.Put(ac.code[kEobPosIdx], ac.size[kEobPosIdx]);
+    bits.Flush();
 }
 
 void CJpegCoder::CodeHuffmanUniColor(int32_t dc, int component, const SHuffmanCodeTable* dcTable,

@@ -66,17 +66,18 @@ private:
 
 // Bit writer of the scan. It holds the stream's chunk position and bit state
 // in locals while a block is coded (stores into the chunk would otherwise
-// force them to be reloaded for every byte) and writes them back with at
-// most 7 bits pending when it goes out of scope.
+// force them to be reloaded for every byte). Flush puts the completed bytes,
+// leaving at most 7 bits pending; the state goes back to the stream when the
+// writer goes out of scope. Putting a byte may throw (carry area full), so
+// the destructor only stores the state and never puts anything itself.
 class CBitWriter {
 public:
     explicit CBitWriter(COutputStream& s)
         : m_s(s), m_chunk(s.m_chunk), m_pos(s.m_position), m_limit(s.m_limit),
           m_acc(s.m_bitAccumulator), m_pending(s.m_pendingBits) {}
     ~CBitWriter() {
-        while (m_pending >= 8) EmitByte();
         m_s.m_position = m_pos;
-        m_s.m_bitAccumulator = static_cast<uint32_t>(m_acc & ((1u << m_pending) - 1u));
+        m_s.m_bitAccumulator = static_cast<uint32_t>(m_acc & ((uint64_t{1} << m_pending) - 1u));
         m_s.m_pendingBits = m_pending;
     }
     CBitWriter(const CBitWriter&) = delete;
@@ -87,9 +88,10 @@ public:
     void Put(uint32_t code, uint32_t length) {
         m_acc = (m_acc << length) | (code & ((1u << length) - 1u));
         m_pending += length;
-        if (m_pending >= 32) {
-            while (m_pending >= 8) EmitByte();
-        }
+        if (m_pending >= 32) Flush();
+    }
+    void Flush() {
+        while (m_pending >= 8) EmitByte();
     }
 
 private:
@@ -119,6 +121,7 @@ private:
 inline void COutputStream::PutBits(uint32_t code, uint32_t length) {
     CBitWriter w(*this);
     w.Put(code, length);
+    w.Flush();
 }
 
 }  // namespace qz::jpeg

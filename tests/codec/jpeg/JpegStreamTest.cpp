@@ -394,6 +394,34 @@ TEST(JpegStream, CarryAreaOverflowAndOrder) {
     EXPECT_EQ(s.CarryCount(), COutputStream::kCarrySize - 16);
 }
 
+TEST(JpegStream, ScanBitsPastTheCarryAreaThrow) {
+    // Scan bytes that no longer fit the carry area raise ERR 2 like any other
+    // byte: a single code, and a block coder whose row overruns its chunk.
+    COutputStream s;
+    uint8_t chunk[4];
+    s.InitStream(chunk, 4);
+    for (int i = 0; i < 4 + COutputStream::kCarrySize; ++i) s.PutByte(0);
+    try {
+        s.PutBits(0x5A, 8);
+        ADD_FAILURE();
+    } catch (qz::jpeg::ERR e) {
+        EXPECT_EQ(e, qz::jpeg::ERR_OVERFLOW);
+    }
+
+    const int w = 4096, h = 16;
+    const Bytes px = NoiseImage(w, h, 3, 21);  // about 30000 bytes of scan
+    qz::jpeg::CJpegCoder coder;
+    Bytes buf(4096);
+    int32_t len = 0;
+    coder.Open(buf.data(), &len, w, h);
+    try {
+        coder.CompressRow(buf.data(), &len, 16, px.data(), 3 * w, h);
+        ADD_FAILURE();
+    } catch (qz::jpeg::ERR e) {
+        EXPECT_EQ(e, qz::jpeg::ERR_OVERFLOW);
+    }
+}
+
 TEST(JpegStream, ChunkFullAtMcuBoundaryContinuesWithNextMcu) {
     // Sweep chunk sizes until chunks fill exactly at the end of an MCU (chunk
     // returned whole, nothing carried); the stream must not change.

@@ -226,6 +226,39 @@ TEST(Jpeg12, CoefficientsMatchThe8BitOnes) {
     }
 }
 
+TEST(Jpeg12, ExtendedSetsCodeThe16TimesImage) {
+    // 16-category DC, 242-symbol AC and the _16 tables (DQT unscaled): every
+    // AC is coded at 16 times the 8-bit scale, so most symbols take the long
+    // codes and values above 255 the table path. Dequantised, each coefficient
+    // lies within the two half steps of 16 times the 8-bit one.
+    const int w = 150, h = 19;
+    Bytes samples = SmoothImage(w, h, 3);
+    Bytes noise = NoiseImage(w, h, 3, 9);
+    for (size_t i = samples.size() / 2; i < samples.size(); ++i) samples[i] = noise[i];
+    SDataPattern p8 = Pattern8(), px = Pattern12();
+    px.extended16 = 1;
+    px.dqtScale = 1;
+    Bytes img = LayOut(samples, w, h, p8, 4 * w);
+    JpegScan s8 = Decode(EncodeBand(img, w, h, p8, 4 * w).stream);
+    JpegScan sx = Decode(EncodeBand(img, w, h, px, 4 * w).stream);
+    ASSERT_EQ(sx.precision, 12);
+    ASSERT_EQ(sx.comps.size(), 3u);
+    int above255 = 0;
+    for (int c = 0; c < 3; ++c) {
+        const auto& a = s8.comps[c];
+        const auto& b = sx.comps[c];
+        ASSERT_EQ(a.coef.size(), b.coef.size());
+        for (size_t i = 0; i < a.coef.size(); ++i) {
+            const int k = static_cast<int>(i % 64);
+            const int q8 = s8.qt[a.tq][k], qx = sx.qt[b.tq][k];
+            const int diff = std::abs(b.coef[i] * qx - 16 * a.coef[i] * q8);
+            ASSERT_LE(2 * diff, qx + 16 * q8 + 2) << "comp " << c << " coefficient " << i;
+            above255 += k != 0 && std::abs(b.coef[i]) > 255;
+        }
+    }
+    EXPECT_GT(above255, 0);
+}
+
 }  // namespace
 }  // namespace qztest
 #include <csetjmp>

@@ -2,7 +2,9 @@
 // band encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "JpegTestUtil.h"
 #include "codec/jpeg/JpegAPI.h"
@@ -196,6 +198,51 @@ TEST(JpegHeader, ExtendedSetsHaveTheirShape) {
     EXPECT_EQ(Bytes(cAc.payload.begin(), cAc.payload.begin() + 17),
               (Bytes{0x11, 0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 0, 0, 0, 0, 0, 210}));
     EXPECT_EQ(cAc.payload[17 + 31], 0xF0);  // K.6's 32nd symbol
+}
+
+TEST(JpegHeader, HuffmanSegmentsHoldTheStandardAndExtendedSets) {
+    // Reference: the Annex K tables as libjpeg writes them.
+    const std::map<int, Bytes> std8 = LibjpegStandardHuffmanTables();
+    ASSERT_EQ(std8.size(), 4u);
+    JpegScan s = Parse(HeaderOf(Pattern8(), 64, 8, 3));
+    for (size_t i = 5; i < 9; ++i) {
+        const JpegSegment& seg = s.segments[i];
+        ASSERT_EQ(seg.marker, 0xC4);
+        EXPECT_EQ(seg.payload, std8.at(seg.payload[0])) << i;
+    }
+
+    // 16-category DC: the counts as tabled and the symbols 0..15. 242-symbol
+    // AC: the first 28 (luminance) or 32 (chrominance) symbols of the standard
+    // table, then every other symbol of {EOB, ZRL, run x 16 + size 1..15} ascending.
+    Bytes dcSymbols(16);
+    for (int k = 0; k < 16; ++k) dcSymbols[k] = static_cast<uint8_t>(k);
+    auto extendedAc = [&](int id, const Bytes& counts, size_t head) {
+        const Bytes& standard = std8.at(id);
+        Bytes out = Cat({Bytes{static_cast<uint8_t>(id)}, counts});
+        out.insert(out.end(), standard.begin() + 17, standard.begin() + 17 + head);
+        for (int sym = 0; sym < 256; ++sym) {
+            const bool inAlphabet = sym == 0x00 || sym == 0xF0 || (sym & 15) != 0;
+            if (inAlphabet && std::find(out.begin() + 17, out.end(), sym) == out.end())
+                out.push_back(static_cast<uint8_t>(sym));
+        }
+        return out;
+    };
+    SDataPattern p = Pattern12();
+    p.extended16 = 1;
+    p.dqtScale = 1;
+    s = Parse(HeaderOf(p, 64, 8, 3));
+    const Bytes expected[4] = {
+        Cat({Bytes{0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0}, dcSymbols}),
+        Cat({Bytes{0x01, 0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}, dcSymbols}),
+        extendedAc(0x10, Bytes{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 0, 0, 0, 0, 0, 214}, 28),
+        extendedAc(0x11, Bytes{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 0, 0, 0, 0, 0, 210}, 32)};
+    for (size_t i = 0; i < 4; ++i) {
+        const JpegSegment& seg = s.segments[5 + i];
+        ASSERT_EQ(seg.marker, 0xC4);
+        EXPECT_EQ(seg.payload, expected[i]) << i;
+    }
+    EXPECT_EQ(expected[2].size(), 17u + 242u);
+    EXPECT_EQ(expected[3].size(), 17u + 242u);
 }
 
 TEST(JpegHeader, App1AndAlignmentForEveryResidue) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
@@ -130,6 +131,45 @@ bool LibjpegDecode(const std::vector<uint8_t>& stream, std::vector<uint8_t>* out
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;
+}
+
+std::map<int, std::vector<uint8_t>> LibjpegStandardHuffmanTables() {
+    // Encode one 8 x 8 colour block with the defaults and read the DHT segments back.
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = 8;
+    cinfo.image_height = 8;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.optimize_coding = FALSE;
+    jpeg_start_compress(&cinfo, TRUE);
+    uint8_t row[24] = {};
+    JSAMPROW rowPtr = row;
+    for (int y = 0; y < 8; ++y) jpeg_write_scanlines(&cinfo, &rowPtr, 1);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+
+    std::map<int, std::vector<uint8_t>> tables;
+    for (size_t p = 2; p + 4 <= size && out[p] == 0xFF && out[p + 1] != 0xDA;) {
+        const size_t end = p + 2 + (static_cast<size_t>(out[p + 2]) << 8 | out[p + 3]);
+        if (out[p + 1] == 0xC4) {
+            for (size_t q = p + 4; q + 17 <= end;) {
+                size_t n = 0;
+                for (int k = 1; k <= 16; ++k) n += out[q + k];
+                tables[out[q]] = std::vector<uint8_t>(out + q, out + q + 17 + n);
+                q += 17 + n;
+            }
+        }
+        p = end;
+    }
+    free(out);
+    return tables;
 }
 
 double Psnr(const std::vector<uint8_t>& samples, const std::vector<uint8_t>& decoded, int width,

@@ -4,6 +4,7 @@
 #define QZ_TESTS_CODEC_JPEG_JPEGTESTUTIL_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ EncodeResult EncodeBand(const std::vector<uint8_t>& laidOut, int width, int heig
 // the stream's SOF size; false when libjpeg refuses it.
 bool LibjpegDecode(const std::vector<uint8_t>& stream, std::vector<uint8_t>* out, int* width,
                    int* height, int* channels, std::string* error);
+
+// The Huffman tables libjpeg writes by default (JPEG Annex K, Tables K.3 to
+// K.6), keyed by their class/identifier byte (0x00, 0x01, 0x10, 0x11): that
+// byte, the 16 counts and the symbols, as in a DHT segment.
+std::map<int, std::vector<uint8_t>> LibjpegStandardHuffmanTables();
 
 // PSNR of the top-left width x height region of `decoded` (decodedWidth
 // pixels a line) against `samples`.

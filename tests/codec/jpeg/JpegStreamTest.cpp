@@ -499,12 +499,15 @@ TEST(JpegStream, ChunkFullAtMcuBoundaryContinuesWithNextMcu) {
 }
 
 TEST(JpegStream, ChunkingGivesTheSameStream) {
-    // About 60 KB of scan: every chunk size from 2048 to 32768 in steps of 16.
-    const int w = 256, h = 64;
+    // Every chunk size from 2048 to 32768 in steps of 16. The band is just
+    // large enough that even the largest chunk size splits it (about 38 KB,
+    // four full MCU rows and a last row of 4 lines, each followed by padding);
+    // the band is coded once per chunk size, so a larger one only costs time.
+    const int w = 256, h = 36;
     SDataPattern p = Pattern8();
     Bytes img = LayOut(NoiseImage(w, h, 3, 11), w, h, p, 4 * w);
     EncodeResult ref = EncodeBand(img, w, h, p, 4 * w, 32768);
-    ASSERT_GT(ref.stream.size(), 40000u);
+    ASSERT_GT(ref.stream.size(), 32768u + 2048u);
     for (int32_t chunk = 2048; chunk <= 32768; chunk += 16) {
         EncodeResult r = EncodeBand(img, w, h, p, 4 * w, chunk);
         ASSERT_EQ(r.stream, ref.stream) << "chunk " << chunk;

@@ -178,8 +178,8 @@ TEST(JpegHeader, ExtendedSetsHaveTheirShape) {
     p.extended16 = 1;
     p.dqtScale = 1;
     JpegScan s = Parse(HeaderOf(p, 64, 8, 3));
-    // SOF1, 12-bit; DQT from the _16 tables: luminance zigzag 1 reads row 0 col 1 = 1,
-    // position 63 reads 6; chrominance position 3 (row 2 col 0) = 1, position 63 = 6.
+    // SOF1, 12-bit; DQT from the _16 tables (read back in natural order):
+    // luminance row 0 col 7 = 3 and row 7 col 7 = 6; chrominance row 0 col 3 = 2.
     EXPECT_EQ(s.sofMarker, 0xC1);
     EXPECT_EQ(s.precision, 12);
     EXPECT_EQ(s.qt[0][7], 3);

@@ -31,7 +31,9 @@ std::mutex gResLock;  // guards _QZS_gResInfo
 // Owns one descriptor of the resource file.
 class ResFd {
 public:
-    explicit ResFd(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
+    // Non-blocking, so a named pipe at the path is refused (it is not a
+    // regular file) instead of waiting for a writer; regular files ignore it.
+    explicit ResFd(const char* path) : fd_(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
     ~ResFd()
     {
         if (fd_ >= 0) ::close(fd_);

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "api/ResourceFile.h"
@@ -191,6 +192,13 @@ TEST_F(ResourceFile, RefusedPathsLeaveAnEmptyIndex)
         EXPECT_EQ(qzs_FindResource(1, 2000), nullptr);
         EXPECT_EQ(GetCapturedStderr(), "RES MGR : Failed to locate [2000, 1]\n");
     }
+    // A named pipe is refused at once: opening it must not wait for a writer.
+    const std::string pipe = qztest::TempPath("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    CaptureStderr();
+    EXPECT_EQ(qzs_resLoadFile(pipe.c_str()), -1);
+    EXPECT_EQ(GetCapturedStderr(), "RES MGR : Failed to open Res File " + pipe + "\n");
+
     // 255 characters still fit: the refusal is then the missing file's.
     CaptureStderr();
     EXPECT_EQ(qzs_resLoadFile(longest.c_str()), -1);
@@ -281,17 +289,17 @@ TEST_F(ResourceFile, RandomFilesMatchALayoutWalk)
 {
     std::mt19937 rng(2024);
     for (int round = 0; round < 150; ++round) {
-        struct Spec {
+        struct Planned {
             uint16_t id;
             Bytes data;
             uint32_t extra;
             bool flagged;
         };
-        std::vector<Spec> specs;
+        std::vector<Planned> specs;
         ResourceFileBuilder b;
         const int count = static_cast<int>(rng() % 8);
         for (int i = 0; i < count; ++i) {
-            Spec s{static_cast<uint16_t>(1 + rng() % 5), Bytes(rng() % 11), static_cast<uint32_t>(rng()),
+            Planned s{static_cast<uint16_t>(1 + rng() % 5), Bytes(rng() % 11), static_cast<uint32_t>(rng()),
                    rng() % 4 != 0};
             for (auto& byte : s.data) byte = static_cast<uint8_t>(rng());
             b.Add(s.id, 3000, s.data).Extra(s.extra);

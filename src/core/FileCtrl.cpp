@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "core/Mem.h"
 
@@ -24,8 +26,15 @@ int CFILECTRL::Open(const char* path)
 void* CFILECTRL::CopyToMemoryFromFile(const char* path)
 {
     if (!path) return nullptr;
-    FILE* f = std::fopen(path, "re");
-    if (!f) return nullptr;
+    // Opened without blocking, so a named pipe fails at once (it has no
+    // size) instead of waiting for a writer; regular files ignore the flag.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "r");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
     void* buf = nullptr;
     // A size that cannot be told (a pipe, a device) or that the buffer
     // cannot hold fails like an empty file.

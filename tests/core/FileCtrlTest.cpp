@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "core/FileCtrl.h"
 #include "support/TempDir.h"
@@ -41,6 +43,12 @@ TEST(FileCtrl, LoadsTheWholeFileOnce)
 TEST(FileCtrl, UnreadableFilesFail)
 {
     const std::string empty = WriteFile("");
+    // A pipe has no size (and must not wait for a writer); a sparse file one
+    // byte past what the reader can hold is too large.
+    const std::string pipe = qztest::TempPath("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = WriteFile("");
+    std::filesystem::resize_file(huge, std::uintmax_t{INT_MAX} + 1);
     struct Case {
         const char* what;
         const char* path;
@@ -49,6 +57,8 @@ TEST(FileCtrl, UnreadableFilesFail)
         {"empty file", empty.c_str()},
         {"missing file", "/nonexistent/qz-file"},
         {"directory", qztest::TempDir().c_str()},
+        {"named pipe", pipe.c_str()},
+        {"larger than it can hold", huge.c_str()},
     };
     for (const Case& c : cases) {
         CFILECTRL f;

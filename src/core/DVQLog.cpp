@@ -82,9 +82,11 @@ char* CDVQLog::GenerateFilePath(char* dst)
             dst[0] = '\0';
             return dst;
         }
-        FILE* probe = std::fopen(dst, "re");
-        if (!probe) return dst;
-        std::fclose(probe);
+        // The probe opens for reading without blocking, so a named pipe
+        // planted at a name counts as taken instead of stalling the job.
+        const int probe = ::open(dst, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0) return dst;
+        ::close(probe);
     }
     return dst;  // all 100 exist: the candidate with 99
 }

@@ -212,6 +212,29 @@ TEST_F(DVQLogTest, LinkAvoidingOpenRefusesLinks)
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fresh)));
 }
 
+// A named pipe planted at the next file name counts as taken: the name probe
+// does not wait for a writer, and the log moves on to the next number.
+TEST_F(DVQLogTest, PlantedPipeAtTheLogPathIsPassedOver)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        char planted[CDVQLog::kPathSize];
+        CDVQLog::GenerateFilePath(planted);
+        ASSERT_EQ(::mkfifo(planted, 0600), 0);
+        std::string path;
+        {
+            CDVQLog log;
+            path = log.GetFilePath();
+        }
+        const std::string p = planted;
+        if (path.compare(0, p.size() - 7, p, 0, p.size() - 7) != 0) continue;  // a second turned
+        EXPECT_EQ(p.substr(p.size() - 7), "_00.log");
+        EXPECT_EQ(path.substr(path.size() - 7), "_01.log");
+        EXPECT_TRUE(fs::is_fifo(planted));
+        return;
+    }
+    FAIL() << "clock kept turning";
+}
+
 // A log whose next file name is a planted dangling link writes nothing
 // through it.
 TEST_F(DVQLogTest, PlantedLinkAtTheLogPathIsRefused)

@@ -129,12 +129,20 @@ void RDM_ResetModel(RdmCodeModel& m) {
 
 namespace {
 
+// Zero bits a stream may borrow past the end of its input. A writer's last
+// byte carries at most 7 padding bits, and a stream cut by a byte still
+// decodes; far more than that is no stream but a damaged length asking for
+// output the input cannot hold, which would otherwise be decoded from
+// nothing but zeros.
+constexpr uint64_t kRdmZeroTailBits = 64;
+
 // MSB-first bit reader over a bounded input; past the end it shifts in zero
 // bytes. Each refill leaves at least 57 bits, enough for one symbol with
 // both extra-bit fields (12 + 13 + 7).
 class BitReader {
  public:
-  BitReader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+  BitReader(const uint8_t* data, size_t size)
+      : begin_(data), p_(data), end_(data + size), limit_(uint64_t{size} * 8 + kRdmZeroTailBits) {}
 
   void Refill() {
     if (end_ - p_ >= 8 && bits_ <= 56) {
@@ -145,9 +153,19 @@ class BitReader {
       return;
     }
     while (bits_ <= 56) {
-      acc_ = (acc_ << 8) | (p_ < end_ ? *p_++ : 0u);
+      if (p_ < end_) {
+        acc_ = (acc_ << 8) | *p_++;
+      } else {
+        acc_ <<= 8;
+        ++zeroBytes_;
+      }
       bits_ += 8;
     }
+  }
+  // True once the bits taken reach further past the input than a stream may.
+  bool PastTail() const {
+    const uint64_t fed = static_cast<uint64_t>(p_ - begin_) + zeroBytes_;
+    return fed * 8 - static_cast<uint64_t>(bits_) > limit_;
   }
   unsigned Peek(int n) const {
     return static_cast<unsigned>(acc_ >> (bits_ - n)) & ((1u << n) - 1);
@@ -161,8 +179,11 @@ class BitReader {
   }
 
  private:
+  const uint8_t* begin_;
   const uint8_t* p_;
   const uint8_t* end_;
+  uint64_t limit_;  // input bits plus the zero tail a stream may borrow
+  uint64_t zeroBytes_ = 0;
   uint64_t acc_ = 0;
   int bits_ = 0;
 };
@@ -216,6 +237,7 @@ RdmResult RDM_Decode(RdmCodeModel& m, const uint8_t* bits, size_t size, uint8_t*
     RDM_CountSymbol(m, symbol);  // a rebuild here applies from the next symbol
     if (symbol == kRdmEndSymbol) return {RdmStatus::EndSymbol, produced};
     in.Skip(codeLength);
+    if (in.PastTail()) return {RdmStatus::Truncated, produced};
     if (symbol < kRdmEndSymbol) {
       if (produced >= capacity) return {RdmStatus::Overrun, produced};
       out[produced++] = static_cast<uint8_t>(symbol);
@@ -229,6 +251,7 @@ RdmResult RDM_Decode(RdmCodeModel& m, const uint8_t* bits, size_t size, uint8_t*
     // extra bits. The distance's extra bits come first.
     if (d >= 1) distance = (1u << (d - 1)) + in.Take(d - 1);
     if (l >= 1) lengthCode = (1u << (l - 1)) + in.Take(l - 1);
+    if (in.PastTail()) return {RdmStatus::Truncated, produced};
     const uint64_t n = std::min<uint64_t>(lengthCode + 2u, length - produced);
     if (capacity - produced < n) return {RdmStatus::Overrun, produced};
     CopyMatch(out, produced, distance, n);

@@ -4,8 +4,8 @@
 // intervals. Both resource containers (the halftone engine's and the pass
 // engine's) decode their payload through this one core.
 //
-// Code bits are read most significant bit of each byte first; missing input
-// reads as zero bits. The decoded length travels outside the bits: the
+// Code bits are read most significant bit of each byte first; a short run of
+// missing input reads as zero bits. The decoded length travels outside the bits: the
 // halftone container stores it as an LE32 field in front of them, the pass
 // engine's container in its header.
 #ifndef QZ_CODEC_RDM_RDMDECODER_H
@@ -58,6 +58,7 @@ enum class RdmStatus {
   Ok,         // exactly the decoded length was produced
   EndSymbol,  // end symbol met before the decoded length was reached
   Overrun,    // the decoded length does not fit the output
+  Truncated,  // the input ended long before the decoded length was reached
 };
 
 struct RdmResult {
@@ -68,7 +69,9 @@ struct RdmResult {
 // Decodes code bits bits[0, size) into out until length bytes are produced.
 // Reads nothing outside the input and writes nothing outside
 // out[0, capacity). A match is cut to the bytes still missing; a match that
-// reaches back before the first output byte reads zeros.
+// reaches back before the first output byte reads zeros. Missing input reads
+// as zero bits for a short tail only; a stream that needs more stops as
+// Truncated.
 RdmResult RDM_Decode(RdmCodeModel& model, const uint8_t* bits, size_t size, uint8_t* out,
                      uint64_t capacity, uint64_t length);
 

@@ -301,3 +301,16 @@ TEST(RdmDecode, ArbitraryBitsStayInsideTheirBuffers) {
 }
 
 }  // namespace
+
+// A length far beyond what the input can hold is not decoded from zeros: the
+// decoder stops a short tail past the input instead of producing the length.
+TEST(RdmDecode, LengthBeyondTheInputStopsAfterAShortZeroTail) {
+  const Decoded cut = Decode({0x41}, 1000, 1000);
+  EXPECT_EQ(cut.status, RdmStatus::Truncated);
+  // 'A' then at most 64 borrowed zero bits: eight literal zeros of 8 bits.
+  ASSERT_LE(cut.out.size(), 9u);
+  EXPECT_EQ(cut.out[0], 0x41);
+  const Decoded none = Decode({}, 1u << 20, 1u << 20);
+  EXPECT_EQ(none.status, RdmStatus::Truncated);
+  EXPECT_LE(none.out.size(), 8u);
+}

@@ -164,6 +164,26 @@ TEST(SequencerJobInfo, JobStartUserHostAndHD)
     EXPECT_EQ(quiet.Out(), Expect({"\"HD\" 0C 00 00 04 \"m\"", Rep(' ', 9)}));
 }
 
+TEST(SequencerJobInfo, HDTextsFillTheirFieldOrAreLeftOut)
+{
+    // Vendor 40 bytes: sent without padding; 41 bytes: not sent (no cut).
+    // OS version of exactly 10 bytes is sent as it is.
+    struct Case {
+        std::size_t vendor;
+        bool sent;
+    } const cases[] = {{40, true}, {41, false}};
+    for (const Case& c : cases) {
+        Job job;
+        SetJob(job, {"", "", "", std::string(c.vendor, 'V'), "0123456789", "", {}});
+        job.Mech(0x2 | (1u << 18));
+        job.Make<CMWCmd_ZRAS2>()->SendJS_JU_JH_HD_StartCmd();
+        std::vector<Item> expected{"\"JS\" 04 00 00 00 00 00"};
+        if (c.sent) expected.push_back(Cat({qztest::Hex("\"HD\" 2A 00 00 01"), Rep('V', 40)}));
+        expected.push_back("\"HD\" 0C 00 00 02 \"0123456789\"");
+        EXPECT_EQ(job.Out(), Expect(expected)) << c.vendor;
+    }
+}
+
 TEST(SequencerJobInfo, LongNamesAreBounded)
 {
     Job job;

@@ -87,6 +87,20 @@ TEST(SequencerStartDoc, SyncRunOnlyWithoutSuppression)
     auto seq = job.Make<CMWCmd_ZRAS2>();
     seq->SendStartDocCmd(0);
     EXPECT_EQ(job.Out(), Expect({M{9}, kReset, kReset, kGraphics, kUnit720, kUnidir1, kPageFormat720, M{10}}));
+
+    // The run needs the newer set and mechanism bit 1 as well.
+    struct Case {
+        uint16_t remote;
+        uint32_t mech;
+    } const without[] = {{0x400, 0x1}, {0x8000 | 0x400, 0x2}};
+    for (const Case& c : without) {
+        Job other;
+        other.Remote(c.remote);
+        other.Mech(c.mech);
+        other.Make<CMWCmd_ZRAS2>()->SendStartDocCmd(0);
+        EXPECT_EQ(other.Out(), Expect({M{9}, kReset, kReset, kGraphics, kUnit720, kUnidir1, kPageFormat720, M{10}}))
+            << c.remote << " " << c.mech;
+    }
 }
 
 TEST(SequencerStartDoc, UnidirectionalChoice)

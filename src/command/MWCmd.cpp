@@ -279,12 +279,10 @@ void CMWCmd::SendJXJobInfo(bool shortForm)
     const tagJOBDATA_6* job = (m_pJobData && m_pJobData->version != 0) ? m_pJobData : nullptr;
     Payload p(kJXPayloadMax);
     for (const JXItem& item : kJXItems) {
-        if (shortForm) {
-            if (!item.inShortForm) continue;
-        } else {
-            if (!On(Cmd().*item.sw)) continue;
-            if (item.suppressible && NoJobInfo()) continue;
-        }
+        // The short form takes its items without their switches; the
+        // suppression flag holds in both forms.
+        if (shortForm ? !item.inShortForm : !On(Cmd().*item.sw)) continue;
+        if (item.suppressible && NoJobInfo()) continue;
         switch (item.kind) {
         case JXKind::One:
             p.U8(item.tag); p.U8(1); p.U8(1);

@@ -127,6 +127,19 @@ TEST(SequencerJobInfo, JXSuppressionSwitchesAndShortForm)
     SetJob(shortForm, t);
     shortForm.Make<CMWCmd_ZRAS2_1>()->SendJXStartCmd();
     EXPECT_EQ(shortForm.Out(), Expect({JX(qztest::Hex("01 01 01 08 03 \"doc\" 0C 02 \"me\" 19 02 \"mm\""))}));
+
+    // But not the suppression flag: items 01 to 17 go, as in the full form
+    // (and as the short end of document leaves out its "JX" 01 02).
+    Job quietShort;
+    SetJob(quietShort, t);
+    quietShort.Flag(PM_EX_NJ);
+    quietShort.Make<CMWCmd_ZRAS2_2>()->SendJXStartCmd();
+    EXPECT_EQ(quietShort.Out(), Expect({JX(qztest::Hex("19 02 \"mm\""))}));
+
+    Job quietBare;
+    quietBare.Flag(PM_EX_NJ);
+    quietBare.Make<CMWCmd_ZRAS2_1>()->SendJXStartCmd();
+    EXPECT_EQ(quietBare.Out(), "");
 }
 
 TEST(SequencerJobInfo, JobStartUserHostAndHD)

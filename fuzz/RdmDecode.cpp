@@ -1,0 +1,80 @@
+// The RDM decoder core over untrusted code bits. The first bytes give the
+// decoded length and how large the output is against it; the rest are the
+// code bits. The output holds exactly its capacity, so a write past it is
+// reported; the result must agree with what was produced.
+#include <memory>
+
+#include "FuzzTarget.h"
+#include "codec/rdm/RdmDecoder.h"
+#include "support/RdmEncoder.h"
+
+namespace {
+
+constexpr uint32_t kMaxLength = 1u << 20;
+
+uint64_t Capacity(uint8_t choice, uint64_t length)
+{
+    switch (choice % 4) {
+    case 0: return length;
+    case 1: return length / 2;
+    case 2: return length + 16;
+    default: return choice / 4;  // 0..63 bytes
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput in(data, size);
+    const uint64_t length = in.U32() % (kMaxLength + 1);
+    const uint64_t capacity = Capacity(in.U8(), length);
+    const FuzzBytes bits = in.Take(in.Left());
+    static RdmCodeModel model;
+    std::unique_ptr<uint8_t[]> out(new uint8_t[capacity]);
+    const RdmResult r = RDM_Decode(model, bits.data(), bits.size(), out.get(), capacity, length);
+    FuzzCheck(r.produced <= capacity && r.produced <= length, "output stays inside its capacity and length");
+    FuzzCheck((r.status == RdmStatus::Ok) == (r.produced == length), "Ok exactly when the length was produced");
+    return 0;
+}
+
+std::vector<FuzzBytes> FuzzSeeds()
+{
+    std::vector<FuzzBytes> data;
+    data.push_back({'a', 'b', 'c'});
+    FuzzBytes text;
+    for (int i = 0; i < 400; ++i) text.push_back(static_cast<uint8_t>("the quick brown fox "[i % 20]));
+    data.push_back(text);
+    // Enough symbols for several code rebuilds, with long and overlapping matches.
+    FuzzBytes mixed;
+    uint32_t x = 1;
+    for (int i = 0; i < 12000; ++i) {
+        x = x * 1103515245u + 12345u;
+        mixed.push_back(static_cast<uint8_t>(i % 1000 < 300 ? x >> 24 : (i % 1000 < 600 ? 0 : i % 17)));
+    }
+    data.push_back(mixed);
+    std::vector<FuzzBytes> seeds;
+    for (const FuzzBytes& d : data) {
+        FuzzBytes seed;
+        PutU32(seed, static_cast<uint32_t>(d.size()));
+        PutU8(seed, 0);
+        PutBytes(seed, qztest::RdmEncodeBits(d));
+        seeds.push_back(seed);
+    }
+    // Literals only, and a stream that ends with the end symbol.
+    FuzzBytes seed;
+    PutU32(seed, static_cast<uint32_t>(text.size()));
+    PutU8(seed, 2);
+    PutBytes(seed, qztest::RdmEncodeBits(text, nullptr, false));
+    seeds.push_back(seed);
+    qztest::RdmSymbolWriter w;
+    w.Literal('x');
+    w.Match(1, 10);
+    w.End();
+    seed.clear();
+    PutU32(seed, 40);
+    PutU8(seed, 0);
+    PutBytes(seed, w.Finish());
+    seeds.push_back(seed);
+    return seeds;
+}

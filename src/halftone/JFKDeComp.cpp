@@ -141,6 +141,9 @@ int JFKDeComp(JFKDeCompWork* work, void* resource, uint32_t size, void** result,
   const uint64_t length = LeToUint32(r + kSignatureSize);
   if (length < kLengthFieldSize || length > size - kHeaderSize) return kJFKDeCompErrDecode;
   const uint32_t decoded = LeToUint32(r + kHeaderSize);
+  // A length the code bits cannot reach is refused before its block is
+  // allocated: a few damaged bytes must not ask the host for gigabytes.
+  if (decoded > RDM_MaxDecodedLength(length - kLengthFieldSize)) return kJFKDeCompErrDecode;
   const uint64_t blockSize = uint64_t{decoded} + kJFKDeCompExtraBytes;
   if (blockSize > UINT32_MAX) return kJFKDeCompErrDecode;
   auto* out = static_cast<uint8_t*>(JFKAllocMem(mgr, static_cast<uint32_t>(blockSize)));

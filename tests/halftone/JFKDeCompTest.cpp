@@ -176,6 +176,20 @@ Bytes Lut3D(uint8_t g, uint8_t c, uint32_t tableSize) {
   return d;
 }
 
+// A decoded length the code bits cannot reach fails before its block is
+// allocated. An empty stream (length field only) borrows at most 64 zero
+// bits, each symbol at least one bit and at most 257 bytes: 16,448 bytes is
+// the most it can claim. With every allocation failing, the first container
+// below still gets as far as allocating; the others are refused before.
+TEST_F(JFKDeCompTest, DecodedLengthBeyondTheStreamIsRefusedBeforeAllocation) {
+  JfkHost::failAfter = 0;
+  EXPECT_EQ(Run(qztest::JfkContainer(qztest::JfkStream({}, 16448))), kJFKDeCompErrAlloc);
+  EXPECT_EQ(Run(qztest::JfkContainer(qztest::JfkStream({}, 16449))), kJFKDeCompErrDecode);
+  EXPECT_EQ(Run(qztest::JfkContainer(qztest::JfkStream({0x41, 0x42}, UINT32_MAX - 24))), kJFKDeCompErrDecode);
+  JfkHost::failAfter = -1;
+  EXPECT_EQ(JFKGetAllMemSize(mgr()), base_);
+}
+
 TEST_F(JFKDeCompTest, PlanarLutTableIsInterleaved) {
   // 17 x 17 x 17 entries of 4 bytes: a 19,652-byte table after 76 + 51 bytes.
   const Bytes lut = Lut3D(17, 4, 19652);

@@ -221,6 +221,15 @@ inline void CopyMatch(uint8_t* out, uint64_t pos, uint32_t distance, uint64_t n)
 
 }  // namespace
 
+uint64_t RDM_MaxDecodedLength(uint64_t size) {
+  // The top length class reads 2^7 plus 7 extra bits: a length code of 255,
+  // 257 bytes copied.
+  constexpr uint64_t kTopClassBase = 1u << (kRdmLengthClasses - 2);
+  constexpr uint64_t kMaxMatchLength = kTopClassBase + (kTopClassBase - 1) + 2;
+  if (size > (UINT64_MAX / kMaxMatchLength - kRdmZeroTailBits) / 8) return UINT64_MAX;
+  return (size * 8 + kRdmZeroTailBits) * kMaxMatchLength;
+}
+
 RdmResult RDM_Decode(RdmCodeModel& m, const uint8_t* bits, size_t size, uint8_t* out,
                      uint64_t capacity, uint64_t length) {
   RDM_ResetModel(m);

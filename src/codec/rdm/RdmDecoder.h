@@ -66,6 +66,12 @@ struct RdmResult {
   uint64_t produced;  // bytes written to the output
 };
 
+// The most bytes code bits of size bytes can decode to: every symbol takes
+// at least one bit of the input or of the short zero tail, and none yields
+// more than 257 bytes. A larger decoded length can only stop as Truncated,
+// so a caller can refuse it before it sets aside room for the output.
+uint64_t RDM_MaxDecodedLength(uint64_t size);
+
 // Decodes code bits bits[0, size) into out until length bytes are produced.
 // Reads nothing outside the input and writes nothing outside
 // out[0, capacity). A match is cut to the bytes still missing; a match that

@@ -314,3 +314,19 @@ TEST(RdmDecode, LengthBeyondTheInputStopsAfterAShortZeroTail) {
   EXPECT_EQ(none.status, RdmStatus::Truncated);
   EXPECT_LE(none.out.size(), 8u);
 }
+
+// The bound a container checks before it allocates: every symbol costs at
+// least one bit of the input or of the 64-bit zero tail and copies at most
+// 257 bytes, so k input bytes decode to at most (8k + 64) x 257 bytes.
+TEST(RdmDecode, MaxDecodedLengthBoundsWhatCodeBitsCanHold) {
+  EXPECT_EQ(RDM_MaxDecodedLength(0), 64u * 257u);
+  EXPECT_EQ(RDM_MaxDecodedLength(1), 72u * 257u);
+  EXPECT_EQ(RDM_MaxDecodedLength(1000), 8064u * 257u);
+  EXPECT_EQ(RDM_MaxDecodedLength(UINT64_MAX / 8), UINT64_MAX);  // saturates instead of wrapping
+  // The most compressible data there is (one byte value, long matches that
+  // reuse their distance and length) stays inside the bound.
+  const Bytes zeros(1u << 20, 0);
+  const Bytes bits = qztest::RdmEncodeBits(zeros);
+  EXPECT_LE(zeros.size(), RDM_MaxDecodedLength(bits.size()));
+  EXPECT_EQ(Decode(bits, zeros.size()).out, zeros);
+}

@@ -43,6 +43,15 @@ private:
     const uint8_t* end_;
 };
 
+// Runs one of a target's two paths, chosen by bit 0 of the first byte, over
+// the rest of the input.
+inline int FuzzEitherPath(const uint8_t* data, size_t size, void (*even)(FuzzInput&), void (*odd)(FuzzInput&))
+{
+    FuzzInput in(data, size);
+    (in.U8() & 1 ? odd : even)(in);
+    return 0;
+}
+
 // The parameter bytes of FuzzInput, for building seeds.
 inline void PutU8(FuzzBytes& out, uint8_t v) { out.push_back(v); }
 inline void PutU16(FuzzBytes& out, uint16_t v)

@@ -8,31 +8,25 @@
 #include "FuzzTarget.h"
 #include "codec/rhv2/Rhv2.h"
 #include "codec/rhv2/Rhv2Formats.h"
+#include "Rhv2Strip.h"
 #include "support/Rhv2Streams.h"
 
 namespace {
 
-constexpr uint32_t kMaxWidth = 1024;
 constexpr uint32_t kMaxRows = 32;
 
 void StripDriver(FuzzInput& in)
 {
-    const uint32_t mode = in.U8() % 3;
-    const uint32_t width = 1 + in.U16() % kMaxWidth;
-    const uint32_t rows = 1 + in.U8() % kMaxRows;
-    const uint32_t rowBytes = width * Rhv2GetColorSize(mode);
-    const uint32_t stride = rowBytes + in.U8() % 8;
+    const Rhv2Strip s = Rhv2Strip::Read(in, kMaxRows);
     const FuzzBytes stream = in.Take(in.Left());
-    FuzzBytes out(Rhv2GetRhv2BufSize(RHV2_OP_DECOMPRESS, mode, width, rows, static_cast<int>(stride)), 0xA5);
-    FuzzBytes work(Rhv2GetWorkBufSize(mode, width, rows));
+    FuzzBytes out(Rhv2GetRhv2BufSize(RHV2_OP_DECOMPRESS, s.mode, s.width, s.rows, s.Stride()), 0xA5);
+    FuzzBytes work(Rhv2GetWorkBufSize(s.mode, s.width, s.rows));
     uint32_t length = static_cast<uint32_t>(stream.size());
-    if (Rhv2CompDecomp(RHV2_OP_DECOMPRESS, mode, width, rows, static_cast<int>(stride), stream.data(), out.data(),
+    if (Rhv2CompDecomp(RHV2_OP_DECOMPRESS, s.mode, s.width, s.rows, s.Stride(), stream.data(), out.data(),
                        work.data(), &length) != RHV2_OK)
         return;
-    FuzzCheck(length == rows * stride, "decoded length is rows x stride");
-    for (uint32_t r = 0; r < rows; ++r)
-        for (uint32_t i = rowBytes; i < stride; ++i)
-            FuzzCheck(out[size_t{r} * stride + i] == 0, "the rest of each stride is zero");
+    FuzzCheck(length == s.Bytes(), "decoded length is rows x stride");
+    s.CheckGaps(out);
 }
 
 // Output bytes the line coder writes for these rows.
@@ -47,7 +41,7 @@ void LineCoder(FuzzInput& in)
     tagRHV2PARAM p{};
     p.ulFormat = in.U8() % rhv2::kFormatCount;
     const uint32_t components = rhv2::kFormats[p.ulFormat].components;
-    p.ulWidth = 1 + in.U16() % kMaxWidth;
+    p.ulWidth = 1 + in.U16() % Rhv2Strip::kMaxWidth;
     p.ulRows = 1 + in.U8() % kMaxRows;
     p.ulBitDepth = in.U8() % 10;
     const uint8_t flags = in.U8();
@@ -70,12 +64,7 @@ void LineCoder(FuzzInput& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzInput in(data, size);
-    if (in.U8() & 1)
-        LineCoder(in);
-    else
-        StripDriver(in);
-    return 0;
+    return FuzzEitherPath(data, size, StripDriver, LineCoder);
 }
 
 std::vector<FuzzBytes> FuzzSeeds()
@@ -96,10 +85,7 @@ std::vector<FuzzBytes> FuzzSeeds()
             qztest::Spread(qztest::MakeStrip(s.kind, rowBytes, s.rows, s.width), rowBytes, s.rows, rowBytes + s.gap, 0);
         FuzzBytes seed;
         PutU8(seed, 0);
-        PutU8(seed, static_cast<uint8_t>(s.mode));
-        PutU16(seed, static_cast<uint16_t>(s.width - 1));
-        PutU8(seed, static_cast<uint8_t>(s.rows - 1));
-        PutU8(seed, static_cast<uint8_t>(s.gap));
+        Rhv2Strip::Put(seed, s.mode, s.width, s.rows, s.gap);
         PutBytes(seed, qztest::Rhv2Compress(s.mode, s.width, s.rows, rowBytes + s.gap, pixels));
         seeds.push_back(seed);
     }

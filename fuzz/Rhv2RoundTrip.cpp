@@ -8,10 +8,10 @@
 #include "FuzzTarget.h"
 #include "codec/rhv2/Rhv2.h"
 #include "codec/rhv2/Rhv2Formats.h"
+#include "Rhv2Strip.h"
 
 namespace {
 
-constexpr uint32_t kMaxWidth = 1024;
 constexpr uint32_t kMaxRows = 16;
 
 // The formats that keep every sample as it is.
@@ -29,31 +29,24 @@ FuzzBytes Pixels(FuzzInput& in, size_t bytes)
 
 void StripDriver(FuzzInput& in)
 {
-    const uint32_t mode = in.U8() % 3;
-    const uint32_t width = 1 + in.U16() % kMaxWidth;
-    const uint32_t rows = 1 + in.U8() % kMaxRows;
-    const uint32_t rowBytes = width * Rhv2GetColorSize(mode);
-    const uint32_t stride = rowBytes + in.U8() % 8;
-    const int istride = static_cast<int>(stride);
-    const FuzzBytes pixels = Pixels(in, size_t{rows} * stride);
-    FuzzBytes stream(Rhv2GetRhv2BufSize(RHV2_OP_COMPRESS, mode, width, rows, istride));
-    FuzzBytes work(Rhv2GetWorkBufSize(mode, width, rows));
+    const Rhv2Strip s = Rhv2Strip::Read(in, kMaxRows);
+    const FuzzBytes pixels = Pixels(in, s.Bytes());
+    FuzzBytes stream(Rhv2GetRhv2BufSize(RHV2_OP_COMPRESS, s.mode, s.width, s.rows, s.Stride()));
+    FuzzBytes work(Rhv2GetWorkBufSize(s.mode, s.width, s.rows));
     uint32_t length = 0;
-    FuzzCheck(Rhv2CompDecomp(RHV2_OP_COMPRESS, mode, width, rows, istride, pixels.data(), stream.data(), work.data(),
-                             &length) == RHV2_OK,
+    FuzzCheck(Rhv2CompDecomp(RHV2_OP_COMPRESS, s.mode, s.width, s.rows, s.Stride(), pixels.data(), stream.data(),
+                             work.data(), &length) == RHV2_OK,
               "compression of valid rows succeeds");
     FuzzCheck(length <= stream.size(), "the stream fits the size asked for");
     stream.resize(length);
-    FuzzBytes out(Rhv2GetRhv2BufSize(RHV2_OP_DECOMPRESS, mode, width, rows, istride), 0xA5);
-    FuzzCheck(Rhv2CompDecomp(RHV2_OP_DECOMPRESS, mode, width, rows, istride, stream.data(), out.data(), work.data(),
-                             &length) == RHV2_OK,
+    FuzzBytes out(Rhv2GetRhv2BufSize(RHV2_OP_DECOMPRESS, s.mode, s.width, s.rows, s.Stride()), 0xA5);
+    FuzzCheck(Rhv2CompDecomp(RHV2_OP_DECOMPRESS, s.mode, s.width, s.rows, s.Stride(), stream.data(), out.data(),
+                             work.data(), &length) == RHV2_OK,
               "a stream just coded decodes");
-    for (uint32_t r = 0; r < rows; ++r) {
-        FuzzCheck(std::memcmp(&out[size_t{r} * stride], &pixels[size_t{r} * stride], rowBytes) == 0,
+    for (uint32_t r = 0; r < s.rows; ++r)
+        FuzzCheck(std::memcmp(&out[size_t{r} * s.stride], &pixels[size_t{r} * s.stride], s.rowBytes) == 0,
                   "decoded rows equal the rows coded");
-        for (uint32_t i = rowBytes; i < stride; ++i)
-            FuzzCheck(out[size_t{r} * stride + i] == 0, "the rest of each stride is zero");
-    }
+    s.CheckGaps(out);
 }
 
 void LineCoder(FuzzInput& in)
@@ -61,7 +54,7 @@ void LineCoder(FuzzInput& in)
     tagRHV2PARAM p{};
     p.ulFormat = kLossless[in.U8() % std::size(kLossless)];
     const rhv2::FormatInfo& f = rhv2::kFormats[p.ulFormat];
-    p.ulWidth = 1 + in.U16() % kMaxWidth;
+    p.ulWidth = 1 + in.U16() % Rhv2Strip::kMaxWidth;
     if (f.evenWidth) p.ulWidth += p.ulWidth & 1;
     p.ulRows = 1 + in.U8() % kMaxRows;
     const uint8_t flags = in.U8();
@@ -97,12 +90,7 @@ void LineCoder(FuzzInput& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzInput in(data, size);
-    if (in.U8() & 1)
-        LineCoder(in);
-    else
-        StripDriver(in);
-    return 0;
+    return FuzzEitherPath(data, size, StripDriver, LineCoder);
 }
 
 std::vector<FuzzBytes> FuzzSeeds()

@@ -1,7 +1,9 @@
-// The RDM decoder core over untrusted code bits. The first bytes give the
-// decoded length and how large the output is against it; the rest are the
-// code bits. The output holds exactly its capacity, so a write past it is
-// reported; the result must agree with what was produced.
+// The RDM decoder core. Even first byte: untrusted code bits; the next bytes
+// give the decoded length and how large the output is against it, the rest
+// are the bits. The output holds exactly its capacity, so a write past it is
+// reported; the result must agree with what was produced. Odd first byte:
+// the rest of the input, coded by the test encoder (matches on or off), must
+// decode to itself.
 #include <memory>
 
 #include "FuzzTarget.h"
@@ -22,11 +24,8 @@ uint64_t Capacity(uint8_t choice, uint64_t length)
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void Decode(FuzzInput& in)
 {
-    FuzzInput in(data, size);
     const uint64_t length = in.U32() % (kMaxLength + 1);
     const uint64_t capacity = Capacity(in.U8(), length);
     const FuzzBytes bits = in.Take(in.Left());
@@ -35,7 +34,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const RdmResult r = RDM_Decode(model, bits.data(), bits.size(), out.get(), capacity, length);
     FuzzCheck(r.produced <= capacity && r.produced <= length, "output stays inside its capacity and length");
     FuzzCheck((r.status == RdmStatus::Ok) == (r.produced == length), "Ok exactly when the length was produced");
-    return 0;
+}
+
+void RoundTrip(FuzzInput& in)
+{
+    const bool matches = in.U8() & 1;
+    const FuzzBytes data = in.Take(in.Left());
+    const FuzzBytes bits = qztest::RdmEncodeBits(data, nullptr, matches);
+    FuzzCheck(data.size() <= RDM_MaxDecodedLength(bits.size()), "coded data stays inside the decoded-length bound");
+    static RdmCodeModel model;
+    FuzzBytes out(data.size());
+    const RdmResult r = RDM_Decode(model, bits.data(), bits.size(), out.data(), out.size(), out.size());
+    FuzzCheck(r.status == RdmStatus::Ok && out == data, "coded data decodes to itself");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FuzzEitherPath(data, size, Decode, RoundTrip);
 }
 
 std::vector<FuzzBytes> FuzzSeeds()
@@ -55,14 +72,14 @@ std::vector<FuzzBytes> FuzzSeeds()
     data.push_back(mixed);
     std::vector<FuzzBytes> seeds;
     for (const FuzzBytes& d : data) {
-        FuzzBytes seed;
+        FuzzBytes seed = {0};
         PutU32(seed, static_cast<uint32_t>(d.size()));
         PutU8(seed, 0);
         PutBytes(seed, qztest::RdmEncodeBits(d));
         seeds.push_back(seed);
     }
     // Literals only, and a stream that ends with the end symbol.
-    FuzzBytes seed;
+    FuzzBytes seed = {0};
     PutU32(seed, static_cast<uint32_t>(text.size()));
     PutU8(seed, 2);
     PutBytes(seed, qztest::RdmEncodeBits(text, nullptr, false));
@@ -71,10 +88,16 @@ std::vector<FuzzBytes> FuzzSeeds()
     w.Literal('x');
     w.Match(1, 10);
     w.End();
-    seed.clear();
+    seed = {0};
     PutU32(seed, 40);
     PutU8(seed, 0);
     PutBytes(seed, w.Finish());
     seeds.push_back(seed);
+    // Round trips of text, with and without matches.
+    for (uint8_t matches : {0, 1}) {
+        seed = {1, matches};
+        PutBytes(seed, text);
+        seeds.push_back(seed);
+    }
     return seeds;
 }

@@ -6,6 +6,7 @@
 #include "api/HostState.h"
 #include "api/PrintOptions.h"
 #include "api/PrintStream.h"
+#include "api/ResourceFile.h"
 #include "qzcg.h"
 
 tagQZCGINFO* lp_info = nullptr;
@@ -213,4 +214,16 @@ QZ_EXPORT int qzcgEndPage(int)
 QZ_EXPORT int qzcgEndJob(void)
 {
     return QZCG_ERR_FAILURE;
+}
+
+void GetHostLocalTime(uint16_t out[8])
+{
+    if (qzsGetLocalTime == nullptr) {
+        GetLocalTime(out);
+        return;
+    }
+    qzcgLocalTime now{};
+    qzsGetLocalTime(&now);
+    const uint16_t fields[8] = {now.year, now.month, 0, now.day, now.hour, now.minute, now.second, 0};
+    std::memcpy(out, fields, sizeof fields);
 }

@@ -41,4 +41,11 @@ extern qzcgPrintStreamFunc qzsPrintStream;
 extern qzcgAllocFunc memAlloc;
 extern qzcgFreeFunc memFree;
 
+// The time for printer commands in the GetLocalTime layout {year, month,
+// day of week, day, hour, minute, second, 0}: from the host's clock callback
+// when a host has installed one, else from the local clock (the job
+// interface can be driven without the host interface). The host's record has
+// no day of week; it reads as 0.
+void GetHostLocalTime(uint16_t out[8]);
+
 #endif

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "SequencerFixture.h"
+#include "api/HostState.h"
 #include "api/ResourceFile.h"
 
 using namespace seqtest;
@@ -420,6 +421,23 @@ TEST(SequencerRemoteBlock, TimeStamp)
     char year[32];
     std::snprintf(year, sizeof year, "54 49 08 00 00 %02X %02X", t[0] >> 8, t[0] & 0xFF);
     EXPECT_EQ(out.find(Expect({kStartRemote}) + " " + year), 0u) << out;
+}
+
+// With a host's clock callback installed the time comes from it.
+TEST(SequencerRemoteBlock, TimeStampFromTheHostClock)
+{
+    struct Clock {
+        static void Fill(qzcgLocalTime* t) { *t = {2031, 2, 3, 4, 5, 6}; }
+    };
+    const qzcgLocalTimeFunc saved = qzsGetLocalTime;
+    qzsGetLocalTime = &Clock::Fill;
+    Job job;
+    job.Remote(0x2);
+    const std::string out = FullBlock(job);
+    qzsGetLocalTime = saved;
+    // "TI" 08 00, 00, year 2031 = 07 EF high byte first, month 2, day 3,
+    // 04:05:06.
+    EXPECT_EQ(out.find(Expect({kStartRemote}) + " 54 49 08 00 00 07 EF 02 03 04 05 06"), 0u) << out;
 }
 
 TEST(SequencerRemoteBlock, ShortBlocks)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/CalibCode.h"
 #include "core/FileCtrl.h"
 #include "qzf_common.h"
 
@@ -78,7 +79,7 @@ public:
     int ResetPageBRS(int n);
     int EndBRS();
     int GetPaperSource() const { return m_values[4] == 1 ? 3 : 1; }
-    static int ConvertBRSError(int e) { return e < 1 ? e : -5000 - e; }
+    static int ConvertBRSError(int e) { return e < 1 ? e : CalibLayerCode(-5000, e); }
 
     bool IsRunning() const { return m_handle != nullptr; }
     const tagBRSKIND& GetKind() const { return m_kind; }

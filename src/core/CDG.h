@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/CalibCode.h"
+
 class CCDGDLL;
 
 // Mode of the generator: raster kinds (1, 3) are refused in mode 2, screen-
@@ -94,7 +96,7 @@ public:
     void DeleteIMSCalibSlut() { DeleteResult(CDG_KIND_IMS_CALIB_SLUT); }
     void DeleteInstance();
 
-    static int ConvertCDGError(int e) { return e < 1 ? e : -10000 - e; }
+    static int ConvertCDGError(int e) { return e < 1 ? e : CalibLayerCode(-10000, e); }
 
     // Result of a kind (null and 0 when there is none).
     const void* GetResultData(CDG_KIND kind) const { return m_result[kind - 1].data; }

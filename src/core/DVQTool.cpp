@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/CalibCode.h"
 #include "core/CalibDLL.h"
 
 namespace {
@@ -86,5 +87,5 @@ int CDVQTool::ConvertDVQToolError(int e)
 {
     if (e == 0 || e == 8 || e == 14) return 0;
     if (e == kToolError) return -kToolError;
-    return -kToolError - e;
+    return CalibLayerCode(-kToolError, e);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -352,6 +353,21 @@ TEST(DVQTool, ErrorMap)
 {
     const std::pair<int, int> cases[] = {{0, 0}, {8, 0}, {14, 0}, {3, -10003}, {10000, -10000}, {100, -10100}};
     for (const auto& [in, out] : cases) EXPECT_EQ(CDVQTool::ConvertDVQToolError(in), out) << in;
+}
+
+TEST(CalibErrorMaps, ExtremeCoreCodesStayFailures)
+{
+    // A code the offset would push past the int range, or a negative tool code
+    // the offset would turn into 0 or a positive value, must still read as a
+    // failure of the layer.
+    EXPECT_EQ(CBRS::ConvertBRSError(INT_MAX), INT_MIN);
+    EXPECT_EQ(CBRS::ConvertBRSError(INT_MIN), INT_MIN);  // below 1: unchanged
+    EXPECT_EQ(CCDG::ConvertCDGError(INT_MAX), INT_MIN);
+    EXPECT_EQ(CCDG::ConvertCDGError(2147473648), INT_MIN);  // -10000 - e is INT_MIN exactly
+    EXPECT_EQ(CDVQTool::ConvertDVQToolError(INT_MAX), INT_MIN);
+    EXPECT_EQ(CDVQTool::ConvertDVQToolError(-9999), -1);
+    EXPECT_EQ(CDVQTool::ConvertDVQToolError(-10000), -10000);
+    EXPECT_EQ(CDVQTool::ConvertDVQToolError(INT_MIN), -10000);
 }
 
 TEST(DVQTool, FilePathsFitOrStayEmpty)

@@ -120,6 +120,125 @@ TEST(JpegDct, DcAccuracyScalesTheDcBy16) {
     }
 }
 
+// Every row of the block holds 100 (or -100) in column 0 and 0 elsewhere, so
+// the column pass only sums: row 0 of the output is 8 x the row transform of
+// (v, 0, ..., 0) and all else is 0. Q = 1 throughout.
+// Integer AAN of (100, 0, ...): z1 = (100 x 724 + 512) >> 10 = 71,
+// z5 = (-100 x 392 + 512) >> 10 = -38, z4 = 131 - 38 = 93, z2 = -38, giving
+// 100 193 171 138 100 62 29 7; x 8 = 800 1544 1368 1104 800 496 232 56.
+// Steps (S + 1024) >> 11 = 8 11 10 9 8 6 4 2, halves 4 5 5 4 4 3 2 1.
+// ESD2 rows: (100 x {4096, 5681, 5352, 4816, 4096, 3218, 2217, 1130} + 2048) >> 12,
+// columns (8 x 4096 x r) >> 15 = r.
+TEST(JpegDct, IntegerFormsOfAColumnEdgeByHand) {
+    struct Case {
+        int v, dcAccuracy;
+        int32_t chen[8], quick[8];
+        int16_t esd2[8];
+    };
+    const Case cases[] = {
+        {100, 0, {100, 140, 137, 123, 100, 83, 58, 28}, {100, 140, 136, 122, 100, 82, 58, 28},
+         {100, 139, 131, 118, 100, 79, 54, 28}},
+        {-100, 0, {-100, -140, -137, -123, -100, -83, -58, -28}, {-100, -140, -136, -122, -100, -82, -58, -28},
+         {-100, -139, -131, -118, -100, -79, -54, -28}},
+        // DC: ((800 + 4) << 4) / 8, (800 << 4) / 8, (8 x 4096 x 100) >> 11.
+        {100, 1, {1608, 140, 137, 123, 100, 83, 58, 28}, {1600, 140, 136, 122, 100, 82, 58, 28},
+         {1600, 139, 131, 118, 100, 79, 54, 28}},
+    };
+    qz::jpeg::SQuantTriple trip[64];
+    int16_t div[64];
+    for (int k = 0; k < 64; ++k) {
+        const int16_t step = static_cast<int16_t>((qz::jpeg::aanscales[k] + 1024) >> 11);
+        trip[k] = {static_cast<int16_t>(step / 2), static_cast<int16_t>(-(step / 2)), step};
+        div[k] = 1;
+    }
+    for (const Case& c : cases) {
+        int16_t a[64] = {}, b[64] = {}, e[64] = {};
+        for (int r = 0; r < 8; ++r) a[8 * r] = b[8 * r] = e[8 * r] = static_cast<int16_t>(c.v);
+        int32_t chen[64], quick[64];
+        qz::jpeg::DctAndQtiz_Chen(a, trip, c.dcAccuracy, chen);
+        qz::jpeg::DctAndQtiz_Chen_Quick(b, trip, c.dcAccuracy, quick);
+        qz::jpeg::DctAndQtiz_ESD2(e, div, c.dcAccuracy);
+        for (int k = 0; k < 64; ++k) {
+            SCOPED_TRACE(testing::Message() << "v " << c.v << " acc " << c.dcAccuracy << " k " << k);
+            EXPECT_EQ(chen[k], k < 8 ? c.chen[k] : 0);
+            EXPECT_EQ(quick[k], k < 8 ? c.quick[k] : 0);
+            EXPECT_EQ(e[k], k < 8 ? c.esd2[k] : 0);
+        }
+    }
+}
+
+// Integer converters through the integer AAN form, checked by the DC of each
+// block (the AAN DC is the plain sum, quantised (sum +/- 4) / 8 with the T10
+// steps). Red (255, 0, 0) and green (0, 255, 0) pixels; outside the image
+// zero bytes (black). Integer matrix (colorMode 0), arithmetic >> 10:
+//   red   Y (78030 - 130560) >> 10 = -52, Cb -43603 >> 10 = -43, Cr 131072 >> 10 = 128;
+//   green Y 22695 >> 10 = 22, Cb -85933 >> 10 = -84, Cr -108883 >> 10 = -107;
+//   black Y -130560 >> 10 = -128, Cb 0, Cr 0.
+// Float coefficients (colorMode 1), truncated:
+//   red   Y trunc(-51.255) = -51, Cb trunc(-42.5185) = -42, Cr trunc(128) = 128;
+//   green Y trunc(22.185) = 22, Cb trunc(-83.9815) = -83, Cr trunc(-106.2685) = -106.
+// Chroma comes from the first pixel of each group, which is red in every
+// subsampled case below.
+struct IntConverterCase {
+    const char* name;
+    uint32_t sampling, colorMode;
+    int width, height;
+    int redWhen;  // 0 x < 4, 1 y even, 2 x even, 3 x and y even; green elsewhere
+    int yBlocksW, yBlocksH;
+    int32_t y[4], cb, cr;
+};
+
+class IntegerConverters : public ::testing::TestWithParam<IntConverterCase> {};
+
+TEST_P(IntegerConverters, BlockDcsByHand) {
+    const IntConverterCase& c = GetParam();
+    SDataPattern p = Pattern8();
+    p.sampling = c.sampling;
+    p.colorMode = c.colorMode;
+    Bytes samples(static_cast<size_t>(c.width) * c.height * 3, 0);
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const bool red = c.redWhen == 0   ? x < 4
+                             : c.redWhen == 1 ? y % 2 == 0
+                             : c.redWhen == 2 ? x % 2 == 0
+                                              : x % 2 == 0 && y % 2 == 0;
+            samples[(static_cast<size_t>(y) * c.width + x) * 3 + (red ? 0 : 1)] = 255;
+        }
+    }
+    const uint32_t lineBytes = 4 * static_cast<uint32_t>(c.width);
+    Bytes img = LayOut(samples, c.width, c.height, p, lineBytes);
+    EncodeResult r = EncodeBand(img, c.width, c.height, p, lineBytes, 32768, CJpegCoder::kDctChen);
+    JpegScan s;
+    std::string err;
+    ASSERT_TRUE(DecodeJpegScan(r.stream.data(), r.stream.size(), &s, &err)) << err;
+    for (int by = 0; by < c.yBlocksH; ++by)
+        for (int bx = 0; bx < c.yBlocksW; ++bx)
+            EXPECT_EQ(s.comps[0].Block(bx, by)[0], c.y[by * c.yBlocksW + bx]) << bx << "," << by;
+    EXPECT_EQ(s.comps[1].Block(0, 0)[0], c.cb);
+    EXPECT_EQ(s.comps[2].Block(0, 0)[0], c.cr);
+}
+
+// Sums and DCs. 1:1:1 halves: Y 32 x (-52 + 22) = -960 -> -120, Cb 32 x -127 =
+// -4064 -> -508, Cr 32 x 21 = 672 -> 84 (float: -928 -> -116, -4000 -> -500,
+// 704 -> 88). Subsampled Y blocks of 32 red + 32 green: -120; 16 red + 48
+// green: 224 -> 28 (float 240 -> 30); 16 red + 16 green + 32 black: -4576 ->
+// -572. Chroma of red: 64 x -43 = -2752 -> -344 (float 64 x -42 -> -336),
+// 64 x 128 -> 1024; 48 red + 16 black: -2064 -> -258, 6144 -> 768.
+INSTANTIATE_TEST_SUITE_P(
+    Jpeg, IntegerConverters,
+    ::testing::Values(
+        IntConverterCase{"s111_matrix", 0, 0, 8, 8, 0, 1, 1, {-120}, -508, 84},
+        IntConverterCase{"s111_float", 0, 1, 8, 8, 0, 1, 1, {-116}, -500, 88},
+        IntConverterCase{"h211", 1, 0, 8, 16, 1, 1, 2, {-120, -120}, -344, 1024},
+        IntConverterCase{"w211", 2, 0, 16, 8, 2, 2, 1, {-120, -120}, -344, 1024},
+        IntConverterCase{"s411", 3, 0, 16, 16, 3, 2, 2, {28, 28, 28, 28}, -344, 1024},
+        IntConverterCase{"s411_float", 3, 1, 16, 16, 3, 2, 2, {30, 30, 30, 30}, -336, 1024},
+        // Right edge of a W2:1:1 MCU: 4 of 16 columns outside the image.
+        IntConverterCase{"w211_right_edge", 2, 0, 12, 8, 2, 2, 1, {-120, -572}, -258, 768},
+        // Last row of an H2:1:1 band: 4 of 16 lines outside the image.
+        IntConverterCase{"h211_last_row", 1, 0, 8, 12, 1, 1, 2, {-120, -572}, -258, 768}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FormCase {
     const char* name;
     uint32_t colorOrder, sampling;

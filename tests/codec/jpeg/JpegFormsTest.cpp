@@ -343,6 +343,17 @@ TEST(JpegForms, JfifEntryWrites420) {
     EXPECT_EQ(s.sofMarker, 0xC0);
     EXPECT_EQ(s.comps[0].h << 4 | s.comps[0].v, 0x22);
     EXPECT_EQ(s.width, w);
+    // APP0, COM, two DQT, four DHT, SOF0, SOS: no alignment segment.
+    std::vector<int> markers;
+    for (const JpegSegment& seg : s.segments) markers.push_back(seg.marker);
+    EXPECT_EQ(markers, (std::vector<int>{0xE0, 0xFE, 0xDB, 0xDB, 0xC4, 0xC4, 0xC4, 0xC4, 0xC0, 0xDA}));
+    // SOF0: length 17, precision 8, height 37, width 75, components (0, 0x22, 0),
+    // (1, 0x11, 1), (2, 0x11, 1); SOS: ids 0, 1, 2 with tables 00, 11, 11.
+    const Bytes sofSos = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x25, 0x00, 0x4B, 0x03, 0x00, 0x22,
+                          0x00, 0x01, 0x11, 0x01, 0x02, 0x11, 0x01, 0xFF, 0xDA, 0x00, 0x0C, 0x03,
+                          0x00, 0x00, 0x01, 0x11, 0x02, 0x11, 0x00, 0x3F, 0x00};
+    ASSERT_EQ(s.scanStart, 645u);
+    EXPECT_EQ(Bytes(stream.begin() + 612, stream.begin() + 645), sofSos);
     Bytes out;
     int ow = 0, oh = 0, ch = 0;
     ASSERT_TRUE(LibjpegDecode(stream, &out, &ow, &oh, &ch, &err)) << err;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/RGBtoRGBX.h"
+#include "job/RGBtoRGBX.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/TolvaSpooler.h"
+#include "job/TolvaSpooler.h"
 
 namespace {
 

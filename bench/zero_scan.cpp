@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/ZeroScan.h"
+#include "platform/ZeroScan.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "FuzzTarget.h"
-#include "core/LinkRsc.h"
+#include "printmode/LinkRsc.h"
 #include "support/LinkTableBuilder.h"
 
 namespace {

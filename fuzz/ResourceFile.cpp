@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FuzzTarget.h"
-#include "api/ResourceFile.h"
+#include "platform/ResourceFile.h"
 #include "support/ResourceFileBuilder.h"
 
 namespace {

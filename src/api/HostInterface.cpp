@@ -6,7 +6,7 @@
 #include "api/HostState.h"
 #include "api/PrintOptions.h"
 #include "api/PrintStream.h"
-#include "api/ResourceFile.h"
+#include "platform/ResourceFile.h"
 #include "qzcg.h"
 
 tagQZCGINFO* lp_info = nullptr;

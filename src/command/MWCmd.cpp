@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/Mem.h"
+#include "platform/Mem.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <cstdint>
 
 #include "command/CPCommandConv.h"
-#include "core/MediaOpt.h"
-#include "core/PrtInfo.h"
-#include "core/SmlData.h"
-#include "core/TolvaSpooler.h"
+#include "job/MediaOpt.h"
+#include "printmode/PrtInfo.h"
+#include "job/SmlData.h"
+#include "job/TolvaSpooler.h"
 #include "job_records.h"
 
 // What PRTSTRUCT3.lpRemoteCmd points to: bytes the host appends to the

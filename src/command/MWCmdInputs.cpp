@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/PrtInfo.h"
+#include "printmode/PrtInfo.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/ResourceFile.h"
+#include "platform/ResourceFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "api/ResourceFile.h"
+#include "platform/ResourceFile.h"
 #include "support/ResourceFileBuilder.h"
 
 namespace qztest {

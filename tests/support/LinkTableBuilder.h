@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/LinkRsc.h"
+#include "printmode/LinkRsc.h"
 
 namespace qztest {
 

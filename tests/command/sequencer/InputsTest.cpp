@@ -5,7 +5,7 @@
 #include <set>
 
 #include "command/MWCmdInputs.h"
-#include "core/PrtInfo.h"
+#include "printmode/PrtInfo.h"
 #include <gtest/gtest.h>
 
 TEST(SequencerInputs, EachInputIsStoredWhereItIsRead)

@@ -4,7 +4,7 @@
 
 #include "SequencerFixture.h"
 #include "api/HostState.h"
-#include "api/ResourceFile.h"
+#include "platform/ResourceFile.h"
 
 using namespace seqtest;
 

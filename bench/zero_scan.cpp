@@ -1,53 +1,52 @@
-// Zero scans against a plain byte loop on long zero runs, at aligned and
-// misaligned starts. Arguments: run length, start offset.
+// Zero scans beside glibc memchr / memrchr doing the mirrored work: a zero
+// run of n bytes ended by one non-zero byte is the same walk as memchr
+// looking for that byte. Arguments: run length (4 KiB to 1 MiB), start offset.
+// QZ_SIMD=scalar measures the scalar reference path.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
+#include "SideBySide.h"
 #include "platform/ZeroScan.h"
 
 namespace {
 
-int PlainSearch(const unsigned char* p, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (p[i]) return i;
-    return n;
-}
+// Calls per timed step, so that a step of the shortest run still takes
+// microseconds.
+int Calls(int n) { return n >= (1 << 18) ? 1 : (1 << 18) / n; }
 
-int PlainRSearch(const unsigned char* p, int n)
-{
-    for (int i = n; i > 0; --i)
-        if (p[i - 1]) return n - i;
-    return n;
-}
-
-template <int (*Scan)(const unsigned char*, int)>
-void Run(benchmark::State& state)
+// One non-zero byte at the far end of the scan: the last byte forward, the
+// first backward.
+void Scan(benchmark::State& state, bool backward)
 {
     const int n = static_cast<int>(state.range(0));
     const size_t start = static_cast<size_t>(state.range(1));
-    std::vector<unsigned char> buf(start + static_cast<size_t>(n) + 8, 0);
-    const unsigned char* p = buf.data() + start;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(p);
-        benchmark::DoNotOptimize(Scan(p, n));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+    std::vector<unsigned char> buf(start + static_cast<size_t>(n) + 64, 0);
+    unsigned char* p = buf.data() + start;
+    p[backward ? 0 : n - 1] = 1;
+    const auto len = static_cast<size_t>(n);
+    SideBySide(
+        state, n, Calls(n),
+        [&] {
+            benchmark::DoNotOptimize(p);
+            benchmark::DoNotOptimize(backward ? QZF_memrsearch(p, n) : QZF_memsearch(p, n));
+        },
+        [&] {
+            benchmark::DoNotOptimize(p);
+            benchmark::DoNotOptimize(backward ? memrchr(p, 1, len) : std::memchr(p, 1, len));
+        });
 }
-
-int Search(const unsigned char* p, int n) { return QZF_memsearch(p, n); }
-int RSearch(const unsigned char* p, int n) { return QZF_memrsearch(p, n); }
 
 void Args(benchmark::internal::Benchmark* b)
 {
-    for (int n : {64, 4096, 65536})
-        for (int start : {0, 1, 3}) b->Args({n, start});
+    b->ArgNames({"n", "start"});
+    for (int n : {4096, 65536, 1 << 20})
+        for (int start : {0, 3}) b->Args({n, start});
+    b->UseManualTime();
 }
 
-BENCHMARK(Run<Search>)->Name("ZeroScan/memsearch")->Apply(Args);
-BENCHMARK(Run<PlainSearch>)->Name("ZeroScan/plain_forward")->Apply(Args);
-BENCHMARK(Run<RSearch>)->Name("ZeroScan/memrsearch")->Apply(Args);
-BENCHMARK(Run<PlainRSearch>)->Name("ZeroScan/plain_backward")->Apply(Args);
+BENCHMARK_CAPTURE(Scan, memsearch_vs_memchr, false)->Apply(Args);
+BENCHMARK_CAPTURE(Scan, memrsearch_vs_memrchr, true)->Apply(Args);
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-// Both scans test single bytes up to a word boundary, then whole aligned
-// words while they are zero, then single bytes again. Words are loaded with
-// memcpy (no aliasing or alignment assumptions); a word is 8 bytes, which
-// gives the same result as any narrower word and halves the loop count.
+// The scalar reference: both scans test single bytes up to a word boundary,
+// then whole aligned words while they are zero, then single bytes again.
+// Words are loaded with memcpy (no aliasing or alignment assumptions); a word
+// is 8 bytes, which gives the same result as any narrower word and halves the
+// loop count.
 
 namespace {
 
@@ -20,9 +21,7 @@ Word LoadWord(const unsigned char* p)
     return w;
 }
 
-}  // namespace
-
-int QZF_memsearch(const void* p, int n)
+int SearchScalar(const void* p, int n)
 {
     if (!p || n <= 0) return 0;
     const auto* b = static_cast<const unsigned char*>(p);
@@ -39,7 +38,7 @@ int QZF_memsearch(const void* p, int n)
     return n;
 }
 
-int QZF_memrsearch(const void* p, int n)
+int RSearchScalar(const void* p, int n)
 {
     if (!p || n <= 0) return 0;
     const auto* b = static_cast<const unsigned char*>(p);
@@ -55,3 +54,26 @@ int QZF_memrsearch(const void* p, int n)
     }
     return n;
 }
+
+const ZeroScanPaths& Chosen()
+{
+    static const ZeroScanPaths paths = ZeroScan_Paths(Simd_Level());
+    return paths;
+}
+
+}  // namespace
+
+ZeroScanPaths ZeroScan_Paths(SimdLevel level)
+{
+#if defined(__x86_64__)
+    if (level >= SimdLevel::Avx2) return {ZeroScan_SearchAvx2, ZeroScan_RSearchAvx2};
+    if (level >= SimdLevel::Sse2) return {ZeroScan_SearchSse2, ZeroScan_RSearchSse2};
+#else
+    (void)level;
+#endif
+    return {SearchScalar, RSearchScalar};
+}
+
+int QZF_memsearch(const void* p, int n) { return Chosen().search(p, n); }
+
+int QZF_memrsearch(const void* p, int n) { return Chosen().rsearch(p, n); }

@@ -280,7 +280,9 @@ int CJpegAPI::CodeRow(int32_t* outLength) {
             CodeMcu(mcu, stride);
         }
         ++m_mcuIndex;
-        if (m_mcuIndex < m_mcusPerRow && m_stream.Full()) {
+        // Also after the row's last MCU: the full chunk goes out first (0),
+        // the next call finishes the row (1) with what was carried.
+        if (m_stream.Full()) {
             *outLength = m_chunkSize;
             return 0;
         }

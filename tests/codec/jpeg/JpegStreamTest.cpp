@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "JpegTestUtil.h"
 #include "codec/jpeg/JpegAPI.h"
@@ -496,6 +497,67 @@ TEST(JpegStream, ChunkFullAtMcuBoundaryContinuesWithNextMcu) {
         ASSERT_EQ(stream, ref) << chunk;
     }
     EXPECT_GT(exactFills, 0);
+}
+
+// Scan of a white band of n MCUs with the 8-bit pattern, worked out from the
+// Annex K codes: the first MCU is Y DC 1016 (category 10: 11111110, then
+// 1111111000), luminance EOB 1010, Cb and Cr DC 00 and EOB 00 (30 bits);
+// every further MCU is Y diff 0 (00) + 1010, then 00 00 twice (14 bits).
+// Then the pad bits as ones, EOI and zeros to a multiple of 16.
+Bytes WhiteScan(int mcus) {
+    std::string bits = "11111110" "1111111000" "1010" "0000" "0000";
+    for (int i = 1; i < mcus; ++i) bits += "00" "1010" "0000" "0000";
+    while (bits.size() % 8 != 0) bits += '1';
+    Bytes out;
+    for (size_t i = 0; i < bits.size(); i += 8)
+        out.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    while (out.size() % 16 != 0) out.push_back(0);
+    return out;
+}
+
+TEST(JpegStream, ReturnCodesWhenTheRowsLastMcuFillsTheChunk) {
+    // One MCU row of at least 1440 MCUs (no padding), so the scan position
+    // after MCU k is (16 + 14 k) / 8 bytes. Each row: chunk size, MCUs, the
+    // bytes carried when the first chunk is full, and the (code, length)
+    // pairs Compress returns.
+    struct Case {
+        const char* what;
+        int32_t chunk;
+        int mcus;
+        int carried;
+        std::vector<std::pair<int, int32_t>> calls;
+    };
+    const Case cases[] = {
+        {"row fits the chunk", 32768, 1480, 0, {{1, 2592}, {3, 0}}},
+        {"last MCU ends at the chunk end", 2592, 1480, 0, {{0, 2592}, {1, 0}, {3, 0}}},
+        {"last MCU crosses the chunk end", 2528, 1444, 1, {{0, 2528}, {1, 0}, {3, 0}}},
+        {"an MCU before the last fills it", 2544, 1454, 0, {{0, 2544}, {1, 0}, {3, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int w = 8 * c.mcus, h = 8;
+        SDataPattern p = Pattern8();
+        const Bytes img(static_cast<size_t>(4) * w * h, 0xFF);
+        CJpegAPI api;
+        Bytes buf(32768), scan;
+        int32_t len = 0;
+        api.Open(buf.data(), &len, 32768, w, h, &p, 4 * w, nullptr, 0);
+        ASSERT_EQ(len % 16, 0);
+        api.SetData(img.data(), c.chunk);
+        for (size_t i = 0; i < c.calls.size(); ++i) {
+            EXPECT_EQ(api.Compress(buf.data(), &len), c.calls[i].first) << "call " << i;
+            EXPECT_EQ(len, c.calls[i].second) << "call " << i;
+            if (i == 0 && c.calls[i].first == 0) {
+                EXPECT_EQ(api.Stream().CarryCount(), c.carried);
+            }
+            scan.insert(scan.end(), buf.begin(), buf.begin() + len);
+        }
+        api.Close(buf.data(), &len, 32768);
+        scan.insert(scan.end(), buf.begin(), buf.begin() + len);
+        EXPECT_EQ(scan, WhiteScan(c.mcus));
+    }
 }
 
 TEST(JpegStream, ChunkingGivesTheSameStream) {

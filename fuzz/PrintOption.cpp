@@ -62,7 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string option =
             which < 8 ? std::string(ww_KeywordHandlers[which].option) : which == 0xFF ? Text(in) : std::string("PageSize");
         const std::string choice = Text(in);
-        FuzzCheck(qzcgSetPrintOption(option.c_str(), choice.c_str()) == QZCG_OK, "an unknown choice is not an error");
+        const int32_t before[8] = {ww_ParamDepOrders[0].value, ww_ParamDepOrders[1].value,
+                                   ww_ParamDepOrders[2].value, ww_ParamDepOrders[3].value,
+                                   ww_ParamDepOrders[4].value, ww_ParamDepOrders[5].value,
+                                   ww_ParamDepOrders[6].value, ww_ParamDepOrders[7].value};
+        const int rc = qzcgSetPrintOption(option.c_str(), choice.c_str());
+        FuzzCheck(rc == QZCG_OK || rc == QZCG_ERR_PARAM, "a choice is taken or refused");
+        if (rc != QZCG_OK) {
+            for (int i = 0; i < 8; ++i)
+                FuzzCheck(ww_ParamDepOrders[i].value == before[i], "a refused choice changes nothing");
+        }
     }
     if (ww_CustomPageSizeWidth != 0)
         FuzzCheck(ww_CustomPageSizeWidth >= 1261 && ww_CustomPageSizeWidth <= 12960 &&

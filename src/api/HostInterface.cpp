@@ -63,18 +63,27 @@ QZ_EXPORT int qzcgInitialize(const char* model, const qzcgCallbacks* callbacks)
 {
     if (callbacks == nullptr)
         return QZCG_ERR_CALLBACK;
+    const bool complete = callbacks->alloc != nullptr && callbacks->free != nullptr &&
+                          callbacks->localTime != nullptr && callbacks->slot4 != nullptr &&
+                          callbacks->slot5 != nullptr && callbacks->slot6 != nullptr &&
+                          callbacks->slot7 != nullptr;
+    if (!complete || model == nullptr) {
+        // Refused before anything is released: a working state keeps its
+        // block and the hooks it was allocated with. Without one, the hooks
+        // are stored first, as the host expects.
+        if (lp_info == nullptr) {
+            qzsMemAlloc = callbacks->alloc;
+            qzsMemFree = callbacks->free;
+            qzsGetLocalTime = callbacks->localTime;
+        }
+        return complete ? QZCG_ERR_PARAM : QZCG_ERR_CALLBACK;
+    }
     // A second start-up without release: the first state goes first, with
     // the callbacks it was allocated with.
     ReleaseState();
     qzsMemAlloc = callbacks->alloc;
     qzsMemFree = callbacks->free;
     qzsGetLocalTime = callbacks->localTime;
-    if (callbacks->alloc == nullptr || callbacks->free == nullptr ||
-        callbacks->localTime == nullptr || callbacks->slot4 == nullptr ||
-        callbacks->slot5 == nullptr || callbacks->slot6 == nullptr || callbacks->slot7 == nullptr)
-        return QZCG_ERR_CALLBACK;
-    if (model == nullptr)
-        return QZCG_ERR_PARAM;
     ClearPrintStreamError();
 
     tagQZCGINFO* info = static_cast<tagQZCGINFO*>(qzsMemAlloc(sizeof(tagQZCGINFO)));

@@ -199,12 +199,21 @@ int ww_GetChoiceList(const char* option, int* count, const char** names)
 int ww_SetOptionChoiceByOrder(const char* option, const char* choice)
 {
     if (option == nullptr)
-        return 0;
+        return QZCG_ERR_PARAM;
     tagPARAMDEPORDER* chosen = FindChosen(option);
     const tagKEYWORDHANDLER* row = FindKeywordHandler(option);
     if (chosen == nullptr || row == nullptr)
-        return 0; // an unknown option is ignored
-    chosen->value = choice != nullptr ? row->value(choice) : kNotChosen;
+        return QZCG_ERR_PARAM;
+    if (choice == nullptr) {
+        chosen->value = kNotChosen;
+        return 0;
+    }
+    // An unknown choice is refused and the earlier choice stays: storing
+    // "not chosen" would let a mistyped density print at full duty.
+    const int32_t value = row->value(choice);
+    if (value == kNotChosen)
+        return QZCG_ERR_PARAM;
+    chosen->value = value;
     return 0;
 }
 

@@ -67,6 +67,8 @@ int ww_FreePrintParam(PRTSTRUCT3* prt, HTSTRUCT3* ht, uint32_t* pageInfo);
 int ww_ConvertPrintParam(PRTSTRUCT3* prt, HTSTRUCT3* ht, uint32_t* pageInfo);
 int ww_GetOptionList(int* count, const char** names);
 int ww_GetChoiceList(const char* option, int* count, const char** names);
+// Stores the option's value for choice (a null choice resets it to -1);
+// an unknown option or choice gives -1200 and changes nothing.
 int ww_SetOptionChoiceByOrder(const char* option, const char* choice);
 
 int32_t ww_find_symbol_value(const tagCHOICE* table, int count, const char* keyword);

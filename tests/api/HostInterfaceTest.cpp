@@ -65,6 +65,53 @@ TEST_F(HostInterfaceTest, SecondInitializeReleasesTheFirst)
     EXPECT_EQ(3, g_frees) << "block, media options and path of the first state";
 }
 
+void* OtherAlloc(size_t)
+{
+    return nullptr;
+}
+
+TEST_F(HostInterfaceTest, RefusedSecondInitializeKeepsTheWorkingState)
+{
+    struct Case {
+        const char* what;
+        bool nullBlock;
+        void (*spoil)(qzcgCallbacks&);
+        const char* model;
+        int code;
+    };
+    const Case cases[] = {
+        {"null block", true, nullptr, "model", -1300},
+        {"slot 5 null", false, [](qzcgCallbacks& cb) { cb.slot5 = nullptr; }, "model", -1300},
+        {"free null", false, [](qzcgCallbacks& cb) { cb.free = nullptr; }, "model", -1300},
+        {"local time null", false, [](qzcgCallbacks& cb) { cb.localTime = nullptr; }, "model", -1300},
+        {"null model", false, nullptr, nullptr, -1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ASSERT_EQ(0, Init());
+        ASSERT_EQ(0, qzcgSetResource(1, "/tmp/first.res"));
+        ASSERT_EQ(0, qzcgSetPrintOption("Mode", "CAD"));
+        tagQZCGINFO* const state = lp_info;
+
+        qzcgCallbacks cb = FullCallbacks();
+        cb.alloc = OtherAlloc; // would fail every later allocation if it were taken
+        if (c.spoil != nullptr)
+            c.spoil(cb);
+        EXPECT_EQ(c.code, qzcgInitialize(c.model, c.nullBlock ? nullptr : &cb));
+
+        EXPECT_EQ(state, lp_info);
+        EXPECT_EQ(&CountingAlloc, qzsMemAlloc);
+        EXPECT_EQ(&CountingFree, qzsMemFree);
+        EXPECT_EQ(&FixedTime, qzsGetLocalTime);
+        ASSERT_NE(nullptr, lp_info->lpszResourceFile);
+        EXPECT_STREQ("/tmp/first.res", lp_info->lpszResourceFile);
+        EXPECT_EQ(0, qzcgSetResource(1, "/tmp/second.res"));
+        EXPECT_EQ(0, qzcgSetPrintOption("Mode", "GIS"));
+        TearDown(); // every allocation of the working state is freed with its own hooks
+    }
+}
+
 TEST_F(HostInterfaceTest, EveryFunctionNeedsTheState)
 {
     int count = 0;

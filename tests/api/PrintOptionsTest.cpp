@@ -79,15 +79,50 @@ TEST_F(PrintOptionsTest, KeywordsAreCaseInsensitive)
     EXPECT_EQ(0, Chosen("Mode"));
 }
 
-TEST_F(PrintOptionsTest, UnknownOptionIgnoredUnknownChoiceStoredAsNotChosen)
+TEST_F(PrintOptionsTest, RefusedChoicesKeepTheEarlierOne)
 {
-    EXPECT_EQ(0, qzcgSetPrintOption("Bogus", "On"));
-    EXPECT_EQ(0, qzcgSetPrintOption("MediaType", "PP_Std_Speed"));
-    EXPECT_EQ(0, qzcgSetPrintOption("MediaType", "NoSuchMedium"));
-    EXPECT_EQ(-1, Chosen("MediaType"));
-    EXPECT_EQ(0, qzcgSetPrintOption("PageSize", "A4_Roll"));
-    // A medium without row stops the walk.
-    EXPECT_EQ(-1000, ww_ConvertPrintParam(&prt(), &ht(), page()));
+    // Each row: a valid choice, then the call under test; its code and the
+    // option's value afterwards.
+    struct Case {
+        const char* what;
+        const char* option;
+        const char* first;
+        const char* second;
+        bool throughHandler; // the option handler itself, which takes a null choice
+        int code;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"unknown choice after a valid one", "BlackDensity", "80", "83", false, -1200, 80},
+        {"unknown medium", "MediaType", "PP_Std_Speed", "NoSuchMedium", false, -1200, 12},
+        {"custom size out of range", "PageSize", "A4_Roll", "custom.3x5in", false, -1200, 90},
+        {"custom size without numbers", "PageSize", "A4_Roll", "custom.wide", false, -1200, 90},
+        {"unknown option", "Bogus", nullptr, "On", false, -1200, -99},
+        {"null choice to the host interface", "Mode", "CAD", nullptr, false, -1200, 3},
+        {"null choice resets the option", "Mode", "CAD", nullptr, true, 0, -1},
+        {"unknown option to the handler", "Bogus", nullptr, "On", true, -1200, -99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.first != nullptr) {
+            ASSERT_EQ(0, qzcgSetPrintOption(c.option, c.first));
+        }
+        const int code = c.throughHandler ? ww_SetOptionChoiceByOrder(c.option, c.second)
+                                          : qzcgSetPrintOption(c.option, c.second);
+        EXPECT_EQ(c.code, code);
+        EXPECT_EQ(c.value, Chosen(c.option));
+        TearDown();
+    }
+}
+
+TEST_F(PrintOptionsTest, MistypedDensityPrintsAtTheEarlierDensity)
+{
+    ASSERT_EQ(0, Apply({{"MediaType", "PP_Std_Speed"}, {"PageSize", "A4_Roll"}, {"Color", "Color"},
+                        {"BlackDensity", "80"}}));
+    EXPECT_EQ(-1200, qzcgSetPrintOption("BlackDensity", "83"));
+    ASSERT_EQ(0, ww_ConvertPrintParam(&prt(), &ht(), page()));
+    EXPECT_EQ(819u, duty()[3]); // 80 / 100 x 1024, not full duty
 }
 
 TEST_F(PrintOptionsTest, PageSizeWithoutChoiceFails)

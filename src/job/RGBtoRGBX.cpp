@@ -10,26 +10,48 @@ namespace {
 constexpr int kFormatRGB = 1;
 constexpr int kFormatRGBX = 7;
 
-// One row: every pixel but the last is loaded as a 32-bit word (its own three
-// bytes and the next pixel's first) and masked; the last is copied bytewise
-// so nothing past the row is read.
-void WidenRow(const unsigned char* in, unsigned char* out, unsigned width)
+// The scalar reference: four pixels (three little-endian words in, four
+// out) per step, then single pixels copied bytewise so nothing past the row
+// is read.
+void WidenRowScalar(const unsigned char* in, unsigned char* out, unsigned width)
 {
-    if (width == 0) return;
-    for (unsigned i = 0; i + 1 < width; ++i) {
-        uint32_t w;
-        std::memcpy(&w, in + 3 * size_t{i}, 4);
-        w &= 0x00FFFFFFu;  // little-endian: byte 3 becomes 0
-        std::memcpy(out + 4 * size_t{i}, &w, 4);
+    size_t i = 0;
+    for (; i + 4 <= width; i += 4) {
+        uint32_t w[3];
+        std::memcpy(w, in + 3 * i, sizeof w);
+        const uint32_t px[4] = {
+            w[0] & 0x00FFFFFFu,
+            (w[0] >> 24 | w[1] << 8) & 0x00FFFFFFu,
+            (w[1] >> 16 | w[2] << 16) & 0x00FFFFFFu,
+            w[2] >> 8,
+        };
+        std::memcpy(out + 4 * i, px, sizeof px);
     }
-    const size_t last = width - 1;
-    out[4 * last] = in[3 * last];
-    out[4 * last + 1] = in[3 * last + 1];
-    out[4 * last + 2] = in[3 * last + 2];
-    out[4 * last + 3] = 0;
+    for (; i < width; ++i) {
+        out[4 * i] = in[3 * i];
+        out[4 * i + 1] = in[3 * i + 1];
+        out[4 * i + 2] = in[3 * i + 2];
+        out[4 * i + 3] = 0;
+    }
+}
+
+RGBtoRGBXRow ChosenRow()
+{
+    static const RGBtoRGBXRow row = RGBtoRGBX_RowPath(Simd_Level());
+    return row;
 }
 
 }  // namespace
+
+RGBtoRGBXRow RGBtoRGBX_RowPath(SimdLevel level)
+{
+#if defined(__x86_64__)
+    if (level >= SimdLevel::Ssse3) return RGBtoRGBX_RowSsse3;
+#else
+    (void)level;
+#endif
+    return WidenRowScalar;
+}
 
 CRGBtoRGBX::~CRGBtoRGBX() { End(); }
 
@@ -74,10 +96,11 @@ int CRGBtoRGBX::Convert(unsigned rows, unsigned width, const tagBANDBMP* src, ta
     if (!empty && (src->Bits == nullptr || uint64_t{width} * 3 > src->WidthBytes)) return 0;
     if (!CreateBuf(rows, width)) return 0;
 
+    const RGBtoRGBXRow widen = ChosenRow();
     const unsigned char* in = src->Bits;
     unsigned char* out = m_buffer;
     for (unsigned y = 0; y < rows && !empty; ++y) {
-        WidenRow(in, out, width);
+        widen(in, out, width);
         in += src->WidthBytes;
         out += m_rowBytes;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "job_records.h"
+#include "platform/SimdLevel.h"
 
 class CRGBtoRGBX {
 public:
@@ -38,5 +39,15 @@ private:
     uint32_t m_rowBytes = 0;
     uint32_t m_active = 0;
 };
+
+// One row of width pixels: 3 bytes in, the same 3 and a 0 out; reads exactly
+// 3 x width bytes. The widening path of an instruction-set level (the highest
+// at or below it); Convert uses the path of Simd_Level(). Tests hold the
+// paths against each other.
+using RGBtoRGBXRow = void (*)(const unsigned char* in, unsigned char* out, unsigned width);
+RGBtoRGBXRow RGBtoRGBX_RowPath(SimdLevel level);
+
+// The byte-shuffle path (RGBtoRGBXSsse3.cpp).
+void RGBtoRGBX_RowSsse3(const unsigned char* in, unsigned char* out, unsigned width);
 
 #endif

@@ -194,3 +194,32 @@ TEST(RGBtoRGBX, InactiveOrRefusedBands)
     EXPECT_EQ(conv.End(), 1);
     EXPECT_FALSE(conv.IsActive());
 }
+
+// Every widening path at every width 0-67 into and out of exactly sized heap
+// buffers (the sanitizer build catches a read or write past either end), at
+// a few input alignments; pixel i is (3i+1, 3i+2, 3i+3) plus a salt, so a
+// pixel taken from the wrong place shows.
+TEST(RGBtoRGBX, EveryPathAtEveryWidth)
+{
+    std::vector<RGBtoRGBXRow> paths;
+    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Ssse3}) {
+        if (level <= Simd_ProcessorLevel()) paths.push_back(RGBtoRGBX_RowPath(level));
+    }
+    for (RGBtoRGBXRow widen : paths) {
+        for (unsigned width = 0; width <= 67; ++width) {
+            for (size_t shift = 0; shift < 4; ++shift) {
+                const size_t inBytes = 3 * size_t{width};
+                auto in = std::make_unique<unsigned char[]>(inBytes + shift);
+                auto out = std::make_unique<unsigned char[]>(4 * size_t{width});
+                Bytes expected;
+                for (size_t i = 0; i < inBytes; ++i) in[shift + i] = static_cast<unsigned char>(i + 1 + 40 * shift);
+                for (size_t i = 0; i < inBytes; ++i) {
+                    expected.push_back(static_cast<unsigned char>(i + 1 + 40 * shift));
+                    if (i % 3 == 2) expected.push_back(0);
+                }
+                widen(in.get() + shift, out.get(), width);
+                ASSERT_EQ(Bytes(out.get(), out.get() + 4 * size_t{width}), expected) << "width " << width;
+            }
+        }
+    }
+}

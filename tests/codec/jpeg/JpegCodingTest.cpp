@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "JpegTestUtil.h"
+#include "support/JpegTestUtil.h"
 #include "codec/jpeg/JpegAPI.h"
 #include "codec/jpeg/JpegErrors.h"
 #include "support/JpegScanDecoder.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "JpegTestUtil.h"
+#include "support/JpegTestUtil.h"
 #include "codec/jpeg/JpegAPI.h"
 #include "codec/jpeg/JpegDct.h"
 #include "codec/jpeg/JpegTables.h"

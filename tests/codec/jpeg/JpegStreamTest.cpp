@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "JpegTestUtil.h"
+#include "support/JpegTestUtil.h"
 #include "codec/jpeg/JpegAPI.h"
 #include "codec/jpeg/JpegErrors.h"
 #include "codec/jpeg/OutputStream.h"

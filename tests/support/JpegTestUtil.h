@@ -1,7 +1,7 @@
 // Helpers of the JPEG encoder tests: band images, the caller's call order,
 // libjpeg decoding and PSNR.
-#ifndef QZ_TESTS_CODEC_JPEG_JPEGTESTUTIL_H
-#define QZ_TESTS_CODEC_JPEG_JPEGTESTUTIL_H
+#ifndef QZ_TESTS_SUPPORT_JPEGTESTUTIL_H
+#define QZ_TESTS_SUPPORT_JPEGTESTUTIL_H
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "JpegTestUtil.h"
+#include "support/JpegTestUtil.h"
 
 #include <cmath>
 #include <csetjmp>

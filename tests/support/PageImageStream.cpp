@@ -1,0 +1,141 @@
+#include "support/PageImageStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qztest {
+
+namespace {
+
+struct FieldWidth {
+    const char* name;
+    char tag;
+    int width;
+};
+
+constexpr FieldWidth kWidths[] = {
+    {"make", 'D', 2}, {"make", 'M', 4}, {"make", 'N', 4}, {"make", 'T', 4}, {"make", 'L', 4},
+    {"make", 'W', 4}, {"make", 'H', 4}, {"make", 'A', 1}, {"endp", 'E', 1}, {"term", 'E', 1},
+    {"mkim", '#', 2}, {"mkim", 'D', 2}, {"mkim", 'X', 4}, {"mkim", 'Y', 4}, {"mkim", 'W', 4},
+    {"mkim", 'H', 4}, {"mkim", 'J', 4}, {"mkim", 'F', 1}, {"dsnd", '#', 2}, {"dsnd", 'S', 2},
+    {"dsnd", '+', 4},
+};
+
+constexpr struct {
+    const char* name;
+    char cls;
+} kCommands[] = {{"make", 'p'}, {"proc", 'p'}, {"endp", 'p'}, {"term", 'p'}, {"mkim", 'o'}, {"dsnd", 'd'}};
+
+int WidthOf(const std::string& name, char tag)
+{
+    for (const FieldWidth& f : kWidths)
+        if (name == f.name && tag == f.tag) return f.width;
+    return 0;
+}
+
+}  // namespace
+
+bool ParsePageImageStream(const uint8_t* p, std::size_t n, std::vector<PageImageCommand>* out,
+                          std::string* error)
+{
+    std::size_t at = 0;
+    while (at < n) {
+        if (n - at < 8 || p[at] != 0x1B) {
+            *error = "no command at " + std::to_string(at);
+            return false;
+        }
+        PageImageCommand c;
+        c.cls = static_cast<char>(p[at + 1]);
+        const std::size_t length = static_cast<std::size_t>(p[at + 2]) << 8 | p[at + 3];
+        c.name.assign(reinterpret_cast<const char*>(p + at + 4), 4);
+        bool known = false;
+        for (const auto& k : kCommands) known |= c.name == k.name && c.cls == k.cls;
+        if (!known) {
+            *error = "unknown command '" + c.name + "' at " + std::to_string(at);
+            return false;
+        }
+        if (n - at - 8 < length) {
+            *error = c.name + " runs past the end";
+            return false;
+        }
+        std::size_t f = at + 8;
+        const std::size_t end = f + length;
+        while (f < end) {
+            const char tag = static_cast<char>(p[f]);
+            const int w = WidthOf(c.name, tag);
+            if (w == 0 || end - f < 2u + w || p[f + 1] != ':') {
+                *error = "bad field of " + c.name + " at " + std::to_string(f);
+                return false;
+            }
+            uint32_t v = 0;
+            for (int i = 0; i < w; ++i) v = v << 8 | p[f + 2 + i];
+            c.fields[tag] = v;
+            f += 2 + w;
+        }
+        at = end;
+        if (c.name == "dsnd") {
+            const uint32_t size = c.fields['+'];
+            if (n - at < size) {
+                *error = "dsnd data runs past the end";
+                return false;
+            }
+            c.data.assign(p + at, p + at + size);
+            at += size;
+        }
+        out->push_back(std::move(c));
+    }
+    return true;
+}
+
+bool PageImageObjects(const std::vector<PageImageCommand>& commands,
+                      std::vector<PageImageObject>* out, std::string* error)
+{
+    PageImageObject* open = nullptr;
+    for (const PageImageCommand& c : commands) {
+        if (c.name == "mkim") {
+            if (open && !open->closed) {
+                *error = "mkim inside an open object";
+                return false;
+            }
+            PageImageObject o;
+            o.d = c.fields.count('D') ? c.fields.at('D') : 0;
+            o.x = c.fields.at('X'), o.y = c.fields.at('Y'), o.w = c.fields.at('W');
+            o.h = c.fields.at('H'), o.j = c.fields.at('J');
+            out->push_back(std::move(o));
+            open = &out->back();
+        } else if (c.name == "proc") {
+            if (open && !open->closed && open->chunks.empty()) open->proceeded = true;
+        } else if (c.name == "dsnd") {
+            if (!open || open->closed) {
+                *error = "dsnd outside an object";
+                return false;
+            }
+            const uint16_t status = static_cast<uint16_t>(c.fields.at('S'));
+            open->statuses.push_back(status);
+            open->lengths.push_back(c.fields.at('+'));
+            open->chunks.push_back(c.data);
+            open->data.insert(open->data.end(), c.data.begin(), c.data.end());
+            if (status == 1) open->closed = true;
+        }
+    }
+    for (const PageImageObject& o : *out) {
+        if (!o.closed || !o.proceeded) {
+            *error = "object at Y " + std::to_string(o.y) + (o.closed ? " has no proc" : " is not closed");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<PageImageObject> ReadPageImageObjects(const std::vector<uint8_t>& stream)
+{
+    std::vector<PageImageCommand> commands;
+    std::vector<PageImageObject> objects;
+    std::string error;
+    EXPECT_TRUE(ParsePageImageStream(stream.data(), stream.size(), &commands, &error)) << error;
+    EXPECT_TRUE(PageImageObjects(commands, &objects, &error)) << error;
+    return objects;
+}
+
+}  // namespace qztest

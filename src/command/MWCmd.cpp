@@ -437,3 +437,19 @@ void CMWCmd::SendPageFormat(uint32_t top)
     const uint32_t bottom = Units(Wide{area} + FeedExtra() + m_prt.src_margin.y, f.y) + BottomCorrection();
     Send(m_conv.SetPageFormatEx(top, bottom));
 }
+
+void CMWCmd::SendDuplexDefaultAndJobEnd()
+{
+    const bool duplexSet = RemoteCmd(kRcDuplex) && (Ex(PM_EX_DP) || Ex(PM_EX_AD));
+    const bool ended = Ex(PM_EX_BJ) || m_page.ulCancel != 0;
+    if (duplexSet && ended) {
+        const uint16_t mode = Cmd().usDuplexMode;
+        if (mode == 1 || (mode == 2 && Ex(PM_EX_DP) && Ex(PM_EX_BJ))) Send(m_conv.SetDuplex(0));
+    }
+    // An open duplex job keeps its settings for the other side.
+    if (!Ex(PM_EX_NL) && !(duplexSet && !ended)) Send(m_conv.LoadDefault());
+    if (!NoJobInfo()) {
+        if (MechBit(kMechJX)) SendJXEndCmd();
+        else if (RemoteCmd(kRcJobEnd)) Send(m_conv.JobEnd());
+    }
+}

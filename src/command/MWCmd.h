@@ -200,6 +200,10 @@ protected:
 
     // The "JX" job information; the short form is that of CMWCmd_ZRAS2_1.
     void SendJXJobInfo(bool shortForm);
+    // End of document of the page-image and page-language routes: "DP" 0
+    // and "LD" by the duplex state, then the job end ("JX" or "JE") unless
+    // job information is suppressed.
+    void SendDuplexDefaultAndJobEnd();
 
     tagPRTSTRUCT3_12 m_prt;
     tagPRTINFOSTRUCT m_info;

@@ -211,10 +211,24 @@ struct Job {
     template <typename T>
     std::unique_ptr<T> Make()
     {
-        media.Init(withMedia ? &mediaRec : nullptr);
+        return MakeOn<T>(AddSpooler());
+    }
+
+    // A further packet-mode spooler writing into cap.
+    CTolvaSpooler* AddSpooler()
+    {
         spoolers.push_back(std::make_unique<CTolvaSpooler>(1, &Capture::Spool, &cap));
-        return std::make_unique<T>(&prt, &info, spoolers.back().get(), &media, withCut ? &cut : nullptr,
-                                   withTrim ? &trim : nullptr, withJob ? &jobData : nullptr);
+        return spoolers.back().get();
+    }
+
+    // A sequencer on the given spooler; `extra` follows the seven common
+    // arguments (the page-image objects of the page-image sequencers).
+    template <typename T, typename... Extra>
+    std::unique_ptr<T> MakeOn(CTolvaSpooler* spooler, Extra... extra)
+    {
+        media.Init(withMedia ? &mediaRec : nullptr);
+        return std::make_unique<T>(&prt, &info, spooler, &media, withCut ? &cut : nullptr,
+                                   withTrim ? &trim : nullptr, withJob ? &jobData : nullptr, extra...);
     }
 
     // Everything spooled so far, flushed and decoded.

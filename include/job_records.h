@@ -108,6 +108,20 @@ typedef struct tagGRYX_PARAMS {
 } tagGRYX_PARAMS;
 typedef tagGRYX_PARAMS GRYX_PARAMS;
 
+/* What PRTSTRUCT3.lpRemoteCmd points to: bytes the host appends to the
+   remote block of the start of document. */
+typedef struct tagREMOTECMD {
+    const void* lpData;
+    uint32_t dwSize;
+} tagREMOTECMD;
+
+/* What PRTSTRUCT3.lpHeadInfo points to: a version word and the head-info
+   byte pair {switch, option value}. */
+typedef struct tagHEADINFO {
+    uint32_t version;
+    const unsigned char* lpData;
+} tagHEADINFO;
+
 /* Spool function of the job: returns the number of bytes taken; 0 or a
    negative value is a failure. */
 typedef int (*LPSPOOLFUNC)(void* context, const void* buffer, unsigned int length);
@@ -433,6 +447,8 @@ QZ_LAYOUT_ASSERT(sizeof(TPINFOSTRUCT) == 8, "TPINFOSTRUCT");
 QZ_LAYOUT_ASSERT(sizeof(TRIMINFO) == 28 && offsetof(TRIMINFO, layout_offset) == 20, "TRIMINFO");
 QZ_LAYOUT_ASSERT(sizeof(CUTCMD) == 12 && offsetof(CUTCMD, bottom) == 8, "CUTCMD");
 QZ_LAYOUT_ASSERT(sizeof(GRYX_PARAMS) == 40, "GRYX_PARAMS");
+QZ_LAYOUT_ASSERT(sizeof(tagREMOTECMD) == 16 && offsetof(tagREMOTECMD, dwSize) == 8, "tagREMOTECMD");
+QZ_LAYOUT_ASSERT(sizeof(tagHEADINFO) == 16 && offsetof(tagHEADINFO, lpData) == 8, "tagHEADINFO");
 QZ_LAYOUT_ASSERT(offsetof(BRSDATA, nIMSCalibDataSize) == 56 && sizeof(BRSDATA) == 80, "BRSDATA");
 QZ_LAYOUT_ASSERT(offsetof(TOLVAOPT, NumRsc) == 24 && sizeof(TOLVAOPT) == 48, "TOLVAOPT");
 

@@ -1,4 +1,4 @@
-// Entry-point tables of the three calibration cores. The cores are linked
+// Entry-point tables of the three calibration cores (on CDLLBinder). The cores are linked
 // into the library, so binding means filling the table from the linked
 // entries; each member forwards to its slot. Tests may install their own
 // entries in m_proc.
@@ -7,31 +7,6 @@
 
 #include "calib/CalibCores.h"
 #include "platform/DLL.h"
-
-// Shared binding step: keeps the one-entry path list for CDLL, fills the
-// table and throws Binding::kBindError when that fails.
-template <typename Binding>
-class CCalibBinder : public CDLL {
-public:
-    using Procs = typename Binding::Procs;
-
-    explicit CCalibBinder(const char* path) : CDLL(m_paths, 1), m_paths{const_cast<char*>(path)}
-    {
-        if (SetProcAddress() == 0) throw Binding::kBindError;
-    }
-
-    int SetProcAddress()
-    {
-        GetInstanceHandle(1);
-        m_proc = Binding::Linked();
-        return 1;
-    }
-
-    Procs m_proc{};
-
-private:
-    char* m_paths[1];
-};
 
 struct BRSBinding {
     static constexpr int kBindError = -103;
@@ -84,9 +59,9 @@ struct DVQToolBinding {
 };
 
 // Banding-correction core; binding failure throws int -103.
-class CBRSDLL : public CCalibBinder<BRSBinding> {
+class CBRSDLL : public CDLLBinder<BRSBinding> {
 public:
-    using CCalibBinder::CCalibBinder;
+    using CDLLBinder::CDLLBinder;
 
     int BRSCore_Start(void** handle, const void* kind, const void* init, const void* mode,
                       const QZF_COMMON* services)
@@ -107,9 +82,9 @@ public:
 };
 
 // Calibration-data generator; binding failure throws int -601.
-class CCDGDLL : public CCalibBinder<CDGBinding> {
+class CCDGDLL : public CDLLBinder<CDGBinding> {
 public:
-    using CCalibBinder::CCalibBinder;
+    using CDLLBinder::CDLLBinder;
 
     int CDG_CreateInstance(void** instance, const void* callbacks)
     {
@@ -129,9 +104,9 @@ public:
 };
 
 // Calibration tool's port functions; binding failure throws int -10000.
-class CDVQTOOLDLL : public CCalibBinder<DVQToolBinding> {
+class CDVQTOOLDLL : public CDLLBinder<DVQToolBinding> {
 public:
-    using CCalibBinder::CCalibBinder;
+    using CDLLBinder::CDLLBinder;
 
     int DVQTool_OpenPort(void** port, const char* printerName, int lan)
     {

@@ -19,13 +19,6 @@
 #include "job/TolvaSpooler.h"
 #include "job_records.h"
 
-// What PRTSTRUCT3.lpRemoteCmd points to: bytes the host appends to the
-// remote block of the start of document.
-struct tagREMOTECMD {
-    const void* lpData;
-    uint32_t dwSize;
-};
-
 // Results of the page being ended, written by the job before each end of page.
 struct tagMWPAGERESULT {
     uint32_t ulCancel;      // 1: the page was cancelled
@@ -36,6 +29,8 @@ struct tagMWPAGERESULT {
     uint32_t ulUncutPages;  // pages finished without a cut (kept here)
     uint32_t ulLastPage;    // 1 on the last page of the job
 };
+
+class CLinkRscDLL;
 
 class CMWCmd {
 public:
@@ -73,6 +68,10 @@ public:
     // the print mode's plane map and scaled by its dot scale squared.
     void SetDotCount(const tagSMLDATA* counts, int entries, int bytes);
     void SetTotalLength(uint32_t length) { m_ulTotalLength = length; }
+    uint32_t GetTotalLength() const { return m_ulTotalLength; }
+    // The job's link tables (not owned), stored before the start of document.
+    void SetLinkRsc(CLinkRscDLL* links) { m_pLinkRsc = links; }
+    CLinkRscDLL* GetLinkRsc() const { return m_pLinkRsc; }
     tagMWPAGERESULT& PageResult() { return m_page; }
     const tagMWPAGERESULT& PageResult() const { return m_page; }
     uint32_t GetDotCountSize() const { return m_ulDotCountSize; }
@@ -219,6 +218,7 @@ protected:
     uint32_t m_ulDotCountSize = 0;
     uint32_t m_ulTotalLength = 0;
     CTolvaSpooler* m_pSpooler;
+    CLinkRscDLL* m_pLinkRsc = nullptr;
 
 private:
     void FreeDotCount();

@@ -25,4 +25,31 @@ private:
     char** m_ppszLibPath;
 };
 
+// A binder over one library path whose entry points are linked into the
+// library: binding fills Binding's table (Binding::Linked()) and throws the
+// int Binding::kBindError when that fails. Members forward through m_proc;
+// tests may install their own entries there.
+template <typename Binding>
+class CDLLBinder : public CDLL {
+public:
+    using Procs = typename Binding::Procs;
+
+    explicit CDLLBinder(const char* path) : CDLL(m_paths, 1), m_paths{const_cast<char*>(path)}
+    {
+        if (SetProcAddress() == 0) throw Binding::kBindError;
+    }
+
+    int SetProcAddress()
+    {
+        GetInstanceHandle(1);
+        m_proc = Binding::Linked();
+        return 1;
+    }
+
+    Procs m_proc{};
+
+private:
+    char* m_paths[1];
+};
+
 #endif

@@ -6,12 +6,12 @@ namespace {
 std::atomic<LPCHECKFUNC> lpdebugfunc{nullptr};
 }
 
-void _DEBUG_SET_FUNCTION(LPCHECKFUNC callback)
+QZ_EXPORT void _DEBUG_SET_FUNCTION(LPCHECKFUNC callback)
 {
     lpdebugfunc.store(callback);
 }
 
-int _DEBUG_EXPORT(int id, int size, void* data)
+QZ_EXPORT int _DEBUG_EXPORT(int id, int size, void* data)
 {
     LPCHECKFUNC fn = lpdebugfunc.load();
     return fn ? fn(id, size, data) : 0;

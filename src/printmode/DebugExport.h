@@ -4,11 +4,6 @@
 #ifndef QZ_PRINTMODE_DEBUGEXPORT_H
 #define QZ_PRINTMODE_DEBUGEXPORT_H
 
-#include "job_records.h"
-
-// Stores the callback (null removes it).
-void _DEBUG_SET_FUNCTION(LPCHECKFUNC callback);
-// 0 when no callback is stored, else the callback's result for (id, size, data).
-int _DEBUG_EXPORT(int id, int size, void* data);
+#include "job_interface.h"
 
 #endif

@@ -1,0 +1,54 @@
+/* The job interface: the plain functions between a host and the job object.
+   A job lives from a successful InitJob to DestroyJob; per page the host
+   calls InitPage, BandOut for each band and TerminatePageEx (or
+   TerminatePage). Every function returns 0 or a negative status and never
+   lets an exception out:
+     -1  a record of version 0, or a required record missing
+     -2  wrong state (a job already set up, no page open, ...)
+     -4  out of memory
+     -5  a handle that is null or not a live job
+     -10 an exception escaped the job object
+   other negative values come from the job object's layers. GetCalibData
+   returns 0 or a code from -10000 down. */
+#ifndef QZ_JOB_INTERFACE_H
+#define QZ_JOB_INTERFACE_H
+
+#include <stdint.h>
+
+#include "calib_request.h"
+#include "job_records.h"
+#include "qz_export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Creates a job; *handle receives it, or null on failure. */
+int InitJob(HTOLVA3* handle, PRTSTRUCT3* prt, TOLVAOPT* opt);
+/* Keeps the job when the new structures allow it, else rebuilds it. */
+int ResetJob(HTOLVA3* handle, PRTSTRUCT3* prt, TOLVAOPT* opt);
+int InitPage(HTOLVA3 handle, HTSTRUCT3* ht);
+/* One band: clip is the data window inside the band, band the band's place
+   on the page; second and osdep may be null. */
+int BandOut(HTOLVA3 handle, tagRECT* clip, tagBANDBMP* bitmap, void* second, tagRECT* band,
+            tagOSDEP3* osdep);
+int TerminatePage(HTOLVA3 handle);
+int TerminatePageEx(HTOLVA3 handle, TPINFOSTRUCT* info);
+/* Ends the job and frees it whatever the status. */
+int DestroyJob(HTOLVA3 handle);
+/* Ink used on the page so far, one value per plane. */
+int GetInkAmount(HTOLVA3 handle, uint32_t* amounts);
+/* Runs the external calibration tool. */
+int GetCalibData(tag_CalibDataReq_1* request);
+/* Clamps clip to the size of band; 1 when it changed. */
+int OptimizeParamsBandOut(tagRECT* clip, const tagRECT* band);
+/* The process-wide debug-export callback (null removes it). */
+void _DEBUG_SET_FUNCTION(LPCHECKFUNC callback);
+/* 0 without a callback, else the callback's result for (id, size, data). */
+int _DEBUG_EXPORT(int id, int size, void* data);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "job/JobMakers.h"
+#include "passengine/IRACInit.h"
+#include "support/JobFakes.h"
+
+namespace {
+
+// The int a call throws, or 0.
+template <typename F>
+int ThrownInt(F f)
+{
+    try {
+        f();
+    } catch (int e) {
+        return e;
+    }
+    return 0;
+}
+
+// Without the engines, the library's own makers fail with the binding code
+// of the engine that is missing.
+TEST(JobMakers, DefaultsOfMissingEnginesThrowTheirBindingCodes)
+{
+    tagJOBMAKERS m = DefaultJobMakers();
+    tagIRACINITSTRUCT irac{};
+    tagHTINITSTRUCT ht{};
+    EXPECT_EQ(ThrownInt([&] { delete m.EngineBinder("jfk"); }), -206);
+    EXPECT_EQ(ThrownInt([&] { delete m.PageObject(&ht, JOB_ROUTE_RASTER, 0, 0); }), -206);
+    EXPECT_EQ(ThrownInt([&] { delete m.PassEngineBinder("mw"); }), -401);
+    EXPECT_EQ(ThrownInt([&] { delete m.OutputModule(&irac); }), -401);
+}
+
+TEST(JobMakers, FakesAreInstalledAndRemoved)
+{
+    const auto before = JobMakers().OutputModule;
+    {
+        qztest::FakeJob fakes;
+        EXPECT_NE(JobMakers().OutputModule, before);
+        tagIRACINITSTRUCT init{};
+        init.ulModeId = 7;
+        CMWOutput* out = JobMakers().OutputModule(&init);
+        ASSERT_NE(fakes.lastIrac, nullptr);
+        EXPECT_EQ(fakes.iracInits.at(0).ulModeId, 7u);
+        // The output module passes lines on and leaves blank lines to the engine.
+        EXPECT_EQ(out->RasterOut(2, 10, nullptr, 100), 0);
+        EXPECT_EQ(out->EmptyRasterOut(5, 12), 0);
+        delete out;
+        EXPECT_EQ(fakes.lastIrac, nullptr);
+        EXPECT_EQ(fakes.Calls(), (std::vector<std::string>{"output.new", "irac.RasterOut 2 10 100",
+                                                           "output.delete", "irac.delete"}));
+    }
+    EXPECT_EQ(JobMakers().OutputModule, before);
+}
+
+}  // namespace

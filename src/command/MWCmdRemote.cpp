@@ -8,9 +8,9 @@
 
 namespace {
 
-// A remote-setting list ends at its count or at an absent code; the print
-// mode keeps every pair the resource gives (up to a result's pair limit).
-constexpr uint32_t kListMax = kMaxLinkPairs;
+// A remote-setting list ends at its count (at most 16 pairs) or at an
+// absent code.
+constexpr uint32_t kListMax = kRemoteListPairs;
 constexpr uint8_t kUserMediaId = 252;
 constexpr uint16_t kPlatenLimit = 7;
 constexpr uint32_t kTrimAbsent = 0xFFFFFFFF;
@@ -85,8 +85,9 @@ void CMWCmd::SendMechanismList(uint16_t platenLimit)
             break;
         }
         case 8: {
+            // The top margin belongs to the feed: without it, not sent at all.
+            if (FeedSwitch() != 1) return;
             mode = c.usItemMode8;
-            if (FeedSwitch() != 1) break;
             uint16_t o;
             set = Option(&CMediaOpt::Get_top_margin, o);
             int64_t v = o < 15 ? 0 : std::min<int64_t>(o, 255);

@@ -8,8 +8,19 @@ constexpr uint8_t kBinAutoCut = 67;
 constexpr uint16_t kRemoteFeedBanner = 0x4020;  // both bits: roll pages fed by the printer
 constexpr uint16_t kPlatenLimitShort1 = 6;
 constexpr uint16_t kPlatenLimitShort2 = 7;
+// The feed extra and the page gap come from 16-bit link values; the feed
+// extra is in 0.1 mm, scaled to source lines.
+constexpr int64_t kLinkMax = 0xFFFF;
 
 }  // namespace
+
+CMWCmd_ZRAS2::CMWCmd_ZRAS2(const tagPRTSTRUCT3_12* prt, const tagPRTINFOSTRUCT* info,
+                           CTolvaSpooler* spooler, CMediaOpt* media, tagCUTCMD* cut,
+                           tagTRIMINFO* trim, tagJOBDATA_6* job)
+    : CMWCmd(prt, info, spooler, media, cut, trim, job)
+{
+    if (m_prt.src_print_area.y <= 0) throw "Illegal Parameter Exception";
+}
 
 // ---- CMWCmd_ZRAS2 ---------------------------------------------------------------
 
@@ -68,7 +79,26 @@ CMWCmd::Wide CMWCmd_ZRAS2::FurtherPages(int32_t fy) const
     const Wide den = (PageGap() + s) * fy / 10;
     if (den == 0) return 0;
     const Wide n = num / den;
+    CheckFurtherPages(n);
     return n > 0 ? n : 0;
+}
+
+CMWCmd::Wide CMWCmd_ZRAS2::FurtherPagesOldSet(int32_t fy) const
+{
+    const Wide k = (Wide{m_prt.src_print_area.y} + FeedExtra()) * fy / 10;
+    const Wide n = k == 0 ? 0 : (k * m_page.ulPageNo - m_page.ulEndLine) / k;
+    CheckFurtherPages(n);
+    return n;
+}
+
+void CMWCmd_ZRAS2::CheckFurtherPages(Wide further) const
+{
+    // With S >= 1, G >= 0 and 0 <= E the exact quotient is at most P + E,
+    // and the truncated divisor is more than half the exact one: so the count
+    // stays below 2 (P + E). Only a feed extra or page gap outside the range
+    // of their link values goes past it.
+    const Wide maxFeedExtra = Wide{kLinkMax} * m_prt.src_resolution.y / 254;
+    if (further >= 2 * (Wide{m_page.ulPageNo} + maxFeedExtra)) throw "Illegal Parameter Exception";
 }
 
 CMWCmd::Wide CMWCmd_ZRAS2::PagesAfter(Wide further) const
@@ -96,9 +126,8 @@ void CMWCmd_ZRAS2::SendEndDimension(const tagPOINT& f, Wide length)
     SendFormFeed();
 }
 
-void CMWCmd_ZRAS2::EndPageNewSet(const tagPOINT& f)
+void CMWCmd_ZRAS2::EndPageNewSet(const tagPOINT& f, Wide n)
 {
-    const Wide n = FurtherPages(f.y);
     const Wide l1 = m_page.ulFirstLine, l2 = m_page.ulEndLine, l3 = m_page.ulUpperSkip;
     const bool dimensionAtEnd = Cmd().usDimensionEndSwitch == 1;
 
@@ -139,7 +168,7 @@ void CMWCmd_ZRAS2::EndPageNewSet(const tagPOINT& f)
     }
 }
 
-void CMWCmd_ZRAS2::EndPageOldSet()
+void CMWCmd_ZRAS2::EndPageOldSet(Wide further)
 {
     if (!Roll()) {
         if (Ex(PM_EX_BS) && m_page.ulEndLine == 0) SendLineFeed();
@@ -153,10 +182,6 @@ void CMWCmd_ZRAS2::EndPageOldSet()
     }
     SendFormFeed();
     if (Ex(PM_EX_BS) && !m_page.ulLastPage) {
-        tagPOINT f{};
-        GetUSFact(&f);
-        const Wide k = (Wide{m_prt.src_print_area.y} + FeedExtra()) * f.y / 10;
-        const Wide further = k == 0 ? 0 : (k * m_page.ulPageNo - m_page.ulEndLine) / k;
         for (Wide i = 0, pages = PagesAfter(further); i < pages; ++i) {
             SendLineFeed();
             SendFormFeed();
@@ -174,13 +199,15 @@ void CMWCmd_ZRAS2::SendEndPageCmd()
         Marker(CTolvaSpooler::ESC_END_PAGE_END);
         return;
     }
+    // The page counts first: a page whose count is refused sends nothing.
+    tagPOINT f{};
+    GetUSFact(&f);
+    const Wide further = !NewSet() ? FurtherPagesOldSet(f.y) : !cancelled ? FurtherPages(f.y) : 0;
     Marker(CTolvaSpooler::ESC_END_PAGE_START);
     if (!NewSet()) {
-        EndPageOldSet();
+        EndPageOldSet(further);
     } else if (!cancelled) {
-        tagPOINT f{};
-        GetUSFact(&f);
-        EndPageNewSet(f);
+        EndPageNewSet(f, further);
     } else {
         if (Remote(kRemoteBanner)) {
             if (MechBit(kMechCancelFormat)) {

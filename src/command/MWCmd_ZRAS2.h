@@ -12,7 +12,10 @@
 
 class CMWCmd_ZRAS2 : public CMWCmd {
 public:
-    using CMWCmd::CMWCmd;
+    // Also throws "Illegal Parameter Exception" for a print-area height of 0
+    // or less: the roll page counts divide by it.
+    CMWCmd_ZRAS2(const tagPRTSTRUCT3_12* prt, const tagPRTINFOSTRUCT* info, CTolvaSpooler* spooler,
+                 CMediaOpt* media, tagCUTCMD* cut, tagTRIMINFO* trim, tagJOBDATA_6* job);
 
     void SendStartDocCmd(int skipHeader) override;
     void SendStartPageCmd(int nextPage) override;
@@ -22,8 +25,12 @@ public:
 protected:
     // Further pages of a roll page: ((S*P + E + (P-1)*G) * fy / 10 - L2) /
     // ((G + S) * fy / 10), or 0 when the divisor is 0 or the count is not
-    // positive.
+    // positive. A count past what the link values can give throws "Illegal
+    // Parameter Exception", so such a page is refused instead of fed.
     Wide FurtherPages(int32_t fy) const;
+    // The older set's count: (K*P - L2) / K with K = (S + E) * fy / 10.
+    Wide FurtherPagesOldSet(int32_t fy) const;
+    void CheckFurtherPages(Wide further) const;
     // How many of the further pages are fed or counted: all of them, except
     // the first when the page number equals their count.
     Wide PagesAfter(Wide further) const;
@@ -37,8 +44,8 @@ protected:
     void SendFormFeed() { Send(m_conv.FormFeed()); }
 
 private:
-    void EndPageNewSet(const tagPOINT& f);
-    void EndPageOldSet();
+    void EndPageNewSet(const tagPOINT& f, Wide further);
+    void EndPageOldSet(Wide further);
 };
 
 class CMWCmd_ZRAS2_1 : public CMWCmd_ZRAS2 {

@@ -44,11 +44,13 @@ struct tagLINKSETTING {
     uint16_t usValue;
 };
 
-// A remote-setting list of table 21000. A result holds at most 99 pairs, so
-// a list never overflows; unused entries keep code 0xFFFF.
+// A remote-setting list of table 21000: the printer takes at most 16 pairs
+// per list, so a resource that gives more keeps its first 16. Unused entries
+// keep code 0xFFFF.
+constexpr int kRemoteListPairs = 16;
 struct tagLINKSETTINGLIST {
     uint32_t ulCount;
-    tagLINKSETTING st[kMaxLinkPairs];
+    tagLINKSETTING st[kRemoteListPairs];
 };
 
 constexpr int kSN04BlockSize = 100;

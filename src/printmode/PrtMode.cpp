@@ -79,7 +79,7 @@ std::vector<unsigned char> CopyBytes(const unsigned char* p, int32_t count)
 
 void AppendSetting(tagLINKSETTINGLIST& list, uint16_t code, uint16_t value)
 {
-    if (list.ulCount < static_cast<uint32_t>(kMaxLinkPairs)) list.st[list.ulCount++] = {code, value};
+    if (list.ulCount < static_cast<uint32_t>(kRemoteListPairs)) list.st[list.ulCount++] = {code, value};
 }
 
 void PresetList(tagLINKSETTINGLIST& list)
@@ -309,6 +309,9 @@ int CPrtMode::GetNumPlane(int prtFormat)
     if (prtFormat < 0 || prtFormat >= static_cast<int>(std::size(kPlanesByFormat))) return 0;
     return kPlanesByFormat[prtFormat];
 }
+
+// The debug export hands the whole record over.
+static_assert(sizeof(tagPRTINFOSTRUCT) <= CPrtMode::kDebugExportSize, "the print-mode record fits its debug export");
 
 void CPrtMode::GetDebugExport(uint8_t out[kDebugExportSize]) const
 {

@@ -70,10 +70,12 @@ TEST_F(PrintModeTest, SmallestModeAndItsDefaults)
     EXPECT_EQ(in.usLink30000, 0xFFFF);
     for (uint8_t b : in.ucSN04) EXPECT_EQ(b, 0xFF);
 
-    // The debug export: the leading 1340 bytes of the record.
+    // The debug export: 1340 bytes, the whole record, zeros after it.
     EXPECT_EQ(g_exportId, 2001);
     ASSERT_EQ(g_export.size(), 1340u);
-    EXPECT_EQ(std::memcmp(g_export.data(), &in, 1340), 0);
+    ASSERT_LE(sizeof in, 1340u);
+    EXPECT_EQ(std::memcmp(g_export.data(), &in, sizeof in), 0);
+    for (size_t i = sizeof in; i < g_export.size(); ++i) ASSERT_EQ(g_export[i], 0) << i;
 }
 
 TEST_F(PrintModeTest, OptionWordConsistency)

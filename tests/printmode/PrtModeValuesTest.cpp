@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "PrintModeFixture.h"
+#include "command/MWCmd.h"
+#include "support/Hex.h"
 
 using qztest::kAny;
 using qztest::LinkPair;
@@ -301,4 +303,57 @@ TEST_F(PrintModeTest, FormatTableDerivedValues)
     int16_t feed = 0;
     mode->GetMediaOpt()->Get_feeding_offset(&feed);
     EXPECT_EQ(feed, 10 - 2);  // adjustment byte 0xFE
+}
+
+namespace {
+
+int CollectSpool(void* ctx, const void* data, unsigned length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+    const auto* b = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), b, b + length);
+    return static_cast<int>(length);
+}
+
+}  // namespace
+
+TEST_F(PrintModeTest, RemoteListsKeepAndSendTheirFirstSixteenPairs)
+{
+    // Remote word: mechanism settings; remote-command word 0x100: dry times.
+    lt.Table(20500, {{11001, 1}, {11002, 1}, {11003, 0}});
+    std::vector<LinkPair> elements;
+    // 20 user settings, 17 mechanism and 17 dry-time pairs: 92 link pairs
+    // with the fixed four, within what one result holds.
+    for (uint16_t i = 0; i < 20; ++i) {
+        if (i < 17) {
+            elements.push_back({12200, static_cast<uint16_t>(100 + i)});
+            elements.push_back({12201, i});
+            elements.push_back({12250, static_cast<uint16_t>(0x50 + i)});
+            elements.push_back({12251, static_cast<uint16_t>(0x100 + i)});
+        }
+        elements.push_back({12300, static_cast<uint16_t>(i + 1)});
+    }
+    lt.Table(21000, With21000(elements));
+    BuildOk();
+    for (const tagLINKSETTINGLIST* list : {&Info().stList12200, &Info().stList12250, &Info().stRemoteList}) {
+        ASSERT_EQ(list->ulCount, 16u);
+        ASSERT_EQ(std::size(list->st), 16u);
+    }
+    EXPECT_EQ(Info().stList12200.st[15].usCode, 115);
+    EXPECT_EQ(Info().stList12250.st[15].usValue, 0x10F);
+    EXPECT_EQ(Info().stRemoteList.st[15].usValue, 16);
+
+    std::vector<uint8_t> sent;
+    CTolvaSpooler spooler(0, &CollectSpool, &sent);
+    CMWCmd seq(&prt, &Info(), &spooler, nullptr, nullptr, nullptr, nullptr);
+    seq.SendStartDoc_RemoteCmd();
+    spooler.Flush();
+
+    std::vector<uint8_t> expected = qztest::Hex("1B 28 52 08 00 00 \"REMOTE1\" \"PM\" 02 00 00 00");
+    auto add = [&](const std::vector<uint8_t>& b) { expected.insert(expected.end(), b.begin(), b.end()); };
+    for (uint8_t i = 0; i < 16; ++i) add({'S', 'N', 3, 0, 0, static_cast<uint8_t>(100 + i), i});
+    for (uint8_t i = 0; i < 16; ++i) add({'U', 'S', 3, 0, 0, 0, static_cast<uint8_t>(i + 1)});
+    for (uint8_t i = 0; i < 16; ++i) add({'D', 'R', 4, 0, 0, static_cast<uint8_t>(0x50 + i), i, 1});
+    add({0x1B, 0, 0, 0});
+    EXPECT_EQ(qztest::ToHex(sent), qztest::ToHex(expected));
 }

@@ -82,9 +82,6 @@ TEST(SequencerEndPage, Cases)
              j.PageResult().ulEndLine = 100000;  // N negative: no further pages
          },
          {M{3}, kFullDimension, kFF, M{4}}, 0},
-        {"new roll, zero print area", Form::Full,
-         [](Job& j) { j.Remote(0x8000); Roll(j); Feed(j); j.Flag(PM_EX_BS); j.prt.src_print_area.y = 0; },
-         {M{3}, kFF, M{4}}, 0},
         {"new roll, lengths and page numbers past 64-bit products", Form::Full,
          [](Job& j) {
              j.Remote(0x8000); Roll(j); Feed(j); j.cmd.usDimensionEndSwitch = 1;
@@ -184,5 +181,106 @@ TEST(SequencerEndPage, Cases)
         seq->SendEndPageCmd();
         EXPECT_EQ(job.Out(), Expect(c.expected)) << c.name;
         EXPECT_EQ(seq->PageResult().ulUncutPages, c.uncut) << c.name;
+    }
+}
+
+// Roll page counts at the ends of their range. The feed extra comes from a
+// 16-bit link value in 0.1 mm: at most 65535 x 360 / 254 = 92884 source
+// lines here; the page gap is a 16-bit link value itself. Beyond what those
+// can give (a count of 2 (P + 92884) or more) the page is refused before
+// anything of it is sent.
+TEST(SequencerEndPage, RollPageCountsStayInTheirRange)
+{
+    struct RollCase {
+        const char* name;
+        Form form;
+        std::function<void(Job&)> setup;
+        bool refusedAtBuild;
+        bool refusedAtEnd;
+        std::vector<Item> expected;
+        uint32_t uncut;
+    };
+    const auto newRoll = [](Job& j) { j.Remote(0x8000); Roll(j); Feed(j); };
+    const RollCase cases[] = {
+        {"print area 0 with a page gap of 1", Form::Full,
+         [&](Job& j) { newRoll(j); j.Flag(PM_EX_BS); j.prt.src_print_area.y = 0; j.info.lPageExtraLength = 1; },
+         true, false, {}, 0},
+        {"print area 0, short form", Form::Short,
+         [&](Job& j) { newRoll(j); j.prt.src_print_area.y = 0; j.info.lPageExtraLength = 1; }, true, false, {}, 0},
+        {"negative print area", Form::Full, [&](Job& j) { newRoll(j); j.prt.src_print_area.y = -5; }, true,
+         false, {}, 0},
+        {"largest feed extra and page gap", Form::Full,
+         [&](Job& j) {
+             newRoll(j); j.Flag(PM_EX_BS);
+             j.info.lExtraLength = 92884;
+             j.info.lPageExtraLength = 65535;
+             // N = ((11400 + 92884 + 131070) * 2 - 200) / 138670 = 470508 / 138670 = 3 = P
+         },
+         false, false, {M{3}, kFF, kLF, kFF, kLF, kFF, M{4}}, 0},
+        {"largest feed extra over a one-line print area", Form::Full,
+         [&](Job& j) {
+             newRoll(j); j.Flag(PM_EX_SP); j.cmd.usDimensionEndSwitch = 1;
+             j.prt.src_print_area.y = 1;
+             j.info.lExtraLength = 92884;
+             // N = ((3 + 92884) * 2 - 200) / 2 = 92787, the most these inputs give: counted.
+             // L = 200 * 10 / 20 + 4000 - 1 = 4099; dimension (4099 + 92884) * 2.
+         },
+         false, false, {M{3}, Dimension(193966), kFF, M{4}}, 92787},
+        {"feed extra past its link range", Form::Full,
+         [&](Job& j) { newRoll(j); j.Flag(PM_EX_BS); j.prt.src_print_area.y = 1; j.info.lExtraLength = 2000000000; },
+         false, true, {}, 0},
+        {"negative page gap", Form::Full,
+         [&](Job& j) {
+             newRoll(j); j.Flag(PM_EX_BS);
+             j.prt.src_print_area.y = 1000000;
+             j.info.lPageExtraLength = -999999;  // N = (2000004 - 200) / 2 = 999902
+         },
+         false, true, {}, 0},
+        {"feed extra past its range, short form", Form::Short,
+         [&](Job& j) { Roll(j); Feed(j); j.prt.src_print_area.y = 1; j.info.lExtraLength = 2000000000; },
+         false, true, {}, 0},
+        {"older set, feed extra below minus the print area", Form::Full,
+         [](Job& j) {
+             Roll(j); j.Remote(0x4020); j.Flag(PM_EX_BS);
+             j.info.lExtraLength = -3801;             // K = (3800 - 3801) * 2 = -2
+             j.PageResult().ulEndLine = 4000000000u;  // N' = (-6 - 4e9) / -2 = 2000000003
+         },
+         false, true, {}, 0},
+        {"older set, largest feed extra", Form::Full,
+         [](Job& j) {
+             Roll(j); j.Remote(0x4020); j.Flag(PM_EX_BS);
+             j.info.lExtraLength = 92884;  // K = 193368, N' = (580104 - 200) / 193368 = 2
+         },
+         false, false, {M{3}, kFF, kLF, kFF, kLF, kFF, M{4}}, 0},
+    };
+    for (const RollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job;
+        job.PageResult() = {0, 3, 0, 200, 0, 0, 0};
+        c.setup(job);
+        std::unique_ptr<CMWCmd> seq;
+        try {
+            if (c.form == Form::Full) seq = job.Make<CMWCmd_ZRAS2>();
+            else seq = job.Make<CMWCmd_ZRAS2_1>();
+        } catch (const char* e) {
+            EXPECT_TRUE(c.refusedAtBuild);
+            EXPECT_STREQ("Illegal Parameter Exception", e);
+            continue;
+        }
+        ASSERT_FALSE(c.refusedAtBuild);
+        seq->PageResult() = job.PageResult();
+        if (c.refusedAtEnd) {
+            try {
+                seq->SendEndPageCmd();
+                ADD_FAILURE() << "page fed";
+            } catch (const char* e) {
+                EXPECT_STREQ("Illegal Parameter Exception", e);
+            }
+            EXPECT_EQ(job.Out(), "") << "nothing of a refused page is sent";
+            continue;
+        }
+        seq->SendEndPageCmd();
+        EXPECT_EQ(job.Out(), Expect(c.expected));
+        EXPECT_EQ(seq->PageResult().ulUncutPages, c.uncut);
     }
 }

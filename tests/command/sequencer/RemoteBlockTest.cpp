@@ -81,8 +81,6 @@ TEST(SequencerRemoteBlock, MechanismListAdjustments)
         {8, 20, TopMargin(0xFFFF), 1, 20}, {8, 20, TopMargin(0xFFFF), 2, -1},
         {8, 20, TopMargin(100, 300), 2, 70}, {8, 20, TopMargin(20, 300), 2, 1},
         {8, 20, TopMargin(0xFFFF, 300), 2, 1},  // the minimum counts as set
-        {8, 20, [](Job& j) { j.Option(MEDIAOPT_TOP_MARGIN, &tagMEDIAOPT_8::top_margin, uint16_t{100}); }, 1, 20},
-        {8, 20, [](Job& j) { j.Option(MEDIAOPT_TOP_MARGIN, &tagMEDIAOPT_8::top_margin, uint16_t{100}); }, 2, -1},
         // Never from the list.
         {6, 1, kNone, 1, -1}, {7, 1, kNone, 1, -1}, {9, 1, kNone, 1, -1},
         // Feeding offset: value + option + 71 within 1..141.
@@ -113,17 +111,41 @@ TEST(SequencerRemoteBlock, MechanismListAdjustments)
 
 TEST(SequencerRemoteBlock, ListEndsAtAbsentCodeOrItsCount)
 {
-    // More than the 16 pairs of the older record: none is dropped.
+    // A list holds 16 pairs; a count past them sends no more.
     Job job;
     job.Remote(0x1);
-    for (int i = 0; i < 20; ++i) Job::Add(job.info.stList12200, static_cast<uint16_t>(100 + i), 1);
+    for (int i = 0; i < 16; ++i) Job::Add(job.info.stList12200, static_cast<uint16_t>(100 + i), 1);
+    job.info.stList12200.ulCount = 99;
     std::vector<Item> expected{kStartRemote, kPM};
-    for (int i = 0; i < 20; ++i) expected.push_back(SN(100 + i, 1));
+    for (int i = 0; i < 16; ++i) expected.push_back(SN(100 + i, 1));
     expected.push_back(kEndRemote);
     EXPECT_EQ(FullBlock(job), Expect(expected));
 
     job.info.stList12200.st[2].usCode = 0xFFFF;
     EXPECT_EQ(FullBlock(job), Expect({kStartRemote, kPM, SN(100, 1), SN(101, 1), kEndRemote}));
+}
+
+TEST(SequencerRemoteBlock, TopMarginOnlyWithTheFeedSwitch)
+{
+    // Item 8 with its option set: the feed switch decides whether it is sent
+    // at all, whatever its mode field says.
+    struct Case {
+        uint32_t feedSwitch;
+        uint16_t mode;
+        int expected;  // -1: not sent
+    } const cases[] = {{0, 1, -1}, {0, 2, -1}, {1, 1, 100}, {1, 2, 100}, {2, 1, -1}};
+    for (const Case& c : cases) {
+        Job job;
+        job.Remote(0x1);
+        Job::Add(job.info.stList12200, 8, 20);
+        AllItemModes(job.cmd, c.mode);
+        job.Option(MEDIAOPT_TOP_MARGIN, &tagMEDIAOPT_8::top_margin, uint16_t{100});
+        job.info.ulLink10005 = c.feedSwitch;
+        std::vector<Item> expected{kStartRemote, kPM};
+        if (c.expected >= 0) expected.push_back(SN(8, c.expected));
+        expected.push_back(kEndRemote);
+        EXPECT_EQ(FullBlock(job), Expect(expected)) << "feed switch " << c.feedSwitch << " mode " << c.mode;
+    }
 }
 
 TEST(SequencerRemoteBlock, MechanismSequenceSettings)

@@ -205,7 +205,7 @@ struct Job {
     }
     static void Add(tagLINKSETTINGLIST& list, uint16_t code, uint16_t value)
     {
-        list.st[list.ulCount++] = {code, value};
+        if (list.ulCount < std::size(list.st)) list.st[list.ulCount++] = {code, value};
     }
 
     template <typename T>

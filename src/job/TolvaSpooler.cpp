@@ -51,7 +51,8 @@ void CTolvaSpooler::PutHeader(uint16_t value)
     m_header[1] = static_cast<unsigned char>(value >> 8);
 }
 
-void CTolvaSpooler::SendData(const char* data, unsigned n)
+// A write that does not fit the current block (or has no data).
+void CTolvaSpooler::SendDataSpill(const char* data, unsigned n)
 {
     if (n == 0) return;
     if (data == nullptr) throw "Illegal Parameter Exception";

@@ -7,6 +7,7 @@
 #define QZ_JOB_TOLVASPOOLER_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "job_records.h"
 
@@ -38,7 +39,18 @@ public:
 
     // Each of these throws "Spooler Exception" when the spool function fails
     // (returns 0 or less). Every block is handed over in one call.
-    void SendData(const char* data, unsigned n);
+    // A write that fits the current block is copied inline; the rest (full
+    // blocks, null data) takes the out-of-line path.
+    void SendData(const char* data, unsigned n)
+    {
+        const uint32_t count = m_count;
+        if (n <= m_capacity - count && data != nullptr) {
+            m_count = count + n;
+            CopyInto(m_data + count, data, n);
+            return;
+        }
+        SendDataSpill(data, n);
+    }
     void Flush();
     void SendEscape(uint16_t code);
     void SendHeader(uint16_t base, uint16_t length);
@@ -51,6 +63,36 @@ public:
     bool DummySent() const { return m_dummySent != 0; }
 
 private:
+    void SendDataSpill(const char* data, unsigned n);
+    // Command-sized copies as two overlapping fixed-size moves (no call),
+    // longer ones through memcpy.
+    static void CopyInto(unsigned char* dst, const char* src, unsigned n)
+    {
+        if (n >= 8 && n <= 16) {
+            CopyPair<8>(dst, src, n);
+        } else if (n >= 4 && n < 8) {
+            CopyPair<4>(dst, src, n);
+        } else if (n > 16 && n <= 32) {
+            CopyPair<16>(dst, src, n);
+        } else if (n > 32 && n <= 128) {
+            // 32-byte moves, the last one overlapping.
+            unsigned i = 0;
+            for (; n - i > 32; i += 32) CopyPair<16>(dst + i, src + i, 32);
+            CopyPair<16>(dst + n - 32, src + n - 32, 32);
+        } else {
+            std::memcpy(dst, src, n);
+        }
+    }
+    // The first and the last W bytes of n (W <= n <= 2W).
+    template <unsigned W>
+    static void CopyPair(unsigned char* dst, const char* src, unsigned n)
+    {
+        unsigned char head[W], tail[W];
+        std::memcpy(head, src, W);
+        std::memcpy(tail, src + n - W, W);
+        std::memcpy(dst, head, W);
+        std::memcpy(dst + n - W, tail, W);
+    }
     void Spool(const char* buf, unsigned len);
     void PutHeader(uint16_t value);
 

@@ -304,3 +304,28 @@ TEST(Spooler, BoundariesOfTheDirectPath)
         EXPECT_EQ(sp.GetCount(), 1u);
     }
 }
+
+// Writes of every size 0-300 (each width of the inline copy and its edges),
+// twice over, so that some cross a block end: the blocks and the flush carry
+// exactly the bytes written, in order.
+TEST(Spooler, WritesOfEverySmallSizeKeepEveryByte)
+{
+    for (int packet : {0, 1}) {
+        Capture cap;
+        CTolvaSpooler sp(packet, &Capture::Spool, &cap);
+        const Bytes source = Pattern(300);
+        Bytes written;
+        for (int round = 0; round < 2; ++round) {
+            for (unsigned n = 0; n <= 300; ++n) {
+                const Bytes piece = Slice(source, 300 - n, 300);
+                sp.SendData(Chars(piece), n);
+                written.insert(written.end(), piece.begin(), piece.end());
+            }
+        }
+        sp.Flush();
+        Bytes sent;
+        for (const Bytes& call : cap.calls) sent.insert(sent.end(), call.begin() + (packet ? 2 : 0), call.end());
+        ASSERT_EQ(cap.calls.size(), 3u);  // 90600 bytes: two full blocks and the flush
+        EXPECT_EQ(sent, written) << "packet " << packet;
+    }
+}

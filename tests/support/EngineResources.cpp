@@ -1,0 +1,169 @@
+#include "support/EngineResources.h"
+
+namespace qztest {
+
+void PutLe16(Blob& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutLe32(Blob& out, uint32_t v) {
+  PutLe16(out, v & 0xFFFF);
+  PutLe16(out, v >> 16);
+}
+
+Blob EvenGrid(int grid) {
+  Blob g;
+  for (int i = 0; i < grid; ++i) g.push_back(static_cast<uint8_t>(grid == 1 ? 0 : i * 255 / (grid - 1)));
+  return g;
+}
+
+namespace {
+
+void Append(Blob& out, const Blob& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+Blob OrEven(const Blob& pos, int grid) { return pos.empty() ? EvenGrid(grid) : pos; }
+
+uint64_t Power(uint64_t g, int n) {
+  uint64_t e = 1;
+  for (int i = 0; i < n; ++i) e *= g;
+  return e;
+}
+
+}  // namespace
+
+Blob LutResource::Bytes() const {
+  qztest::Blob out(signature.begin(), signature.end());
+  out.resize(2, 0);
+  out.insert(out.end(), head.begin(), head.end());
+  std::string v = version;
+  v.resize(4, '\0');
+  out.insert(out.end(), v.begin(), v.end());
+  PutLe32(out, chunkCount ? *chunkCount : static_cast<uint32_t>(chunks.size()));
+  uint32_t at = static_cast<uint32_t>(out.size() + 8 * chunks.size());
+  for (const LutChunk& c : chunks) {
+    const std::string& t = c.dirTag.empty() ? c.tag : c.dirTag;
+    out.insert(out.end(), t.begin(), t.begin() + 4);
+    PutLe32(out, c.offset ? *c.offset : at);
+    at += static_cast<uint32_t>(4 + c.body.size());
+  }
+  for (const LutChunk& c : chunks) {
+    out.insert(out.end(), c.tag.begin(), c.tag.begin() + 4);
+    Append(out, c.body);
+  }
+  return out;
+}
+
+LutChunk Clut(const ClutSpec& s) {
+  Blob b = {s.dimension, s.unitSize, s.outputType};
+  for (int a = 0; a < s.dimension; ++a) b.push_back(s.axisGrid.empty() ? s.grid : s.axisGrid[a]);
+  Append(b, s.inkCodes);
+  const Blob pos = OrEven(s.gridPos, s.grid);
+  for (int a = 0; a < s.dimension; ++a) Append(b, a > 0 && !s.otherAxisPos.empty() ? s.otherAxisPos : pos);
+  if (!s.entries.empty()) {
+    Append(b, s.entries);
+  } else {
+    const uint64_t n = Power(s.grid, s.dimension);
+    for (uint64_t e = 0; e < n; ++e)
+      for (int j = 0; j < s.unitSize; ++j) b.push_back(ClutValue(e, j));
+  }
+  return {"clut", b, "", {}};
+}
+
+LutChunk Mlut(const MlutSpec& s) {
+  Blob b = {s.dimension, s.unitSize, s.outputType, s.grid};
+  Append(b, OrEven(s.gridPos, s.grid));
+  if (!s.entries.empty()) {
+    Append(b, s.entries);
+  } else {
+    for (int e = 0; e < s.grid; ++e)
+      for (int j = 0; j < s.unitSize; ++j) b.push_back(static_cast<uint8_t>(e * 16 + j));
+  }
+  return {"mlut", b, "", {}};
+}
+
+namespace {
+
+// The shared tail of the 16-bit tables: gamma, the maximum-value index with
+// the bytes around it, ink codes, grid positions and the entries (value j
+// of entry e is def(e, j) when none are given).
+template <typename T, typename Default>
+void Table16(Blob& b, int16_t gamma, uint8_t maxIndex, const Blob& inks, const Blob& pos, int grid, int unit,
+             const std::vector<T>& entries, Default def) {
+  PutLe16(b, static_cast<uint16_t>(gamma));
+  Append(b, {0, maxIndex, 0, 0});
+  Append(b, inks);
+  Append(b, OrEven(pos, grid));
+  if (!entries.empty()) {
+    for (T v : entries) PutLe16(b, static_cast<uint16_t>(v));
+    return;
+  }
+  for (int e = 0; e < grid; ++e)
+    for (int j = 0; j < unit; ++j) PutLe16(b, static_cast<uint16_t>(def(e, j)));
+}
+
+}  // namespace
+
+LutChunk Egry(const EgrySpec& s) {
+  Blob b = {s.dimension, s.unitSize, s.outputType, s.grid};
+  Table16(b, s.gamma, s.maxIndex, s.inkCodes, s.gridPos, s.grid, s.unitSize, s.entries,
+          [](int e, int j) { return e * 100 - j; });
+  return {"egry", b, "", {}};
+}
+
+LutChunk DblGamma(const std::string& tag, int16_t at0, int16_t at255) {
+  Blob b;
+  PutLe16(b, static_cast<uint16_t>(at0));
+  PutLe16(b, static_cast<uint16_t>(at255));
+  return {tag, b, "", {}};
+}
+
+LutChunk Gama(int16_t gamma) {
+  Blob b;
+  PutLe16(b, static_cast<uint16_t>(gamma));
+  return {"gama", b, "", {}};
+}
+
+LutChunk Inkd(const Blob& codes, const std::vector<int16_t>& duties) {
+  Blob b = {0, static_cast<uint8_t>(codes.size())};
+  Append(b, codes);
+  for (int16_t d : duties) PutLe16(b, static_cast<uint16_t>(d));
+  return {"inkd", b, "", {}};
+}
+
+LutChunk Gryx(const GryxSpec& s) {
+  Blob b = {s.dimension, s.unitSize, 0};
+  PutLe16(b, static_cast<uint16_t>(s.grid));
+  Table16(b, s.gamma, s.maxIndex, s.inkCodes, s.gridPos, s.grid, s.unitSize, s.entries,
+          [](int e, int j) { return e * 1000 + j; });
+  return {"gryx", b, "", {}};
+}
+
+LutChunk Ctcn(const CtcnSpec& s) {
+  Blob b = {static_cast<uint8_t>(s.types.size()), 0, s.valuesPerTone, s.incDecMode};
+  Append(b, s.types);
+  for (const auto& r : s.ranges) {
+    PutLe16(b, static_cast<uint16_t>(r[0]));
+    PutLe16(b, static_cast<uint16_t>(r[1]));
+  }
+  for (size_t e = 0; e < s.types.size(); ++e) {
+    const int t = s.types[e];
+    for (int v = 0; v < 4; ++v) {
+      const int16_t def = static_cast<int16_t>(v == 0 ? t : v == 1 ? -t : v == 2 ? 10 * t : -10 * t);
+      PutLe16(b, static_cast<uint16_t>(e < s.tones.size() ? s.tones[e][v] : def));
+    }
+  }
+  for (size_t e = 0; e < s.types.size(); ++e)
+    for (int v = 0; v < 6; ++v)
+      PutLe16(b, static_cast<uint16_t>(e < s.rates.size() ? s.rates[e][v] : 100 * s.types[e] + v));
+  return {"ctcn", b, "", {}};
+}
+
+Blob UserColorTable(uint8_t inks, int16_t entries, const Blob& data) {
+  Blob b = {inks, 0};
+  PutLe16(b, static_cast<uint16_t>(entries));
+  Append(b, data);
+  return b;
+}
+
+}  // namespace qztest

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 #include "platform/Mem.h"
 
@@ -149,8 +150,13 @@ RscLinkResult* CLinkRscTables::GetRscLinkTable(int16_t id, const CLRKeySet* keys
     auto result = std::make_unique<RscLinkResult>(kLinkResultCapacity);
     if (!result->IsAllocated()) return nullptr;
 
+    // A chain may be as long as its tables make it; only coming back to a
+    // record already read (a cycle) fails.
+    std::bitset<0x10000> visited;
     uint16_t next = static_cast<uint16_t>(id);
-    for (int step = 0; step < kMaxLinkSteps; ++step) {
+    for (;;) {
+        if (visited.test(next)) return nullptr;
+        visited.set(next);
         LinkWords rec = FetchLinkTable(next);
         if (!rec.Has(0, 3)) return nullptr;
         const uint16_t type = rec.At(0);
@@ -182,7 +188,6 @@ RscLinkResult* CLinkRscTables::GetRscLinkTable(int16_t id, const CLRKeySet* keys
         next = rec.At(2);
         if (next == kLinkAbsent) return result.release();
     }
-    return nullptr;  // chain too long or cyclic
 }
 
 RscLinkResult* CLinkRscTables::GetLinkRscMultiKey(int16_t id, const CLRKeySet* keys) const
@@ -198,7 +203,6 @@ CLinkRscTables::MultiKey CLinkRscTables::EvalMultiKey(uint16_t id, const CLRKeyS
     LinkWords t = FetchLinkTable(id);
     if (!t.Has(0, 5)) return MultiKey::Failed;
     const uint64_t rows = t.At(2), nkeys = t.At(3), nvalues = t.At(4);
-    if (nvalues > static_cast<uint64_t>(kMaxLinkPairs)) return MultiKey::Failed;
     const uint64_t keyIds = 5, types = keyIds + nkeys, body = types + nvalues, width = nkeys + nvalues;
     // Every count is 16-bit, so rows x width stays far below 2^64.
     if (!t.Has(body, rows * width)) return MultiKey::Failed;
@@ -211,6 +215,8 @@ CLinkRscTables::MultiKey CLinkRscTables::EvalMultiKey(uint16_t id, const CLRKeyS
         }
         if (!match) continue;
 
+        // More values than a result holds fail only once a row is taken.
+        if (nvalues > static_cast<uint64_t>(kMaxLinkPairs)) return MultiKey::Failed;
         auto result = std::make_unique<RscLinkResult>(static_cast<int16_t>(nvalues));
         if (!result->IsAllocated()) return MultiKey::Failed;
         for (uint64_t v = 0; v < nvalues; ++v) {

@@ -15,9 +15,9 @@
 // of that id is evaluated in its place.
 //
 // Every table is read through a bounded word view; a table whose declared
-// extent does not fit its resource is treated as missing. Chains and nested
-// references stop after kMaxLinkSteps steps, so a cyclic table fails instead
-// of looping.
+// extent does not fit its resource is treated as missing. A chain that comes
+// back to a record it has read fails; nested leaf references stop after
+// kMaxLinkSteps levels. So a cyclic table fails instead of looping.
 #ifndef QZ_PRINTMODE_LINKRSC_H
 #define QZ_PRINTMODE_LINKRSC_H
 
@@ -31,7 +31,7 @@ constexpr uint16_t kLinkFirstReference = 20001;
 constexpr int kLinkResourceType = 3000;
 constexpr int kMaxLinkPairs = 99;              // most pairs one result can hold
 constexpr int kLinkResultCapacity = 100;
-constexpr int kMaxLinkSteps = 100;             // chain length and reference depth
+constexpr int kMaxLinkSteps = 100;             // leaf reference depth
 
 inline bool IsLinkReference(uint16_t v) { return v >= kLinkFirstReference && v != kLinkAbsent; }
 

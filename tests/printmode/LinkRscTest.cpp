@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -164,16 +165,70 @@ TEST(LinkChain, FailuresGiveNull)
     }
 }
 
-TEST(LinkChain, ChainLengthLimit)
+TEST(LinkChain, LongChainsPassCyclesAndOverfullMatchesFail)
 {
-    // Records that add nothing (a multi-key table with no rows) make long
-    // chains without reaching the pair limit.
-    for (int length : {100, 101}) {
+    // The job's key 1 (media type) is left at -1, which no listed key value
+    // matches: rows keyed 5 never match, rows keyed "any" always do.
+    const auto values = [](int n) {
+        std::vector<uint16_t> types(n);
+        for (int i = 0; i < n; ++i) types[i] = static_cast<uint16_t>(500 + i);
+        return types;
+    };
+    const auto row = [](uint16_t key, int n) {
+        std::vector<uint16_t> r(1 + n, 7);
+        r[0] = key;
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(LinkTableBuilder&)> build;
+        int pairs;  // -1: the chain fails
+    } cases[] = {
+        {"99 pairs and two links to tables without a matching row",
+         [&](LinkTableBuilder& lt) {
+             auto records = NPairs(99);
+             records.push_back(MultiRef(25000));
+             records.push_back(MultiRef(25001));
+             lt.MultiKey(25000, {1}, values(2), {row(5, 2)});
+             lt.MultiKey(25001, {1}, {100}, {});
+             lt.Chain(20000, records);
+         },
+         99},
+        {"300 links to a table with no rows",
+         [](LinkTableBuilder& lt) {
+             lt.MultiKey(25000, {1}, {100}, {});
+             lt.Chain(20000, std::vector<LinkPair>(300, MultiRef(25000)));
+         },
+         0},
+        {"a 100-value table whose row does not match",
+         [&](LinkTableBuilder& lt) {
+             lt.MultiKey(25000, {1}, values(100), {row(5, 100)});
+             lt.Chain(20000, {{3, 4}, MultiRef(25000), {5, 6}});
+         },
+         2},
+        {"a 100-value table whose row matches",
+         [&](LinkTableBuilder& lt) {
+             lt.MultiKey(25000, {1}, values(100), {row(5, 100), row(kAny, 100)});
+             lt.Chain(20000, {{3, 4}, MultiRef(25000), {5, 6}});
+         },
+         -1},
+        {"a chain that comes back to its third record",
+         [](LinkTableBuilder& lt) {
+             lt.Record(20000, 1, 1, 20001).Record(20001, 2, 2, 20002).Record(20002, 3, 3, 20003);
+             lt.Record(20003, 4, 4, 20002);
+         },
+         -1},
+        {"a record that names itself", [](LinkTableBuilder& lt) { lt.Record(20000, 1, 1, 20000); }, -1},
+    };
+    for (const Case& c : cases) {
         LinkTableBuilder lt;
-        lt.MultiKey(25000, {1}, {100}, {});
-        lt.Chain(20000, std::vector<LinkPair>(length, MultiRef(25000)));
+        c.build(lt);
         Eval e(lt);
-        EXPECT_EQ(e.Table(20000) != nullptr, length == 100) << length;
+        auto r = e.Table(20000);
+        EXPECT_EQ(r != nullptr, c.pairs >= 0) << c.what;
+        if (r) {
+            EXPECT_EQ(r->GetCount(), c.pairs) << c.what;
+        }
     }
 }
 

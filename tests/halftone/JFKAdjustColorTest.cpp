@@ -15,37 +15,18 @@
 #include "halftone/JFKLutAdjustData.h"
 #include "halftone/JFKMemMgr.h"
 #include "support/JfkMemory.h"
+#include "support/LutRecords.h"
 
 namespace {
 
 using qztest::JfkMemory;
 
-// A record of g nodes per axis at the given positions, entries from fill.
-template <typename Fill>
-JFKLutAdjustData MakeLut(JFKMemMgr* mem, const std::vector<int32_t>& pos, int32_t n,
-                         int32_t dimension, Fill fill) {
-  JFKLutAdjustData r{};
-  r.gridNum = static_cast<int32_t>(pos.size());
-  for (int i = 0; i < 64; ++i) r.gridPos[i] = i < r.gridNum ? pos[i] : -1;
-  r.inkNum = n;
-  r.dimension = dimension;
-  r.gamma = 100;
-  r.clearOrder = -1;
-  r.axisScale = 1024;
-  uint64_t count = 1;
-  for (int d = 0; d < dimension; ++d) count *= pos.size();
-  r.entries = static_cast<uint8_t*>(JFKAllocMem(mem, static_cast<uint32_t>(count * n)));
-  for (uint64_t e = 0; e < count; ++e) {
-    for (int k = 0; k < n; ++k) r.entries[e * n + k] = fill(e, k);
-  }
-  return r;
-}
+using qztest::Grid17;
 
-std::vector<int32_t> Grid17() {
-  std::vector<int32_t> g;
-  for (int i = 0; i < 16; ++i) g.push_back(i * 16);
-  g.push_back(255);
-  return g;
+template <typename Fill>
+JFKLutAdjustData MakeLut(JFKMemMgr* mem, const std::vector<int32_t>& pos, int32_t n, int32_t dimension,
+                         Fill fill) {
+  return qztest::MakeLutRecord(mem, pos, n, dimension, fill);
 }
 
 uint8_t Pseudo(uint64_t e, int k) { return static_cast<uint8_t>((e * 37 + k * 101 + 11) % 251); }

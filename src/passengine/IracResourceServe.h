@@ -1,0 +1,26 @@
+// How the front end turns the stored bytes of a pass-engine resource into a
+// buffer the engine owns. The engine's get-resource callback carries no
+// length, so every served buffer states its payload length in the
+// container header's size field: a decoded container by construction, a
+// plain copy because the field is rewritten to size - 9.
+#ifndef QZ_PASSENGINE_IRACRESOURCESERVE_H
+#define QZ_PASSENGINE_IRACRESOURCESERVE_H
+
+#include <cstdint>
+
+#include "qzf_common.h"
+
+// With mayBeCompressed, a container that probes as compressed and whose
+// decoded size its code bits can reach is decoded into a buffer of that
+// size; when the probe, the bound, the allocation or the decode fails, the
+// bytes are copied unchanged instead. Null for fewer than 9 bytes or when
+// the copy cannot be allocated. Allocates and frees through host slots 0
+// and 2; outSize (may be null) receives the buffer's size.
+void* IRAC_ServeResource(const void* bytes, uint32_t size, uint32_t* outSize, int mayBeCompressed,
+                         const QZF_COMMON* host);
+
+// Writes the payload size field (bytes 7, 5, 8, 6 from most to least
+// significant) of a 9-byte container header.
+void IRAC_SetContainerPayloadSize(uint8_t* header, uint32_t payloadSize);
+
+#endif

@@ -49,6 +49,7 @@ int CCDG::Generate(CDG_KIND kind, const unsigned char* data, int size)
     const bool screenKind = kind == CDG_KIND_RASTER_CALIB_SLUT || kind == CDG_KIND_IMS_CALIB_SLUT;
     const CDG_MODE wanted = screenKind ? CDG_MODE_PAGE_IMAGE : CDG_MODE_RASTER;
     if (m_mode != wanted) return kWrongMode;
+    if (size < 0 || (data == nullptr && size != 0)) return kBadParameter;
 
     m_kind = kind;
     tagCDG_PARAM& p = m_param[kind - 1];
@@ -76,7 +77,7 @@ int CCDG::GenerateRasterCalibSlut() { return Generate(CDG_KIND_RASTER_CALIB_SLUT
 int CCDG::GenerateIMSCalib(const unsigned char* data, int size, unsigned n, const int* flags)
 {
     if (m_mode != CDG_MODE_RASTER) return kWrongMode;
-    if (n != 0 && flags == nullptr) return kWrongMode;
+    if ((n != 0 && flags == nullptr) || size < 0 || (data == nullptr && size != 0)) return kBadParameter;
     try {
         m_imsFlags.assign(n, 0);
     } catch (const std::bad_alloc&) {
@@ -90,7 +91,7 @@ int CCDG::GenerateIMSCalibSlut() { return Generate(CDG_KIND_IMS_CALIB_SLUT, null
 
 int CCDG::GenerateCalibData(void** result, uint32_t* size)
 {
-    if (result == nullptr || size == nullptr) return kWrongMode;
+    if (result == nullptr || size == nullptr) return kBadParameter;
     if (*result != nullptr) return 0;
     *size = 0;
     if (m_dll == nullptr || m_kind < CDG_KIND_RASTER_CALIB || m_kind > CDG_KIND_IMS_CALIB_SLUT)

@@ -79,14 +79,17 @@ public:
     // A change drops the raster and IMS calibration results.
     void SetHalftoneInfo(int a, int b);
 
-    // Each returns 0, -600 when the kind does not fit the mode (nothing
-    // changes), or the first failing core code converted.
+    // Each returns 0, -600 when the kind does not fit the mode, -602 for a
+    // null argument (input data with a size, flags with a count) or a
+    // negative size (nothing changes in either case), or the first failing
+    // core code converted.
     int GenerateRasterCalib(const unsigned char* data, int size);
     int GenerateRasterCalibSlut();
     int GenerateIMSCalib(const unsigned char* data, int size, unsigned n, const int* flags);
     int GenerateIMSCalibSlut();
 
-    // Generates the current kind into *result unless it already exists.
+    // Generates the current kind into *result unless it already exists;
+    // -602 when either pointer is null.
     int GenerateCalibData(void** result, uint32_t* size);
     int Option();
 
@@ -105,6 +108,7 @@ public:
 
     static constexpr int kWrongMode = -600;
     static constexpr int kNoBinder = -601;
+    static constexpr int kBadParameter = -602;
     static constexpr int kNoMemory = -4;
 
 private:

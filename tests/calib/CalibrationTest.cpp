@@ -110,6 +110,56 @@ TEST(CDG, KindsOutsideTheModeAreRefusedAndChangeNothing)
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(cdg.GetResultData(static_cast<CDG_KIND>(k)), nullptr);
 }
 
+TEST(CDG, NullArgumentsHaveTheirOwnCode)
+{
+    CCDGDLL dll("cdg");
+    InstallFake(dll);
+    const unsigned char in[4] = {9, 9, 9, 9};
+    const int flags[2] = {1, 0};
+    struct Case {
+        const char* what;
+        CDG_MODE mode;
+        int (*call)(CCDG&, const unsigned char*, const int*);
+        int code;
+    } const cases[] = {
+        {"raster data null with a size", CDG_MODE_RASTER,
+         [](CCDG& c, const unsigned char*, const int*) { return c.GenerateRasterCalib(nullptr, 4); }, -602},
+        {"raster size negative", CDG_MODE_RASTER,
+         [](CCDG& c, const unsigned char* d, const int*) { return c.GenerateRasterCalib(d, -1); }, -602},
+        {"IMS flags null with a count", CDG_MODE_RASTER,
+         [](CCDG& c, const unsigned char* d, const int*) { return c.GenerateIMSCalib(d, 4, 2, nullptr); }, -602},
+        {"IMS data null with a size", CDG_MODE_RASTER,
+         [](CCDG& c, const unsigned char*, const int* f) { return c.GenerateIMSCalib(nullptr, 4, 2, f); }, -602},
+        {"result pointer null", CDG_MODE_RASTER,
+         [](CCDG& c, const unsigned char*, const int*) {
+             uint32_t size = 7;
+             return c.GenerateCalibData(nullptr, &size);
+         },
+         -602},
+        {"size pointer null", CDG_MODE_RASTER,
+         [](CCDG& c, const unsigned char*, const int*) {
+             void* result = nullptr;
+             return c.GenerateCalibData(&result, nullptr);
+         },
+         -602},
+        // The mode is checked first: a null argument of a refused kind is still -600.
+        {"null flags in the page-image mode", CDG_MODE_PAGE_IMAGE,
+         [](CCDG& c, const unsigned char* d, const int*) { return c.GenerateIMSCalib(d, 4, 2, nullptr); }, -600},
+        // No input at all is not a null argument.
+        {"no raster data and size 0", CDG_MODE_RASTER,
+         [](CCDG& c, const unsigned char*, const int*) { return c.GenerateRasterCalib(nullptr, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        FakeCdg::Reset();
+        CCDG cdg(&dll, nullptr);
+        cdg.SetPrintModeInfo(c.mode, nullptr);
+        EXPECT_EQ(c.call(cdg, in, flags), c.code) << c.what;
+        if (c.code != 0) {
+            EXPECT_EQ(FakeCdg::creates + FakeCdg::generates, 0) << c.what;
+        }
+    }
+}
+
 TEST(CDG, ResultsAreCopiedCachedAndDroppedOnHalftoneChange)
 {
     CCDGDLL dll("cdg");

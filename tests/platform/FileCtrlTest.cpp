@@ -19,6 +19,13 @@ std::string WriteFile(const std::string& content)
     return path;
 }
 
+// The raw reader that records a size is not reachable from outside: only
+// Open (which refuses while data is loaded) calls it, so m_uiSize always
+// describes m_pData.
+template <typename T>
+concept RawCopyReachable = requires(T& f) { f.CopyToMemoryFromFile("x"); };
+static_assert(!RawCopyReachable<CFILECTRL>);
+
 TEST(FileCtrl, LoadsTheWholeFileOnce)
 {
     const std::string first = WriteFile(std::string("ab\0cd", 5)), second = WriteFile("other");

@@ -1,0 +1,154 @@
+// Three-input colour conversion: RGBX bands of a 25,920-pixel-wide page to
+// ink planes through a 64 x 64 x 64 LUT, on one core.
+//
+// Pages: "mixed" (smooth gradients with +-12 per-pixel noise, dark lines and
+// flat areas, like a printed drawing), "flat" (one colour) and "noise"
+// (independent random pixels, so no block is flat). Reported: output pixels
+// per second (items_per_second) and `vs_ref`, that figure over 17.5 Mpx/s,
+// the reference rate of an open-source driver's 8-bit RGB to 8-ink
+// conversion on this machine kind.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "halftone/JFKColorCvtLut.h"
+#include "halftone/JFKDoubleGamma.h"
+#include "halftone/JFKIntermediateData.h"
+#include "halftone/JFKLutGrid.h"
+#include "halftone/JFKMemMgr.h"
+#include "halftone/JfkFn.h"
+#include "halftone/kernels3d/JFKColorConvert3DKernels.h"
+
+namespace {
+
+constexpr int kWidth = 25920;
+constexpr int kLines = 64;  // 32 bands, used in turn
+constexpr double kReferencePxPerSecond = 17.5e6;
+
+enum Page { kMixed, kFlat, kNoise };
+
+uint32_t Lcg(uint32_t& s) {
+  s = s * 1664525u + 1013904223u;
+  return s >> 8;
+}
+
+std::vector<uint8_t> MakePage(Page page) {
+  std::vector<uint8_t> rgbx(static_cast<size_t>(kWidth) * kLines * 4);
+  uint32_t s = 12345;
+  for (int y = 0; y < kLines; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      int c[3];
+      if (page == kFlat) {
+        c[0] = 180, c[1] = 120, c[2] = 60;
+      } else if (page == kNoise) {
+        for (int& v : c) v = static_cast<int>(Lcg(s) & 255);
+      } else {
+        const int band = x % 6480;
+        if (band < 1200) {
+          c[0] = 235, c[1] = 240, c[2] = 250;  // flat paper-like area
+        } else if (x % 401 < 3 || y % 29 == 0) {
+          c[0] = c[1] = c[2] = 20;  // dark lines
+        } else {
+          c[0] = (x / 25) % 256;
+          c[1] = (y * 4 + x / 101) % 256;
+          c[2] = 255 - (x / 50) % 256;
+          for (int& v : c) {
+            v += static_cast<int>(Lcg(s) % 25) - 12;
+            v = v < 0 ? 0 : v > 255 ? 255 : v;
+          }
+        }
+      }
+      uint8_t* p = &rgbx[(static_cast<size_t>(y) * kWidth + x) * 4];
+      p[0] = static_cast<uint8_t>(c[0]);
+      p[1] = static_cast<uint8_t>(c[1]);
+      p[2] = static_cast<uint8_t>(c[2]);
+      p[3] = 0;
+    }
+  }
+  return rgbx;
+}
+
+// A LUT of smooth inks (each ink a different blend of the node coordinates),
+// the engine's position table and double-gamma tables.
+struct Lut {
+  std::vector<uint32_t> grid;
+  JFKColorCvtLut lut{};
+  explicit Lut(int n) {
+    const int words = JFKGetLutUnitSizeU32(n);
+    grid.assign(static_cast<size_t>(64 * 64 * 64) * words, 0);
+    for (uint32_t i = 0; i < 64 * 64 * 64; ++i) {
+      const uint32_t q[3] = {i >> 12, (i >> 6) & 63, i & 63};
+      uint32_t inks[12];
+      for (int k = 0; k < n; ++k) inks[k] = (q[k % 3] * (3 + k) + q[(k + 1) % 3] * 2) & 255;
+      JFKRearrangeLut(&grid[static_cast<size_t>(i) * words], inks, n);
+    }
+    lut.grid = grid.data();
+    JFKGetPreTable(lut.preTable, 64, 3);
+    JFKGetDbgDecTable(lut.decTable, 100, 100);
+    JFKGetDbgEncTable(lut.encTable, 100, 100);
+  }
+};
+
+struct Setup {
+  Lut lut;
+  JFKMemMgr* mgr;
+  JFKIntermediateData* interm;
+  std::vector<uint8_t> page;
+  Setup(int n, int32_t scale, Page kind) : lut(n), page(MakePage(kind)) {
+    mgr = JFKCreateMemMgr(JfkFn_calloc, JfkFn_free, nullptr);
+    const int width = scale > 0x10000 ? (kWidth + 1) / 2 : kWidth * scale;
+    interm = JFKCreateIntermediateData(n, width, 1, 0, nullptr, -1, mgr);
+    if (!interm) std::abort();
+  }
+  ~Setup() { JFKDeleteMemMgr(mgr); }
+};
+
+// Runs a kernel over the page's bands; lines 1 = line 0 for the expansion.
+void Convert(benchmark::State& state, JFKColorConvertKernel kernel, int n, int32_t scale, Page kind, bool oneLine) {
+  Setup setup(n, scale, kind);
+  JFKSetVExpansion(setup.interm, oneLine ? 1 : 0);
+  JFKColorCvtLut* pair[2] = {&setup.lut.lut, &setup.lut.lut};
+  static const uint8_t zero = 0;
+  const uint8_t* intent[2] = {&zero, &zero};
+  int band = 0;
+  for (auto _ : state) {
+    const uint8_t* l0 = &setup.page[static_cast<size_t>(2 * band) * kWidth * 4];
+    const uint8_t* l1 = oneLine ? l0 : l0 + static_cast<size_t>(kWidth) * 4;
+    const uint8_t* comps[6] = {l0, l0 + 1, l0 + 2, l1, l1 + 1, l1 + 2};
+    const uint8_t* const* array = comps;
+    kernel(pair, nullptr, setup.interm, 0x9E3779B9u * static_cast<uint32_t>(band), 4, 1, scale, &array, intent, 0, 0,
+           kWidth);
+    benchmark::ClobberMemory();
+    band = (band + 1) % (kLines / 2);
+  }
+  // Output pixels: both lines of every written column.
+  const double columns = scale > 0x10000 ? kWidth / 2.0 : static_cast<double>(kWidth) * scale;
+  const double pixels = 2.0 * columns * static_cast<double>(state.iterations());
+  state.SetItemsProcessed(static_cast<int64_t>(pixels));
+  state.counters["vs_ref"] = benchmark::Counter(pixels / kReferencePxPerSecond, benchmark::Counter::kIsRate);
+}
+
+void BM_Normal8Mixed(benchmark::State& state) { Convert(state, JFKColorConvert3D8CNormal, 8, 1, kMixed, false); }
+void BM_Normal8Flat(benchmark::State& state) { Convert(state, JFKColorConvert3D8CNormal, 8, 1, kFlat, false); }
+void BM_Normal8Noise(benchmark::State& state) { Convert(state, JFKColorConvert3D8CNormal, 8, 1, kNoise, false); }
+void BM_Expand8Scale2Mixed(benchmark::State& state) {
+  Convert(state, JFKColorConvert3D8CExpandH2NxV2, 8, 2, kMixed, true);
+}
+void BM_ReduceH8Mixed(benchmark::State& state) {
+  Convert(state, JFKColorConvert3D8CReduceH, 8, 0x20001, kMixed, false);
+}
+void BM_Normal4Mixed(benchmark::State& state) { Convert(state, JFKColorConvert3D4CNormal, 4, 1, kMixed, false); }
+void BM_Normal12Mixed(benchmark::State& state) { Convert(state, JFKColorConvert3D12CNormal, 12, 1, kMixed, false); }
+
+}  // namespace
+
+BENCHMARK(BM_Normal8Mixed);
+BENCHMARK(BM_Normal8Flat);
+BENCHMARK(BM_Normal8Noise);
+BENCHMARK(BM_Expand8Scale2Mixed);
+BENCHMARK(BM_ReduceH8Mixed);
+BENCHMARK(BM_Normal4Mixed);
+BENCHMARK(BM_Normal12Mixed);

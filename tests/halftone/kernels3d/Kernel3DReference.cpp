@@ -1,0 +1,293 @@
+#include "Kernel3DReference.h"
+
+#include <stdexcept>
+
+namespace k3ref {
+
+Model Model::Of(const k3test::TestInterm& interm, int n, bool vexpand, uint32_t method) {
+  Model m;
+  m.n = n;
+  m.width = interm.LineSize();
+  m.vexpand = vexpand;
+  m.method = method;
+  for (int k = 0; k < n; ++k) {
+    for (int l = 0; l < 2; ++l) m.ink[k][l].assign(interm.Ink(k, l), interm.Ink(k, l) + m.width);
+  }
+  m.hasIntent = interm.IntentLine(0) != nullptr;
+  if (m.hasIntent) {
+    for (int l = 0; l < 2; ++l) m.intent[l].assign(interm.IntentLine(l), interm.IntentLine(l) + m.width);
+  }
+  JFKGetWrittenArea(interm.Get(), &m.areaStart, &m.areaWidth);
+  return m;
+}
+
+uint8_t& Model::Ink(int k, int l, int64_t x) {
+  if (k < 0 || k >= n || x < 0 || x >= width) throw std::out_of_range("ink write outside the line");
+  return ink[k][vexpand ? 0 : l][static_cast<size_t>(x)];
+}
+
+uint8_t& Model::Intent(int l, int64_t x) {
+  if (!hasIntent || x < 0 || x >= width) throw std::out_of_range("intent write outside the line");
+  return intent[vexpand ? 0 : l][static_cast<size_t>(x)];
+}
+
+void Model::SetArea(int64_t start, int64_t end) {
+  // The written area keeps its old value when refused.
+  if (start < 0 || start > end || end > width) return;
+  areaStart = static_cast<uint32_t>(start);
+  areaWidth = static_cast<uint32_t>(end - start);
+}
+
+namespace {
+
+struct Px {
+  int c[3];
+  uint32_t intent;
+};
+
+// The input as the description walks it: sample positions per component
+// pointer and byte positions per intent pointer.
+struct Walk {
+  const k3test::TestBand& band;
+  int64_t comp[6] = {};
+  int64_t intent[2] = {};
+
+  int Sample(int pointer, int64_t extraPixels) const {
+    const uint8_t* base = (*band.Input())[pointer];
+    const int bps = band.BytesPerSample();
+    const int64_t sample = comp[pointer] + extraPixels * band.PixelOffset();
+    return base[sample * bps + (bps - 1)];  // the high byte of a 16-bit sample
+  }
+  Px Read(int line, int64_t extraPixels) const {
+    Px p;
+    for (int c = 0; c < 3; ++c) p.c[c] = Sample(3 * line + c, extraPixels);
+    p.intent = band.Intent()[line][intent[line] + extraPixels * band.IntentStep()];
+    return p;
+  }
+  void Move(int64_t pixels, int lines) {
+    for (int i = 0; i < 3 * lines; ++i) comp[i] += pixels * band.PixelOffset();
+    for (int l = 0; l < lines; ++l) intent[l] += pixels * band.IntentStep();
+  }
+};
+
+struct Lut {
+  const k3test::TestLut* e[2];
+  int n;
+
+  int Pos(int v) const { return e[0]->lut->preTable[v]; }
+  uint32_t Index(const int c[3], int o) const {
+    const int q0 = (Pos(c[0]) + o) >> 8, q1 = (Pos(c[1]) + o) >> 8, q2 = (Pos(c[2]) + o) >> 8;
+    return static_cast<uint32_t>(q0 << 12 | q1 << 6 | q2);
+  }
+  // Ink k of the node entry at index in element el.
+  int Ink(int el, uint32_t index, int k) const {
+    const uint32_t w = e[el]->grid[index * ((n + 3) / 4) + k / 4];
+    return static_cast<int>((w >> k3test::kInkShift[k % 4]) & 0xFF);
+  }
+};
+
+int Flag(uint32_t intent) { return (intent & 3) == 1 ? 1 : 0; }
+bool In(int diff, int limit) { return diff >= -limit && diff <= limit; }
+
+struct Memory {
+  bool valid = false;
+  int ref[3] = {0, 0, 0};
+  int flag = 0;
+  int ink[12] = {};
+};
+
+// Two-offset lookup, then smoothing against the memory when asked.
+void FlatInks(const Lut& lut, const int colour[3], int flag, uint32_t d, uint32_t s, Memory* memory,
+              const int refColour[3], int out[12]) {
+  const int o1 = static_cast<int>(d >> 1), o2 = o1 + 128;
+  const uint32_t i1 = lut.Index(colour, o1), i2 = lut.Index(colour, o2);
+  const int r = (s >> 22) & 1;
+  for (int k = 0; k < lut.n; ++k) out[k] = (lut.Ink(flag, i1, k) + lut.Ink(flag, i2, k) + r) >> 1;
+  if (!memory) return;
+  const bool smooth = memory->valid && In(refColour[0] - memory->ref[0], 8) && In(refColour[1] - memory->ref[1], 8) &&
+                      In(refColour[2] - memory->ref[2], 20) && flag == memory->flag;
+  const int r2 = (s >> 20) & 1;
+  for (int k = 0; k < lut.n; ++k) {
+    if (smooth) out[k] = (memory->ink[k] + out[k] + r2) >> 1;
+    memory->ink[k] = out[k];
+  }
+  for (int c = 0; c < 3; ++c) memory->ref[c] = refColour[c];
+  memory->flag = flag;
+  memory->valid = true;
+}
+
+uint32_t NextOffset(int64_t column, int bit, uint32_t s, uint32_t& remembered) {
+  if ((column >> bit) & 1) return remembered ^ 128;
+  remembered = (s >> 24) & 0xFE;
+  return remembered;
+}
+
+void Normal(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int32_t start, int32_t end) {
+  const int64_t x0 = static_cast<int64_t>(start) * scale, x1 = static_cast<int64_t>(end) * scale;
+  m.SetArea(x0, x1);
+  if (start > 0) w.Move(start, 2);
+  if (x1 <= x0) return;
+  int64_t v = scale;
+  Memory memory;
+  uint32_t remembered = (seed >> 24) & 0xFE;
+  uint32_t s = seed;
+  for (int64_t x = x0; x < x1; x += 2) {
+    const uint32_t d = NextOffset(x, 1, s, remembered);
+    const bool two = v <= 1 && x != x1 - 1;
+    const Px tl = w.Read(0, 0), bl = w.Read(1, 0);
+    const Px tr = two ? w.Read(0, 1) : tl, br = two ? w.Read(1, 1) : bl;
+    bool flat = true;
+    for (int c = 0; c < 3; ++c) {
+      if (two) {
+        flat = flat && In(tl.c[c] - br.c[c], 25) && In(tr.c[c] - tl.c[c], 25) && In(tr.c[c] - bl.c[c], 25);
+      } else {
+        flat = flat && In(tl.c[c] - bl.c[c], 25);
+      }
+    }
+    const int f[4] = {Flag(tl.intent), Flag(tr.intent), Flag(bl.intent), Flag(br.intent)};
+    flat = flat && f[0] == f[1] && f[0] == f[2] && f[0] == f[3];
+    v -= 2;
+    if (v <= 0) {
+      const int step = scale == 1 ? 2 : 1;
+      w.Move(step, 2);
+      v += static_cast<int64_t>(step) * scale;
+    }
+    if (flat) {
+      const int t = (s >> 23) & 3;
+      int mean[3];
+      for (int c = 0; c < 3; ++c) mean[c] = (tl.c[c] + tr.c[c] + bl.c[c] + br.c[c] + t) >> 2;
+      int ink[12];
+      FlatInks(lut, mean, f[0], d, s, &memory, tl.c, ink);
+      for (int k = 0; k < lut.n; ++k) {
+        m.Ink(k, 0, x) = m.Ink(k, 0, x + 1) = static_cast<uint8_t>(ink[k]);
+        m.Ink(k, 1, x) = m.Ink(k, 1, x + 1) = static_cast<uint8_t>(ink[k]);
+      }
+    } else {
+      const Px* px[4] = {&tl, &tr, &bl, &br};
+      uint32_t index[4];
+      for (int p = 0; p < 4; ++p) index[p] = lut.Index(px[p]->c, static_cast<int>(d));
+      for (int k = 0; k < lut.n; ++k) {
+        m.Ink(k, 0, x) = static_cast<uint8_t>(lut.Ink(f[0], index[0], k));
+        m.Ink(k, 0, x + 1) = static_cast<uint8_t>(lut.Ink(f[1], index[1], k));
+        m.Ink(k, 1, x) = static_cast<uint8_t>(lut.Ink(f[2], index[2], k));
+        m.Ink(k, 1, x + 1) = static_cast<uint8_t>(lut.Ink(f[3], index[3], k));
+      }
+      memory.valid = false;
+    }
+    if (m.hasIntent) {
+      m.Intent(0, x) = static_cast<uint8_t>(tl.intent);
+      m.Intent(0, x + 1) = static_cast<uint8_t>(tr.intent);
+      m.Intent(1, x) = static_cast<uint8_t>(bl.intent);
+      m.Intent(1, x + 1) = static_cast<uint8_t>(br.intent);
+    }
+    s = s * 69069u + 62003u;
+  }
+}
+
+void Expand(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int32_t start, int32_t end) {
+  m.SetArea(static_cast<int64_t>(start) * scale, static_cast<int64_t>(end) * scale);
+  if (start > 0) w.Move(start, 1);
+  if (end <= start) return;
+  Memory memory;
+  uint32_t remembered = (seed >> 24) & 0xFE;
+  uint32_t s = seed;
+  Px px{};
+  for (int64_t i = start; i < end; ++i) {
+    for (int j = 0; j < scale; j += 2) {
+      const int64_t x = i * scale + j;
+      const uint32_t d = NextOffset(x, 1, s, remembered);
+      if (j == 0) {
+        px = w.Read(0, 0);
+        w.Move(1, 1);
+      }
+      int ink[12];
+      FlatInks(lut, px.c, Flag(px.intent), d, s, &memory, px.c, ink);
+      for (int k = 0; k < lut.n; ++k) m.Ink(k, 0, x) = m.Ink(k, 0, x + 1) = static_cast<uint8_t>(ink[k]);
+      if (m.hasIntent) m.Intent(0, x) = m.Intent(0, x + 1) = static_cast<uint8_t>(px.intent);
+      s = s * 69069u + 62003u;
+    }
+  }
+}
+
+// The decode-average-encode mean as the reduction describes it.
+int LinearMean(int a, int b, const k3test::TestLut& la, const k3test::TestLut& lb) {
+  const uint32_t sum = ((la.lut->decTable[a] + lb.lut->decTable[b]) << 7) + 64;
+  const uint32_t i = sum >> 16, f = (sum >> 8) & 255;
+  const uint32_t* enc = la.lut->encTable;
+  return static_cast<int>((enc[i] + (((enc[i + 1] - enc[i]) * f) >> 8) + 16) >> 5);
+}
+
+void ReduceH(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int32_t start, int32_t end) {
+  const int32_t hi = scale >> 16, lo = scale & 0xFFFF;
+  if (hi == 0) return;
+  const int32_t first = start * lo / hi, last = end * lo / hi;
+  m.SetArea(first, last);
+  if (start > 0) w.Move(start, 2);
+  if (first >= last) return;
+  uint32_t remembered = (seed >> 24) & 0xFE;
+  uint32_t s = seed;
+  for (int64_t o = first; o < last; ++o) {
+    const uint32_t d = NextOffset(o, 0, s, remembered);
+    const Px tl = w.Read(0, 0), tr = w.Read(0, 1), bl = w.Read(1, 0), br = w.Read(1, 1);
+    bool flat = true;
+    for (int c = 0; c < 3; ++c) {
+      flat = flat && In(tl.c[c] - br.c[c], 25) && In(tr.c[c] - tl.c[c], 25) && In(tr.c[c] - bl.c[c], 25);
+    }
+    const int f[4] = {Flag(tl.intent), Flag(tr.intent), Flag(bl.intent), Flag(br.intent)};
+    flat = flat && f[0] == f[1] && f[0] == f[2] && f[0] == f[3];
+    w.Move(2, 2);
+    if (flat) {
+      const int t = (s >> 23) & 3;
+      int mean[3];
+      for (int c = 0; c < 3; ++c) mean[c] = (tl.c[c] + tr.c[c] + bl.c[c] + br.c[c] + t) >> 2;
+      int ink[12];
+      FlatInks(lut, mean, f[0], d, s, nullptr, nullptr, ink);
+      for (int k = 0; k < lut.n; ++k) {
+        m.Ink(k, 0, o) = static_cast<uint8_t>(ink[k]);
+        m.Ink(k, 1, o) = static_cast<uint8_t>(ink[k]);
+      }
+    } else {
+      const Px* px[4] = {&tl, &tr, &bl, &br};
+      int ink[4][12];
+      for (int p = 0; p < 4; ++p) {
+        const uint32_t index = lut.Index(px[p]->c, static_cast<int>(d));
+        for (int k = 0; k < lut.n; ++k) ink[p][k] = lut.Ink(f[p], index, k);
+      }
+      for (int k = 0; k < lut.n; ++k) {
+        if (m.method == 0) {
+          m.Ink(k, 0, o) = static_cast<uint8_t>((ink[0][k] + ink[1][k]) >> 1);
+          m.Ink(k, 1, o) = static_cast<uint8_t>((ink[2][k] + ink[3][k]) >> 1);
+        } else {
+          m.Ink(k, 0, o) = static_cast<uint8_t>(LinearMean(ink[0][k], ink[1][k], *lut.e[f[0]], *lut.e[f[1]]));
+          m.Ink(k, 1, o) = static_cast<uint8_t>(LinearMean(ink[2][k], ink[3][k], *lut.e[f[2]], *lut.e[f[3]]));
+        }
+      }
+    }
+    if (m.hasIntent) {
+      m.Intent(0, o) = static_cast<uint8_t>(tl.intent);
+      m.Intent(1, o) = static_cast<uint8_t>(bl.intent);
+    }
+    s = s * 69069u + 62003u;
+  }
+}
+
+}  // namespace
+
+void Convert(Geometry g, const k3test::TestLut& e0, const k3test::TestLut& e1, Model& m, uint32_t seed,
+             const k3test::TestBand& band, int32_t scale, int32_t start, int32_t end) {
+  const Lut lut{{&e0, &e1}, m.n};
+  Walk w{band};
+  switch (g) {
+    case Geometry::kNormal:
+      Normal(lut, m, seed, w, scale, start, end);
+      break;
+    case Geometry::kExpand:
+      Expand(lut, m, seed, w, scale, start, end);
+      break;
+    case Geometry::kReduceH:
+      ReduceH(lut, m, seed, w, scale, start, end);
+      break;
+  }
+}
+
+}  // namespace k3ref

@@ -6,6 +6,7 @@
 #include "api/HostState.h"
 #include "api/PrintOptions.h"
 #include "api/PrintStream.h"
+#include "platform/HostClock.h"
 #include "platform/ResourceFile.h"
 #include "qzcg.h"
 
@@ -24,6 +25,7 @@ void ReleaseState()
 {
     if (lp_info == nullptr)
         return;
+    SetHostClock(nullptr);
     if (lp_info->lpszResourceFile != nullptr && qzsMemFree != nullptr)
         qzsMemFree(lp_info->lpszResourceFile);
     lp_info->lpszResourceFile = nullptr;
@@ -104,6 +106,8 @@ QZ_EXPORT int qzcgInitialize(const char* model, const qzcgCallbacks* callbacks)
         ReleaseState();
         return QZCG_ERR_NOMEMORY;
     }
+    // The job's printer commands take their time from the host.
+    SetHostClock(&GetHostLocalTime);
     return QZCG_OK;
 }
 

@@ -18,6 +18,7 @@
 #include "job/SmlData.h"
 #include "job/TolvaSpooler.h"
 #include "job_records.h"
+#include "platform/HostClock.h"
 
 // Results of the page being ended, written by the job before each end of page.
 struct tagMWPAGERESULT {
@@ -63,6 +64,9 @@ public:
     // Hands the first n bytes of the scratch buffer to the spooler.
     void SendCom(unsigned short n);
     void SetMarginValue(uint16_t top, uint16_t bottom);
+    // The clock of the "TI" time stamp; taken at construction from the host
+    // clock slot (the host's callback or the local clock). Null restores it.
+    void SetClock(HostClockFunc clock) { m_clock = clock != nullptr ? clock : GetHostClock(); }
     // Keeps the job's dot counts for the end-of-job "JX": bytes bytes, one
     // 12-byte record per printer plane taken from counts[0..entries) through
     // the print mode's plane map and scaled by its dot scale squared.
@@ -218,6 +222,7 @@ protected:
     uint32_t m_ulDotCountSize = 0;
     uint32_t m_ulTotalLength = 0;
     CTolvaSpooler* m_pSpooler;
+    HostClockFunc m_clock = GetHostClock();
     CLinkRscDLL* m_pLinkRsc = nullptr;
 
 private:

@@ -3,7 +3,6 @@
 // two-letter remote commands, the host's own remote bytes, EndRemote.
 #include <algorithm>
 
-#include "api/HostState.h"
 #include "command/MWCmd.h"
 
 namespace {
@@ -282,7 +281,7 @@ void CMWCmd::SendStartDoc_RemoteCmd()
 
     if (Remote(kRemoteTime)) {
         uint16_t t[8];
-        GetHostLocalTime(t);
+        m_clock(t);
         Send(m_conv.SetTimeStamp(
             t[0], static_cast<uint8_t>(t[1]), static_cast<uint8_t>(t[3]), static_cast<uint8_t>(t[4]),
             static_cast<uint8_t>(t[5]), static_cast<uint8_t>(t[6])));

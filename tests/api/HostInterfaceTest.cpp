@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "HostFixture.h"
 #include "api/PageInfo.h"
 #include "api/PrintStream.h"
+#include "platform/HostClock.h"
+#include "platform/ResourceFile.h"
 
 namespace {
 
@@ -110,6 +113,21 @@ TEST_F(HostInterfaceTest, RefusedSecondInitializeKeepsTheWorkingState)
         EXPECT_EQ(0, qzcgSetPrintOption("Mode", "GIS"));
         TearDown(); // every allocation of the working state is freed with its own hooks
     }
+}
+
+TEST_F(HostInterfaceTest, HostClockServesTheJobWhileTheStateLives)
+{
+    EXPECT_EQ(&GetLocalTime, GetHostClock());
+    ASSERT_EQ(0, Init());
+    uint16_t t[8];
+    GetHostClock()(t);
+    // FixedTime: 2026-12-12 06:19:17; the host's record has no day of week.
+    EXPECT_EQ((std::vector<uint16_t>{2026, 12, 0, 12, 6, 19, 17, 0}), std::vector<uint16_t>(t, t + 8));
+    // A refused second start-up keeps it; release gives the local clock back.
+    EXPECT_EQ(-1300, qzcgInitialize("model", nullptr));
+    EXPECT_NE(&GetLocalTime, GetHostClock());
+    qzcgRelease();
+    EXPECT_EQ(&GetLocalTime, GetHostClock());
 }
 
 TEST_F(HostInterfaceTest, EveryFunctionNeedsTheState)

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "SequencerFixture.h"
-#include "api/HostState.h"
+#include "platform/HostClock.h"
 #include "platform/ResourceFile.h"
 
 using namespace seqtest;
@@ -445,21 +445,29 @@ TEST(SequencerRemoteBlock, TimeStamp)
     EXPECT_EQ(out.find(Expect({kStartRemote}) + " " + year), 0u) << out;
 }
 
-// With a host's clock callback installed the time comes from it.
+// The time comes from the clock slot the host fills, taken when the
+// sequencer is made; the sequencer's own clock input overrides it.
 TEST(SequencerRemoteBlock, TimeStampFromTheHostClock)
 {
     struct Clock {
-        static void Fill(qzcgLocalTime* t) { *t = {2031, 2, 3, 4, 5, 6}; }
+        static void Host(uint16_t t[8]) { t[0] = 2031, t[1] = 2, t[2] = 0, t[3] = 3, t[4] = 4, t[5] = 5, t[6] = 6; }
+        static void Own(uint16_t t[8]) { t[0] = 1999, t[1] = 12, t[2] = 5, t[3] = 31, t[4] = 23, t[5] = 59, t[6] = 58; }
     };
-    const qzcgLocalTimeFunc saved = qzsGetLocalTime;
-    qzsGetLocalTime = &Clock::Fill;
+    SetHostClock(&Clock::Host);
     Job job;
     job.Remote(0x2);
-    const std::string out = FullBlock(job);
-    qzsGetLocalTime = saved;
+    auto seq = job.Make<CMWCmd_ZRAS2>();
+    SetHostClock(nullptr);
+    seq->SendStartDoc_RemoteCmd();
     // "TI" 08 00, 00, year 2031 = 07 EF high byte first, month 2, day 3,
     // 04:05:06.
+    std::string out = job.Out();
     EXPECT_EQ(out.find(Expect({kStartRemote}) + " 54 49 08 00 00 07 EF 02 03 04 05 06"), 0u) << out;
+
+    seq->SetClock(&Clock::Own);
+    seq->SendStartDoc_RemoteCmd();
+    out = job.Out();
+    EXPECT_EQ(out.find(Expect({kStartRemote}) + " 54 49 08 00 00 07 CF 0C 1F 17 3B 3A"), 0u) << out;
 }
 
 TEST(SequencerRemoteBlock, ShortBlocks)

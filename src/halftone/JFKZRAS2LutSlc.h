@@ -4,7 +4,13 @@
 
 #include <cstdint>
 
+#include "jfk_engine.h"
+
+struct JFKAdditionalLut;
+struct JFKClrMgr;
 struct JFKColorCvtLut;
+struct JFKLutResParser;
+struct JFKMemMgr;
 struct JFKZRAS2LutGRYXData;
 
 constexpr uint32_t kJFKLutSlcType3D = 3;
@@ -16,6 +22,33 @@ struct JFKZRAS2LutSlc {
   uint32_t type;
 };
 static_assert(sizeof(JFKZRAS2LutSlc) == 16);
+
+constexpr uint32_t kJFKLutSlcErrNull = 6201;
+constexpr uint32_t kJFKLutSlcErrType = 6202;
+
+// The LUT slice of one intent: types 3 and 4 a colour LUT onto targetGrid
+// nodes per axis, 17 the monochrome-photo LUT; any other type gives null.
+// option holds the option record's first sixteen words (colour adjustment
+// 0-6, monochrome-photo parameters 7-15); duty is the 48-byte duty-factor
+// block; clearMode the intent's clear-ink mode. The grid-info type is
+// accepted for the callers' argument list and not used.
+JFKZRAS2LutSlc* JFKCreateZRAS2LutSlc(const JFKLutResParser* parser, uint32_t type,
+                                     int32_t targetGrid, uint32_t gridInfoType,
+                                     const _JFK_HALFTONE_INFO* ht, const int32_t* option,
+                                     const uint8_t* duty, int32_t clearMode,
+                                     const JFKClrMgr* clr, JFKMemMgr* mem);
+// A type-3 slice whose LUT holds only the double-gamma tables; only for
+// colour-convert modes 1, 2 and 5.
+JFKZRAS2LutSlc* JFKCreateZRAS2LutSlcOnlyDbg(const JFKLutResParser* parser, uint32_t ccMode,
+                                            const _JFK_HALFTONE_INFO* ht, JFKMemMgr* mem);
+// 6201 null slice, 6202 unknown type, else frees the LUT and the slice.
+uint32_t JFKDeleteZRAS2LutSlc(JFKZRAS2LutSlc* slc, JFKMemMgr* mem);
+// Stores a duty-scaled copy of the host's additional LUT in a colour LUT:
+// 0, or 1 for a null or GRYX slice or a refused copy.
+uint32_t JFK8SetZRAS2LutSlcCopyAdditionalLUT(JFKZRAS2LutSlc* slc, const JFKAdditionalLut* add,
+                                             int32_t entryCount, const uint8_t* duty,
+                                             const char* mode, const JFKClrMgr* clr,
+                                             JFKMemMgr* mem);
 
 // The slice's LUT when it has the getter's type; null for a null slice or
 // another type.

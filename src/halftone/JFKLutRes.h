@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "halftone/JFKHostFn.h"
 #include "halftone/JFKMemMgr.h"
 
 constexpr uint32_t kJFKLutErrNull = 4401;
@@ -63,9 +64,6 @@ struct JFKLutResParser {
   int32_t ctcnRate[5][6];
 };
 
-using JFKStrncmpFunc = int (*)(const char*, const char*, size_t);
-using JFKAtoiFunc = int (*)(const char*);
-using JFKMemcmpFunc = int (*)(const void*, const void*, size_t);
 
 // The parser, or null (cause in the engine's error record when it has a
 // code). The functions are the host's strncmp, atoi and memcmp.

@@ -1,5 +1,12 @@
 #include "support/EngineResources.h"
 
+#include <cstring>
+
+#include "halftone/JfkFn.h"
+#include "support/JfkMemory.h"
+#include "support/RdmEncoder.h"
+#include "support/ResourceFileBuilder.h"
+
 namespace qztest {
 
 void PutLe16(Blob& out, uint32_t v) {
@@ -164,6 +171,167 @@ Blob UserColorTable(uint8_t inks, int16_t entries, const Blob& data) {
   PutLe16(b, static_cast<uint16_t>(entries));
   Append(b, data);
   return b;
+}
+
+std::vector<std::string> IndexColumns() {
+  return {"CMM-ID", "INK-ID",   "cSMB-ID", "mSMB-ID", "SMB-ID",  "bSMB-ID", "ubec_dither",
+          "ubec_vinfo", "ink_set", "Micro", "Halftone", "media", "H-RES",   "V-RES",
+          "DocType", "subType", "OUT_BIT", "cDbG0", "cDbG255",  "mDbg0",   "mDbg255"};
+}
+
+IndexMode DefaultIndexMode() {
+  return {{"CMM-ID", "1"},     {"cSMB-ID", "2"},    {"mSMB-ID", "2"},   {"SMB-ID", "0"},      {"bSMB-ID", "0"},
+          {"ubec_dither", "3"}, {"ubec_vinfo", "4"}, {"ink_set", "0"},  {"Micro", "M1"},      {"Halftone", "DITHER"},
+          {"media", "PLAIN"},  {"H-RES", "720"},    {"V-RES", "720"},  {"DocType", "CAD"},   {"subType", "0"},
+          {"OUT_BIT", "1"},    {"cDbG0", "100"},    {"cDbG255", "100"}, {"mDbg0", "100"},    {"mDbg255", "100"}};
+}
+
+std::string IndexText::Text() const {
+  std::string t;
+  auto line = [&](const std::string& l) { t += l + eol; };
+  for (const std::string& l : before) line(l);
+  line(section);
+  line(ignored);
+  std::string header;
+  for (const std::string& c : columns) header += (header.empty() ? "" : " ") + c;
+  line(header);
+  for (const IndexMode& m : modes) {
+    std::string r;
+    for (const std::string& c : columns) {
+      const auto it = m.find(c);
+      r += (r.empty() ? "" : " ") + (it == m.end() ? std::string("-") : it->second);
+    }
+    line(r);
+  }
+  for (const std::string& r : rawRecords) line(r);
+  line(section2);
+  line(halftones);
+  for (const std::string& m : media) line(m);
+  line(colorDocs);
+  t += monoDocs;
+  return t;
+}
+
+Blob IndexText::Bytes() const {
+  const std::string t = Text();
+  return Blob(t.begin(), t.end());
+}
+
+_JFK_HALFTONE_INFO DefaultHalftoneInfo(uint32_t inkSetId) {
+  _JFK_HALFTONE_INFO h{};
+  h.ulInkSetId = inkSetId;
+  h.ulMedia = 0;
+  h.ulDocType = inkSetId == 0 ? 0 : 1;
+  h.ulSubType = 0;
+  h.ulHalftoneType = 3;
+  h.ulHRes = 720;
+  h.ulVRes = 720;
+  h.ulOutputDotCode = 1;
+  h.ulHScale = 0x10001;
+  return h;
+}
+
+namespace {
+
+// The "clut" table of a LUT resource rewritten plane by plane (all first
+// bytes of the entries, then all second bytes, ...), the layout a planar
+// container holds.
+Blob PlanarLut(const LutResource& lut) {
+  LutResource planar = lut;
+  for (LutChunk& c : planar.chunks) {
+    if (c.tag != "clut" || c.body.size() < 3) continue;
+    const size_t dims = c.body[0];
+    const size_t unit = c.body[1];
+    size_t at = 3 + dims + unit;
+    size_t entries = 1;
+    for (size_t a = 0; a < dims && 3 + a < c.body.size(); ++a) {
+      at += c.body[3 + a];
+      entries *= c.body[3 + a];
+    }
+    if (unit == 0 || at + entries * unit > c.body.size()) continue;
+    const Blob table(c.body.begin() + static_cast<long>(at), c.body.begin() + static_cast<long>(at + entries * unit));
+    for (size_t i = 0; i < entries; ++i)
+      for (size_t j = 0; j < unit; ++j) c.body[at + j * entries + i] = table[i * unit + j];
+  }
+  return planar.Bytes();
+}
+
+}  // namespace
+
+EngineResourceSet& EngineResourceSet::Add(uint32_t id, const Blob& bytes, ResourceForm form) {
+  stored_[id] = form == ResourceForm::kPlain ? bytes : JfkCompress(bytes, form == ResourceForm::kPlanar);
+  return *this;
+}
+
+EngineResourceSet& EngineResourceSet::Add(uint32_t id, const LutResource& lut, ResourceForm form) {
+  if (form == ResourceForm::kPlanar) {
+    stored_[id] = JfkCompress(PlanarLut(lut), true);
+    return *this;
+  }
+  return Add(id, lut.Bytes(), form);
+}
+
+const Blob* EngineResourceSet::Stored(uint32_t id) const {
+  const auto it = stored_.find(id);
+  return it == stored_.end() ? nullptr : &it->second;
+}
+
+void* EngineResourceSet::GetResource(void* context, uint32_t* size, int id, int type) {
+  auto* set = static_cast<EngineResourceSet*>(context);
+  if (set == nullptr) return nullptr;
+  set->requests.emplace_back(id, type);
+  if (set->failGets == 0) return nullptr;
+  if (set->failGets > 0) --set->failGets;
+  const Blob* bytes = id < 0 ? nullptr : set->Stored(static_cast<uint32_t>(id));
+  if (bytes == nullptr) return nullptr;
+  void* block = JfkHost::Calloc(bytes->size(), 1);
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, bytes->data(), bytes->size());
+  ++set->outstanding;
+  if (size != nullptr) *size = static_cast<uint32_t>(bytes->size());
+  return block;
+}
+
+void EngineResourceSet::FreeResource(void* context, void* p) {
+  if (p != nullptr && context != nullptr) --static_cast<EngineResourceSet*>(context)->outstanding;
+  JfkHost::Free(p);
+}
+
+namespace {
+
+_JFK_CALLBACK_FUNC LibraryCallbacks() {
+  _JFK_CALLBACK_FUNC cb{};
+  cb.pfCalloc = JfkHost::Calloc;
+  cb.pfFree = JfkHost::Free;
+  cb.pfGetResource = JfkFn_GetResource;
+  cb.pfFreeResource = JfkFn_FreeResource;
+  cb.pfMemcpy = JfkFn_memcpy;
+  cb.pfMemset = JfkFn_memset;
+  cb.pfMemcmp = JfkFn_memcmp;
+  cb.pfStrcpy = JfkFn_strcpy;
+  cb.pfStrcmp = JfkFn_strcmp;
+  cb.pfStrncmp = JfkFn_strncmp;
+  cb.pfStrlen = JfkFn_strlen;
+  cb.pfAtoi = JfkFn_atoi;
+  return cb;
+}
+
+}  // namespace
+
+_JFK_CALLBACK_FUNC EngineResourceSet::Callbacks() {
+  _JFK_CALLBACK_FUNC cb = LibraryCallbacks();
+  cb.pfGetResource = GetResource;
+  cb.pfFreeResource = FreeResource;
+  cb.pvUserContext = this;
+  return cb;
+}
+
+_JFK_CALLBACK_FUNC EngineResourceSet::FileCallbacks() { return LibraryCallbacks(); }
+
+std::string EngineResourceSet::WriteFile() const {
+  ResourceFileBuilder b;
+  for (const auto& [id, bytes] : stored_) b.Add(static_cast<uint16_t>(id + 100), 2000, bytes);
+  return b.Write();
 }
 
 }  // namespace qztest

@@ -13,9 +13,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "jfk_engine.h"
 
 namespace qztest {
 
@@ -112,6 +115,75 @@ LutChunk Ctcn(const CtcnSpec& spec);
 
 // User colour table of the job options: ink count, entry count, entries.
 Blob UserColorTable(uint8_t inks, int16_t entries, const Blob& data);
+
+// ---- Index text ----------------------------------------------------------
+// One mode: column name -> field text. A column the mode does not name is
+// written as "-" (which reads as -1).
+using IndexMode = std::map<std::string, std::string>;
+
+// The columns in the order of the engine's record.
+std::vector<std::string> IndexColumns();
+
+// A mode of ink set 1 (colour) and 0 (mono) alike: LUT 1, no rate, SML 2,
+// switch 3, offset 4, ink_set "0", Micro "M1", DITHER (type 3), PLAIN
+// (media 0), 720 x 720, CAD (colour DocType 1, mono DocType 0), subType 0,
+// OUT_BIT 1, double gammas 100.
+IndexMode DefaultIndexMode();
+
+struct IndexText {
+  std::vector<std::string> before = {"print mode index"};  // lines before the section line
+  std::string section = "//0001";
+  std::string ignored = "comment line";
+  std::vector<std::string> columns = IndexColumns();
+  std::vector<IndexMode> modes = {DefaultIndexMode()};
+  std::vector<std::string> rawRecords;  // record lines written after the modes, as they stand
+  std::string section2 = "//";
+  // Halftone types by position: 3 is DITHER, 5 and 6 the diffusion types.
+  std::string halftones = "HT0 HT1 HT2 DITHER HT4 HED5 HED6";
+  std::vector<std::string> media = {"PLAIN COATED FILM"};  // one line each ("@" to continue)
+  std::string colorDocs = "PHOTO CAD GIS";
+  std::string monoDocs = "CAD MPHOTO";
+  std::string eol = "\r\n";
+  std::string Text() const;
+  Blob Bytes() const;  // the text, no NUL
+};
+
+// The key that DefaultIndexMode() matches for an ink set: media 0, DocType
+// CAD, subType 0, DITHER, 720 x 720, dot code 1.
+_JFK_HALFTONE_INFO DefaultHalftoneInfo(uint32_t inkSetId = 1);
+
+// ---- Resource sets -------------------------------------------------------
+enum class ResourceForm { kPlain, kCompressed, kPlanar };
+
+// Engine resources by id, served from memory through a callback table or
+// written into a resource file (key id + 100, type 2000).
+class EngineResourceSet {
+ public:
+  // Stores the bytes as the host will hand them out: plain, in a
+  // compressed container, or (for a LUT resource) planar and compressed.
+  EngineResourceSet& Add(uint32_t id, const Blob& bytes, ResourceForm form = ResourceForm::kPlain);
+  EngineResourceSet& Add(uint32_t id, const LutResource& lut, ResourceForm form = ResourceForm::kPlain);
+  // The stored bytes of id, or null.
+  const Blob* Stored(uint32_t id) const;
+
+  // The engine's callback table: slots 0/1 the counting test host, slot 2
+  // served from this set (a fresh host block of exactly the resource's
+  // size), slot 3 its free, slot 4 this set, 5-12 the library's functions.
+  _JFK_CALLBACK_FUNC Callbacks();
+  // The same table with slots 2 and 3 reading the job's resource file.
+  static _JFK_CALLBACK_FUNC FileCallbacks();
+  // Writes the set as a resource file; returns its path.
+  std::string WriteFile() const;
+
+  std::vector<std::pair<int, int>> requests;  // (id, type) the host was asked for
+  long failGets = -1;                         // gets left before one fails; -1 never
+  long outstanding = 0;                       // host blocks handed out and not yet freed
+
+ private:
+  static void* GetResource(void* context, uint32_t* size, int id, int type);
+  static void FreeResource(void* context, void* p);
+  std::map<uint32_t, Blob> stored_;
+};
 
 }  // namespace qztest
 

@@ -1,6 +1,10 @@
 #include "job/JobMakers.h"
 
+#include "command/EncodeBuffer.h"
+#include "command/EncodeRhv2Buffer.h"
 #include "command/MWCmd_ZRAS2.h"
+#include "command/MWCmd_ZRAS3.h"
+#include "command/MWCmd_ZRPAGE.h"
 #include "halftone/JFKDLL.h"
 #include "passengine/IRACDLL.h"
 
@@ -28,15 +32,17 @@ CHalftone* MakePageObject(tagHTINITSTRUCT*, JobRoute, uint32_t, uint32_t)
     throw JFKBinding::kBindError;
 }
 
-CEncodeBuffer* MakeEncodeBuffer(EncodeBufferKind, CTolvaSpooler*, CZRAS3V1*, uint32_t)
+CEncodeBuffer* MakeEncodeBuffer(EncodeBufferKind kind, CTolvaSpooler* spooler, CZRAS3V1* templates,
+                                uint32_t height)
 {
-    throw "Illegal Parameter Exception";
-}
-
-void DeleteEncodeBuffer(CEncodeBuffer* buffer)
-{
-    // No encode buffer is made by the default maker.
-    (void)buffer;
+    switch (kind) {
+    case ENCODE_RHV2:
+        return new CEncodeRhv2Buffer(spooler, templates, height);
+    case ENCODE_JPEG:
+        return new CEncodeJpegBuffer(spooler, templates, height);
+    default:
+        return new CEncodeJpegPlusBuffer(spooler, templates, height);
+    }
 }
 
 CMWCmd* MakeSequencer(MWCmdClass cls, const tagMWCMDARGS& a)
@@ -48,10 +54,16 @@ CMWCmd* MakeSequencer(MWCmdClass cls, const tagMWCMDARGS& a)
         return new CMWCmd_ZRAS2_1(a.prt, a.info, a.spooler, a.media, a.cut, a.trim, a.job);
     case MWCMD_ZRAS2_2:
         return new CMWCmd_ZRAS2_2(a.prt, a.info, a.spooler, a.media, a.cut, a.trim, a.job);
-    default:
-        // The page-image and page-language sequencers are not in the library yet.
-        throw "Illegal Parameter Exception";
+    case MWCMD_ZRAS3:
+        return new CMWCmd_ZRAS3(a.prt, a.info, a.spooler, a.media, a.cut, a.trim, a.job, a.templates,
+                                a.encoder);
+    case MWCMD_ZRAS3_1:
+        return new CMWCmd_ZRAS3_1(a.prt, a.info, a.spooler, a.media, a.cut, a.trim, a.job, a.templates,
+                                  a.encoder);
+    case MWCMD_ZRPAGE:
+        return new CMWCmd_ZRPAGE(a.prt, a.info, a.spooler, a.media, a.cut, a.trim, a.job);
     }
+    throw "Illegal Parameter Exception";
 }
 
 tagJOBMAKERS g_makers = DefaultJobMakers();
@@ -61,7 +73,7 @@ tagJOBMAKERS g_makers = DefaultJobMakers();
 tagJOBMAKERS DefaultJobMakers()
 {
     return {&MakeEngineBinder, &MakePassEngineBinder, &MakeOutputModule, &MakePageObject,
-            &MakeEncodeBuffer, &DeleteEncodeBuffer, &MakeSequencer};
+            &MakeEncodeBuffer, &MakeSequencer};
 }
 
 const tagJOBMAKERS& JobMakers()

@@ -73,7 +73,6 @@ struct tagJOBMAKERS {
                              uint32_t overprint);
     CEncodeBuffer* (*EncodeBuffer)(EncodeBufferKind kind, CTolvaSpooler* spooler,
                                    CZRAS3V1* templates, uint32_t height);
-    void (*DeleteEncodeBuffer)(CEncodeBuffer* buffer);
     CMWCmd* (*Sequencer)(MWCmdClass cls, const tagMWCMDARGS& args);
 };
 

@@ -37,6 +37,9 @@ struct tm LocalNow()
 // while the file is open.
 void WriteMessage(const char* path, pthread_mutex_t* lock, const char* title, const char* format, va_list ap)
 {
+    // Without the log directory nothing can be written: skip the formatting.
+    if (!CDVQLog::IsEnabled())
+        return;
     char body[kBodySize];
     body[0] = '\0';
     if (format) std::vsnprintf(body, sizeof body, format, ap);
@@ -55,6 +58,14 @@ void WriteMessage(const char* path, pthread_mutex_t* lock, const char* title, co
 }
 
 }  // namespace
+
+bool CDVQLog::IsEnabled()
+{
+    char dir[kPathSize];
+    CurrentLogDir(dir);
+    struct stat st;
+    return ::stat(dir, &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 void CDVQLog::SetLogDirectoryForTest(const char* dir)
 {

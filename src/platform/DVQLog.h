@@ -33,6 +33,9 @@ public:
 
     const char* GetFilePath() const { return m_szFilePath; }
 
+    // Whether the log directory exists now (checked on every call).
+    static bool IsEnabled();
+
     // Test hook: logs made afterwards go into dir instead of "/tmp/qzhrlog/";
     // null restores the default.
     static void SetLogDirectoryForTest(const char* dir);

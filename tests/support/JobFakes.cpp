@@ -48,6 +48,8 @@ CJFKDLL* MakeEngineBinder(const char* path)
     FakeJob& job = Job();
     if (job.engineBinderThrows != 0)
         throw job.engineBinderThrows;
+    if (job.engineBinderThrowsText != nullptr)
+        throw job.engineBinderThrowsText;
     job.binderPaths.push_back(std::string("jfk:") + (path ? path : "(null)"));
     return new FakeBinder<CJFKDLL>(job, path, "jfkdll");
 }
@@ -82,13 +84,6 @@ CHalftone* MakePageObject(tagHTINITSTRUCT* init, JobRoute route, uint32_t rotati
     ++job.pagesMade;
     return new FakePage(job, *init);
 }
-
-CEncodeBuffer* MakeEncodeBuffer(EncodeBufferKind, CTolvaSpooler*, CZRAS3V1*, uint32_t)
-{
-    throw "Illegal Parameter Exception";
-}
-
-void DeleteEncodeBuffer(CEncodeBuffer*) {}
 
 CMWCmd* MakeSequencer(MWCmdClass cls, const tagMWCMDARGS& a)
 {
@@ -344,6 +339,7 @@ void FakeSequencer::SendEndPageCmd()
 void FakeSequencer::SendEndDocCmd()
 {
     m_job.Log("mwcmd.EndDoc " + std::to_string(m_ulTotalLength));
+    m_job.endDocDotCount.assign(m_pDotCount, m_pDotCount + m_ulDotCountSize);
     if (m_job.sequencer.endDocThrows)
         throw m_job.sequencer.endDocThrows;
 }
@@ -365,8 +361,6 @@ FakeJob::FakeJob(bool real) : realSequencers(real)
     m.PassEngineBinder = &MakePassEngineBinder;
     m.OutputModule = &MakeOutputModule;
     m.PageObject = &MakePageObject;
-    m.EncodeBuffer = &MakeEncodeBuffer;
-    m.DeleteEncodeBuffer = &DeleteEncodeBuffer;
     m.Sequencer = &MakeSequencer;
     m_previous = SetJobMakersForTest(m);
 }

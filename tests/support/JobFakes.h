@@ -172,6 +172,7 @@ public:
     FakeIracScript irac;
     FakeSequencerScript sequencer;
     int engineBinderThrows = 0;      // nonzero: the maker throws it
+    const char* engineBinderThrowsText = nullptr;
     int passEngineBinderThrows = 0;
     // Built objects that still exist (null once deleted).
     FakePage* lastPage = nullptr;
@@ -181,6 +182,8 @@ public:
     std::vector<tagHTINITSTRUCT> pageInits;    // every block a page object was made from
     std::vector<std::string> binderPaths;      // "jfk:<path>", "irac:<path>"
     int pagesMade = 0;
+    // What the sequencer held when the end of document was sent.
+    std::vector<uint8_t> endDocDotCount;
     bool realSequencers;
 
     static FakeJob* Current() { return s_current; }

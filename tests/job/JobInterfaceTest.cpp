@@ -1,0 +1,152 @@
+#include <dirent.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "JobFixture.h"
+#include "platform/DVQLog.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST_F(JobTest, HandlesThatAreNotLiveJobsAreRefused)
+{
+    StartOk();
+    int foreign = 0;
+    uint32_t amounts[4];
+    tagRECT r{0, 0, 1, 1};
+    tagBANDBMP bmp{4, nullptr};
+    TPINFOSTRUCT tp{1, 0};
+    for (HTOLVA3 h : {static_cast<HTOLVA3>(nullptr), static_cast<HTOLVA3>(&foreign)}) {
+        EXPECT_EQ(InitPage(h, nullptr), -5);
+        EXPECT_EQ(BandOut(h, &r, &bmp, nullptr, &r, nullptr), -5);
+        EXPECT_EQ(TerminatePage(h), -5);
+        EXPECT_EQ(TerminatePageEx(h, &tp), -5);
+        EXPECT_EQ(GetInkAmount(h, amounts), -5);
+        EXPECT_EQ(DestroyJob(h), -5);
+        EXPECT_EQ(ResetJob(&h, &prt, &opt), -5);
+    }
+    EXPECT_EQ(ResetJob(nullptr, &prt, &opt), -5);
+    EXPECT_EQ(InitJob(nullptr, &prt, &opt), -5);
+    // A destroyed job is no longer a handle.
+    HTOLVA3 old = handle;
+    ASSERT_EQ(DestroyJob(old), 0);
+    handle = nullptr;
+    EXPECT_EQ(DestroyJob(old), -5);
+    EXPECT_EQ(TerminatePage(old), -5);
+}
+
+TEST_F(JobTest, MissingOrVersionZeroRecordsGiveNoJob)
+{
+    MEDIAOPT media{};
+    JOBDATA job{};
+    struct Case {
+        const char* what;
+        void (*prepare)(PRTSTRUCT3&, MEDIAOPT&, JOBDATA&);
+    } cases[] = {
+        {"PRTSTRUCT3", [](PRTSTRUCT3& p, MEDIAOPT&, JOBDATA&) { p.version = 0; }},
+        {"MEDIAOPT", [](PRTSTRUCT3& p, MEDIAOPT& m, JOBDATA&) { p.lpMediaOpt = &m; }},
+        {"JOBDATA", [](PRTSTRUCT3& p, MEDIAOPT&, JOBDATA& j) { p.lpJobData = &j; }},
+    };
+    for (const Case& c : cases) {
+        PRTSTRUCT3 saved = prt;
+        c.prepare(prt, media, job);
+        handle = reinterpret_cast<HTOLVA3>(1);
+        EXPECT_EQ(Start(), -1) << c.what;
+        EXPECT_EQ(handle, nullptr) << c.what;
+        prt = saved;
+    }
+    EXPECT_EQ(InitJob(&handle, nullptr, &opt), -1);
+    EXPECT_EQ(InitJob(&handle, &prt, nullptr), -1);
+    EXPECT_TRUE(fakes.binderPaths.empty());  // nothing was built
+}
+
+TEST_F(JobTest, AJobIsSetUpOnce)
+{
+    StartOk();
+    tagOPTION o = opt;
+    PRTSTRUCT3 p = prt;
+    EXPECT_EQ(Job().InitJob(&p, &o), -2);
+    EXPECT_EQ(Job().GetStatus(), -2);
+}
+
+TEST_F(JobTest, ThrownTextsAndIntsFromMakers)
+{
+    fakes.engineBinderThrowsText = "Memory Allocation Exception";
+    EXPECT_EQ(Start(), -10);
+    EXPECT_EQ(handle, nullptr);
+    fakes.engineBinderThrowsText = nullptr;
+    fakes.passEngineBinderThrows = -401;
+    EXPECT_EQ(Start(), -401);
+    EXPECT_EQ(handle, nullptr);
+}
+
+TEST(JobInterface, LibraryMakersFailWhileTheHalftoneEngineIsMissing)
+{
+    PRTSTRUCT3 prt{};
+    prt.version = 12;
+    const char* rsc[1] = {"/nonexistent"};
+    TOLVAOPT opt{"a", "b", rsc, 1, nullptr, nullptr};
+    HTOLVA3 handle = nullptr;
+    EXPECT_EQ(InitJob(&handle, &prt, &opt), -206);
+    EXPECT_EQ(handle, nullptr);
+}
+
+TEST(JobInterface, OptimizeParamsBandOutClampsToTheBand)
+{
+    tagRECT clip{-3, 0, 5000, 2};
+    const tagRECT band{0, 10, 4000, 12};
+    EXPECT_EQ(OptimizeParamsBandOut(&clip, &band), 1);
+    EXPECT_EQ(clip.left, 0);
+    EXPECT_EQ(clip.top, 0);
+    EXPECT_EQ(clip.right, 4000);
+    EXPECT_EQ(clip.bottom, 2);
+    tagRECT tall{0, 0, 10, 5};
+    EXPECT_EQ(OptimizeParamsBandOut(&tall, &band), 1);
+    EXPECT_EQ(tall.bottom, 2);
+    tagRECT inside{1, 0, 10, 2};
+    EXPECT_EQ(OptimizeParamsBandOut(&inside, &band), 0);
+}
+
+std::string ReadLogs(const std::string& dir)
+{
+    std::string all;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr)
+        return all;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream f(dir + "/" + e->d_name);
+        std::stringstream s;
+        s << f.rdbuf();
+        all += s.str();
+    }
+    closedir(d);
+    return all;
+}
+
+TEST_F(JobTest, TheJobLogHoldsTheCallsAndTheRecords)
+{
+    const std::string dir = qztest::TempPath("log");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    CDVQLog::SetLogDirectoryForTest(dir.c_str());
+    prt.mw_type = MW_TYPE_MW | MW_TYPE_HS;
+    StartOk();
+    tagRECT clip{-3, 0, 5000, 2};
+    tagRECT band{0, 10, 4000, 12};
+    tagBANDBMP bmp{4, nullptr};
+    BandOut(handle, &clip, &bmp, nullptr, &band, nullptr);
+    CDVQLog::SetLogDirectoryForTest(nullptr);
+    const std::string log = ReadLogs(dir);
+    EXPECT_NE(log.find("<< ORNUAPI2::InitJob() >>"), std::string::npos);
+    EXPECT_NE(log.find("[PRTSTRUCT3]"), std::string::npos);
+    EXPECT_NE(log.find("[TOLVAOPT]"), std::string::npos);
+    EXPECT_NE(log.find("mw_type = 0x00000005 : MW __ HS __ __ ____"), std::string::npos);
+    EXPECT_NE(log.find("src_resolution = (360, 360)"), std::string::npos);
+    EXPECT_NE(log.find("End   ErrorCode=0"), std::string::npos);
+    EXPECT_NE(log.find("Warning: Optimized Parameters"), std::string::npos);
+    EXPECT_NE(log.find("failed to CTolva::BandOut()   ErrorCode=-2"), std::string::npos);
+}
+
+}  // namespace

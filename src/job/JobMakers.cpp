@@ -6,7 +6,11 @@
 #include "command/MWCmd_ZRAS3.h"
 #include "command/MWCmd_ZRPAGE.h"
 #include "halftone/JFKDLL.h"
+#include <memory>
+
 #include "passengine/IRACDLL.h"
+#include "passengine/IRACEngine.h"
+#include "passengine/MWOutput.h"
 
 namespace {
 
@@ -16,15 +20,19 @@ CJFKDLL* MakeEngineBinder(const char*)
     throw JFKBinding::kBindError;
 }
 
-// Nor is the pass engine.
-CIRACDLL* MakePassEngineBinder(const char*)
+CIRACDLL* MakePassEngineBinder(const char* path)
 {
-    throw IRACBinding::kBindError;
+    return new CIRACDLL(path);
 }
 
-CMWOutput* MakeOutputModule(tagIRACINITSTRUCT*)
+// The output module owns the wrapper; a wrapper that cannot be built throws
+// through unchanged.
+CMWOutput* MakeOutputModule(tagIRACINITSTRUCT* init)
 {
-    throw IRACBinding::kBindError;
+    std::unique_ptr<CIRAC> irac(new CIRACEngine(init));
+    CMWOutput* out = new CMWOutput(irac.get());
+    irac.release();
+    return out;
 }
 
 CHalftone* MakePageObject(tagHTINITSTRUCT*, JobRoute, uint32_t, uint32_t)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "job/JobMakers.h"
+#include "passengine/IRACDLL.h"
 #include "passengine/IRACInit.h"
 #include "support/JobFakes.h"
 
@@ -23,12 +24,29 @@ int ThrownInt(F f)
 TEST(JobMakers, DefaultsOfMissingEnginesThrowTheirBindingCodes)
 {
     tagJOBMAKERS m = DefaultJobMakers();
-    tagIRACINITSTRUCT irac{};
     tagHTINITSTRUCT ht{};
     EXPECT_EQ(ThrownInt([&] { delete m.EngineBinder("jfk"); }), -206);
     EXPECT_EQ(ThrownInt([&] { delete m.PageObject(&ht, JOB_ROUTE_RASTER, 0, 0); }), -206);
-    EXPECT_EQ(ThrownInt([&] { delete m.PassEngineBinder("mw"); }), -401);
-    EXPECT_EQ(ThrownInt([&] { delete m.OutputModule(&irac); }), -401);
+}
+
+// The pass engine is linked in: its binder binds, and the output module
+// builds the engine wrapper (an init block without binder or geometry is
+// refused as a bad parameter).
+TEST(JobMakers, PassEngineDefaultsBuildTheWrapper)
+{
+    tagJOBMAKERS m = DefaultJobMakers();
+    CIRACDLL* binder = m.PassEngineBinder("mw");
+    ASSERT_NE(binder, nullptr);
+    EXPECT_NE(binder->m_proc.StartJob, nullptr);
+    tagIRACINITSTRUCT irac{};
+    const char* text = nullptr;
+    try {
+        delete m.OutputModule(&irac);
+    } catch (const char* e) {
+        text = e;
+    }
+    EXPECT_STREQ(text, "Illegal Parameter Exception");
+    delete binder;
 }
 
 TEST(JobMakers, FakesAreInstalledAndRemoved)

@@ -3,7 +3,9 @@
 // are the bits. The output holds exactly its capacity, so a write past it is
 // reported; the result must agree with what was produced. Odd first byte:
 // the rest of the input, coded by the test encoder (matches on or off), must
-// decode to itself.
+// decode to itself. Both decoders (the scalar reference and the fast one) run
+// every input and must agree on status, bytes and the model they leave.
+#include <cstring>
 #include <memory>
 
 #include "FuzzTarget.h"
@@ -24,14 +26,30 @@ uint64_t Capacity(uint8_t choice, uint64_t length)
     }
 }
 
+// Runs both decoders; checks that they agree and returns the reference's result.
+RdmResult DecodeBoth(const FuzzBytes& bits, uint8_t* out, uint64_t capacity, uint64_t length)
+{
+    static RdmCodeModel model;
+    static RdmCodeModel fastModel;
+    const RdmResult r = RDM_DecodeScalar(model, bits.data(), bits.size(), out, capacity, length);
+    std::unique_ptr<uint8_t[]> fastOut(new uint8_t[capacity]);
+    if (capacity > 0) std::memcpy(fastOut.get(), out, capacity);
+    // The fast decoder writes over the reference's bytes: where it stops early
+    // or writes differently, the buffers part.
+    const RdmResult f = RDM_DecodeFast(fastModel, bits.data(), bits.size(), fastOut.get(), capacity, length);
+    FuzzCheck(f.status == r.status && f.produced == r.produced, "both decoders stop alike");
+    FuzzCheck(capacity == 0 || std::memcmp(fastOut.get(), out, capacity) == 0, "both decoders write the same bytes");
+    FuzzCheck(std::memcmp(&fastModel, &model, sizeof model) == 0, "both decoders leave the same model");
+    return r;
+}
+
 void Decode(FuzzInput& in)
 {
     const uint64_t length = in.U32() % (kMaxLength + 1);
     const uint64_t capacity = Capacity(in.U8(), length);
     const FuzzBytes bits = in.Take(in.Left());
-    static RdmCodeModel model;
-    std::unique_ptr<uint8_t[]> out(new uint8_t[capacity]);
-    const RdmResult r = RDM_Decode(model, bits.data(), bits.size(), out.get(), capacity, length);
+    std::unique_ptr<uint8_t[]> out(new uint8_t[capacity]());
+    const RdmResult r = DecodeBoth(bits, out.get(), capacity, length);
     FuzzCheck(r.produced <= capacity && r.produced <= length, "output stays inside its capacity and length");
     FuzzCheck((r.status == RdmStatus::Ok) == (r.produced == length), "Ok exactly when the length was produced");
 }
@@ -42,9 +60,8 @@ void RoundTrip(FuzzInput& in)
     const FuzzBytes data = in.Take(in.Left());
     const FuzzBytes bits = qztest::RdmEncodeBits(data, nullptr, matches);
     FuzzCheck(data.size() <= RDM_MaxDecodedLength(bits.size()), "coded data stays inside the decoded-length bound");
-    static RdmCodeModel model;
     FuzzBytes out(data.size());
-    const RdmResult r = RDM_Decode(model, bits.data(), bits.size(), out.data(), out.size(), out.size());
+    const RdmResult r = DecodeBoth(bits, out.data(), out.size(), out.size());
     FuzzCheck(r.status == RdmStatus::Ok && out == data, "coded data decodes to itself");
 }
 

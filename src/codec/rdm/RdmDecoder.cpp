@@ -8,7 +8,6 @@ namespace {
 
 constexpr int kLeafLimit = kRdmSymbolCount;    // node children below this are leaf positions
 constexpr uint16_t kNoWeight = 32767;          // weight of an exhausted queue
-constexpr int kMaxDepth = kRdmSymbolCount;     // a tree of 392 leaves is never deeper
 
 // Sorts the symbols by count, largest first. The gap sequence and the strict
 // comparison fix the order of equal counts, which encoder and decoder must
@@ -73,11 +72,13 @@ void CountDepths(const RdmCodeModel& m, int* lengths) {
   }
 }
 
+}  // namespace
+
 // Limits the code lengths to 12 bits keeping the Kraft sum at 1: two leaves
 // of the longest length make way for one a length shorter, and a leaf
 // further up splits in two.
-void LimitLengths(int* lengths) {
-  int longest = kMaxDepth;
+void RDM_LimitLengths(int* lengths) {
+  int longest = kRdmMaxTreeDepth;
   while (longest > 0 && lengths[longest] == 0) --longest;
   while (longest > kRdmMaxCodeLength) {
     int j = longest - 2;
@@ -89,6 +90,8 @@ void LimitLengths(int* lengths) {
     while (lengths[longest] <= 0) --longest;
   }
 }
+
+namespace {
 
 // Canonical codes in sort order, shortest lengths first; each code fills the
 // decode-table entries that begin with it.
@@ -113,9 +116,9 @@ void FillTable(RdmCodeModel& m, const int* lengths) {
 void RDM_MakecodeReverse(RdmCodeModel& m) {
   SortByCount(m);
   BuildTree(m);
-  int lengths[kMaxDepth + 1] = {};
+  int lengths[kRdmMaxTreeDepth + 1] = {};
   CountDepths(m, lengths);
-  LimitLengths(lengths);
+  RDM_LimitLengths(lengths);
   FillTable(m, lengths);
   std::fill(m.count, m.count + kRdmSymbolCount, uint16_t{1});
   m.total = kRdmRebuiltTotal;
@@ -128,13 +131,6 @@ void RDM_ResetModel(RdmCodeModel& m) {
 }
 
 namespace {
-
-// Zero bits a stream may borrow past the end of its input. A writer's last
-// byte carries at most 7 padding bits, and a stream cut by a byte still
-// decodes; far more than that is no stream but a damaged length asking for
-// output the input cannot hold, which would otherwise be decoded from
-// nothing but zeros.
-constexpr uint64_t kRdmZeroTailBits = 64;
 
 // MSB-first bit reader over a bounded input; past the end it shifts in zero
 // bytes. Each refill leaves at least 57 bits, enough for one symbol with
@@ -188,10 +184,12 @@ class BitReader {
   int bits_ = 0;
 };
 
+}  // namespace
+
 // Copies n bytes from distance back in out, byte-by-byte semantics: a
 // distance below n repeats the bytes just written; positions before the
 // start of the output read as zero.
-inline void CopyMatch(uint8_t* out, uint64_t pos, uint32_t distance, uint64_t n) {
+void RDM_CopyMatch(uint8_t* out, uint64_t pos, uint32_t distance, uint64_t n) {
   uint8_t* dst = out + pos;
   if (distance > pos) {
     const uint64_t zeros = std::min<uint64_t>(n, distance - pos);
@@ -219,8 +217,6 @@ inline void CopyMatch(uint8_t* out, uint64_t pos, uint32_t distance, uint64_t n)
   }
 }
 
-}  // namespace
-
 uint64_t RDM_MaxDecodedLength(uint64_t size) {
   // The top length class reads 2^7 plus 7 extra bits: a length code of 255,
   // 257 bytes copied.
@@ -230,8 +226,20 @@ uint64_t RDM_MaxDecodedLength(uint64_t size) {
   return (size * 8 + kRdmZeroTailBits) * kMaxMatchLength;
 }
 
+RdmDecodePath RDM_DecodePath(SimdLevel level) {
+  return level == SimdLevel::Scalar ? RDM_DecodeScalar : RDM_DecodeFast;
+}
+
 RdmResult RDM_Decode(RdmCodeModel& m, const uint8_t* bits, size_t size, uint8_t* out,
                      uint64_t capacity, uint64_t length) {
+  static const RdmDecodePath path = RDM_DecodePath(Simd_Level());
+  return path(m, bits, size, out, capacity, length);
+}
+
+// The reference decoder: one refill, one table lookup and every check per
+// symbol.
+RdmResult RDM_DecodeScalar(RdmCodeModel& m, const uint8_t* bits, size_t size, uint8_t* out,
+                           uint64_t capacity, uint64_t length) {
   RDM_ResetModel(m);
   uint64_t produced = 0;
   if (length == 0) return {RdmStatus::Ok, 0};
@@ -263,7 +271,7 @@ RdmResult RDM_Decode(RdmCodeModel& m, const uint8_t* bits, size_t size, uint8_t*
     if (in.PastTail()) return {RdmStatus::Truncated, produced};
     const uint64_t n = std::min<uint64_t>(lengthCode + 2u, length - produced);
     if (capacity - produced < n) return {RdmStatus::Overrun, produced};
-    CopyMatch(out, produced, distance, n);
+    RDM_CopyMatch(out, produced, distance, n);
     produced += n;
     if (produced == length) return {RdmStatus::Ok, produced};
   }

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/SimdLevel.h"
+
 constexpr int kRdmSymbolCount = 392;       // 256 literals, end, 135 matches
 constexpr int kRdmEndSymbol = 256;
 constexpr int kRdmFirstMatchSymbol = 257;
@@ -24,6 +26,13 @@ constexpr uint32_t kRdmWindowSize = 16384;
 constexpr uint16_t kRdmRebuildTotal = 4096;  // the code is rebuilt when the count total reaches it
 constexpr uint16_t kRdmFirstTotal = 3000;    // total after the initial build: first rebuild after 1,096 symbols
 constexpr uint16_t kRdmRebuiltTotal = 392;   // total after every rebuild: later ones every 3,704 symbols
+
+// Zero bits a stream may borrow past the end of its input. A writer's last
+// byte carries at most 7 padding bits, and a stream cut by a byte still
+// decodes; far more than that is no stream but a damaged length asking for
+// output the input cannot hold, which would otherwise be decoded from
+// nothing but zeros.
+constexpr uint64_t kRdmZeroTailBits = 64;
 
 // Code model shared by the decoder and any encoder of the same format: the
 // symbol counts, the count total and the code built from them. A decode
@@ -41,6 +50,10 @@ struct RdmCodeModel {
 // Builds the decode table and code lengths from the counts, then resets
 // every count to 1 and the total to 392.
 void RDM_MakecodeReverse(RdmCodeModel& model);
+// Code lengths by number of leaves per depth (lengths[1 ... 392]), limited
+// to 12 bits with the Kraft sum kept at 1.
+constexpr int kRdmMaxTreeDepth = kRdmSymbolCount;  // a tree of 392 leaves is never deeper
+void RDM_LimitLengths(int* lengths);
 // Starts a stream: every count 1, the initial code, total 3000.
 void RDM_ResetModel(RdmCodeModel& model);
 
@@ -80,5 +93,24 @@ uint64_t RDM_MaxDecodedLength(uint64_t size);
 // Truncated.
 RdmResult RDM_Decode(RdmCodeModel& model, const uint8_t* bits, size_t size, uint8_t* out,
                      uint64_t capacity, uint64_t length);
+
+// The two decoders behind RDM_Decode, which uses the one of Simd_Level():
+// the scalar reference (one refill and every check per symbol) and the fast
+// decoder (RdmDecoderFast.cpp: 8-byte refills, checks hoisted out of the
+// symbol loop while the output and input are far from their ends, a faster
+// sort for the code rebuild). Both give the same status, the same bytes and
+// leave the model in the same state.
+using RdmDecodePath = RdmResult (*)(RdmCodeModel& model, const uint8_t* bits, size_t size, uint8_t* out,
+                                    uint64_t capacity, uint64_t length);
+RdmDecodePath RDM_DecodePath(SimdLevel level);
+RdmResult RDM_DecodeScalar(RdmCodeModel& model, const uint8_t* bits, size_t size, uint8_t* out,
+                           uint64_t capacity, uint64_t length);
+RdmResult RDM_DecodeFast(RdmCodeModel& model, const uint8_t* bits, size_t size, uint8_t* out,
+                         uint64_t capacity, uint64_t length);
+// The fast decoder's code rebuild: the same code as RDM_MakecodeReverse.
+void RDM_MakecodeFast(RdmCodeModel& model);
+
+// A match copy with the decoder's semantics (see RDM_Decode).
+void RDM_CopyMatch(uint8_t* out, uint64_t pos, uint32_t distance, uint64_t n);
 
 #endif

@@ -1,0 +1,298 @@
+// The fast RDM decoder: the same stream, statuses, bytes and model states as
+// the reference RDM_DecodeScalar, with the work per symbol cut down.
+// - Bits sit left-aligned in a 64-bit word that one unaligned 8-byte load
+//   refills while 8 input bytes remain; the input end is tested once per
+//   refill, and only near the end are bytes (and the zero tail) fed singly.
+// - While the output has room for a whole match and the stream has not
+//   reached its zero tail, the per-symbol checks (room, decoded length, tail)
+//   cannot fire and are skipped.
+// - Matches of distance 8 or more are copied in 8- or 16-byte moves that
+//   stay inside the match.
+// - The code rebuild sorts packed count/symbol words by insertion with the
+//   reference's gap sequence, which gives its exact order (ties included).
+#include <algorithm>
+#include <cstring>
+
+#include "codec/rdm/RdmDecoder.h"
+
+namespace {
+
+// Room a symbol may need at most: the longest match plus a margin, so that
+// neither the capacity nor the decoded length can be reached by one symbol.
+constexpr uint64_t kRoomForAnySymbol = 512;
+
+class FastBits {
+ public:
+  FastBits(const uint8_t* data, size_t size)
+      : begin_(data), p_(data), end_(data + size), limit_(uint64_t{size} * 8 + kRdmZeroTailBits) {}
+
+  // Makes at least 57 bits available. Bits of acc_ below the valid ones are
+  // always the stream's next bits (or zero), so both refills may OR over them.
+  void Refill() {
+    if (end_ - p_ >= 8) {
+      uint64_t v;
+      std::memcpy(&v, p_, sizeof v);
+      acc_ |= __builtin_bswap64(v) >> n_;
+      p_ += (63 - n_) >> 3;
+      n_ |= 56;
+      return;
+    }
+    while (n_ <= 56) {
+      uint64_t byte = 0;
+      if (p_ < end_)
+        byte = *p_++;
+      else
+        ++zeroBytes_;
+      acc_ |= byte << (56 - n_);
+      n_ += 8;
+    }
+  }
+  int Available() const { return n_; }
+  // True once zero bytes were fed: only then can the stream pass its tail.
+  bool InTail() const { return zeroBytes_ != 0; }
+  bool PastTail() const {
+    const uint64_t fed = static_cast<uint64_t>(p_ - begin_) + zeroBytes_;
+    return fed * 8 - static_cast<uint64_t>(n_) > limit_;
+  }
+  unsigned Peek12() const { return static_cast<unsigned>(acc_ >> (64 - kRdmMaxCodeLength)); }
+  void Skip(int k) {
+    acc_ <<= k;
+    n_ -= k;
+  }
+  // k = 0 ... 31 bits; 0 bits read as 0.
+  unsigned Take(int k) {
+    const unsigned v = static_cast<unsigned>((acc_ >> (63 - k)) >> 1);
+    Skip(k);
+    return v;
+  }
+
+ private:
+  const uint8_t* begin_;
+  const uint8_t* p_;
+  const uint8_t* end_;
+  uint64_t limit_;
+  uint64_t zeroBytes_ = 0;
+  uint64_t acc_ = 0;  // next bit at bit 63
+  int n_ = 0;         // valid bits
+};
+
+template <size_t W>
+inline void Move(uint8_t* dst, const uint8_t* src) {
+  uint8_t t[W];
+  std::memcpy(t, src, W);
+  std::memcpy(dst, t, W);
+}
+
+// A match inside the output (distance <= pos), n >= W. Distances of W and
+// more copy in W-byte moves front to back (each reads only bytes already
+// written) and end with a move that overlaps the previous one.
+template <size_t W>
+inline void CopyChunks(uint8_t* dst, uint32_t distance, uint64_t n) {
+  const uint8_t* src = dst - distance;
+  uint64_t i = 0;
+  for (; n - i > W; i += W) Move<W>(dst + i, src + i);
+  Move<W>(dst + n - W, src + n - W);
+}
+
+inline void CopyMatchFast(uint8_t* out, uint64_t pos, uint32_t distance, uint64_t n) {
+  uint8_t* dst = out + pos;
+  if (distance > pos) {
+    RDM_CopyMatch(out, pos, distance, n);
+  } else if (n < 8) {
+    // Short matches byte by byte, which is also right when they overlap.
+    const uint8_t* src = dst - distance;
+    for (uint64_t i = 0; i < n; ++i) dst[i] = src[i];
+  } else if (distance >= 16 && n >= 16) {
+    CopyChunks<16>(dst, distance, n);
+  } else if (distance >= 8) {
+    CopyChunks<8>(dst, distance, n);
+  } else {
+    RDM_CopyMatch(out, pos, distance, n);
+  }
+}
+
+// Match symbol c = symbol - 257 to its extra-bit counts and bases: class 0
+// keeps the previous value (base 0, no bits, keep set), class k >= 1 is
+// 2^(k-1) plus k-1 bits.
+struct MatchClasses {
+  uint8_t distanceBits[kRdmSymbolCount - kRdmFirstMatchSymbol];
+  uint8_t lengthBits[kRdmSymbolCount - kRdmFirstMatchSymbol];
+  uint16_t distanceBase[kRdmSymbolCount - kRdmFirstMatchSymbol];
+  uint16_t lengthBase[kRdmSymbolCount - kRdmFirstMatchSymbol];
+};
+constexpr MatchClasses kMatchClasses = [] {
+  MatchClasses t{};
+  for (int c = 0; c < kRdmSymbolCount - kRdmFirstMatchSymbol; ++c) {
+    const int d = c / kRdmLengthClasses;
+    const int l = c % kRdmLengthClasses;
+    t.distanceBits[c] = static_cast<uint8_t>(d >= 1 ? d - 1 : 0);
+    t.lengthBits[c] = static_cast<uint8_t>(l >= 1 ? l - 1 : 0);
+    t.distanceBase[c] = static_cast<uint16_t>(d >= 1 ? 1u << (d - 1) : 0);
+    t.lengthBase[c] = static_cast<uint16_t>(l >= 1 ? 1u << (l - 1) : 0);
+  }
+  return t;
+}();
+
+// The reference's Shell sort (gaps 196 ... 1, strict comparison) as
+// insertion by shifting on words count << 16 | symbol: the same moves, so
+// the same order of equal counts.
+void SortByCountFast(RdmCodeModel& m) {
+  static constexpr int kGaps[] = {196, 98, 49, 24, 12, 6, 3, 1};
+  uint32_t v[kRdmSymbolCount];
+  for (int i = 0; i < kRdmSymbolCount; ++i) v[i] = uint32_t{m.count[i]} << 16 | static_cast<uint32_t>(i);
+  for (int gap : kGaps) {
+    for (int i = gap; i < kRdmSymbolCount; ++i) {
+      const uint32_t item = v[i];
+      // v[j - gap] has the smaller count exactly when it is below item's
+      // count with symbol bits cleared (counts stay below 32768).
+      const uint32_t key = item & 0xFFFF0000u;
+      int j = i;
+      while (j >= gap && v[j - gap] < key) {
+        v[j] = v[j - gap];
+        j -= gap;
+      }
+      v[j] = item;
+    }
+  }
+  for (int i = 0; i < kRdmSymbolCount; ++i) {
+    m.count[i] = static_cast<uint16_t>(v[i] >> 16);
+    m.order[i] = static_cast<uint16_t>(v[i]);
+  }
+}
+
+// The reference's two-queue tree (leaves from the least frequent end,
+// internal nodes in creation order, a tie to the leaf) with selects instead
+// of branches: both queues read from padded copies, an exhausted queue
+// reading as weight 32767.
+void BuildTreeFast(RdmCodeModel& m) {
+  constexpr uint16_t kExhausted = 32767;
+  uint16_t leafWeight[kRdmSymbolCount + 1];  // leaf i at i + 1; slot 0: none left
+  uint16_t nodeWeight[kRdmSymbolCount];      // node k once made; later ones: none
+  leafWeight[0] = kExhausted;
+  for (int i = 0; i < kRdmSymbolCount; ++i) {
+    leafWeight[i + 1] = m.count[i];
+    nodeWeight[i] = kExhausted;
+  }
+  int leaf = kRdmSymbolCount - 1;
+  int oldest = 0;
+  for (int k = 0; k < kRdmSymbolCount - 1; ++k) {
+    unsigned weight = 0;
+    for (int c = 0; c < 2; ++c) {
+      const uint16_t nw = nodeWeight[oldest];
+      const uint16_t lw = leafWeight[leaf + 1];
+      // All ones when the node is taken: the selects stay arithmetic.
+      const int take = static_cast<int>(nw < lw);
+      const int mask = -take;
+      const int child = leaf ^ ((leaf ^ (kRdmSymbolCount + oldest)) & mask);
+      m.node[k][c] = static_cast<uint16_t>(child);
+      weight += static_cast<unsigned>(lw ^ ((lw ^ nw) & mask));
+      oldest += take;
+      leaf -= 1 - take;
+    }
+    m.node[k][2] = static_cast<uint16_t>(weight);
+    nodeWeight[k] = static_cast<uint16_t>(weight);
+  }
+}
+
+// Leaves per depth: internal nodes only have children made before them, so
+// one pass from the root down gives every node its depth.
+void CountDepthsFast(const RdmCodeModel& m, int* lengths) {
+  uint16_t depth[kRdmSymbolCount];  // internal node depths; the last slot takes leaves
+  depth[kRdmSymbolCount - 2] = 0;
+  for (int k = kRdmSymbolCount - 2; k >= 0; --k) {
+    const int d = depth[k] + 1;
+    for (int c = 0; c < 2; ++c) {
+      const unsigned child = m.node[k][c];
+      const bool leaf = child < kRdmSymbolCount;
+      lengths[d] += leaf;
+      depth[leaf ? kRdmSymbolCount - 1 : child - kRdmSymbolCount] = static_cast<uint16_t>(d);
+    }
+  }
+}
+
+// Canonical codes are consecutive, so their table ranges follow each other:
+// the table fills front to back, 2^(12 - length) entries per symbol.
+void FillTableFast(RdmCodeModel& m, const int* lengths) {
+  uint16_t* t = m.table;
+  int position = 0;
+  for (int len = 1; len <= kRdmMaxCodeLength; ++len) {
+    const int run = 1 << (kRdmMaxCodeLength - len);
+    for (int k = 0; k < lengths[len] && position < kRdmSymbolCount; ++k) {
+      const uint16_t symbol = m.order[position++];
+      const uint16_t entry = static_cast<uint16_t>(symbol | (len << 12));
+      for (int i = 0; i < run; ++i) t[i] = entry;
+      t += run;
+      m.codeLength[symbol] = static_cast<uint16_t>(len);
+    }
+  }
+}
+
+}  // namespace
+
+void RDM_MakecodeFast(RdmCodeModel& m) {
+  SortByCountFast(m);
+  BuildTreeFast(m);
+  int lengths[kRdmMaxTreeDepth + 1] = {};
+  CountDepthsFast(m, lengths);
+  RDM_LimitLengths(lengths);
+  FillTableFast(m, lengths);
+  std::fill(m.count, m.count + kRdmSymbolCount, uint16_t{1});
+  m.total = kRdmRebuiltTotal;
+}
+
+RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint8_t* out,
+                         uint64_t capacity, uint64_t length) {
+  std::fill(m.count, m.count + kRdmSymbolCount, uint16_t{1});
+  RDM_MakecodeFast(m);
+  m.total = kRdmFirstTotal;
+  if (length == 0) return {RdmStatus::Ok, 0};
+  // Symbols left until the next rebuild, kept here rather than in the model
+  // (which output stores could alias); written back before every return.
+  unsigned left = kRdmRebuildTotal - kRdmFirstTotal;
+  auto done = [&](RdmStatus status, uint64_t produced) {
+    m.total = static_cast<uint16_t>(kRdmRebuildTotal - left);
+    return RdmResult{status, produced};
+  };
+  uint64_t produced = 0;
+  const uint64_t roomEnd = capacity < length ? capacity : length;
+  FastBits in(bits, size);
+  uint32_t distance = 1;
+  uint32_t lengthCode = 1;
+  for (;;) {
+    // A symbol with both extra-bit fields takes at most 12 + 13 + 7 bits.
+    if (in.Available() < 32) in.Refill();
+    const uint16_t entry = m.table[in.Peek12()];
+    const unsigned symbol = entry & 0x1FFu;
+    ++m.count[symbol];
+    if (--left == 0) {  // the new code applies from the next symbol on
+      RDM_MakecodeFast(m);
+      left = kRdmRebuildTotal - kRdmRebuiltTotal;
+    }
+    if (symbol == kRdmEndSymbol) return done(RdmStatus::EndSymbol, produced);
+    in.Skip(entry >> 12);
+    const bool roomy = roomEnd - produced >= kRoomForAnySymbol;
+    const bool tail = in.InTail();
+    if (tail && in.PastTail()) return done(RdmStatus::Truncated, produced);
+    if (symbol < kRdmEndSymbol) {
+      if (!roomy && produced >= capacity) return done(RdmStatus::Overrun, produced);
+      out[produced++] = static_cast<uint8_t>(symbol);
+      if (!roomy && produced == length) return done(RdmStatus::Ok, produced);
+      continue;
+    }
+    const unsigned c = symbol - kRdmFirstMatchSymbol;
+    // The distance's extra bits come first; class 0 keeps the previous value.
+    const uint32_t newDistance = kMatchClasses.distanceBase[c] + in.Take(kMatchClasses.distanceBits[c]);
+    const uint32_t newLength = kMatchClasses.lengthBase[c] + in.Take(kMatchClasses.lengthBits[c]);
+    distance = newDistance != 0 ? newDistance : distance;
+    lengthCode = newLength != 0 ? newLength : lengthCode;
+    if (tail && in.PastTail()) return done(RdmStatus::Truncated, produced);
+    uint64_t n = lengthCode + 2u;
+    if (!roomy) {
+      if (n > length - produced) n = length - produced;
+      if (capacity - produced < n) return done(RdmStatus::Overrun, produced);
+    }
+    CopyMatchFast(out, produced, distance, n);
+    produced += n;
+    if (!roomy && produced == length) return done(RdmStatus::Ok, produced);
+  }
+}

@@ -52,14 +52,33 @@ class BlockOffset {
 };
 
 // ---- Pixels ---------------------------------------------------------------
+// A pixel's three components (0 .. 255) sit in 12-bit fields of one word, so
+// that the means and the range tests work on all three at once: a sum of four
+// pixels plus 3 stays below 4096, and a biased difference stays positive.
 struct Pixel {
-  int32_t c[3];     // components 0 .. 255
+  uint64_t c;       // component k in bits 12k .. 12k + 11
   uint32_t intent;  // intent byte, carried unchanged
+
+  int32_t C(int k) const { return static_cast<int32_t>((c >> (12 * k)) & 0xFFFu); }
 };
 
-// diff within -limit .. limit.
-[[gnu::always_inline]] inline bool Within(int32_t diff, int32_t limit) {
-  return static_cast<uint32_t>(diff + limit) <= static_cast<uint32_t>(2 * limit);
+constexpr uint64_t kFieldOnes = 1ull | 1ull << 12 | 1ull << 24;
+
+constexpr uint64_t PackColour(uint32_t c0, uint32_t c1, uint32_t c2) {
+  return c0 | static_cast<uint64_t>(c1) << 12 | static_cast<uint64_t>(c2) << 24;
+}
+
+// Whether every component of a - b lies within -L_k .. L_k, with limits of
+// at most 25. Per field v = 1024 + L + a - b (always 769 .. 1304, so no field
+// borrows from the next): in range when v >= 1024 (bit 10) and
+// v + 1023 - 2L < 2048 (bit 11 clear).
+template <uint32_t L0, uint32_t L1, uint32_t L2>
+[[gnu::always_inline]] inline bool WithinAll(uint64_t a, uint64_t b) {
+  constexpr uint64_t kBias = PackColour(1024 + L0, 1024 + L1, 1024 + L2);
+  constexpr uint64_t kTop = PackColour(1023 - 2 * L0, 1023 - 2 * L1, 1023 - 2 * L2);
+  const uint64_t v = a + kBias - b;
+  const uint64_t w = v + kTop;
+  return (((v & (0x400 * kFieldOnes)) ^ (0x400 * kFieldOnes)) | (w & (0x800 * kFieldOnes))) == 0;
 }
 
 // Intent class 1 selects element 1 of the LUT pair; classes 0, 2, 3 element 0.
@@ -148,7 +167,7 @@ class LutView {
   // Per-pixel lookup with the block offset d.
   [[gnu::always_inline]] Entry<N> Pixel(const jfk3d::Pixel& px, uint32_t d) const {
     const int32_t o = static_cast<int32_t>(d);
-    return At(ClassFlag(px.intent), NodeIndex(pos_[px.c[0]], pos_[px.c[1]], pos_[px.c[2]], o));
+    return At(ClassFlag(px.intent), NodeIndex(pos_[px.C(0)], pos_[px.C(1)], pos_[px.C(2)], o));
   }
   // Two-offset lookup of colour m with class flag f: entries at d/2 and
   // d/2 + 128, one in each half of the node step, averaged with bit 22.
@@ -172,18 +191,15 @@ template <int N>
 class Smoothing {
  public:
   void Invalidate() { valid_ = false; }
-  [[gnu::always_inline]] Entry<N> Apply(const Entry<N>& fresh, const int32_t ref[3], uint32_t flag, uint32_t s) {
+  [[gnu::always_inline]] Entry<N> Apply(const Entry<N>& fresh, uint64_t ref, uint32_t flag, uint32_t s) {
     // Whether to smooth depends on noise in the image, so it is a select,
     // not a branch.
-    const bool near = valid_ & (flag == flag_) & Within(ref[0] - ref_[0], 8) & Within(ref[1] - ref_[1], 8) &
-                      Within(ref[2] - ref_[2], 20);
+    const bool near = valid_ & (flag == flag_) & WithinAll<8, 8, 20>(ref, ref_);
     const Entry<N> mean = EntryMean(last_, fresh, RandSmoothBit(s));
     const uint64_t keep = 0 - static_cast<uint64_t>(near);
     for (int i = 0; i < Entry<N>::kChunks; ++i)
       last_.chunk[i] = fresh.chunk[i] ^ ((mean.chunk[i] ^ fresh.chunk[i]) & keep);
-    ref_[0] = ref[0];
-    ref_[1] = ref[1];
-    ref_[2] = ref[2];
+    ref_ = ref;
     flag_ = flag;
     valid_ = true;
     return last_;
@@ -192,7 +208,7 @@ class Smoothing {
  private:
   bool valid_ = false;
   uint32_t flag_ = 0;
-  int32_t ref_[3] = {0, 0, 0};
+  uint64_t ref_ = 0;
   Entry<N> last_{};
 };
 
@@ -200,26 +216,22 @@ class Smoothing {
 // Two-column block: TL - BR, TR - TL and TR - BL within -25 .. 25 on every
 // component (BL - BR is not tested) and the four class flags equal.
 [[gnu::always_inline]] inline bool FlatQuad(const Pixel& tl, const Pixel& tr, const Pixel& bl, const Pixel& br) {
-  bool ok = (ClassFlag(tl.intent) == ClassFlag(tr.intent)) & (ClassFlag(tl.intent) == ClassFlag(bl.intent)) &
-            (ClassFlag(tl.intent) == ClassFlag(br.intent));
-  ForInks<3>([&](auto k) __attribute__((always_inline)) {
-    ok &= Within(tl.c[k] - br.c[k], 25) & Within(tr.c[k] - tl.c[k], 25) & Within(tr.c[k] - bl.c[k], 25);
-  });
-  return ok;
+  const bool classes = (ClassFlag(tl.intent) == ClassFlag(tr.intent)) & (ClassFlag(tl.intent) == ClassFlag(bl.intent)) &
+                       (ClassFlag(tl.intent) == ClassFlag(br.intent));
+  return classes & WithinAll<25, 25, 25>(tl.c, br.c) & WithinAll<25, 25, 25>(tr.c, tl.c) &
+         WithinAll<25, 25, 25>(tr.c, bl.c);
 }
 // One-column block: TL - BL within -25 .. 25 and the two class flags equal.
 [[gnu::always_inline]] inline bool FlatPair(const Pixel& tl, const Pixel& bl) {
-  bool ok = ClassFlag(tl.intent) == ClassFlag(bl.intent);
-  ForInks<3>([&](auto k) __attribute__((always_inline)) { ok &= Within(tl.c[k] - bl.c[k], 25); });
-  return ok;
+  return (ClassFlag(tl.intent) == ClassFlag(bl.intent)) & WithinAll<25, 25, 25>(tl.c, bl.c);
 }
 
 // ---- Lookups through a form ------------------------------------------------------
 // Four-pixel means, with the rounding term t = bits 23-24 of the state.
 [[gnu::always_inline]] inline void Means(const Pixel& tl, const Pixel& tr, const Pixel& bl, const Pixel& br, uint32_t s,
                                          int32_t m[3]) {
-  const int32_t t = static_cast<int32_t>(RandMeanTerm(s));
-  ForInks<3>([&](auto k) __attribute__((always_inline)) { m[k] = (tl.c[k] + tr.c[k] + bl.c[k] + br.c[k] + t) >> 2; });
+  const uint64_t sum = tl.c + tr.c + bl.c + br.c + RandMeanTerm(s) * kFieldOnes;
+  ForInks<3>([&](auto k) __attribute__((always_inline)) { m[k] = static_cast<int32_t>((sum >> (12 * k + 2)) & 0xFF); });
 }
 
 // Two-offset lookup of a colour with class flag f, each entry through the
@@ -242,7 +254,7 @@ template <int N, class Form>
   Entry<N> e;
   if (!form.OwnEntry(px, e)) {
     e = lut.Pixel(px, d);
-    form.Transform(e, ClassFlag(px.intent), std::max({px.c[0], px.c[1], px.c[2]}));
+    form.Transform(e, ClassFlag(px.intent), std::max({px.C(0), px.C(1), px.C(2)}));
   }
   return e;
 }
@@ -268,7 +280,8 @@ class Band {
   [[gnu::always_inline]] Pixel Read(int line, int64_t i) const {
     const int64_t at = i * stride_;
     const uint8_t* const* c = comp_ + 3 * line;
-    return Pixel{{c[0][at], c[1][at], c[2][at]}, SteppedIntent ? intent_[line][i * intentStep_] : fixedIntent_[line]};
+    return Pixel{PackColour(c[0][at], c[1][at], c[2][at]),
+                 SteppedIntent ? intent_[line][i * intentStep_] : fixedIntent_[line]};
   }
 
  private:

@@ -24,26 +24,28 @@ int JFKColorConvert3DKernelSet<N, Form>::ExpandH2NxV2(JFKColorCvtLut* const* lut
   if (end <= start) return 0;
   const LutView<N> lut(lutPair);
   Form form(lutPair, formBlock);
-  WithBand(*input, intent, pixelOffset, bytesPerSample, intentStep, [&](const auto& band) {
-    BlockOffset offset(seed);
-    Smoothing<N> smoothing;
-    uint32_t s = seed;
-    for (int64_t i = start; i < end; ++i) {
-      const Pixel px = band.Read(0, i);
-      const uint32_t f = ClassFlag(px.intent);
-      for (int64_t x = i * scale; x < (i + 1) * scale; x += 2) {
-        const uint32_t d = offset.Next((x & 2) != 0, s);
-        Entry<N> inks = smoothing.Apply(FlatLookup(lut, form, px.c, f, d, s), px.c, f, s);
-        form.AfterFlat(inks, px.c, f);
-        form.Write(out.ink[0], x, inks, inks);
-        if (out.intent[0]) {
-          out.intent[0][x] = static_cast<uint8_t>(px.intent);
-          out.intent[0][x + 1] = static_cast<uint8_t>(px.intent);
+  WithBand(
+      *input, intent, pixelOffset, bytesPerSample, intentStep, [&](const auto& band) __attribute__((always_inline)) {
+        BlockOffset offset(seed);
+        Smoothing<N> smoothing;
+        uint32_t s = seed;
+        for (int64_t i = start; i < end; ++i) {
+          const Pixel px = band.Read(0, i);
+          const int32_t colour[3] = {px.C(0), px.C(1), px.C(2)};
+          const uint32_t f = ClassFlag(px.intent);
+          for (int64_t x = i * scale; x < (i + 1) * scale; x += 2) {
+            const uint32_t d = offset.Next((x & 2) != 0, s);
+            Entry<N> inks = smoothing.Apply(FlatLookup(lut, form, colour, f, d, s), px.c, f, s);
+            form.AfterFlat(inks, colour, f);
+            form.Write(out.ink[0], x, inks, inks);
+            if (out.intent[0]) {
+              out.intent[0][x] = static_cast<uint8_t>(px.intent);
+              out.intent[0][x + 1] = static_cast<uint8_t>(px.intent);
+            }
+            s = NextRand(s);
+          }
         }
-        s = NextRand(s);
-      }
-    }
-  });
+      });
   return 0;
 }
 

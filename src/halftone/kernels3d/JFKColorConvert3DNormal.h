@@ -88,26 +88,27 @@ int JFKColorConvert3DKernelSet<N, Form>::Normal(JFKColorCvtLut* const* lutPair, 
   const int64_t x1 = static_cast<int64_t>(end) * scale;
   JFKSetWritingArea(interm, static_cast<int32_t>(x0), static_cast<int32_t>(x1));
   if (x1 <= x0) return 0;
-  WithBand(*input, intent, pixelOffset, bytesPerSample, intentStep, [&](const auto& band) {
-    if (scale == 1) {
-      int64_t x = x0;
-      for (; x + 1 < x1; x += 2) {
-        blocks.template Block<true>(x, band.Read(0, x), band.Read(0, x + 1), band.Read(1, x), band.Read(1, x + 1));
-      }
-      if (x < x1) {
-        const Pixel top = band.Read(0, x), bottom = band.Read(1, x);
-        blocks.template Block<false>(x, top, top, bottom, bottom);
-      }
-      return;
-    }
-    // Scales 2, 4, 8: the pixel pair of one input column serves scale / 2 blocks.
-    for (int64_t i = start; i < end; ++i) {
-      const Pixel top = band.Read(0, i), bottom = band.Read(1, i);
-      for (int64_t x = i * scale; x < (i + 1) * scale; x += 2) {
-        blocks.template Block<false>(x, top, top, bottom, bottom);
-      }
-    }
-  });
+  WithBand(
+      *input, intent, pixelOffset, bytesPerSample, intentStep, [&](const auto& band) __attribute__((always_inline)) {
+        if (scale == 1) {
+          int64_t x = x0;
+          for (; x + 1 < x1; x += 2) {
+            blocks.template Block<true>(x, band.Read(0, x), band.Read(0, x + 1), band.Read(1, x), band.Read(1, x + 1));
+          }
+          if (x < x1) {
+            const Pixel top = band.Read(0, x), bottom = band.Read(1, x);
+            blocks.template Block<false>(x, top, top, bottom, bottom);
+          }
+          return;
+        }
+        // Scales 2, 4, 8: the pixel pair of one input column serves scale / 2 blocks.
+        for (int64_t i = start; i < end; ++i) {
+          const Pixel top = band.Read(0, i), bottom = band.Read(1, i);
+          for (int64_t x = i * scale; x < (i + 1) * scale; x += 2) {
+            blocks.template Block<false>(x, top, top, bottom, bottom);
+          }
+        }
+      });
   return 0;
 }
 

@@ -47,47 +47,48 @@ int JFKColorConvert3DKernelSet<N, Form>::ReduceH(JFKColorCvtLut* const* lutPair,
   const int64_t last = static_cast<int64_t>(end) * lo / hi;
   JFKSetWritingArea(interm, static_cast<int32_t>(first), static_cast<int32_t>(last));
   if (first >= last) return 0;
-  WithBand(*input, intent, pixelOffset, bytesPerSample, intentStep, [&](const auto& band) {
-    const LutView<N> lut(lutPair);
-    Form form(lutPair, formBlock);
-    BlockOffset offset(seed);
-    const bool hasIntent = out.HasIntent();
-    uint32_t s = seed;
-    int64_t i = start;
-    for (int64_t o = first; o < last; ++o, i += 2) {
-      const uint32_t d = offset.Next((o & 1) != 0, s);
-      const Pixel tl = band.Read(0, i), tr = band.Read(0, i + 1);
-      const Pixel bl = band.Read(1, i), br = band.Read(1, i + 1);
-      if (FlatQuad(tl, tr, bl, br) && form.MayBeFlat(tl.intent | tr.intent | bl.intent | br.intent)) {
-        int32_t m[3];
-        Means(tl, tr, bl, br, s, m);
-        const uint32_t f = ClassFlag(tl.intent);
-        Entry<N> inks = FlatLookup(lut, form, m, f, d, s);
-        form.AfterFlat(inks, m, f);
-        form.WriteColumn(out.ink[0], o, inks);
-        form.WriteColumn(out.ink[1], o, inks);
-      } else {
-        const Pixel* px[4] = {&tl, &tr, &bl, &br};
-        Entry<N> e[4];
-        for (int p = 0; p < 4; ++p) e[p] = PixelLookup(lut, form, *px[p], d);
-        if (method == 0) {
-          form.WriteColumn(out.ink[0], o, EntryMean(e[0], e[1], 0));
-          form.WriteColumn(out.ink[1], o, EntryMean(e[2], e[3], 0));
-        } else {
-          const JFKColorCvtLut* l[4];
-          for (int p = 0; p < 4; ++p) l[p] = lutPair[ClassFlag(px[p]->intent)];
-          form.WriteColumn(out.ink[0], o, DecodedMean(e[0], e[1], l[0], l[1]));
-          form.WriteColumn(out.ink[1], o, DecodedMean(e[2], e[3], l[2], l[3]));
+  WithBand(
+      *input, intent, pixelOffset, bytesPerSample, intentStep, [&](const auto& band) __attribute__((always_inline)) {
+        const LutView<N> lut(lutPair);
+        Form form(lutPair, formBlock);
+        BlockOffset offset(seed);
+        const bool hasIntent = out.HasIntent();
+        uint32_t s = seed;
+        int64_t i = start;
+        for (int64_t o = first; o < last; ++o, i += 2) {
+          const uint32_t d = offset.Next((o & 1) != 0, s);
+          const Pixel tl = band.Read(0, i), tr = band.Read(0, i + 1);
+          const Pixel bl = band.Read(1, i), br = band.Read(1, i + 1);
+          if (FlatQuad(tl, tr, bl, br) && form.MayBeFlat(tl.intent | tr.intent | bl.intent | br.intent)) {
+            int32_t m[3];
+            Means(tl, tr, bl, br, s, m);
+            const uint32_t f = ClassFlag(tl.intent);
+            Entry<N> inks = FlatLookup(lut, form, m, f, d, s);
+            form.AfterFlat(inks, m, f);
+            form.WriteColumn(out.ink[0], o, inks);
+            form.WriteColumn(out.ink[1], o, inks);
+          } else {
+            const Pixel* px[4] = {&tl, &tr, &bl, &br};
+            Entry<N> e[4];
+            for (int p = 0; p < 4; ++p) e[p] = PixelLookup(lut, form, *px[p], d);
+            if (method == 0) {
+              form.WriteColumn(out.ink[0], o, EntryMean(e[0], e[1], 0));
+              form.WriteColumn(out.ink[1], o, EntryMean(e[2], e[3], 0));
+            } else {
+              const JFKColorCvtLut* l[4];
+              for (int p = 0; p < 4; ++p) l[p] = lutPair[ClassFlag(px[p]->intent)];
+              form.WriteColumn(out.ink[0], o, DecodedMean(e[0], e[1], l[0], l[1]));
+              form.WriteColumn(out.ink[1], o, DecodedMean(e[2], e[3], l[2], l[3]));
+            }
+            form.AfterNonFlat();
+          }
+          if (hasIntent) {
+            out.intent[0][o] = static_cast<uint8_t>(tl.intent);
+            out.intent[1][o] = static_cast<uint8_t>(bl.intent);
+          }
+          s = NextRand(s);
         }
-        form.AfterNonFlat();
-      }
-      if (hasIntent) {
-        out.intent[0][o] = static_cast<uint8_t>(tl.intent);
-        out.intent[1][o] = static_cast<uint8_t>(bl.intent);
-      }
-      s = NextRand(s);
-    }
-  });
+      });
   return 0;
 }
 

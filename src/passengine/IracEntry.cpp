@@ -24,6 +24,9 @@ constexpr const IRAC_ENGINE_ENTRIES* kBuiltIn[2] = {&kUnavailable, &kUnavailable
 
 std::atomic<const IRAC_ENGINE_ENTRIES*> g_override[2] = {nullptr, nullptr};
 
+// What a null pixel-shift list stands for: no shift for any colour.
+constexpr int8_t kNoShifts[32] = {};
+
 int ModeIndex(uint8_t mode) { return mode == kIracModeBand ? 0 : 1; }
 
 bool HasFlag(uint32_t flags, uint32_t flag) { return (flags & flag) != 0; }
@@ -72,7 +75,8 @@ int IRAC_StartJob(IRAC_INSTANCE_DEF** instance, IRACS_IDENTIFIER* identifier, IR
   const IRAC_JOB_IDENTITY identity = {secondId ? identifier->secondId : (identifier->id & 0xFFu),
                                       identifier->paperSource};
   const IRAC_PRINTDATA data = {printData->lineWidth, printData->pageLength, printData->colorNum, 1};
-  const IRAC_OPTION_COPY opt = {option->value, option->pixelShift, 0, option->flags, 0};
+  int8_t* shifts = option->pixelShift != nullptr ? option->pixelShift : const_cast<int8_t*>(kNoShifts);
+  const IRAC_OPTION_COPY opt = {option->value, shifts, 0, option->flags, 0};
 
   if (HasFlag(opt.flags, kIracOptionRefused)) return kIracErrArgument;
   // Mandatory host slots, in the order they are checked.

@@ -196,6 +196,11 @@ TEST_F(IracEntry, IdentityFormsAndModeByte) {
     EXPECT_EQ(FakeEngine::identity.engineId, k.engineId) << k.kind << "/" << k.sub;
     EXPECT_EQ(instance->mode, k.mode);
   }
+  // A null shift list reaches the engine as a list of zeros.
+  option.pixelShift = nullptr;
+  ASSERT_EQ(Start(&host.Common()), 0);
+  ASSERT_NE(FakeEngine::option.pixelShift, nullptr);
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(FakeEngine::option.pixelShift[i], 0);
   FakeEngine::startCode = 77;
   instance = kUnset;
   EXPECT_EQ(Start(&host.Common()), 77);

@@ -1,10 +1,12 @@
 // LUT slice: typed access to the LUT of one intent.
 #include "halftone/JFKZRAS2LutSlc.h"
 
+#include "halftone/JFKAdjustColor.h"
 #include "halftone/JFKColorCvtLut.h"
 #include "halftone/JFKDutyFactor.h"
 #include "halftone/JFKMemMgr.h"
 #include "halftone/JFKZRAS2LutColorData.h"
+#include "halftone/JFKZRAS2LutGRYX.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ JFKZRAS2LutSlc* Wrap(void* lut, uint32_t type, JFKMemMgr* mem) {
   auto* slc = static_cast<JFKZRAS2LutSlc*>(JFKAllocMem(mem, sizeof(JFKZRAS2LutSlc)));
   if (slc == nullptr) {
     if (type == kJFKLutSlcTypeGRYX) {
-      JFKFreeMem(mem, lut);
+      JFKDeleteZRAS2LutGRYXData(static_cast<JFKZRAS2LutGRYXData*>(lut), mem);
     } else {
       JFKDeleteZRAS2LutColorData(static_cast<JFKColorCvtLut*>(lut), mem);
     }
@@ -84,6 +86,12 @@ JFKZRAS2LutSlc* JFKCreateZRAS2LutSlc(const JFKLutResParser* parser, uint32_t typ
                                            clr, mem),
                 type, mem);
   }
+  if (type == kJFKLutSlcTypeGRYX) {
+    if (ht == nullptr || option == nullptr) return nullptr;
+    return Wrap(JFKCreateZRAS2LutGRYXData(parser, 1, targetGrid, ht->ulDocType,
+                                          option + kJFKAdjustWords, clr, mem),
+                type, mem);
+  }
   return nullptr;
 }
 
@@ -97,6 +105,8 @@ uint32_t JFKDeleteZRAS2LutSlc(JFKZRAS2LutSlc* slc, JFKMemMgr* mem) {
   if (slc == nullptr) return kJFKLutSlcErrNull;
   if (slc->type == kJFKLutSlcType3D || slc->type == kJFKLutSlcType4D) {
     JFKDeleteZRAS2LutColorData(static_cast<JFKColorCvtLut*>(slc->lut), mem);
+  } else if (slc->type == kJFKLutSlcTypeGRYX) {
+    JFKDeleteZRAS2LutGRYXData(static_cast<JFKZRAS2LutGRYXData*>(slc->lut), mem);
   } else {
     return kJFKLutSlcErrType;
   }

@@ -173,6 +173,94 @@ Blob UserColorTable(uint8_t inks, int16_t entries, const Blob& data) {
   return b;
 }
 
+Blob CalibTable::Bytes() const {
+  const uint32_t n = static_cast<uint32_t>(curves.size());
+  Blob b;
+  PutLe32(b, 0);  // total size, written last
+  PutLe32(b, 0);
+  PutLe16(b, version);
+  PutLe16(b, 0);
+  PutLe32(b, 0);
+  PutLe32(b, entries);
+  PutLe32(b, twelve);
+  PutLe32(b, count ? *count : n);
+  PutLe32(b, 0);
+  for (uint32_t i = 0; i < n; ++i) {
+    PutLe32(b, static_cast<uint32_t>(i < offsets.size() ? offsets[i] : 32 + 8 * n + 512 * i));
+    PutLe32(b, static_cast<uint32_t>(curves[i].id));
+  }
+  for (const CalibCurve& c : curves)
+    for (int i = 0; i < 256; ++i)
+      PutLe16(b, static_cast<uint16_t>(c.values.empty() ? i - 128 : c.values[static_cast<size_t>(i)]));
+  if (b.size() < n * 512 + 128) b.resize(n * 512 + 128, 0);
+  const uint32_t total = static_cast<uint32_t>(totalSize ? *totalSize : static_cast<int32_t>(b.size()));
+  for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(total >> (8 * i));
+  return b;
+}
+
+namespace {
+
+void PutNames(Blob& b, const std::vector<CfgName>& names) {
+  b.push_back(static_cast<uint8_t>(names.size()));
+  for (const CfgName& n : names) {
+    b.push_back(static_cast<uint8_t>(n.name.size()));
+    b.insert(b.end(), n.name.begin(), n.name.end());
+    b.push_back(n.value);
+  }
+}
+
+void SetLe32(Blob& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+Blob CfgResource::Bytes() const {
+  Blob b(tag.begin(), tag.end());
+  b.resize(32, 0);
+  b[8] = static_cast<uint8_t>(version);
+  b[9] = static_cast<uint8_t>(version >> 8);
+  SetLe32(b, 16, static_cast<uint32_t>(list1At ? *list1At : static_cast<int32_t>(b.size())));
+  PutNames(b, list1);
+  SetLe32(b, 20, static_cast<uint32_t>(list2At ? *list2At : static_cast<int32_t>(b.size())));
+  PutNames(b, list2);
+  SetLe32(b, 24, static_cast<uint32_t>(modesAt ? *modesAt : static_cast<int32_t>(b.size())));
+  b.push_back(static_cast<uint8_t>(modes.size()));
+  const size_t table = b.size();
+  b.resize(table + 8 * modes.size(), 0);
+  std::vector<uint32_t> blockAt;
+  for (const CfgBlock& k : blocks) {
+    blockAt.push_back(static_cast<uint32_t>(b.size()));
+    b.push_back(k.rows);
+    b.push_back(k.width);
+    const size_t n = static_cast<size_t>(k.rows) * k.width;
+    for (size_t i = 0; i < n; ++i) {
+      const uint16_t v = i < k.values.size() ? k.values[i] : static_cast<uint16_t>(i + 1);
+      b.push_back(static_cast<uint8_t>(v));
+      if (version != 2) b.push_back(static_cast<uint8_t>(v >> 8));
+    }
+  }
+  for (size_t i = 0; i < modes.size(); ++i) {
+    const CfgMode& m = modes[i];
+    const size_t at = table + 8 * i;
+    b[at] = m.key1;
+    b[at + 1] = m.key2;
+    b[at + 2] = m.value1;
+    b[at + 3] = m.value2;
+    SetLe32(b, at + 4, m.block < blockAt.size() ? blockAt[m.block] : 0xFFFFFF);
+  }
+  return b;
+}
+
+Blob CorrectionIds(char form, const Blob& ids, std::optional<uint16_t> stored) {
+  const uint16_t count = stored ? *stored : static_cast<uint16_t>(ids.size() + 1);
+  Blob b = {static_cast<uint8_t>(form), static_cast<uint8_t>(count)};
+  if (form == '0') b.push_back(static_cast<uint8_t>(count >> 8));
+  b.push_back(0);
+  Append(b, ids);
+  return b;
+}
+
 std::vector<std::string> IndexColumns() {
   return {"CMM-ID", "INK-ID",   "cSMB-ID", "mSMB-ID", "SMB-ID",  "bSMB-ID", "ubec_dither",
           "ubec_vinfo", "ink_set", "Micro", "Halftone", "media", "H-RES",   "V-RES",

@@ -116,6 +116,50 @@ LutChunk Ctcn(const CtcnSpec& spec);
 // User colour table of the job options: ink count, entry count, entries.
 Blob UserColorTable(uint8_t inks, int16_t entries, const Blob& data);
 
+// ---- Calibration table, correction config, correction ids -------------
+struct CalibCurve {
+  int32_t id = 0;
+  std::vector<int16_t> values;  // 256 values; empty = value i is i - 128
+};
+struct CalibTable {
+  std::vector<CalibCurve> curves = {CalibCurve{}};
+  uint16_t version = 400;
+  uint32_t entries = 256;
+  uint32_t twelve = 12;
+  std::optional<uint32_t> count;        // curve count field; default the curves
+  std::optional<int32_t> totalSize;     // default: the bytes written, at least n x 512 + 128
+  std::vector<int32_t> offsets;         // directory offsets that override the layout
+  Blob Bytes() const;
+};
+
+struct CfgName {
+  std::string name;
+  uint8_t value = 0;
+};
+struct CfgMode {
+  uint8_t key1 = 0, key2 = 0, value1 = 255, value2 = 255;
+  size_t block = 0;  // index into the offset blocks
+};
+struct CfgBlock {
+  uint8_t rows = 1;
+  uint8_t width = 1;
+  std::vector<uint16_t> values;  // rows x width; empty = value k is k + 1
+};
+struct CfgResource {
+  std::string tag = "HL<c";
+  uint16_t version = 2;  // 2: 1-byte values, 3: 2-byte values
+  std::vector<CfgName> list1 = {{"NAME", 0}};
+  std::vector<CfgName> list2 = {{"PAPER", 0}};
+  std::vector<CfgMode> modes = {CfgMode{}};
+  std::vector<CfgBlock> blocks = {CfgBlock{}};
+  std::optional<int32_t> list1At, list2At, modesAt;  // offsets that override the layout
+  Blob Bytes() const;
+};
+
+// The correction-id blob: form ' ' (u8 count + 1) or '0' (LE16 count + 1);
+// stored overrides the count field.
+Blob CorrectionIds(char form, const Blob& ids, std::optional<uint16_t> stored = std::nullopt);
+
 // ---- Index text ----------------------------------------------------------
 // One mode: column name -> field text. A column the mode does not name is
 // written as "-" (which reads as -1).

@@ -39,7 +39,7 @@ struct tagHTINITSTRUCT {
     uint32_t ulLink12001;
     uint16_t usLink12002_3;    // (12002 << 8) + 12003
     CTolvaBuffer* pTolvaBuffer;
-    tagHTSTRUCT3_5* pHtStruct;  // the host's settings with the adjusted values written back
+    tagHTSTRUCT3_5* pHtStruct;  // the page's settings (adjusted values written back); valid during the call only
     CJFKDLL* pJFKDLL;
     COutModule* pOutModule;    // the pass engine's sink; null on the other routes
     uint32_t ulCB;             // ex_option CB

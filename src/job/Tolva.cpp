@@ -415,7 +415,7 @@ int CTolva::CreateMWCmd()
 int CTolva::SetCDG(int halftoneType, int colorCorrection)
 {
     if (m_pCDG == nullptr || m_pPrtMode == nullptr)
-        return m_lStatus;
+        return 0;
     const tagPRTSTRUCT3_12& p = m_pPrtMode->GetPrtStruct();
     const tagPRTINFOSTRUCT& info = m_pPrtMode->GetPrtInfo();
     _CDG_PRINT_MODE_INFO mode{};
@@ -429,13 +429,14 @@ int CTolva::SetCDG(int halftoneType, int colorCorrection)
     mode.bit_p_color = p.bit_p_color;
     mode.mode_id = info.usModeId11025 == kAbsent ? 0 : m_ulModeId;
     m_pCDG->SetPrintModeInfo(m_ulPageImage ? CDG_MODE_PAGE_IMAGE : CDG_MODE_RASTER, &mode);
-    return m_lStatus;
+    return 0;
 }
 
 int CTolva::SetBRS()
 {
+    // Nothing to set up: 0, and the status field is left as it is.
     if (m_pBRSDLL == nullptr || m_pBRS != nullptr || m_pPrtMode == nullptr)
-        return m_lStatus;
+        return 0;
     const tagPRTSTRUCT3_12& p = m_pPrtMode->GetPrtStruct();
     const tagPRTINFOSTRUCT& info = m_pPrtMode->GetPrtInfo();
     tagBRSINITSTRUCT init{};
@@ -459,19 +460,21 @@ int CTolva::SetBRS()
         init.pfnGetValue = m_pOutput->GetIRAC()->GetValueEntry();
     }
     if (init.pszCorrectionFile == nullptr && init.pCorrectionData == nullptr)
-        return m_lStatus;
-    return Guard(TOLVA_ERR_BUILD, [&] {
+        return 0;
+    const int32_t kept = m_lStatus;
+    const int r = Guard(TOLVA_ERR_BUILD, [&] {
         m_pBRS = new CBRS(&init);
-        const int r = m_pBRS->StartBRS();
-        if (r == 0)
-            return static_cast<int>(m_lStatus);
-        if (r == -5603) {
+        const int s = m_pBRS->StartBRS();
+        if (s == -5603) {
             delete m_pBRS;
             m_pBRS = nullptr;
-            return static_cast<int>(m_lStatus);
+            return 0;
         }
-        return r;
+        return s;
     });
+    if (r == 0)
+        m_lStatus = kept;
+    return r;
 }
 
 int CTolva::SendStartDocCmd()

@@ -100,6 +100,9 @@ public:
     int TerminatePage();
     int TerminatePageEx(tagTPINFOSTRUCT* info);
     int GetInkAmount(uint32_t* out);
+    // The print mode's border rectangle in printer dots: mode 0 none, 3 left
+    // and right only, 15 all four sides; -1 marks a side without border.
+    void SetBorderInfo(const tagRECT* in, tagRECT* out, int* mode) const;
 
     // Job end and the instance cache.
     int DestroyJob();
@@ -179,6 +182,7 @@ private:
     int InitJob_ZRAS3(tagPRTSTRUCT3_12* prt, tagOPTION* opt);
     int InitJob_ZRPAGE(tagPRTSTRUCT3_12* prt, tagOPTION* opt);
     void KeepHostRecords(tagPRTSTRUCT3_12* prt);
+    void FillPageInit(tagHTSTRUCT3_5* ht, struct tagHTINITSTRUCT& init);
     void SetUpCalibration(const tagPRTSTRUCT3_12* prt);
     uint32_t PrintAreaHeight() const;
     uint32_t PrintAreaWidth() const;

@@ -42,12 +42,15 @@ protected:
         lt.Table(21000, {{12000, 1}, {12001, 2}, {12002, 3}, {12003, 4}});
     }
 
-    // The format table with the mode id 0x25 and extra pairs.
-    void Format(std::vector<qztest::LinkPair> extra)
+    // The format tables (plain, composite black, monochrome photo, mono)
+    // with the mode id 0x25 and extra pairs.
+    void Format(std::vector<qztest::LinkPair> extra, bool modeId = true)
     {
-        std::vector<qztest::LinkPair> pairs{{11001, 0x40}, {11002, 1}, {11003, 2}, {11025, 0x25}};
+        std::vector<qztest::LinkPair> pairs{{11001, 0x40}, {11002, 1}, {11003, 2}};
+        if (modeId) pairs.push_back({11025, 0x25});
         pairs.insert(pairs.end(), extra.begin(), extra.end());
-        lt.Table(20500, pairs);
+        for (uint16_t id : {20500, 20520, 20540, 20560})
+            lt.Table(id, pairs);
     }
 
     static int Spool(void* self, const void* data, unsigned n)

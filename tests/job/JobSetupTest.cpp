@@ -194,7 +194,7 @@ TEST_F(JobTest, FlagsModeIdAndPixelShift)
 
 TEST_F(JobTest, NoModeIdNoPassEngine)
 {
-    lt.Table(20500, {{11001, 0x40}, {11002, 1}, {11003, 2}});
+    Format({}, false);
     EXPECT_EQ(Start(), -400);
     EXPECT_TRUE(fakes.iracInits.empty());
     EXPECT_TRUE(fakes.CallsOf("output.").empty());

@@ -76,6 +76,47 @@ TEST(RdmCodeModel, SkewedCountsAreLimitedToTwelveBitsWithACompleteCode) {
   for (int s = 0; s < kRdmSymbolCount; ++s) ASSERT_EQ(m->count[s], 1);
 }
 
+// A rebuild whose tree is 13 deep, worked through the procedure by hand.
+// Counts: symbols 0, 1, 2 = 1700, 1100, 600; symbols 3-7 = 128; the other
+// 384 symbols 1. They are already in sort order, so the Shell sort moves
+// nothing and the order is the symbol order.
+// Tree: the 384 ones pair into 192 twos, then 96 fours ... 3 nodes of 128.
+// A tie goes to the leaf, so the five 128-leaves pair with each other twice,
+// the fifth with the first 128-node, and the last two 128-nodes pair: four
+// nodes of 256, two of 512, one of 1024 (600 is larger than each of them).
+// On top a chain: (600, 1024) = 1624, (1100, 1624) = 2724, (1700, 2724).
+// Depths: 1700 at 1, 1100 at 2, 600 at 3, the five 128s at 6, the ones at 13.
+// Limit to 12, 192 rounds: two leaves of 13 become one of 12, and the
+// deepest leaf of length 11 or less splits in two. The splits always take
+// the deepest leaf, so they expand one 6-leaf completely (63 splits, 64
+// leaves of 12) before the next: three 6-leaves expanded (189 splits), then
+// three splits of the fourth (6 -> 7 + 7, 7 -> 8 + 8, 8 -> 9 + 9), the fifth
+// kept. Lengths: 1, 2, 3, 6, 7, 8, 9, 9 and 384 of 12 (192 + 192).
+// Canonical codes in sort order: 0, 10, 110, 111000, 1110010, 11100110,
+// 111001110, 111001111, then 3712 ... 4095 as 12-bit codes.
+TEST(RdmCodeModel, RebuildPastTwelveBitsByHand) {
+  auto m = std::make_unique<RdmCodeModel>();
+  std::fill(m->count, m->count + kRdmSymbolCount, uint16_t{1});
+  m->count[0] = 1700;
+  m->count[1] = 1100;
+  m->count[2] = 600;
+  for (int s = 3; s <= 7; ++s) m->count[s] = 128;
+  RDM_MakecodeReverse(*m);
+
+  const unsigned lengths[8] = {1, 2, 3, 6, 7, 8, 9, 9};
+  const unsigned codes[8] = {0, 2, 6, 56, 114, 230, 462, 463};
+  for (unsigned s = 0; s < kRdmSymbolCount; ++s) {
+    const unsigned len = s < 8 ? lengths[s] : 12;
+    const unsigned code = s < 8 ? codes[s] : 3712 + (s - 8);
+    ASSERT_EQ(m->codeLength[s], len) << s;
+    // Every table entry that begins with the code decodes to the symbol.
+    for (unsigned e = code << (12 - len); e < (code + 1) << (12 - len); ++e) {
+      ASSERT_EQ(m->table[e] & 0x1FF, s) << "entry " << e;
+      ASSERT_EQ(m->table[e] >> 12, len) << "entry " << e;
+    }
+  }
+}
+
 // Hand-made streams on the initial code: literals 0-119 are 8-bit codes equal
 // to their value, symbol s >= 120 the 9-bit code 240 + (s - 120).
 struct HandCase {

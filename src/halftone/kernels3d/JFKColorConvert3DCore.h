@@ -68,17 +68,18 @@ constexpr uint64_t PackColour(uint32_t c0, uint32_t c1, uint32_t c2) {
   return c0 | static_cast<uint64_t>(c1) << 12 | static_cast<uint64_t>(c2) << 24;
 }
 
-// Whether every component of a - b lies within -L_k .. L_k, with limits of
-// at most 25. Per field v = 1024 + L + a - b (always 769 .. 1304, so no field
-// borrows from the next): in range when v >= 1024 (bit 10) and
-// v + 1023 - 2L < 2048 (bit 11 clear).
+// Non-zero unless every component of a - b lies within -L_k .. L_k, with
+// limits of at most 25. Per field v = 1024 + L + a - b (always 769 .. 1304,
+// so no field borrows from the next): in range when v >= 1024 (bit 10) and
+// v + 1023 - 2L < 2048 (bit 11 clear). Results are combined with OR, so a
+// test of several differences stays free of branches.
 template <uint32_t L0, uint32_t L1, uint32_t L2>
-[[gnu::always_inline]] inline bool WithinAll(uint64_t a, uint64_t b) {
+[[gnu::always_inline]] inline uint64_t OutOfRange(uint64_t a, uint64_t b) {
   constexpr uint64_t kBias = PackColour(1024 + L0, 1024 + L1, 1024 + L2);
   constexpr uint64_t kTop = PackColour(1023 - 2 * L0, 1023 - 2 * L1, 1023 - 2 * L2);
   const uint64_t v = a + kBias - b;
   const uint64_t w = v + kTop;
-  return (((v & (0x400 * kFieldOnes)) ^ (0x400 * kFieldOnes)) | (w & (0x800 * kFieldOnes))) == 0;
+  return ((v & (0x400 * kFieldOnes)) ^ (0x400 * kFieldOnes)) | (w & (0x800 * kFieldOnes));
 }
 
 // Intent class 1 selects element 1 of the LUT pair; classes 0, 2, 3 element 0.
@@ -194,7 +195,7 @@ class Smoothing {
   [[gnu::always_inline]] Entry<N> Apply(const Entry<N>& fresh, uint64_t ref, uint32_t flag, uint32_t s) {
     // Whether to smooth depends on noise in the image, so it is a select,
     // not a branch.
-    const bool near = valid_ & (flag == flag_) & WithinAll<8, 8, 20>(ref, ref_);
+    const bool near = (static_cast<uint64_t>(!valid_) | (flag ^ flag_) | OutOfRange<8, 8, 20>(ref, ref_)) == 0;
     const Entry<N> mean = EntryMean(last_, fresh, RandSmoothBit(s));
     const uint64_t keep = 0 - static_cast<uint64_t>(near);
     for (int i = 0; i < Entry<N>::kChunks; ++i)
@@ -216,14 +217,14 @@ class Smoothing {
 // Two-column block: TL - BR, TR - TL and TR - BL within -25 .. 25 on every
 // component (BL - BR is not tested) and the four class flags equal.
 [[gnu::always_inline]] inline bool FlatQuad(const Pixel& tl, const Pixel& tr, const Pixel& bl, const Pixel& br) {
-  const bool classes = (ClassFlag(tl.intent) == ClassFlag(tr.intent)) & (ClassFlag(tl.intent) == ClassFlag(bl.intent)) &
-                       (ClassFlag(tl.intent) == ClassFlag(br.intent));
-  return classes & WithinAll<25, 25, 25>(tl.c, br.c) & WithinAll<25, 25, 25>(tr.c, tl.c) &
-         WithinAll<25, 25, 25>(tr.c, bl.c);
+  const uint32_t f = ClassFlag(tl.intent);
+  const uint64_t classes = (f ^ ClassFlag(tr.intent)) | (f ^ ClassFlag(bl.intent)) | (f ^ ClassFlag(br.intent));
+  return (classes | OutOfRange<25, 25, 25>(tl.c, br.c) | OutOfRange<25, 25, 25>(tr.c, tl.c) |
+          OutOfRange<25, 25, 25>(tr.c, bl.c)) == 0;
 }
 // One-column block: TL - BL within -25 .. 25 and the two class flags equal.
 [[gnu::always_inline]] inline bool FlatPair(const Pixel& tl, const Pixel& bl) {
-  return (ClassFlag(tl.intent) == ClassFlag(bl.intent)) & WithinAll<25, 25, 25>(tl.c, bl.c);
+  return ((ClassFlag(tl.intent) ^ ClassFlag(bl.intent)) | OutOfRange<25, 25, 25>(tl.c, bl.c)) == 0;
 }
 
 // ---- Lookups through a form ------------------------------------------------------

@@ -108,6 +108,12 @@ size_t CodePlane(PlaneCoder coder, const uint8_t* p, const RowContext& ctx, Code
     return SIZE_MAX;
 }
 
+DecodeRowFn ChosenDecodeRow()
+{
+    static const DecodeRowFn decode = DecodeRowPath(Simd_Level());
+    return decode;
+}
+
 // Rebuilds one component-row from in[0..len).
 bool DecodePlane(PlaneCoder coder, const uint8_t* in, size_t len, uint8_t* p, const RowContext& ctx, CoderState& st)
 {
@@ -119,7 +125,7 @@ bool DecodePlane(PlaneCoder coder, const uint8_t* in, size_t len, uint8_t* p, co
             std::memcpy(p, in + 1, w);
             return true;
         }
-        return DecodeRow(in, len, p, ctx, st);
+        return ChosenDecodeRow()(in, len, p, ctx, st);
     case PlaneCoder::kRaw:
         if (len < w) return false;
         std::memcpy(p, in, w);

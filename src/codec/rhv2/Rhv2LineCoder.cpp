@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codec/rhv2/Rhv2Codes.h"
+#include "codec/rhv2/Rhv2RowEvents.h"
 
 namespace rhv2 {
 namespace {
@@ -43,57 +44,10 @@ inline uint32_t ValueLength(const uint8_t* a, uint8_t v, uint32_t n)
     return i;
 }
 
-// Prediction of sample x: from the left neighbour, or the mean of the left
-// neighbour and the sample above when predicting from the row above.
-inline uint8_t Predict(const uint8_t* p, const RowContext& c, uint32_t x)
-{
-    if (c.predictAbove) return x == 0 ? c.above[0] : static_cast<uint8_t>((p[x - 1] + c.above[x]) >> 1);
-    return x == 0 ? 0 : p[x - 1];
-}
-
 // A run of n samples from x, in a row with `left` samples from x on.
 inline uint32_t CodedRun(uint32_t n, uint32_t left)
 {
     return n == left ? 0 : n;
-}
-
-// Run-length bookkeeping after a coded run length.
-inline void NoteRun(CoderState& st, uint32_t coded)
-{
-    if (coded == st.last) st.repeat = coded;
-    else st.last = coded;
-}
-
-// State changes after each event, shared by the encoder and the decoder.
-inline void AfterAboveRun(CoderState& st, uint8_t end)
-{
-    if (end != st.a) st.b = st.a;
-    st.a = end;
-}
-
-inline void AfterRunB(CoderState& st, uint32_t coded)
-{
-    const uint8_t b = st.b;
-    st.b = st.a;
-    st.a = b;
-    NoteRun(st, coded);
-    st.state = 2;
-}
-
-inline void AfterSingle(CoderState& st, uint8_t value, uint32_t coded)
-{
-    NoteRun(st, coded);
-    st.b = st.a;
-    st.a = value;
-    st.state = 4;
-}
-
-inline void AfterLiteralSample(CoderState& st, uint8_t value)
-{
-    if (value != st.a) {
-        st.b = st.a;
-        st.a = value;
-    }
 }
 
 inline Code Join(Code first, Code second)
@@ -140,24 +94,6 @@ inline Residual ReadResidual(BitReader& br, int& v)
         return Residual::kBad;
     }
     return br.Failed() ? Residual::kBad : Residual::kValue;
-}
-
-// Reads a run length for a run starting with `room` samples left in the row.
-// coded: the value sent (0 = to the end); n: the samples it covers.
-inline bool ReadRun(BitReader& br, uint32_t room, uint32_t& coded, uint32_t& n)
-{
-    uint32_t total = 0;
-    for (;;) {
-        int v = 0;
-        if (ReadResidual(br, v) != Residual::kValue) return false;
-        const uint32_t piece = PieceFromValue(v);
-        total += piece;
-        if (total > room) return false;
-        if (piece != kPieceContinue) break;
-    }
-    coded = total;
-    n = total == 0 ? room : total;
-    return true;
 }
 
 }  // namespace
@@ -240,83 +176,55 @@ size_t EncodeRow(const uint8_t* p, const RowContext& ctx, CoderState& st, uint8_
     return bw.Finish();
 }
 
+namespace {
+
+// The reference reader as the event decoder wants it.
+struct ReferenceReader {
+    BitReader& br;
+    bool Value(int& v) { return ReadResidual(br, v) == Residual::kValue; }
+};
+
+}  // namespace
+
 bool DecodeRow(const uint8_t* in, size_t len, uint8_t* p, const RowContext& ctx, CoderState& st)
 {
     BitReader br(in, len);
+    ReferenceReader reader{br};
     const uint32_t w = ctx.width;
-    const uint8_t* q = ctx.above;
     uint32_t x = 0;
     while (x < w) {
-        const uint32_t ones = static_cast<uint32_t>(std::countr_one(br.Peek(kMaxPrefixOnes + 1)));
-        if (ones > kMaxPrefixOnes) return false;
-        const uint8_t event = kPrefix.byOnes[st.state - 2][ones];
+        const uint8_t event = ReadEventPrefix(br, st);
         if (event == kEventCount) return false;
-        br.Skip(ones + 1);
-        const uint32_t left = w - x;
-        uint32_t coded = 0;
-        uint32_t n = 0;
-
-        switch (event) {
-        case kAbove:
-            if (!ctx.useAbove || !ReadRun(br, left, coded, n)) return false;
-            std::memcpy(p + x, q + x, n);
-            AfterAboveRun(st, p[x + n - 1]);
-            x += n;
-            break;
-        case kRunA:
-            if (!ReadRun(br, left, coded, n)) return false;
-            std::memset(p + x, st.a, n);
-            NoteRun(st, coded);
-            x += n;
-            break;
-        case kRunB:
-            if (!ReadRun(br, left, coded, n)) return false;
-            std::memset(p + x, st.b, n);
-            AfterRunB(st, coded);
-            x += n;
-            break;
-        case kSingle:
-        case kSingleRepeat: {
+        if (event != kLiteral) {
+            if (!DecodeEvent(reader, event, p, ctx, st, x)) return false;
+            continue;
+        }
+        for (bool first = true;; first = false) {
             int v = 0;
-            if (ReadResidual(br, v) != Residual::kValue) return false;
-            const uint8_t cur = static_cast<uint8_t>(Predict(p, ctx, x) + v);
-            p[x] = cur;
-            if (event == kSingleRepeat) {
-                coded = st.repeat;
-                n = coded == 0 ? left - 1 : coded;
-                if (n > left - 1) return false;
-            } else if (left > 1) {
-                if (!ReadRun(br, left - 1, coded, n)) return false;
+            const Residual kind = ReadResidual(br, v);
+            if (kind == Residual::kBad) return false;
+            if (kind == Residual::kEnd) {
+                uint32_t coded = 0;
+                uint32_t n = 0;
+                if (first || !ReadRunPieces(reader, w - x, coded, n)) return false;
+                std::memset(p + x, p[x - 1], n);
+                NoteRun(st, coded);
+                x += n;
+                break;
             }
-            std::memset(p + x + 1, cur, n);
-            AfterSingle(st, cur, coded);
-            x += 1 + n;
-            break;
+            const uint8_t s = static_cast<uint8_t>(Predict(p, ctx, x) + v);
+            p[x] = s;
+            AfterLiteralSample(st, s);
+            if (++x == w) break;
         }
-        case kLiteral:
-            for (bool first = true;; first = false) {
-                int v = 0;
-                const Residual kind = ReadResidual(br, v);
-                if (kind == Residual::kBad) return false;
-                if (kind == Residual::kEnd) {
-                    if (first || !ReadRun(br, w - x, coded, n)) return false;
-                    std::memset(p + x, p[x - 1], n);
-                    NoteRun(st, coded);
-                    x += n;
-                    break;
-                }
-                const uint8_t s = static_cast<uint8_t>(Predict(p, ctx, x) + v);
-                p[x] = s;
-                AfterLiteralSample(st, s);
-                if (++x == w) break;
-            }
-            st.state = 3;
-            break;
-        default:
-            return false;
-        }
+        st.state = 3;
     }
     return !br.Failed();
+}
+
+DecodeRowFn DecodeRowPath(SimdLevel level)
+{
+    return level == SimdLevel::Scalar ? DecodeRow : DecodeRowFast;
 }
 
 }  // namespace rhv2

@@ -1,0 +1,294 @@
+// The pass scheduler's construction (head offsets), page start (colour
+// maps, head top position), mode selection with its checks, null passes
+// and the stepping state.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "passengine/Mle.h"
+#include "support/EngineHost.h"
+#include "support/PassEngineResourceBuilder.h"
+
+namespace {
+
+using namespace qztest;
+
+constexpr IRAC_JOB_IDENTITY kId = {1, 1};
+
+// A scheduler over a resource: the resource module, then the scheduler.
+struct Scheduler {
+  EngineHost host;
+  RSC_CONTEXT* rsc = nullptr;
+  MLE_CONTEXT* mle = nullptr;
+  uint32_t rc = 0;
+  Scheduler(const PeResource& r, uint32_t option = 0, long failAt = 0) {
+    host.SetResource(kRscResourceId, BuildPassEngineResource(r));
+    EXPECT_EQ(RSC_Constructor(&rsc, &kId, &host.Engine()), 0u);
+    host.FailAllocation(failAt);
+    rc = MLE_Constructor(&mle, option, &host.Engine(), rsc);
+  }
+  ~Scheduler() {
+    MLE_Destructor(mle);
+    RSC_Destructor(rsc);
+    EXPECT_EQ(host.Live(), 0);
+  }
+};
+
+PeResource Heads(std::vector<uint16_t> nozzles, std::vector<uint16_t> overlaps) {
+  PeResource r = SmallestPageReadyResource();
+  r.headNozzles = std::move(nozzles);
+  r.headOverlaps = std::move(overlaps);
+  r.units[0].useHead.assign(r.headNozzles.size(), 1);
+  r.units[0].colorCodes.assign(r.headNozzles.size(), 1);
+  return r;
+}
+
+TEST(Mle, HeadOffsetsJoinTheHeadsIntoOneColumn) {
+  {
+    Scheduler s(Heads({180, 180}, {20}));
+    ASSERT_EQ(s.rc, 0u);
+    const MLE_HEAD_TABLE& h = s.mle->head;
+    EXPECT_EQ(h.offsets[0], 0);
+    EXPECT_EQ(h.offsets[1], 160);
+    EXPECT_EQ(h.origins[0][0], 160);
+    EXPECT_EQ(h.origins[0][1], 180);
+    ASSERT_NE(h.overlapMasks[0], nullptr);
+    EXPECT_EQ(h.offsets[1] + 180, 340);  // virtual nozzle count
+    // The attribute tables changed owner.
+    EXPECT_NE(s.mle->lht, nullptr);
+    EXPECT_EQ(s.rsc->lht, nullptr);
+    EXPECT_EQ(s.rsc->rls, nullptr);
+  }
+  {
+    Scheduler s(Heads({100, 100, 100}, {0, 10}));
+    ASSERT_EQ(s.rc, 0u);
+    const MLE_HEAD_TABLE& h = s.mle->head;
+    EXPECT_EQ(h.offsets[1], 100);
+    EXPECT_EQ(h.offsets[2], 190);
+    EXPECT_EQ(h.overlapMasks[0], nullptr);
+    EXPECT_EQ(h.origins[1][0], 190);
+    EXPECT_EQ(h.origins[1][1], 200);
+  }
+  {
+    Scheduler s(Heads({8}, {}));
+    ASSERT_EQ(s.rc, 0u);
+    EXPECT_EQ(s.mle->head.offsets, nullptr);
+    EXPECT_NE(s.mle->head.entries, nullptr);
+  }
+}
+
+TEST(Mle, EveryFailedConstructionAllocationLeaksNothing) {
+  // Context, colour block, head entries, mask pointers, origins, offsets,
+  // the mask array of the one overlap.
+  const uint32_t expected[] = {201, 201, 204, 205, 205, 205, 205};
+  for (long k = 1; k <= 7; ++k) {
+    Scheduler s(Heads({180, 180}, {20}), 0, k);
+    EXPECT_EQ(s.rc, expected[k - 1]) << k;
+    EXPECT_EQ(s.mle, nullptr) << k;
+  }
+}
+
+// Table colours 1..4 with raw offsets 0, 10, 10, 30.
+PeResource FourColours() {
+  PeResource r = SmallestPageReadyResource();
+  r.units[0].colors = 4;
+  r.units[0].colorCodes = {1, 2, 3, 4};
+  r.units[0].colorValues = {0, 10, 10, 30};
+  r.units[0].sources[0].valueA = 100;
+  return r;
+}
+
+TEST(Mle, PageStartBuildsTheColourMaps) {
+  Scheduler s(FourColours());
+  ASSERT_EQ(s.rc, 0u);
+  const uint8_t page[] = {4, 2, 3};
+  uint32_t top = 0;
+  ASSERT_EQ(MLE_StartPage(s.mle, 500, 3, page, 0, &top), 0u);
+  const MLE_CONTEXT* c = s.mle;
+  EXPECT_EQ(c->uniqueNum, 3);
+  // Offsets -30, -10, -10; the first of the equal highest is the upper column.
+  EXPECT_EQ(c->upperIndex, 1);
+  EXPECT_EQ(c->lowestIndex, 0);
+  EXPECT_EQ(c->uniqueOffset[0], -20);
+  EXPECT_EQ(c->uniqueOffset[1], 0);
+  EXPECT_EQ(c->uniqueOffset[2], 0);
+  EXPECT_EQ(c->rank[0], 1);
+  EXPECT_EQ(c->rank[1], 0);
+  EXPECT_EQ(c->rank[2], 0);
+  EXPECT_EQ(c->smallestNegatedRaw, -30);
+  EXPECT_EQ(c->highestTop, 1);
+  EXPECT_EQ(c->lowestTop, 0);
+  EXPECT_EQ(c->colors->count, 3);
+  EXPECT_EQ(c->colors->positions[0], 0);  // code 4, last of the table's list
+  EXPECT_EQ(c->colors->positions[1], 2);
+  EXPECT_EQ(c->schedulePageLength, 500u);
+  EXPECT_EQ(c->printEnd, 500);
+  EXPECT_EQ(top, 100u);  // layout code 0: the base
+  const uint8_t missing[] = {4, 9};
+  EXPECT_EQ(MLE_StartPage(s.mle, 500, 2, missing, 0, &top), kMleErrColor);
+}
+
+TEST(Mle, ShiftAdjustmentScalesTheOffsetsByLineDistance) {
+  struct Case {
+    uint32_t option;
+    uint32_t unitFlags;
+    int16_t offsets[2];
+  };
+  // M = 4; colour 1 (line 0): a = 4 x option x 10 / 4, b = a x 2880 / 25400,
+  // c = b +/- 5, offset c / 10: option 100 -> 11, -100 -> -11; colour 2
+  // (line 4) stays 0.
+  const Case cases[] = {{100, 0x1000, {0, -11}}, {static_cast<uint32_t>(-100), 0x1000, {-11, 0}},
+                        {0, 0x1000, {0, 0}},     {100, 0, {0, 0}}};
+  for (const Case& k : cases) {
+    PeResource r = SmallestPageReadyResource();
+    r.lineOffsets = {0, 4};
+    r.units[0].vRes = 2880;
+    r.units[0].colors = 2;
+    r.units[0].colorCodes = {1, 2};
+    r.units[0].colorValues = {0, 0};
+    r.units[0].sources[0].unitFlags = k.unitFlags;
+    Scheduler s(r, k.option);
+    ASSERT_EQ(s.rc, 0u);
+    const uint8_t page[] = {1, 2};
+    ASSERT_EQ(MLE_StartPage(s.mle, 100, 2, page, 0, nullptr), 0u);
+    EXPECT_EQ(s.mle->uniqueOffset[0], k.offsets[0]) << static_cast<int>(k.option);
+    EXPECT_EQ(s.mle->uniqueOffset[1], k.offsets[1]) << static_cast<int>(k.option);
+  }
+}
+
+TEST(Mle, LayeredColoursFoldOntoTheirPhysicalColour) {
+  PeResource r = SmallestPageReadyResource();
+  PeUnit& u = r.units[0];
+  u.colors = 2;
+  u.colorCodes = {1, 2};
+  u.colorValues = {0, 6};
+  u.sources[0].unitFlags = 0x40;
+  u.sources[0].valueA = 50;
+  u.sources[0].valueB = 7;
+  u.r40Codes = {1, 2, 1};
+  u.r40Values = {11, 12, 13};
+  u.r40Shifts = {0, 0, 5};
+  r.modes[0].pitch = 2;
+  Scheduler s(r);
+  ASSERT_EQ(s.rc, 0u);
+  const uint8_t page[] = {11, 13, 12};
+  uint32_t top = 0;
+  ASSERT_EQ(MLE_StartPage(s.mle, 100, 3, page, 0, &top), 0u);
+  const MLE_CONTEXT* c = s.mle;
+  EXPECT_EQ(c->uniqueNum, 2);
+  EXPECT_EQ(c->uniqueOf[1], 0);
+  EXPECT_EQ(c->uniqueOf[2], 1);
+  EXPECT_EQ(c->nozzleShift[1], 5);
+  // Offsets: code 1 -> 0, code 2 -> -6; values 2 x shift + offset: 0, 10, -6.
+  EXPECT_EQ(c->highestTop, 1);
+  EXPECT_EQ(c->lowestTop, 2);
+  // Head top, layout 7 with layered colours: M = max(0 x 2 - 0, 0 x 2 - 6,
+  // 5 x 2 - 0) = 10; the lowest colour is colour 1 (value 10):
+  // 10 - 2 x 5 - 0 + 50 = 50.
+  EXPECT_EQ(top, 50u);
+}
+
+TEST(Mle, HeadTopPositionWithoutLayeredColours) {
+  PeResource r = FourColours();
+  r.units[0].sources[0].valueB = 7;
+  Scheduler s(r);
+  const uint8_t page[] = {4, 2, 3};
+  uint32_t top = 0;
+  ASSERT_EQ(MLE_StartPage(s.mle, 500, 3, page, 0, &top), 0u);
+  // -max(0, 30) - (-20) + 100.
+  EXPECT_EQ(top, 90u);
+  EXPECT_EQ(CalcHeadTopPosition(s.mle), 90);
+}
+
+TEST(Mle, ModeSelectionAndItsChecks) {
+  PeResource good = SmallestPageReadyResource();
+  {
+    Scheduler s(good);
+    ASSERT_EQ(GetResouceData(s.mle, &s.host.Engine(), 0), 0u);
+    const MLE_SCHEDULE& sch = s.mle->schedule;
+    ASSERT_NE(sch.mode.layers, s.rsc->mle->modes[0].layers);
+    EXPECT_EQ(sch.mode.layers[0].feeds[0], 8);
+    EXPECT_EQ(s.mle->info.pitch, 1);
+    EXPECT_EQ(s.mle->info.nozzleNum, 8);
+    EXPECT_EQ(GetResouceData(s.mle, &s.host.Engine(), 1), kMleErrNoMode);
+    EXPECT_EQ(GetResouceData(s.mle, &s.host.Engine(), 4), kMleErrNoMode);
+    EXPECT_EQ(GetResouceData(s.mle, &s.host.Engine(), -1), kMleErrNoMode);
+    s.host.FailAllocation(1);
+    EXPECT_EQ(GetResouceData(s.mle, &s.host.Engine(), 0), kMleErrLayerCopy);
+    MLE_EndPage(s.mle);
+    MLE_EndPage(s.mle);
+  }
+  const PeLayer layer = good.modes[0].layers[0];
+  auto with = [&](int16_t kind) {
+    PeLayer l = layer;
+    l.kind = kind;
+    return l;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(PeResource&)> change;
+  };
+  const Case cases[] = {
+      {"pitch 0", [](PeResource& r) { r.modes[0].pitch = 0; }},
+      {"pass cycle 0", [](PeResource& r) { r.units[0].passCycle = 0; }},
+      {"layer without feeds", [](PeResource& r) { r.modes[0].layers[0].feeds.clear(), r.modes[0].layers[0].ranges.clear(); }},
+      {"feed above 0x7FFF", [](PeResource& r) { r.modes[0].layers[0].feeds = {0x8000}; }},
+      {"range end above 0x7FFF", [](PeResource& r) { r.modes[0].layers[0].ranges = {{0, 0x8000}}; }},
+      {"zero cycle sum", [](PeResource& r) { r.modes[0].layers[0].feeds = {0}; }},
+      {"no normal layer", [&](PeResource& r) { r.modes[0].layers = {with(0)}; }},
+      {"FTrans without footer", [&](PeResource& r) { r.modes[0].layers = {layer, with(10)}; }},
+      {"modulated without footer", [](PeResource& r) { r.modes[0].flags = 0x40; }},
+      {"MWSW before normal", [&](PeResource& r) { r.modes[0].layers = {with(6), layer}; }},
+      {"dummy before MWSW", [&](PeResource& r) { r.modes[0].layers = {layer, with(5), with(6)}; }},
+  };
+  for (const Case& k : cases) {
+    PeResource r = good;
+    k.change(r);
+    Scheduler s(r);
+    ASSERT_EQ(s.rc, 0u) << k.what;
+    EXPECT_EQ(GetResouceData(s.mle, &s.host.Engine(), 0), kMleErrMode) << k.what;
+  }
+  PeResource ordered = good;
+  ordered.modes[0].layers = {layer, with(6), with(5), with(2), with(10)};
+  Scheduler s(ordered);
+  EXPECT_EQ(GetResouceData(s.mle, &s.host.Engine(), 0), 0u);
+}
+
+TEST(Mle, NullPassesStandOnlyInTheFTransAndFooterPhases) {
+  PeResource r = SmallestPageReadyResource();
+  r.modes[0].nullPasses = {{10, 1}, {2, 0}, {2, 3}, {10, 0xFFFFFFFF}};
+  Scheduler s(r);
+  ASSERT_EQ(s.rc, 0u);
+  const int32_t counts[kMlePhaseNum] = {1, 1, 2, 1, 2, 3};
+  std::copy(counts, counts + kMlePhaseNum, s.mle->schedule.phaseCount);
+  // Phase 4 spans 2 + 2 passes (5..8), phase 5 3 + 2 passes (9..13).
+  const uint8_t expected[] = {0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+  for (uint32_t p = 0; p < sizeof expected; ++p) EXPECT_EQ(MLE_IsInsertNullPass(s.mle, p), expected[p]) << p;
+  EXPECT_EQ(MLE_GetInsertNullPassNum(s.mle, 0, 20), 3u);
+  EXPECT_EQ(MLE_GetInsertNullPassNum(s.mle, 0, 0), 0u);
+  EXPECT_EQ(MLE_GetInsertNullPassNum(s.mle, 7, 3), 1u);
+  // Without a null-pass list nothing is null.
+  Scheduler plain(SmallestPageReadyResource());
+  std::copy(counts, counts + kMlePhaseNum, plain.mle->schedule.phaseCount);
+  EXPECT_EQ(MLE_IsInsertNullPass(plain.mle, 6), 0);
+}
+
+TEST(Mle, LastPassAndPrintableRange) {
+  Scheduler s(SmallestPageReadyResource());
+  s.mle->schedule.phaseCount[2] = 3;
+  const struct {
+    uint32_t index;
+    uint8_t last;
+  } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}};
+  for (const auto& k : cases) {
+    s.mle->passIndex = k.index;
+    EXPECT_EQ(MLE_IsLastPass(s.mle), k.last) << k.index;
+  }
+  MLE_SetNotPrintRaster(s.mle, 5, -1);
+  EXPECT_EQ(s.mle->printStart, 5);
+  MLE_SetNotPrintRaster(s.mle, -1, 40);
+  EXPECT_EQ(s.mle->printStart, 5);
+  EXPECT_EQ(s.mle->printEnd, 40);
+}
+
+}  // namespace

@@ -95,24 +95,27 @@ TEST(RdmCodeModel, SkewedCountsAreLimitedToTwelveBitsWithACompleteCode) {
 // Canonical codes in sort order: 0, 10, 110, 111000, 1110010, 11100110,
 // 111001110, 111001111, then 3712 ... 4095 as 12-bit codes.
 TEST(RdmCodeModel, RebuildPastTwelveBitsByHand) {
-  auto m = std::make_unique<RdmCodeModel>();
-  std::fill(m->count, m->count + kRdmSymbolCount, uint16_t{1});
-  m->count[0] = 1700;
-  m->count[1] = 1100;
-  m->count[2] = 600;
-  for (int s = 3; s <= 7; ++s) m->count[s] = 128;
-  RDM_MakecodeReverse(*m);
+  // Both builders: the reference and the fast decoder's.
+  for (void (*build)(RdmCodeModel&) : {&RDM_MakecodeReverse, &RDM_MakecodeFast}) {
+    auto m = std::make_unique<RdmCodeModel>();
+    std::fill(m->count, m->count + kRdmSymbolCount, uint16_t{1});
+    m->count[0] = 1700;
+    m->count[1] = 1100;
+    m->count[2] = 600;
+    for (int s = 3; s <= 7; ++s) m->count[s] = 128;
+    build(*m);
 
-  const unsigned lengths[8] = {1, 2, 3, 6, 7, 8, 9, 9};
-  const unsigned codes[8] = {0, 2, 6, 56, 114, 230, 462, 463};
-  for (unsigned s = 0; s < kRdmSymbolCount; ++s) {
-    const unsigned len = s < 8 ? lengths[s] : 12;
-    const unsigned code = s < 8 ? codes[s] : 3712 + (s - 8);
-    ASSERT_EQ(m->codeLength[s], len) << s;
-    // Every table entry that begins with the code decodes to the symbol.
-    for (unsigned e = code << (12 - len); e < (code + 1) << (12 - len); ++e) {
-      ASSERT_EQ(m->table[e] & 0x1FF, s) << "entry " << e;
-      ASSERT_EQ(m->table[e] >> 12, len) << "entry " << e;
+    const unsigned lengths[8] = {1, 2, 3, 6, 7, 8, 9, 9};
+    const unsigned codes[8] = {0, 2, 6, 56, 114, 230, 462, 463};
+    for (unsigned s = 0; s < kRdmSymbolCount; ++s) {
+      const unsigned len = s < 8 ? lengths[s] : 12;
+      const unsigned code = s < 8 ? codes[s] : 3712 + (s - 8);
+      ASSERT_EQ(m->codeLength[s], len) << s;
+      // Every table entry that begins with the code decodes to the symbol.
+      for (unsigned e = code << (12 - len); e < (code + 1) << (12 - len); ++e) {
+        ASSERT_EQ(m->table[e] & 0x1FF, s) << "entry " << e;
+        ASSERT_EQ(m->table[e] >> 12, len) << "entry " << e;
+      }
     }
   }
 }

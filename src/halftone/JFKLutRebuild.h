@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct JFKLutAdjustData;
+struct JFKMemMgr;
 
 // A grid of entries to interpolate in: gridNum nodes per axis, entries of
 // stride bytes, ink k at byte inkPos[k] of an entry (the last axis varies
@@ -26,14 +27,15 @@ struct JFKLutView {
 // record, the diagonal of a three-component grid is replaced by the gray
 // axis, whose plain bytes also go to grayBuf (targetGrid entries of
 // ceil(N/4) x 4 bytes). The clear ink is 0 at the paper-white corner when
-// the clear flag is 1. 0, or 1 for a target grid without node table or a
-// record it cannot read.
+// the clear flag is 1. A decoded copy of the source entries lives in the
+// memory manager for the call. 0, or 1 for a target grid without node
+// table, a record it cannot read or no memory.
 uint32_t JFKRebuildLut(const JFKLutAdjustData* lut, const JFKLutAdjustData* gray,
                        const uint32_t* dec, const uint32_t* enc, const uint32_t* srcIndex,
-                       int32_t targetGrid, uint32_t* grid, uint8_t* grayBuf);
+                       int32_t targetGrid, uint32_t* grid, uint8_t* grayBuf, JFKMemMgr* mem);
 // The four-component rebuild (axis scale applied to the target positions).
 uint32_t Extend4DLut(const JFKLutAdjustData* lut, const uint32_t* dec, const uint32_t* enc,
-                     const uint32_t* srcIndex, int32_t targetGrid, uint32_t* grid);
+                     const uint32_t* srcIndex, int32_t targetGrid, uint32_t* grid, JFKMemMgr* mem);
 
 // Ink values of one point given as grid index values (1/128 node steps per
 // axis): three axes tetrahedrally.

@@ -229,7 +229,7 @@ JFKColorCvtLut* Finish(const JFKLutResParser* p, Records& rec, bool mono, int32_
     if (grayBuf == nullptr) return nullptr;
   }
   if (JFKRebuildLut(&r, gray, lut->decTable, lut->encTable, lut->srcGridIndex, targetGrid, grid,
-                    grayBuf) != 0) {
+                    grayBuf, mem) != 0) {
     return nullptr;
   }
   if (JFKGetPreTable(lut->preTable, targetGrid, r.dimension) != 0) return nullptr;

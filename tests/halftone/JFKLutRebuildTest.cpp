@@ -67,7 +67,7 @@ class JFKLutRebuildTest : public ::testing::Test {
     EXPECT_EQ(JFKGetSrcLutGridPosIndex(idx, lut.gridPos, lut.gridNum), 0u);
     std::vector<uint32_t> grid(64 * 64 * 64 * JFKGetLutUnitSizeU32(lut.inkNum), 0xDEADBEEF);
     std::vector<uint8_t> buf(64 * JFKGetLutUnitSizeU32(lut.inkNum) * 4);
-    EXPECT_EQ(JFKRebuildLut(&lut, gray, g.dec, g.enc, idx, 64, grid.data(), buf.data()), 0u);
+    EXPECT_EQ(JFKRebuildLut(&lut, gray, g.dec, g.enc, idx, 64, grid.data(), buf.data(), mem_.get()), 0u);
     if (grayBuf != nullptr) *grayBuf = buf;
     return grid;
   }
@@ -163,7 +163,7 @@ TEST_F(JFKLutRebuildTest, ClearInkIsZeroAtThePaperWhiteCorner) {
   uint32_t idx[257] = {};
   ASSERT_EQ(JFKGetSrcLutGridPosIndex(idx, lut4.gridPos, 2), 0u);
   std::vector<uint32_t> grid4(32 * 32 * 32 * 32 * 2);
-  ASSERT_EQ(JFKRebuildLut(&lut4, nullptr, g.dec, g.enc, idx, 32, grid4.data(), nullptr), 0u);
+  ASSERT_EQ(JFKRebuildLut(&lut4, nullptr, g.dec, g.enc, idx, 32, grid4.data(), nullptr, mem_.get()), 0u);
   EXPECT_EQ(Ink(grid4.data(), 0, 7, 6), 0);
   EXPECT_EQ(Ink(grid4.data(), 0, 7, 0), 200);
   EXPECT_EQ(Ink(grid4.data(), 1, 7, 6), 200);
@@ -181,7 +181,7 @@ TEST_F(JFKLutRebuildTest, FourComponentAxisScaleAndClipBoost) {
     lut.axisScale = 2048;
     ASSERT_EQ(JFKGetSrcLutGridPosIndex(idx, lut.gridPos, 2), 0u);
     std::vector<uint32_t> grid(32 * 32 * 32 * 32 * 2);
-    ASSERT_EQ(JFKRebuildLut(&lut, nullptr, g.dec, g.enc, idx, 32, grid.data(), nullptr), 0u);
+    ASSERT_EQ(JFKRebuildLut(&lut, nullptr, g.dec, g.enc, idx, 32, grid.data(), nullptr, mem_.get()), 0u);
     auto node = [](int a, int b, int c, int d) { return ((a * 32 + b) * 32 + c) * 32 + d; };
     struct Case { int a, b, c, d, boosted; };
     // Node 16 is 121 -> 242 (inside); node 17 is 129 -> 258 (r = 3);
@@ -244,19 +244,55 @@ TEST_F(JFKLutRebuildTest, QueryAtANodeEqualsItsPackedEntry) {
   }
 }
 
+// The rebuild (per ink count, over a decoded grid) against the point
+// interpolation over the resource bytes, for every ink count.
+TEST_F(JFKLutRebuildTest, EveryInkCountAgreesWithThePointInterpolation) {
+  const Gamma g(130, 100);
+  for (int32_t n = 1; n <= 12; ++n) {
+    for (const int32_t dim : {3, 4}) {
+      JFKLutAdjustData lut = MakeLutRecord(mem_.get(), {0, 60, 140, 255}, n, dim, Pseudo);
+      lut.axisScale = dim == 4 ? 1300 : 1024;
+      uint32_t idx[257] = {};
+      ASSERT_EQ(JFKGetSrcLutGridPosIndex(idx, lut.gridPos, lut.gridNum), 0u);
+      const int32_t t = dim == 3 ? 64 : 32;
+      const int64_t nodes = dim == 3 ? 64 * 64 * 64 : 32 * 32 * 32 * 32;
+      std::vector<uint32_t> grid(nodes * JFKGetLutUnitSizeU32(n));
+      ASSERT_EQ(JFKRebuildLut(&lut, nullptr, g.dec, g.enc, idx, t, grid.data(), nullptr, mem_.get()), 0u);
+      JFKLutView view{lut.entries, lut.gridNum, n, n, {}};
+      for (int k = 0; k < n; ++k) view.inkPos[k] = k;
+      const int32_t* p = dim == 3 ? Rebuild3DGridPos64 : Rebuild4DGridPos32;
+      for (int64_t node = 0; node < nodes; node += 97) {
+        uint32_t want[12];
+        int64_t rest = node;
+        int32_t c[4];
+        for (int d = dim - 1; d >= 0; --d, rest /= t) c[d] = static_cast<int32_t>(rest % t);
+        if (dim == 3) {
+          const uint32_t x[3] = {idx[p[c[0]]], idx[p[c[1]]], idx[p[c[2]]]};
+          Interpolate3D(view, g.dec, g.enc, x, want);
+        } else {
+          int32_t pos[4];
+          for (int d = 0; d < 4; ++d) pos[d] = (p[c[d]] * 1300 + 512) / 1024;
+          Interpolate4D(view, g.dec, g.enc, idx, pos, want);
+        }
+        for (int k = 0; k < n; ++k) ASSERT_EQ(Ink(grid.data(), node, n, k), want[k]) << n << " " << dim << " " << node;
+      }
+    }
+  }
+}
+
 TEST_F(JFKLutRebuildTest, RefusesWhatItCannotRead) {
   const JFKLutAdjustData lut = MakeLutRecord(mem_.get(), Grid17(), 5, 3, Pseudo);
   const Gamma g(100, 100);
   uint32_t idx[257] = {};
   std::vector<uint32_t> grid(64 * 64 * 64 * 2);
-  EXPECT_EQ(JFKRebuildLut(&lut, nullptr, g.dec, g.enc, idx, 17, grid.data(), nullptr), 1u);
-  EXPECT_EQ(JFKRebuildLut(nullptr, nullptr, g.dec, g.enc, idx, 64, grid.data(), nullptr), 1u);
+  EXPECT_EQ(JFKRebuildLut(&lut, nullptr, g.dec, g.enc, idx, 17, grid.data(), nullptr, mem_.get()), 1u);
+  EXPECT_EQ(JFKRebuildLut(nullptr, nullptr, g.dec, g.enc, idx, 64, grid.data(), nullptr, mem_.get()), 1u);
   JFKLutAdjustData one = lut;
   one.gridNum = 1;
-  EXPECT_EQ(JFKRebuildLut(&one, nullptr, g.dec, g.enc, idx, 64, grid.data(), nullptr), 1u);
+  EXPECT_EQ(JFKRebuildLut(&one, nullptr, g.dec, g.enc, idx, 64, grid.data(), nullptr, mem_.get()), 1u);
   JFKLutAdjustData gray = MakeLutRecord(mem_.get(), {0, 255}, 4, 1, Pseudo);
   std::vector<uint8_t> buf(64 * 8);
-  EXPECT_EQ(JFKRebuildLut(&lut, &gray, g.dec, g.enc, idx, 64, grid.data(), buf.data()), 1u);
+  EXPECT_EQ(JFKRebuildLut(&lut, &gray, g.dec, g.enc, idx, 64, grid.data(), buf.data(), mem_.get()), 1u);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ struct Pixel {
   uint64_t c;       // component k in bits 12k .. 12k + 11
   uint32_t intent;  // intent byte, carried unchanged
 
-  int32_t C(int k) const { return static_cast<int32_t>((c >> (12 * k)) & 0xFFFu); }
+  int32_t C(int k) const { return static_cast<int32_t>((c >> (12 * k)) & 0xFFu); }
 };
 
 constexpr uint64_t kFieldOnes = 1ull | 1ull << 12 | 1ull << 24;

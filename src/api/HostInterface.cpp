@@ -6,6 +6,8 @@
 #include "api/HostState.h"
 #include "api/PrintOptions.h"
 #include "api/PrintStream.h"
+#include "api/RasterPipeline.h"
+#include "job_interface.h"
 #include "platform/HostClock.h"
 #include "platform/ResourceFile.h"
 #include "qzcg.h"
@@ -19,6 +21,31 @@ qzcgAllocFunc memAlloc = nullptr;
 qzcgFreeFunc memFree = nullptr;
 
 namespace {
+
+
+// Frees the page's raster context and pipeline.
+void FreePipeline(tagQZCGINFO* info)
+{
+    qzcg_raster_free(static_cast<RasterContext*>(info->lpRasterContext));
+    raster_helper_destroy_pipeline(static_cast<RasterPipeline*>(info->lpPipeline));
+    info->lpRasterContext = nullptr;
+    info->lpPipeline = nullptr;
+}
+
+void FreeBandBuffer(tagQZCGINFO* info)
+{
+    if (info->bandBmp.Bits != nullptr && qzsMemFree != nullptr)
+        qzsMemFree(info->bandBmp.Bits);
+    info->bandBmp = {0, nullptr};
+}
+
+// The job's option block: the resource path and the spool function.
+struct JobOptions {
+    const char* rsc[1];
+    TOLVAOPT opt;
+    explicit JobOptions(const char* path) : rsc{path}, opt{nullptr, nullptr, rsc, 1, &print_spool, nullptr} {}
+};
+
 
 // Frees the state block and everything it owns.
 void ReleaseState()
@@ -113,8 +140,29 @@ QZ_EXPORT int qzcgInitialize(const char* model, const qzcgCallbacks* callbacks)
 
 QZ_EXPORT int qzcgRelease(void)
 {
-    // The closing job of the reserved release switch needs the job
-    // interface; nothing in the library raises that switch.
+    tagQZCGINFO* info = lp_info;
+    if (info == nullptr)
+        return QZCG_OK;
+    // A job still open is ended without its trailer.
+    FreePipeline(info);
+    if (info->hTolva != nullptr) {
+        DestroyJob(info->hTolva);
+        info->hTolva = nullptr;
+    }
+    FreeBandBuffer(info);
+    // The reserved switch asks for an empty closing job.
+    if (info->pageInfo[PAGE_INFO_SWITCH_CLOSE] != 0) {
+        info->prtStruct.ex_option |= EX_OPTION_BJ;
+        if (StartJob(info->szJobName) == 0) {
+            JobOptions options(info->lpszResourceFile);
+            HTOLVA3 handle = nullptr;
+            InitJob(&handle, &info->prtStruct, &options.opt);
+            info->hTolva = handle;
+        }
+        if (DestroyJob(info->hTolva) == 0)
+            EndJob();
+        info->hTolva = nullptr;
+    }
     ReleaseState();
     return QZCG_OK;
 }
@@ -201,32 +249,113 @@ QZ_EXPORT int qzcgGetPageAttribute(int id, unsigned int* value)
 }
 
 // ---- job and page functions ---------------------------------------------
-// These run the job through the job interface, which is not part of the
-// library yet: each reports failure rather than pretend to print.
 
-QZ_EXPORT int qzcgStartJob(qzcgPrintStreamFunc, const char*)
+QZ_EXPORT int qzcgStartJob(qzcgPrintStreamFunc printStream, const char* jobName)
 {
-    return QZCG_ERR_FAILURE;
+    tagQZCGINFO* info = lp_info;
+    if (info == nullptr)
+        return QZCG_ERR_FAILURE;
+    if (printStream == nullptr || jobName == nullptr || strnlen(jobName, kJobNameSize) == kJobNameSize)
+        return QZCG_ERR_PARAM;
+    // One job at a time: nothing is written for a second one.
+    if (info->hTolva != nullptr)
+        return QZCG_ERR_FAILURE;
+    if (optionHandlerInterface.ConvertPrintParam(&info->prtStruct, &info->htStruct, info->pageInfo) != 0)
+        return QZCG_ERR_PARAM;
+    qzsPrintStream = printStream;
+    info->prtStruct.ex_option |= EX_OPTION_NJ;
+    std::memset(info->szJobName, 0, sizeof info->szJobName);
+    std::memcpy(info->szJobName, jobName, strnlen(jobName, kJobNameSize - 1));
+    info->pageInfo[PAGE_INFO_PAGE_COUNT] = 1;
+    JobOptions options(info->lpszResourceFile);
+    ClearPrintStreamError();
+    const int header = StartJob(info->szJobName);
+    if (header != 0)
+        return header;
+    HTOLVA3 handle = nullptr;
+    const int status = InitJob(&handle, &info->prtStruct, &options.opt);
+    info->hTolva = handle;
+    FreeBandBuffer(info);
+    return status == 0 ? QZCG_OK : QZCG_ERR_FAILURE;
 }
 
 QZ_EXPORT int qzcgStartPage(void)
 {
-    return QZCG_ERR_FAILURE;
+    tagQZCGINFO* info = lp_info;
+    if (info == nullptr || info->hTolva == nullptr)
+        return QZCG_ERR_FAILURE;
+    // A page is open: its pipeline stays.
+    if (info->lpRasterContext != nullptr || info->lpPipeline != nullptr)
+        return QZCG_ERR_FAILURE;
+    uint32_t raster[RI_WORDS] = {};
+    converter_set_rasterinfo_from_parameter_1(&info->prtStruct, raster);
+    converter_set_rasterinfo_from_parameter_2(info->pageInfo, raster);
+    RasterPipeline* pipeline = raster_helper_create_pipeline(raster);
+    if (pipeline == nullptr)
+        return QZCG_ERR_FAILURE;
+    info->lpPipeline = pipeline;
+    RasterContext* context = nullptr;
+    if (qzcg_raster_init(&context, RasterSink{info, &pipeRasterOut}, pipeline) != 0) {
+        FreePipeline(info);
+        return QZCG_ERR_FAILURE;
+    }
+    info->lpRasterContext = context;
+    info->rowLimit = info->prtStruct.src_print_area_ex.y;
+    info->clipRect = {0, 0, 0, 0};
+    info->bandRect = {0, 0, 0, 0};
+    if (InitPage(info->hTolva, &info->htStruct) != 0) {
+        FreePipeline(info);
+        return QZCG_ERR_FAILURE;
+    }
+    return QZCG_OK;
 }
 
-QZ_EXPORT int qzcgRasterOut(const unsigned char*, int, int)
+QZ_EXPORT int qzcgRasterOut(const unsigned char* row, int byteCount, int pixelWidth)
 {
-    return QZCG_ERR_FAILURE;
+    tagQZCGINFO* info = lp_info;
+    if (info == nullptr || info->lpRasterContext == nullptr)
+        return QZCG_ERR_FAILURE;
+    if (byteCount < 0 || row == nullptr)
+        return QZCG_ERR_PARAM;
+    int done = 0;
+    return qzcg_raster_print(static_cast<RasterContext*>(info->lpRasterContext), row, byteCount, pixelWidth, &done);
 }
 
-QZ_EXPORT int qzcgEndPage(int)
+QZ_EXPORT int qzcgEndPage(int abort)
 {
-    return QZCG_ERR_FAILURE;
+    tagQZCGINFO* info = lp_info;
+    if (info == nullptr)
+        return QZCG_ERR_FAILURE;
+    ++info->pageInfo[PAGE_INFO_PAGE_COUNT];
+    int done = 0;
+    if (info->lpRasterContext != nullptr)
+        qzcg_raster_print(static_cast<RasterContext*>(info->lpRasterContext), nullptr, 0, 0, &done);
+    int lastBand = 0;
+    const tagRECT b = info->bandRect;
+    if (!abort && b.bottom - b.top >= 1 && b.bottom <= info->rowLimit) {
+        // The last one or two rows of the page.
+        info->clipRect = {0, 0, b.right, b.bottom - b.top};
+        tagRECT band{0, b.top, b.right, b.bottom};
+        lastBand = BandOut(info->hTolva, &info->clipRect, &info->bandBmp, nullptr, &band, nullptr);
+    }
+    TPINFOSTRUCT tp{1, abort ? 1u : 0u};
+    const int status = TerminatePageEx(info->hTolva, &tp);
+    FreePipeline(info);
+    return status != 0 || lastBand != 0 ? QZCG_ERR_FAILURE : QZCG_OK;
 }
 
 QZ_EXPORT int qzcgEndJob(void)
 {
-    return QZCG_ERR_FAILURE;
+    tagQZCGINFO* info = lp_info;
+    if (info == nullptr)
+        return QZCG_ERR_FAILURE;
+    FreePipeline(info);
+    const int status = DestroyJob(info->hTolva);
+    info->hTolva = nullptr;
+    FreeBandBuffer(info);
+    if (status != 0)
+        return QZCG_ERR_FAILURE;
+    return EndJob();
 }
 
 void GetHostLocalTime(uint16_t out[8])

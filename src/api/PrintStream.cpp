@@ -39,9 +39,12 @@ int PrintStream(const void* buffer, int length)
 
 int print_spool(void*, const void* buffer, unsigned int length)
 {
-    if (qzsPrintStream == nullptr || length > static_cast<unsigned>(INT_MAX))
-        return -1;
-    return qzsPrintStream(buffer, static_cast<int>(length));
+    if (length > static_cast<unsigned>(INT_MAX)) {
+        streamError = 1;
+        return 0;
+    }
+    const int n = static_cast<int>(length);
+    return PrintStream(buffer, n) == n ? n : 0;
 }
 
 namespace {

@@ -20,8 +20,9 @@ int StartJob(const char* jobName);
 int EndJob();
 
 // The job's spool function (TOLVAOPT lpfuncSpool): hands the bytes to the
-// print stream once and returns its answer; the spooler judges the result.
-// The context is not used.
+// print stream through PrintStream's loop; the length when every byte was
+// taken, else 0 (a spool failure; the sticky error is set). The context is
+// not used.
 int print_spool(void* context, const void* buffer, unsigned int length);
 
 #endif

@@ -154,16 +154,6 @@ TEST_F(HostInterfaceTest, EveryFunctionNeedsTheState)
     EXPECT_EQ(0, qzcgRelease());
 }
 
-TEST_F(HostInterfaceTest, JobFunctionsReportFailureUntilTheJobInterfaceExists)
-{
-    ASSERT_EQ(0, Init());
-    EXPECT_EQ(-1000, qzcgStartJob(nullptr, "job"));
-    EXPECT_EQ(-1000, qzcgStartPage());
-    EXPECT_EQ(-1000, qzcgRasterOut(nullptr, 0, 0));
-    EXPECT_EQ(-1000, qzcgEndPage(1));
-    EXPECT_EQ(-1000, qzcgEndJob());
-}
-
 TEST_F(HostInterfaceTest, SetResource)
 {
     ASSERT_EQ(0, Init());

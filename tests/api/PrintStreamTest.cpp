@@ -175,16 +175,28 @@ TEST_F(PrintStreamTest, MissingStreamFails)
     EXPECT_EQ(1, streamError);
 }
 
-TEST_F(PrintStreamTest, SpoolFunctionForwardsOnceAndReturnsTheAnswer)
+// The spool function takes the header's loop: the length once every byte is
+// taken, else 0 (a spool failure) with the sticky error set.
+TEST_F(PrintStreamTest, SpoolFunctionTakesEveryByteOrFails)
 {
     g_script = {3};
-    EXPECT_EQ(3, print_spool(nullptr, "abcdef", 6));
     EXPECT_EQ(6, print_spool(nullptr, "abcdef", 6));
-    EXPECT_EQ((std::vector<int>{6, 6}), g_calls);
-    // The spool path does not touch the header's sticky error.
+    EXPECT_EQ((std::vector<int>{6, 3}), g_calls);
+    EXPECT_EQ(std::string("abcdef"), std::string(g_bytes.begin(), g_bytes.end()));
     EXPECT_EQ(0, streamError);
+    for (int answer : {0, -1, 7}) {
+        ClearPrintStreamError();
+        g_calls.clear();
+        g_script = {answer};
+        EXPECT_EQ(0, print_spool(nullptr, "abcdef", 6)) << answer;
+        EXPECT_EQ(1, streamError);
+        // Sticky: nothing more reaches the host.
+        EXPECT_EQ(0, print_spool(nullptr, "abc", 3));
+        EXPECT_EQ(1u, g_calls.size());
+    }
+    ClearPrintStreamError();
     qzsPrintStream = nullptr;
-    EXPECT_EQ(-1, print_spool(nullptr, "abc", 3));
+    EXPECT_EQ(0, print_spool(nullptr, "abc", 3));
 }
 
 }  // namespace

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HostFixture.h"
+#include "api/PageInfo.h"
+#include "api/PrintStream.h"
+#include "support/JobFakes.h"
+#include "support/LinkTableBuilder.h"
+
+namespace {
+
+using namespace hosttest;
+
+std::vector<uint8_t> g_stream;
+int g_answer = 0;  // 0: take everything; else the answer to every call
+
+int Capture(const void* buffer, int length)
+{
+    if (g_answer != 0)
+        return g_answer;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    g_stream.insert(g_stream.end(), p, p + length);
+    return length;
+}
+
+const std::vector<uint8_t> kTrailer = {0x1B, 0x40, 0x1B, 0x28, 0x52, 0x08, 0x00, 0x00, 'R',  'E',
+                                       'M',  'O',  'T',  'E',  '1',  'L',  'D',  0x00, 0x00, 'J',
+                                       'E',  0x01, 0x00, 0x00, 0x1B, 0x00, 0x00, 0x00};
+const std::vector<uint8_t> kHeaderStart = {0x00, 0x00, 0x00, 0x1B, 0x01, '@', 'V', 'Q', 'Z', ' ',
+                                           '1',  '2',  '8',  '4',  '.',  '4', 0x0A};
+
+bool EndsWith(const std::vector<uint8_t>& s, const std::vector<uint8_t>& tail)
+{
+    return s.size() >= tail.size() && std::equal(tail.begin(), tail.end(), s.end() - tail.size());
+}
+
+// A host job over the recording fakes.
+class HostJobTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        g_stream.clear();
+        g_answer = 0;
+        lt.Table(20050, {{10100, 1}, {10101, 1}});
+        lt.Table(20000, {{10000, 3}, {10002, 5}});
+        for (uint16_t id : {20500, 20520, 20540, 20560})
+            lt.Table(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11025, 0x25}, {11016, 1}, {11031, 4}});
+        lt.Table(21000, {{12000, 1}, {12001, 2}, {12002, 3}, {12003, 4}});
+        path = lt.WriteFile();
+        ASSERT_EQ(0, Init());
+        ASSERT_EQ(0, qzcgSetResource(1, path.c_str()));
+        ASSERT_EQ(0, qzcgSetPrintOption("MediaType", "PP_STD_SPEED"));
+        ASSERT_EQ(0, qzcgSetPrintOption("PageSize", "a4_asf"));
+    }
+    void TearDown() override
+    {
+        qzcgRelease();
+        HostTest::TearDown();
+    }
+
+    // Starts the job with a page of width x height pixels.
+    void StartJob(int width = 4, int height = 100)
+    {
+        ASSERT_EQ(0, qzcgStartJob(&Capture, "job"));
+        lp_info->prtStruct.src_print_area_ex = {width, height};
+    }
+    // One page of n rows of 3 x 4 bytes, row i filled with i + 1.
+    void Rows(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const std::vector<uint8_t> row(12, static_cast<uint8_t>(i + 1));
+            ASSERT_EQ(0, qzcgRasterOut(row.data(), 12, 4)) << i;
+        }
+    }
+    // The bands the page object received: "top-bottom/clip bottom".
+    std::vector<std::string> Bands() const
+    {
+        std::vector<std::string> out;
+        if (fakes.lastPage == nullptr)
+            return out;
+        for (const auto& b : fakes.lastPage->bands)
+            out.push_back(std::to_string(b.band.top) + "-" + std::to_string(b.band.bottom) + "/" +
+                          std::to_string(b.clip.bottom));
+        return out;
+    }
+
+    qztest::FakeJob fakes;
+    qztest::LinkTableBuilder lt;
+    std::string path;
+};
+
+TEST_F(HostJobTest, RowsBecomeTwoLineBands)
+{
+    StartJob();
+    const struct {
+        int rows;
+        std::vector<std::string> bands;
+    } cases[] = {
+        {1, {"0-1/1"}},
+        {2, {"0-2/2"}},
+        {3, {"0-2/2", "2-3/1"}},
+        {5, {"0-2/2", "2-4/2", "4-5/1"}},
+        {6, {"0-2/2", "2-4/2", "4-6/2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        ASSERT_EQ(0, qzcgStartPage());
+        if (fakes.lastPage) fakes.lastPage->bands.clear();
+        Rows(c.rows);
+        ASSERT_EQ(0, qzcgEndPage(0));
+        EXPECT_EQ(Bands(), c.bands);
+        // Each band holds its rows, widened to four bytes per pixel.
+        const auto& last = fakes.lastPage->bands.back();
+        EXPECT_EQ(last.widthBytes, 16u);
+        EXPECT_EQ(last.bytes.at(0), static_cast<uint8_t>(last.band.top + 1));
+        EXPECT_EQ(last.bytes.at(3), 0);
+        EXPECT_EQ(last.clip.right, 4);
+    }
+    EXPECT_EQ(0, qzcgEndJob());
+}
+
+TEST_F(HostJobTest, RowLimitFirstRowAndAbort)
+{
+    StartJob(4, 3);
+    ASSERT_EQ(0, qzcgStartPage());
+    Rows(5);  // rows 3 and 4 lie past the limit
+    ASSERT_EQ(0, qzcgEndPage(0));
+    EXPECT_EQ(Bands(), (std::vector<std::string>{"0-2/2", "2-3/1"}));
+
+    lp_info->prtStruct.src_print_area_ex = {4, 100};
+    lp_info->pageInfo[PAGE_INFO_FIRST_ROW] = 3;  // rows 1 and 2 are dropped
+    ASSERT_EQ(0, qzcgStartPage());
+    fakes.lastPage->bands.clear();
+    Rows(5);
+    ASSERT_EQ(0, qzcgEndPage(0));
+    EXPECT_EQ(Bands(), (std::vector<std::string>{"0-2/2", "2-3/1"}));
+    EXPECT_EQ(fakes.lastPage->bands[0].bytes.at(0), 3);
+
+    lp_info->pageInfo[PAGE_INFO_FIRST_ROW] = 0;
+    ASSERT_EQ(0, qzcgStartPage());
+    fakes.lastPage->bands.clear();
+    fakes.ClearCalls();
+    Rows(3);
+    ASSERT_EQ(0, qzcgEndPage(1));
+    EXPECT_EQ(Bands(), (std::vector<std::string>{"0-2/2"}));  // no last band
+    EXPECT_EQ(fakes.CallsOf("irac.EndPage"), (std::vector<std::string>{"irac.EndPage 1"}));
+}
+
+TEST_F(HostJobTest, ShortRowsArePaddedLongRowsCut)
+{
+    StartJob(4, 10);
+    ASSERT_EQ(0, qzcgStartPage());
+    const uint8_t row[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    ASSERT_EQ(0, qzcgRasterOut(row, 10, 4));
+    ASSERT_EQ(0, qzcgRasterOut(row, 20, 4));
+    ASSERT_EQ(0, qzcgEndPage(0));
+    ASSERT_EQ(fakes.lastPage->bands.size(), 1u);
+    const std::vector<uint8_t> expect = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 0xFF, 0xFF, 0,
+                                         1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11,   12,   0};
+    EXPECT_EQ(fakes.lastPage->bands[0].bytes, expect);
+}
+
+TEST_F(HostJobTest, TwoPageJobStream)
+{
+    StartJob();
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_EQ(0, qzcgStartPage());
+        Rows(3);
+        ASSERT_EQ(0, qzcgEndPage(0));
+    }
+    ASSERT_EQ(0, qzcgEndJob());
+    ASSERT_GT(g_stream.size(), kHeaderStart.size());
+    EXPECT_TRUE(std::equal(kHeaderStart.begin(), kHeaderStart.end(), g_stream.begin()));
+    EXPECT_TRUE(EndsWith(g_stream, kTrailer));
+    EXPECT_EQ(lp_info->pageInfo[PAGE_INFO_PAGE_COUNT], 3u);
+    EXPECT_EQ(fakes.CallsOf("mwcmd.EndPage").size(), 2u);
+    EXPECT_EQ(fakes.pagesMade, 1);
+}
+
+TEST_F(HostJobTest, CallsOutOfOrder)
+{
+    const uint8_t row[12] = {};
+    EXPECT_EQ(-1000, qzcgStartPage());  // no job
+    EXPECT_EQ(-1000, qzcgRasterOut(row, 12, 4));
+    StartJob();
+    const size_t written = g_stream.size();
+    EXPECT_EQ(-1000, qzcgStartJob(&Capture, "again"));
+    EXPECT_EQ(written, g_stream.size());
+    EXPECT_EQ(-1000, qzcgRasterOut(row, 12, 4));  // no page
+    ASSERT_EQ(0, qzcgStartPage());
+    void* pipeline = lp_info->lpPipeline;
+    EXPECT_EQ(-1000, qzcgStartPage());
+    EXPECT_EQ(pipeline, lp_info->lpPipeline);
+    EXPECT_EQ(-1200, qzcgRasterOut(row, -1, 4));
+    // A failing last band still ends the page.
+    ASSERT_EQ(0, qzcgRasterOut(row, 12, 4));
+    fakes.page.bandOutResult = -3001;
+    fakes.ClearCalls();
+    EXPECT_EQ(-1000, qzcgEndPage(0));
+    EXPECT_EQ(fakes.CallsOf("mwcmd.EndPage").size(), 1u);
+    EXPECT_EQ(nullptr, lp_info->lpPipeline);
+    fakes.page.bandOutResult = 0;
+    // A page that cannot start leaves no pipeline.
+    fakes.page.startPageResult = -3002;
+    EXPECT_EQ(-1000, qzcgStartPage());
+    EXPECT_EQ(nullptr, lp_info->lpPipeline);
+    EXPECT_EQ(nullptr, lp_info->lpRasterContext);
+}
+
+TEST_F(HostJobTest, FailingEndOfJobWritesNoTrailer)
+{
+    StartJob();
+    ASSERT_EQ(0, qzcgStartPage());
+    Rows(2);
+    ASSERT_EQ(0, qzcgEndPage(0));
+    fakes.sequencer.endDocThrows = "Spooler Exception";
+    g_stream.clear();
+    EXPECT_EQ(-1000, qzcgEndJob());
+    EXPECT_TRUE(g_stream.empty());
+    EXPECT_EQ(nullptr, lp_info->hTolva);
+}
+
+TEST_F(HostJobTest, PrintStreamFailures)
+{
+    g_answer = -1;
+    EXPECT_EQ(-1000, qzcgStartJob(&Capture, "job"));  // header
+    EXPECT_EQ(nullptr, lp_info->hTolva);
+    g_answer = 0;
+    StartJob();
+    ASSERT_EQ(0, qzcgStartPage());
+    Rows(2);
+    ASSERT_EQ(0, qzcgEndPage(0));
+    g_answer = 0x7FFFFFFF;  // over-long answers
+    EXPECT_EQ(-1000, qzcgEndJob());  // trailer
+}
+
+TEST_F(HostJobTest, ReleaseEndsAnOpenJobWithoutTrailer)
+{
+    StartJob();
+    ASSERT_EQ(0, qzcgStartPage());
+    Rows(3);
+    fakes.ClearCalls();
+    g_stream.clear();
+    EXPECT_EQ(0, qzcgRelease());
+    EXPECT_EQ(nullptr, lp_info);
+    EXPECT_EQ(fakes.CallsOf("irac.EndJob").size(), 1u);
+    EXPECT_TRUE(g_stream.empty());
+}
+
+TEST_F(HostJobTest, ReleaseWritesTheClosingJobOnWordFive)
+{
+    StartJob();
+    ASSERT_EQ(0, qzcgEndJob());
+    g_stream.clear();
+    fakes.ClearCalls();
+    lp_info->pageInfo[PAGE_INFO_SWITCH_CLOSE] = 1;
+    EXPECT_EQ(0, qzcgRelease());
+    EXPECT_TRUE(std::equal(kHeaderStart.begin(), kHeaderStart.end(), g_stream.begin()));
+    EXPECT_TRUE(EndsWith(g_stream, kTrailer));
+    EXPECT_EQ(fakes.CallsOf("irac.StartJob").size(), 1u);
+    EXPECT_EQ(fakes.iracInits.size(), 2u);
+}
+
+}  // namespace

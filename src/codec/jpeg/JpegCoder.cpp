@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codec/jpeg/JpegErrors.h"
+#include "platform/SimdLevel.h"
 
 namespace qz::jpeg {
 
@@ -52,7 +53,7 @@ const SCombinedCodes& CombinedCodes() {
     return codes;
 }
 
-CJpegCoder::CJpegCoder() {
+CJpegCoder::CJpegCoder() : m_wordWriter(JpegCoder_WordWriter()) {
     for (int k = 0; k < 256; ++k) m_tone[k] = static_cast<uint8_t>(k);
     for (int k = 0; k < 64; ++k) {
         m_quant[0][k] = kYQuantumT[k];
@@ -124,9 +125,22 @@ void CJpegCoder::QuantizeInt(int16_t* block) {
     }
 }
 
+bool JpegCoder_WordWriter() {
+    static const bool word = Simd_Level() != SimdLevel::Scalar;
+    return word;
+}
+
 void CJpegCoder::FirstCodeHuffman(int component) {
+    if (m_wordWriter)
+        CodeBlock<CWordBitWriter>(component);
+    else
+        CodeBlock<CBitWriter>(component);
+}
+
+template <class Writer>
+void CJpegCoder::CodeBlock(int component) {
     const int32_t* coef = m_coef;
-    CBitWriter bits(m_stream);
+    Writer bits(m_stream);
     const int32_t diff = coef[0] - m_predictor[component];
     m_predictor[component] = coef[0];
     const uint32_t size = BitSize(diff);

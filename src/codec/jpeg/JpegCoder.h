@@ -46,6 +46,10 @@ public:
     // Codes coef[0..63] (natural order) for component 0, 1 or 2 with the
     // current class and tables.
     void FirstCodeHuffman(int component);
+    // The bit writer of the block coder: the word writer unless the scalar
+    // reference paths are selected (QZ_SIMD=scalar); tests may switch an
+    // encoder to either, the output is the same.
+    void UseWordWriter(bool word) { m_wordWriter = word; }
     // Codes a block whose AC coefficients are all 0: DC difference, then the
     // AC code at position index `acPos` (EOB for 0).
     void CodeHuffmanUniColor(int32_t dc, int component, const SHuffmanCodeTable* dcTable,
@@ -95,6 +99,9 @@ public:
                            int32_t mcuWidth, int32_t mcuLines, uint32_t* outStride);
 
 protected:
+    template <class Writer>
+    void CodeBlock(int component);
+
     // Segment writers shared by both header forms.
     void WriteDqt(int id, const uint16_t* table, uint32_t dqtScale);
     void WriteDhtSet();
@@ -139,7 +146,12 @@ protected:
     const SCombinedCodes* m_codes = nullptr;
     uint8_t m_edge[16 * 16 * 4];
     COutputStream m_stream;
+    bool m_wordWriter;
 };
+
+// Whether block coders start with the word bit writer (decided once per
+// process from Simd_Level()).
+bool JpegCoder_WordWriter();
 
 }  // namespace qz::jpeg
 

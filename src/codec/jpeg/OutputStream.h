@@ -49,7 +49,8 @@ public:
     bool Full() const { return m_position >= m_limit; }
 
 private:
-    friend class CBitWriter;
+    template <bool>
+    friend class CBitWriterT;
     void Carry(uint8_t b) {
         if (m_carryCount > kCarrySize - 1) throw ERR_OVERFLOW;
         m_carry[m_carryCount++] = b;
@@ -70,31 +71,54 @@ private:
 // leaving at most 7 bits pending; the state goes back to the stream when the
 // writer goes out of scope. Putting a byte may throw (carry area full), so
 // the destructor only stores the state and never puts anything itself.
-class CBitWriter {
+// kWords: the bits go out 32 at a time, with one test for a 0xFF byte among
+// them and one 4-byte store while the chunk has room; anything else (a 0xFF
+// to stuff, the chunk's end) goes byte by byte. Both forms put the same bytes
+// at the same points (the block coder flushes after every block).
+template <bool kWords>
+class CBitWriterT {
 public:
-    explicit CBitWriter(COutputStream& s)
+    explicit CBitWriterT(COutputStream& s)
         : m_s(s), m_chunk(s.m_chunk), m_pos(s.m_position), m_limit(s.m_limit),
           m_acc(s.m_bitAccumulator), m_pending(s.m_pendingBits) {}
-    ~CBitWriter() {
+    ~CBitWriterT() {
         m_s.m_position = m_pos;
         m_s.m_bitAccumulator = static_cast<uint32_t>(m_acc & ((uint64_t{1} << m_pending) - 1u));
         m_s.m_pendingBits = m_pending;
     }
-    CBitWriter(const CBitWriter&) = delete;
-    CBitWriter& operator=(const CBitWriter&) = delete;
+    CBitWriterT(const CBitWriterT&) = delete;
+    CBitWriterT& operator=(const CBitWriterT&) = delete;
 
     // Appends `length` bits (at most 25) of `code`, most significant first;
     // a completed 0xFF byte is followed by 0x00.
     void Put(uint32_t code, uint32_t length) {
         m_acc = (m_acc << length) | (code & ((1u << length) - 1u));
         m_pending += length;
-        if (m_pending >= 32) Flush();
+        if (m_pending < 32) return;
+        if constexpr (kWords)
+            EmitWord();
+        else
+            Flush();
     }
     void Flush() {
         while (m_pending >= 8) EmitByte();
     }
 
 private:
+    void EmitWord() {
+        const uint32_t w = static_cast<uint32_t>(m_acc >> (m_pending - 32));
+        // A byte of w is 0xFF exactly when the same byte of ~w is zero.
+        const uint32_t inverted = ~w;
+        const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
+        if (!hasFF && m_limit - m_pos >= 4) {
+            const uint32_t be = __builtin_bswap32(w);
+            __builtin_memcpy(m_chunk + m_pos, &be, 4);
+            m_pos += 4;
+            m_pending -= 32;
+            return;
+        }
+        for (int i = 0; i < 4; ++i) EmitByte();
+    }
     void EmitByte() {
         m_pending -= 8;
         const uint8_t b = static_cast<uint8_t>(m_acc >> m_pending);
@@ -117,6 +141,8 @@ private:
     uint64_t m_acc;
     uint32_t m_pending;
 };
+using CBitWriter = CBitWriterT<false>;
+using CWordBitWriter = CBitWriterT<true>;
 
 inline void COutputStream::PutBits(uint32_t code, uint32_t length) {
     CBitWriter w(*this);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "halftone/JfkFn.h"
+#include "support/EngineResourcesDither.h"
 #include "support/JfkMemory.h"
 #include "support/RdmEncoder.h"
 #include "support/ResourceFileBuilder.h"
@@ -412,6 +413,40 @@ _JFK_CALLBACK_FUNC EngineResourceSet::Callbacks() {
   cb.pfFreeResource = FreeResource;
   cb.pvUserContext = this;
   return cb;
+}
+
+LutResource MinimalLut() {
+  LutResource lut;
+  ClutSpec c;
+  c.grid = 17;
+  MlutSpec m;
+  m.grid = 17;
+  lut.chunks = {Clut(c), Mlut(m), DblGamma("cdbg", 100, 100), DblGamma("mdbg", 100, 100), Gama(100)};
+  return lut;
+}
+
+EngineResourceSet MinimalEngineResources(ResourceForm form) {
+  const ResourceForm other = form == ResourceForm::kPlanar ? ResourceForm::kCompressed : form;
+  EngineResourceSet set;
+  set.Add(0, IndexText{}.Bytes(), other);
+  set.Add(1, MinimalLut(), form);
+  SmlResource sml;
+  sml.toneCount = 256;
+  sml.colours.clear();
+  for (uint8_t code : {1, 2, 3, 0}) {
+    SmlColour c;
+    c.inkCode = code;
+    c.weights10 = {100};
+    sml.colours.push_back(c);
+  }
+  set.Add(2, sml.Bytes(), other);
+  DitherMatrix matrix;
+  matrix.width = matrix.height = 16;
+  set.Add(3, matrix.Bytes(), other);
+  DitherOffset offsets;
+  offsets.entries.assign(12, {0, 1, 0, 0, 1, 0});
+  set.Add(4, offsets.Bytes(), other);
+  return set;
 }
 
 _JFK_CALLBACK_FUNC EngineResourceSet::FileCallbacks() { return LibraryCallbacks(); }

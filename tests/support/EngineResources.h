@@ -229,6 +229,15 @@ class EngineResourceSet {
   std::map<uint32_t, Blob> stored_;
 };
 
+// The preset resources of the later engine tests: index (id 0, one mode as
+// DefaultIndexMode), LUT 1 (3D 17 nodes, codes 1, 2, 3, 0; mono 17 nodes;
+// double gammas and gamma 100), SML 2 (256 tones, inks 1, 2, 3, 0, one dot
+// of weight 10), plain 16 x 16 matrix 3 named as the switch id, offsets 4
+// (12 entries, all 0 with divisor 1). Non-LUT resources are compressed
+// plainly when a planar form is asked for.
+EngineResourceSet MinimalEngineResources(ResourceForm form = ResourceForm::kPlain);
+LutResource MinimalLut();
+
 }  // namespace qztest
 
 #endif

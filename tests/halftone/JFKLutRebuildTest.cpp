@@ -280,6 +280,32 @@ TEST_F(JFKLutRebuildTest, EveryInkCountAgreesWithThePointInterpolation) {
   }
 }
 
+TEST_F(JFKLutRebuildTest, FourComponentQueryAtANodeEqualsItsPackedEntry) {
+  const JFKLutAdjustData lut = MakeLutRecord(mem_.get(), {0, 90, 255}, 6, 4, Pseudo);
+  const Gamma g(110, 100);
+  uint32_t idx[257] = {};
+  ASSERT_EQ(JFKGetSrcLutGridPosIndex(idx, lut.gridPos, lut.gridNum), 0u);
+  std::vector<uint32_t> grid(32 * 32 * 32 * 32 * 2);
+  ASSERT_EQ(JFKRebuildLut(&lut, nullptr, g.dec, g.enc, idx, 32, grid.data(), nullptr, mem_.get()), 0u);
+  uint32_t node[257] = {};
+  ASSERT_EQ(JFKGetSrcLutGridPosIndex(node, Rebuild4DGridPos32, 32), 0u);
+  for (int a : {0, 5, 31}) {
+    for (int b : {0, 17, 31}) {
+      for (int c : {3, 31}) {
+        for (int d : {0, 12, 31}) {
+          const uint8_t px[4] = {static_cast<uint8_t>(Rebuild4DGridPos32[a]), static_cast<uint8_t>(Rebuild4DGridPos32[b]),
+                                 static_cast<uint8_t>(Rebuild4DGridPos32[c]), static_cast<uint8_t>(Rebuild4DGridPos32[d])};
+          uint8_t out[6];
+          JFK8ZRAS2LutInterpolate4D(out, px, g.dec, g.enc, grid.data(), 32, 6, node);
+          for (int k = 0; k < 6; ++k) {
+            ASSERT_EQ(out[k], Ink(grid.data(), ((a * 32 + b) * 32 + c) * 32 + d, 6, k)) << a << b << c << d << k;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(JFKLutRebuildTest, RefusesWhatItCannotRead) {
   const JFKLutAdjustData lut = MakeLutRecord(mem_.get(), Grid17(), 5, 3, Pseudo);
   const Gamma g(100, 100);

@@ -152,43 +152,45 @@ int RowRuns(CdDvdContext& c, Run* runs)
         }
         return n;
     }
-    // Outline: the edge between this row's and the previous row's chord.
+    // Outline: the edge between this row's and the previous row's chord. The
+    // edge widths are what is left between the white margin and the kept
+    // inside, so every row spans exactly 2R and stays symmetric (also on the
+    // first row of the disc and where the chords shrink).
     const int32_t cp = std::min(c.prevC, R), hp = std::min(c.prevH, c.prevC);
     const int32_t d = cc - cp;
-    int32_t S, G, p;
+    int32_t S, p;
     if (d > 0) {
         S = R - cc;
-        G = d + 1;
         p = std::max(cp - 1, 0);
     } else if (d == 0) {
         S = std::max(R - cc - 1, 0);
-        G = 1;
         p = cc;
     } else {  // the lower half mirrors the upper
         S = R - cp;
-        G = 1 - d;
         p = std::max(cc - 1, 0);
     }
+    p = std::min(p, R - S);
+    const int32_t G = R - S - p;
     add(RUN_WHITE, S);
     add(RUN_BLACK, G);
     if (!inHole) {
         add(RUN_KEEP, 2 * p);
     } else {
         const int32_t e = h - hp;
-        int32_t H, q, hole;
+        int32_t q, hole;
         if (e > 0) {
-            H = e + 1;
             q = p - h;
             hole = 2 * std::max(hp - 1, 0);
         } else if (e == 0) {
-            H = 1;
             q = p - h - 1;
             hole = 2 * h;
         } else {
-            H = 1 - e;
             q = p - hp;
             hole = 2 * std::max(h - 1, 0);
         }
+        q = std::max(q, 0);
+        hole = std::min(hole, 2 * (p - q));
+        const int32_t H = p - q - hole / 2;
         add(RUN_KEEP, q);
         add(RUN_BLACK, H);
         add(RUN_WHITE, hole);

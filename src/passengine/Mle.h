@@ -190,6 +190,12 @@ void MLE_Destructor(MLE_CONTEXT* context);
 // the colour block's arrays cannot be allocated.
 uint32_t MLE_StartPage(MLE_CONTEXT* context, uint32_t pageLength, int16_t colorNum, const uint8_t* colorCodes,
                        uint32_t ignored, uint32_t* headTop);
+// Shift adjustment: the largest line offset M of the listed colours when
+// the option value and unit flag bit 12 ask for it and M > 0, else 0.
+int MLE_ShiftAdjustBase(const MLE_CONTEXT* context);
+// The nozzle offset of the table colour at position: its negated raw
+// offset, moved by the shift adjustment when that is active.
+int16_t MLE_ColorOffset(const MLE_CONTEXT* context, int position);
 // The page's head top position.
 int16_t CalcHeadTopPosition(const MLE_CONTEXT* context);
 

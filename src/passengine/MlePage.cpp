@@ -25,6 +25,11 @@ int16_t RawOffset(const RSC_MLE_TABLE* t, uint32_t code) {
   return j < 0 || t->colorValues == nullptr ? 0 : static_cast<int16_t>(t->colorValues[j]);
 }
 
+// Line offset j as a shift factor; 0 beyond the table's lines.
+int LineOffset(const RSC_MLE_TABLE* t, int j) {
+  return j < t->nozzleLineNum && t->nozzleLineOffsets != nullptr ? static_cast<int16_t>(t->nozzleLineOffsets[j]) : 0;
+}
+
 bool HasLayeredColors(const RSC_MLE_TABLE* t) {
   return (t->unitFlags & kLayeredColors) != 0 && t->record40 != nullptr;
 }
@@ -82,6 +87,26 @@ int UniqueColors(MLE_CONTEXT* c, int n, const uint8_t* codes, uint8_t* uniqueCod
 
 }  // namespace
 
+int MLE_ShiftAdjustBase(const MLE_CONTEXT* context) {
+  const RSC_MLE_TABLE* t = context->table;
+  if (context->option == 0 || t->unitFlag1000 == 0) return 0;
+  int m = INT16_MIN;
+  for (int j = 0; j < t->colorNum; ++j) m = std::max(m, LineOffset(t, j));
+  return m > 0 ? m : 0;
+}
+
+int16_t MLE_ColorOffset(const MLE_CONTEXT* context, int position) {
+  const RSC_MLE_TABLE* t = context->table;
+  const int r = t->colorValues != nullptr ? t->colorValues[position] : 0;
+  const int m = MLE_ShiftAdjustBase(context);
+  if (m == 0) return static_cast<int16_t>(-r);
+  const int option = context->option;
+  const int64_t a = int64_t{m - LineOffset(t, position)} * option * 10 / m;
+  const int64_t b = a * t->verticalResolution / 25400;
+  const auto cut = static_cast<int16_t>(option >= 1 ? b + 5 : b - 5);
+  return static_cast<int16_t>(cut / 10 - r);
+}
+
 uint32_t MLE_StartPage(MLE_CONTEXT* context, uint32_t pageLength, int16_t colorNum, const uint8_t* colorCodes,
                        uint32_t, uint32_t* headTop) {
   MLE_CONTEXT* c = context;
@@ -101,18 +126,6 @@ uint32_t MLE_StartPage(MLE_CONTEXT* context, uint32_t pageLength, int16_t colorN
   const int n = colorNum < 0 ? 0 : colorNum;
   if (const uint32_t rc = ColorBlock(c, n, colorCodes); rc != 0) return rc;
 
-  // Shift adjustment: the largest line offset M of the listed colours scales
-  // every colour's offset by its distance from M.
-  int m = 1;
-  const bool adjust = c->option != 0 && t->unitFlag1000 != 0;
-  if (adjust) {
-    m = INT16_MIN;
-    for (int j = 0; j < t->colorNum; ++j) {
-      const int v = j < t->nozzleLineNum && t->nozzleLineOffsets ? static_cast<int16_t>(t->nozzleLineOffsets[j]) : 0;
-      m = std::max(m, v);
-    }
-  }
-  const bool scaled = adjust && m > 0;
 
   uint8_t uniqueCode[kMleMaxColors] = {};
   int16_t raw[kMleMaxColors] = {};
@@ -124,15 +137,7 @@ uint32_t MLE_StartPage(MLE_CONTEXT* context, uint32_t pageLength, int16_t colorN
     raw[u] = static_cast<int16_t>(t->colorValues != nullptr ? t->colorValues[j] : 0);
     const int r = static_cast<uint16_t>(raw[u]);
     c->smallestNegatedRaw = static_cast<int16_t>(std::min<int>(c->smallestNegatedRaw, -r));
-    int offset = -r;
-    if (scaled) {
-      const int line = j < t->nozzleLineNum && t->nozzleLineOffsets ? static_cast<int16_t>(t->nozzleLineOffsets[j]) : 0;
-      const int64_t a = int64_t{m - line} * c->option * 10 / m;
-      const int64_t b = a * t->verticalResolution / 25400;
-      const auto cut = static_cast<int16_t>(c->option >= 1 ? b + 5 : b - 5);
-      offset = cut / 10 - r;
-    }
-    c->uniqueOffset[u] = static_cast<int16_t>(offset);
+    c->uniqueOffset[u] = MLE_ColorOffset(c, j);
     if (c->uniqueOffset[u] > c->uniqueOffset[c->upperIndex]) c->upperIndex = static_cast<int16_t>(u);
     if (c->uniqueOffset[u] < c->uniqueOffset[c->lowestIndex]) c->lowestIndex = static_cast<int16_t>(u);
   }

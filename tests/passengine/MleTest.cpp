@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "passengine/Mle.h"
+#include "passengine/MleQueries.h"
 #include "support/EngineHost.h"
 #include "support/PassEngineResourceBuilder.h"
 
@@ -289,6 +290,97 @@ TEST(Mle, LastPassAndPrintableRange) {
   MLE_SetNotPrintRaster(s.mle, -1, 40);
   EXPECT_EQ(s.mle->printStart, 5);
   EXPECT_EQ(s.mle->printEnd, 40);
+}
+
+TEST(MleQueries, TableAndPageGeometry) {
+  PeResource r = FourColours();
+  r.headNozzles = {180, 180};
+  r.headOverlaps = {20};
+  r.units[0].useHead = {1, 1};
+  r.units[0].colorCodes = {1, 2, 3, 4, 1, 2, 3, 4};
+  r.units[0].sources[0].minimumLength = 0;
+  r.units[0].sources[0].preBuffer = -2;
+  r.modes[0].pitch = 2;
+  r.modes[0].flags = 0x1;
+  r.modes[0].flags2 = 0x8000;
+  Scheduler s(r);
+  ASSERT_EQ(s.rc, 0u);
+  const uint8_t page[] = {4, 2, 3};
+  ASSERT_EQ(MLE_StartPage(s.mle, 500, 3, page, 0, nullptr), 0u);
+  ASSERT_EQ(GetResouceData(s.mle, &s.host.Engine(), 0), 0u);
+  uint32_t v = 0;
+  EXPECT_EQ(MLE_GetMinLength(s.mle, &v), kMleErrMinLength);
+  EXPECT_EQ(MLE_GetPreBuffringRasterPos(s.mle, &v), kMleErrPreBuffer);
+  EXPECT_TRUE(MLE_BRS(s.mle));
+  EXPECT_EQ(MLE_BRSPositioning(s.mle), 1);
+  EXPECT_EQ(MLE_BRSUpper(s.mle), 0);
+  EXPECT_EQ(MLE_BRSLower(s.mle), 0);
+  EXPECT_EQ(MLE_BRSAutoLower(s.mle), 0);
+  EXPECT_EQ(MLE_GetHeadNum(s.mle), 2);
+  EXPECT_EQ(MLE_GetVirtualNozzleNum(s.mle), 340);
+  EXPECT_EQ(MLE_GetNozzleMax(s.mle), 180u);
+  EXPECT_EQ(MLE_GetHeadOffsetSize(s.mle, 1), 320);
+  EXPECT_EQ(MLE_GetHeadOffsetSize(s.mle, 2), 0);
+  EXPECT_EQ(MLE_GetNozzleNum(s.mle, 1, 4), 45u);
+  EXPECT_EQ(MLE_GetNozzleNum(s.mle, 2, 4), 0u);
+  EXPECT_EQ(MLE_GetNozzleNum(s.mle, 0, 0), 0u);
+  EXPECT_EQ(MLE_GetEndHeadNo(s.mle, 0), 1);
+  EXPECT_EQ(MLE_GetNozzlePitchIncludedNozzleInfo(s.mle), 2);
+  EXPECT_EQ(MLE_GetNormalMaxFeed(s.mle), 8);
+  // Colour maps of the page {4, 2, 3}.
+  EXPECT_EQ(MLE_GetOffsetNozzle(s.mle, 0), static_cast<uint16_t>(-20));
+  EXPECT_EQ(MLE_GetOffsetNozzle(s.mle, 1), 0);
+  EXPECT_EQ(MLE_GetOffsetNozzleMax(s.mle), static_cast<uint16_t>(-20));
+  EXPECT_EQ(MLE_GetIndexNozzle(s.mle, 0), 1);
+  EXPECT_EQ(MLE_GetUpperColumnIndex(s.mle), 1);
+  EXPECT_EQ(MLE_GetNozzleOffsetZRAS(s.mle, 4), 30);
+  uint8_t codes[32] = {};
+  uint32_t n = 0;
+  MLE_GetZRASColorCode(s.mle, &n, codes);
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(codes[3], 4);
+  // Head height: offsets 0, -10, -10, -30 span 30; (340 - 1) x 2 + 1.
+  EXPECT_EQ(MLE_GetHeadheight(s.mle), 30u + 339 * 2 + 1);
+  EXPECT_EQ(MLE_GetLayeredHTEnable(s.mle), 0);
+  EXPECT_EQ(MLE_FindPOLIndex(s.mle, 3), 0);
+  // Chips used through the scheduler make NLM valid: the use-head range
+  // answers for the colour (all lines of head kind 1 here: no kind array).
+  const uint16_t used[] = {0};
+  EXPECT_EQ(MLE_SetNlmChipUsed(s.mle, 1, 1, used), 0u);
+  EXPECT_EQ(MLE_SetRlsDischargeTiming(s.mle, 1), 0u);
+  EXPECT_EQ(RLS_IsValid(s.mle->rls), 0);  // no head-kind array: RLS stays off
+}
+
+TEST(MleQueries, LayeredColourListsAndThresholds) {
+  PeResource r = SmallestPageReadyResource();
+  PeUnit& u = r.units[0];
+  u.colors = 2;
+  u.colorCodes = {1, 2};
+  u.colorValues = {0, 6};
+  u.sources[0].unitFlags = 0x40;
+  u.r40Value = 4;
+  u.r40Codes = {1, 2, 1, 2};
+  u.r40Values = {11, 255, 13, 14};
+  u.r40Shifts = {0, 10, 20, static_cast<uint16_t>(-5)};
+  PeLayer alt = r.modes[0].layers[0];
+  alt.alternate = true;
+  alt.alternates = {9};
+  r.modes[0].layers = {alt};
+  Scheduler s(r);
+  ASSERT_EQ(s.rc, 0u);
+  uint8_t codes[32] = {};
+  uint32_t n = 0;
+  MLE_GetZRASColorCode(s.mle, &n, codes);
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(codes[1], 13);
+  // Thresholds 10, 20, -5 (entries 1..3).
+  const struct {
+    int32_t value;
+    uint32_t index;
+  } cases[] = {{9, 0}, {10, 1}, {19, 1}, {20, 3}, {100, 3}};
+  for (const auto& k : cases) EXPECT_EQ(MLE_GetUNDIndex(s.mle, k.value), k.index) << k.value;
+  EXPECT_EQ(MLE_FindPOLIndex(s.mle, 9), 1);
+  EXPECT_EQ(MLE_FindPOLIndex(s.mle, 8), 0);
 }
 
 }  // namespace

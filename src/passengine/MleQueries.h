@@ -1,0 +1,50 @@
+// Pass scheduler queries that read the table, the page's colour maps and
+// the current head table without building a head table of their own.
+#ifndef QZ_PASSENGINE_MLEQUERIES_H
+#define QZ_PASSENGINE_MLEQUERIES_H
+
+#include <cstdint>
+
+#include "passengine/Mle.h"
+
+constexpr uint32_t kMleErrMinLength = 281;
+constexpr uint32_t kMleErrPreBuffer = 290;
+
+uint32_t MLE_GetMinLength(const MLE_CONTEXT* context, uint32_t* out);
+uint32_t MLE_GetPreBuffringRasterPos(const MLE_CONTEXT* context, uint32_t* out);
+bool MLE_IsBRSCalculationMethod(const MLE_CONTEXT* context);
+bool MLE_BRS(const MLE_CONTEXT* context);
+uint8_t MLE_BRSUpper(const MLE_CONTEXT* context);
+uint8_t MLE_BRSLower(const MLE_CONTEXT* context);
+uint8_t MLE_BRSAutoLower(const MLE_CONTEXT* context);
+uint8_t MLE_BRSPositioning(const MLE_CONTEXT* context);
+uint32_t MLE_GetHeadTopPosition(const MLE_CONTEXT* context);
+uint32_t MLE_GetHeadheight(const MLE_CONTEXT* context);
+
+uint16_t MLE_GetOffsetNozzle(const MLE_CONTEXT* context, int32_t colour);
+uint16_t MLE_GetOffsetNozzleMax(const MLE_CONTEXT* context);
+uint16_t MLE_GetIndexNozzle(const MLE_CONTEXT* context, int32_t colour);
+uint16_t MLE_GetUpperColumnIndex(const MLE_CONTEXT* context);
+uint16_t MLE_GetNozzleOffsetZRAS(const MLE_CONTEXT* context, uint8_t code);
+void MLE_GetZRASColorCode(const MLE_CONTEXT* context, uint32_t* count, uint8_t* codes);
+uint32_t MLE_GetUNDIndex(const MLE_CONTEXT* context, int32_t value);
+uint32_t MLE_GetNozzleMax(const MLE_CONTEXT* context);
+uint16_t MLE_GetNormalMaxFeed(const MLE_CONTEXT* context);
+uint16_t MLE_GetNozzlePitchIncludedNozzleInfo(const MLE_CONTEXT* context);
+uint8_t MLE_GetLayeredHTEnable(const MLE_CONTEXT* context);
+void MLE_GetPOLPassNo(const MLE_CONTEXT* context, uint32_t* a, uint32_t* b);
+uint8_t MLE_FindPOLIndex(const MLE_CONTEXT* context, int32_t pol);
+
+uint32_t MLE_SetYdsCorrectionArray(MLE_CONTEXT* context, int32_t columns, int32_t entries,
+                                   const int16_t* const* numerators, const int16_t* const* denominators);
+uint32_t MLE_SetNlmChipUsed(MLE_CONTEXT* context, int32_t kind, int32_t count, const uint16_t* heads);
+uint32_t MLE_SetRlsDischargeTiming(MLE_CONTEXT* context, int32_t timing);
+
+uint16_t MLE_GetEndHeadNo(const MLE_CONTEXT* context, int32_t colour);
+uint16_t MLE_GetHeadOffsetSize(const MLE_CONTEXT* context, int32_t head);
+uint16_t MLE_GetHeadNum(const MLE_CONTEXT* context);
+// 0 for a head outside the table or a divisor of 0.
+uint32_t MLE_GetNozzleNum(const MLE_CONTEXT* context, int32_t head, uint32_t divisor);
+uint16_t MLE_GetVirtualNozzleNum(const MLE_CONTEXT* context);
+
+#endif

@@ -24,9 +24,25 @@ constexpr int16_t kMlePhaseKinds[kMlePhaseNum] = {0, 9, 1, 6, 10, 2};
 constexpr int16_t kMleSlotKinds[] = {0, 9, 1, 21, 3, 4, 6, 7, 10, 12, 2};
 constexpr int kMleSlotNum = sizeof kMleSlotKinds / sizeof kMleSlotKinds[0];
 
-// Bottom-of-page records, built with the bottom tables.
-struct MLE_FTRANS_ENTRY;
-struct MLE_NOZZLE_RANGE;
+// Bottom-of-page records, built with the bottom tables. An entry with
+// first >= end prints nothing.
+struct MLE_NOZZLE_RANGE {
+  uint16_t first;
+  uint16_t end;
+  uint8_t maskGroup;
+  uint8_t subMask;
+};
+
+struct MLE_FTRANS_ENTRY {
+  int32_t position;
+  uint16_t first;
+  uint16_t overlapStart;
+  uint16_t trimmedOverlapStart;  // end - this is the pass's POL width
+  uint16_t end;
+  uint8_t maskGroup;
+  uint8_t subMask;
+  uint16_t overlapMask;  // 0xFFFF: none; the entry's POL index
+};
 // The MIR block of the MIR query.
 struct MLE_MIR;
 

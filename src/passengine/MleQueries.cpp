@@ -174,6 +174,39 @@ uint8_t MLE_FindPOLIndex(const MLE_CONTEXT* context, int32_t pol) {
   return 0;
 }
 
+namespace {
+constexpr uint16_t kFTransCalcFlag = 0x10;
+
+// The FTrans table and its length when the queries may read it.
+int FTransEntries(const MLE_CONTEXT* c) {
+  const MLE_SCHEDULE& s = c->schedule;
+  if (s.ftrans == nullptr || (s.mode.modeFlags & kFTransCalcFlag) == 0) return 0;
+  return s.phaseCount[4] < 0 ? 0 : s.phaseCount[4];
+}
+}  // namespace
+
+uint32_t MLE_GetFtransCalcPassNum(const MLE_CONTEXT* context) {
+  return static_cast<uint32_t>(FTransEntries(context));
+}
+
+uint16_t MLE_GetFtransCalcPOL(const MLE_CONTEXT* context, uint32_t pol) {
+  const int n = FTransEntries(context);
+  for (int i = 0; i < n; ++i) {
+    const MLE_FTRANS_ENTRY& e = context->schedule.ftrans[i];
+    if (e.overlapMask == pol) return static_cast<uint16_t>(e.end - e.trimmedOverlapStart);
+  }
+  return 0;
+}
+
+uint32_t MLE_GetFtransCalcPOLIndex(const MLE_CONTEXT* context) {
+  return FTransEntries(context) > 0 ? context->schedule.ftrans[0].overlapMask : 0xFFFFFFFFu;
+}
+
+void MLE_SetFtransCalcPOLIndex(MLE_CONTEXT* context, int64_t first) {
+  const int n = FTransEntries(context);
+  for (int i = 1; i < n; ++i) context->schedule.ftrans[i].overlapMask = static_cast<uint16_t>(first + i - 1);
+}
+
 uint32_t MLE_SetYdsCorrectionArray(MLE_CONTEXT* context, int32_t columns, int32_t entries,
                                    const int16_t* const* numerators, const int16_t* const* denominators) {
   return YDS_SetCorrectionArray(static_cast<uint32_t>(columns), static_cast<uint32_t>(entries), numerators,

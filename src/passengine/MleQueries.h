@@ -35,6 +35,13 @@ uint8_t MLE_GetLayeredHTEnable(const MLE_CONTEXT* context);
 void MLE_GetPOLPassNo(const MLE_CONTEXT* context, uint32_t* a, uint32_t* b);
 uint8_t MLE_FindPOLIndex(const MLE_CONTEXT* context, int32_t pol);
 
+// The FTrans nozzle-range table, read only when it exists and the mode copy
+// has flag 0x10.
+uint32_t MLE_GetFtransCalcPassNum(const MLE_CONTEXT* context);
+uint16_t MLE_GetFtransCalcPOL(const MLE_CONTEXT* context, uint32_t pol);
+uint32_t MLE_GetFtransCalcPOLIndex(const MLE_CONTEXT* context);
+void MLE_SetFtransCalcPOLIndex(MLE_CONTEXT* context, int64_t first);
+
 uint32_t MLE_SetYdsCorrectionArray(MLE_CONTEXT* context, int32_t columns, int32_t entries,
                                    const int16_t* const* numerators, const int16_t* const* denominators);
 uint32_t MLE_SetNlmChipUsed(MLE_CONTEXT* context, int32_t kind, int32_t count, const uint16_t* heads);

@@ -351,6 +351,28 @@ TEST(MleQueries, TableAndPageGeometry) {
   EXPECT_EQ(RLS_IsValid(s.mle->rls), 0);  // no head-kind array: RLS stays off
 }
 
+TEST(MleQueries, FTransNozzleRangeTable) {
+  Scheduler s(SmallestPageReadyResource());
+  EXPECT_EQ(MLE_GetFtransCalcPOLIndex(s.mle), 0xFFFFFFFFu);  // no table
+  MLE_FTRANS_ENTRY entries[3] = {};
+  entries[0] = {0, 0, 10, 12, 20, 1, 0, 7};
+  entries[1] = {0, 0, 10, 15, 20, 1, 0, 8};
+  entries[2] = {0, 0, 10, 10, 20, 1, 0, 9};
+  s.mle->schedule.ftrans = entries;
+  s.mle->schedule.phaseCount[4] = 3;
+  EXPECT_EQ(MLE_GetFtransCalcPassNum(s.mle), 0u);  // flag 0x10 clear
+  s.mle->schedule.mode.modeFlags = 0x10;
+  EXPECT_EQ(MLE_GetFtransCalcPassNum(s.mle), 3u);
+  EXPECT_EQ(MLE_GetFtransCalcPOLIndex(s.mle), 7u);
+  EXPECT_EQ(MLE_GetFtransCalcPOL(s.mle, 8), 5);
+  EXPECT_EQ(MLE_GetFtransCalcPOL(s.mle, 6), 0);
+  MLE_SetFtransCalcPOLIndex(s.mle, 40);
+  EXPECT_EQ(entries[0].overlapMask, 7);
+  EXPECT_EQ(entries[1].overlapMask, 40);
+  EXPECT_EQ(entries[2].overlapMask, 41);
+  s.mle->schedule.ftrans = nullptr;
+}
+
 TEST(MleQueries, LayeredColourListsAndThresholds) {
   PeResource r = SmallestPageReadyResource();
   PeUnit& u = r.units[0];

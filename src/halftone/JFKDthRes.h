@@ -27,9 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "halftone/JFKHostFn.h"
 #include "halftone/JFKMemMgr.h"
-
-using JFKMemcmpFunc = int (*)(const void*, const void*, size_t);
 
 constexpr uint32_t kJFKDthErrNull = 4901;
 constexpr uint32_t kJFKDthErrSignature = 4951;   // neither a plain nor a UBEC matrix

@@ -11,9 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "halftone/JFKHostFn.h"
 #include "halftone/JFKMemMgr.h"
-
-using JFKMemcmpFunc = int (*)(const void*, const void*, size_t);
 
 constexpr uint32_t kJFKRateErrNull = 4601;
 constexpr uint32_t kJFKRateErrSignature = 4651;

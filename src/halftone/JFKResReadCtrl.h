@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "halftone/JFKClrMgr.h"
 #include "halftone/JFKHostFn.h"
 #include "halftone/JFKIndexRes.h"
 #include "halftone/JFKLutRes.h"
@@ -35,6 +36,28 @@ constexpr uint32_t kJFKRecNoMatch = 4151;
 constexpr uint32_t kJFKRecManyMatches = 4152;
 constexpr uint32_t kJFKRecNoMatch2 = 4153;
 constexpr uint32_t kJFKDeleteCtrlErrNull = 4141;
+constexpr uint32_t kJFKReadErrNull = 4111;
+constexpr uint32_t kJFKReadErrNoIntent = 4112;
+constexpr uint32_t kJFKReadErrNoRecord = 4113;
+constexpr uint32_t kJFKReadErrNoLut = 4114;
+constexpr uint32_t kJFKReadErrLut = 4115;
+constexpr uint32_t kJFKReadErrNoSml = 4116;
+constexpr uint32_t kJFKReadErrSml = 4117;
+constexpr uint32_t kJFKReadErrNoSml2 = 4118;
+constexpr uint32_t kJFKReadErrSml2 = 4119;
+constexpr uint32_t kJFKReadErrNoRate = 4120;
+constexpr uint32_t kJFKReadErrRate = 4121;
+constexpr uint32_t kJFKReadErrDither = 4122;
+constexpr uint32_t kJFKReadErrConfig = 4124;
+// LUT and SML may differ between the intents, so these three never occur.
+constexpr uint32_t kJFKReadErrLutSwitch = 4125;
+constexpr uint32_t kJFKReadErrSmlSwitch = 4126;
+constexpr uint32_t kJFKReadErrSml2Switch = 4127;
+constexpr uint32_t kJFKReadErrRateDiffers = 4128;
+constexpr uint32_t kJFKReadErrDitherDiffers = 4129;
+constexpr uint32_t kJFKRecNotSwitchable = 4154;
+// The correction config's id; it is optional.
+constexpr uint32_t kJFKCfgResId = 991;
 
 // Resource types of the keys the controller asks for.
 enum JFKResType : uint32_t {
@@ -93,6 +116,20 @@ const char* JFKGetMicroStr(const JFKResReadController* ctrl, uint32_t i);
 uint32_t JFKGetDblGamma0(const JFKResReadController* ctrl, uint32_t i);
 uint32_t JFKGetDblGamma255(const JFKResReadController* ctrl, uint32_t i);
 JFKCfgResParser* JFKGetCfgRateParser(const JFKResReadController* ctrl, uint32_t i);
+// Set 0 the main SML, set 1 the second (null when the mode has none).
+JFKSmlResParser* JFKGetSmlParser(const JFKResReadController* ctrl, uint32_t i, uint32_t set);
+JFKRateResParser* JFKGetRateParser(const JFKResReadController* ctrl, uint32_t i);
+JFKDthResMgr* JFKGetDthResMgr(const JFKResReadController* ctrl, uint32_t i);
+// 0xFFFFFFFF for a null controller or an intent not below the count.
+uint32_t JFKGetDthResMgrAreaNum(const JFKResReadController* ctrl, uint32_t i);
+
+// Reads the selected mode's resources: for intent 0 the LUT, the SML, the
+// second SML and the rate when the mode names them, and the dither resource
+// manager; intent 1 shares every object whose id equals intent 0's and
+// reads a different LUT, SML or second SML anew (a different rate or dither
+// set fails); last the optional correction config (991). 0, or 4111-4129
+// (an id of 0xFFFFFFFF for a required resource counts as missing).
+uint32_t JFKReadAllResource(JFKResReadController* ctrl, const JFKClrMgr* clrMgr);
 
 // 4141 for null; frees the resource manager and its cache, the index
 // parser, each intent's objects once, the config parser and the controller.

@@ -20,9 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "halftone/JFKHostFn.h"
 #include "halftone/JFKMemMgr.h"
-
-using JFKMemcmpFunc = int (*)(const void*, const void*, size_t);
 
 constexpr uint32_t kJFKSmlErrNull = 4501;
 constexpr uint32_t kJFKSmlErrSignature = 4551;

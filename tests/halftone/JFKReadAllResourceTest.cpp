@@ -1,0 +1,373 @@
+// The dither resource manager and the read controller's reading of a
+// mode's resources, served from a kit resource set.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "halftone/JFKCfgRes.h"
+#include "halftone/JFKClrMgr.h"
+#include "halftone/JFKDthResMgr.h"
+#include "halftone/JFKErrorInfo.h"
+#include "halftone/JFKResReadCtrl.h"
+#include "halftone/JFKSmlRes.h"
+#include "halftone/JfkFn.h"
+#include "support/EngineResources.h"
+#include "support/EngineResourcesDither.h"
+#include "support/JfkMemory.h"
+
+namespace {
+
+using qztest::Blob;
+using qztest::ResourceForm;
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+qztest::LutResource Lut() {
+  qztest::LutResource lut;
+  lut.chunks = {qztest::Clut({}), qztest::DblGamma("cdbg", 100, 100)};
+  return lut;
+}
+
+class JFKReadAllResourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    JFKSetErrorInfo(0);
+    clr_ = JFKCreateClrMgr(1, 1, 0, mem_.get());  // outputs 1, 2, 3, 0; dither orders 1, 2, 3, 0
+    ASSERT_NE(clr_, nullptr);
+    empty_ = JFKGetAllMemSize(mem_.get());
+  }
+  void TearDown() override {
+    if (ctrl_ != nullptr) {
+      EXPECT_EQ(JFKDeleteResReadController(ctrl_), 0u);
+    }
+    EXPECT_EQ(JFKGetAllMemSize(mem_.get()), empty_);
+    EXPECT_EQ(set_.outstanding, 0);
+    JFKSetErrorInfo(0);
+  }
+
+  // The default mode: LUT 1, SML 2, switch 3 (matrix 10 for dither orders 0
+  // and 2, 11 for 1 and 3), offset 4.
+  void AddMode(ResourceForm form = ResourceForm::kPlain) {
+    set_.Add(0, index_.Bytes());
+    set_.Add(1, Lut(), form);
+    qztest::SmlResource sml;
+    sml.colours = {{.inkCode = 1}, {.inkCode = 2}, {.inkCode = 3}, {.inkCode = 0}};
+    set_.Add(2, sml.Bytes(), form);
+    qztest::DitherSwitch sw;
+    sw.areas = {{10, 11, 10, 11}};
+    set_.Add(3, sw.Bytes(), form);
+    qztest::DitherMatrix m10, m11;
+    m11.width = 4;
+    set_.Add(10, m10.Bytes(), form);
+    set_.Add(11, m11.Bytes(), form);
+    qztest::DitherOffset off;
+    off.entries.assign(4, {1, 2, 0, 1, 1, 1});
+    set_.Add(4, off.Bytes(), form);
+  }
+
+  // Selects the mode (a second DocType gives two intents) and reads it.
+  uint32_t Read(uint32_t secondDocType = kNone) {
+    cb_ = set_.Callbacks();
+    ctrl_ = JFKCreateResReadController(&cb_, mem_.get());
+    EXPECT_NE(ctrl_, nullptr);
+    _JFK_OPTION_INFO opt{};
+    opt.ulSecondDocType = secondDocType;
+    const _JFK_HALFTONE_INFO ht = qztest::DefaultHalftoneInfo(1);
+    EXPECT_EQ(JFKFindPrintMode(ctrl_, &ht, &opt), 0u);
+    set_.requests.clear();
+    return JFKReadAllResource(ctrl_, clr_);
+  }
+
+  JFKDthResMgr* DthMgr(uint32_t switchId, uint32_t offsetId) {
+    cb_ = set_.Callbacks();
+    res_ = JFKCreateResMgr(cb_.pfGetResource, cb_.pfFreeResource, cb_.pvUserContext, cb_.pfMemcpy, mem_.get());
+    return JFKCreateDthResMgr(switchId, offsetId, clr_, JfkFn_memcmp, res_, mem_.get());
+  }
+  void EndDthMgr(JFKDthResMgr* m) {
+    if (m != nullptr) {
+      EXPECT_EQ(JFKDeleteDthResMgr(m, mem_.get()), 0u);
+    }
+    EXPECT_EQ(JFKDeleteResMgr(res_), 0u);
+    res_ = nullptr;
+  }
+
+  qztest::JfkMemory mem_;
+  JFKClrMgr* clr_ = nullptr;
+  uint32_t empty_ = 0;
+  qztest::IndexText index_;
+  qztest::EngineResourceSet set_;
+  _JFK_CALLBACK_FUNC cb_{};
+  JFKResReadController* ctrl_ = nullptr;
+  JFKResMgr* res_ = nullptr;
+};
+
+TEST_F(JFKReadAllResourceTest, SwitchNamingAMatrixGivesOneAreaAndKeepsTheRecord) {
+  qztest::DitherMatrix m;
+  m.width = 3;
+  m.shift = 1;
+  set_.Add(5, m.Bytes());
+  set_.Add(4, qztest::DitherOffset{}.Bytes());
+  JFKSetErrorInfo(0);
+  JFKDthResMgr* mgr = DthMgr(5, 4);
+  ASSERT_NE(mgr, nullptr);
+  EXPECT_EQ(JFKGetErrorInfo(nullptr), 0u);  // the failed switch parse leaves nothing
+  EXPECT_EQ(JFKGetDthResAreaNum(mgr), 1u);
+  for (uint32_t code : {0u, 1u, 2u, 3u}) {
+    EXPECT_EQ(JFKGetDthResMgrSizeH(mgr, 0, code), 3u);
+    EXPECT_EQ(JFKGetDthResMgrShiftV(mgr, 0, code), 1u);
+    EXPECT_EQ(JFKIsSameDth(mgr, 0, 0, 0, code), 1u);
+  }
+  EXPECT_EQ(JFKGetDthResMgrSizeH(mgr, 0, 4), kNone);  // no such output colour
+  EXPECT_EQ(JFKGetDthResMgrSizeH(mgr, 1, 0), kNone);
+  EndDthMgr(mgr);
+
+  // An earlier first error survives the fallback.
+  JFKSetErrorInfo(1234);
+  mgr = DthMgr(5, 4);
+  EXPECT_NE(mgr, nullptr);
+  EXPECT_EQ(JFKGetErrorInfo(nullptr), 1234u);
+  EndDthMgr(mgr);
+}
+
+TEST_F(JFKReadAllResourceTest, AreasShareParsersByIdAndGettersFollowTheDitherOrder) {
+  qztest::DitherSwitch sw;
+  sw.layout = 2;
+  sw.areas = {{20, 21, 20, 21}, {21, 21, 22, 20}};
+  set_.Add(3, sw.Bytes());
+  qztest::DitherMatrix m20, m21;
+  m20.thresholds = {5, 6, 7, 8};
+  m21.width = 4;
+  qztest::UbecMatrix m22;
+  set_.Add(20, m20.Bytes()).Add(21, m21.Bytes()).Add(22, m22.Bytes());
+  qztest::DitherOffset off;
+  off.entries = {{1, 2, 1, 0, 1, 0}, {1, 1, 0, 1, 2, 0}, {0, 1, 0, 0, 1, 0}, {0, 1, 9, 0, 1, 0}};
+  set_.Add(4, off.Bytes());
+  JFKDthResMgr* mgr = DthMgr(3, 4);
+  ASSERT_NE(mgr, nullptr);
+  EXPECT_EQ(JFKGetDthResAreaNum(mgr), 2u);
+  EXPECT_EQ(mgr->matrix[0][0], mgr->matrix[0][2]);
+  EXPECT_EQ(mgr->matrix[0][1], mgr->matrix[1][0]);
+  EXPECT_EQ(mgr->matrix[1][3], mgr->matrix[0][0]);
+  // Black (code 0) has dither order 0, cyan (code 1) order 1.
+  EXPECT_EQ(JFKGetDthResMgrThresh(mgr, 0, 0, 1, 1), 8u);
+  EXPECT_EQ(JFKGetDthResMgrSizeH(mgr, 0, 1), 4u);
+  EXPECT_EQ(JFKIsSameDth(mgr, 0, 1, 1, 0), 1u);
+  EXPECT_EQ(JFKIsSameDth(mgr, 0, 0, 0, 1), 0u);
+  // Offsets of the colour's order scaled by its matrix: black 1 x 2 / 2 + 1.
+  EXPECT_EQ(JFKGetDthResMgrOffsetH(mgr, 0, 0), 2u);
+  EXPECT_EQ(JFKGetDthResMgrOffsetV(mgr, 0, 0), 0u);
+  EXPECT_EQ(JFKGetDthResMgrOffsetV(mgr, 0, 1), 1u);  // 1 x 2 / 2 + 0 on the 4 x 2 matrix
+  EXPECT_EQ(JFKGetDthResMgrOffsetH(mgr, 1, 3), 9u);
+  // The UBEC matrix of area 1, order 2 (code 2): pixel (1, 0) is element 1,
+  // whose order 6 names element 6's threshold 650.
+  EXPECT_EQ(JFKGetDthResMgrUBECBlockNum(mgr, 1, 2), 1u);
+  EXPECT_EQ(JFKGetDthResMgrUBECBlockSizeH(mgr, 1, 2), 4u);
+  EXPECT_EQ(JFKGetDthResMgrThresh(mgr, 1, 2, 1, 0), 650u);
+  EXPECT_EQ(JFKGetDthResMgrThresh(mgr, 1, 2, 4, 0), kNone);
+  uint32_t rank = 0;
+  EXPECT_EQ(JFKGetDthResMgrUBECThresh(mgr, 1, 2, 0, 1, 4, 2, &rank), 150u);
+  EXPECT_EQ(rank, 6u);
+  EXPECT_EQ(JFKGetDthResMgrUBECThresh(mgr, 1, 2, 0, 1, 2, 4, &rank), kNone);  // another block shape
+  EXPECT_EQ(JFKGetDthResMgrUBECBlockNum(mgr, 0, 0), kNone);                  // plain
+  EndDthMgr(mgr);
+}
+
+TEST_F(JFKReadAllResourceTest, PlainBlockRanksShareTheFirstSortedPosition) {
+  qztest::DitherMatrix m;
+  m.width = 8;
+  m.height = 4;
+  std::vector<uint16_t> t(32, 0);
+  // Block 1 (columns 4-7) row by row: 9 3 3 7 / 1 9 5 5 / 2 2 2 8 / 0 6 4 9.
+  const uint16_t block[16] = {9, 3, 3, 7, 1, 9, 5, 5, 2, 2, 2, 8, 0, 6, 4, 9};
+  for (int e = 0; e < 16; ++e) t[(e / 4) * 8 + 4 + e % 4] = block[e];
+  m.thresholds = t;
+  set_.Add(5, m.Bytes()).Add(4, qztest::DitherOffset{}.Bytes());
+  JFKDthResMgr* mgr = DthMgr(5, 4);
+  ASSERT_NE(mgr, nullptr);
+  // Sorted: 0 1 2 2 2 3 3 4 5 5 6 7 8 9 9 9.
+  const uint32_t ranks[16] = {13, 5, 5, 11, 1, 13, 8, 8, 2, 2, 2, 12, 0, 10, 7, 13};
+  for (uint32_t e = 0; e < 16; ++e) {
+    uint32_t rank = 99;
+    EXPECT_EQ(JFKGetDthResMgrUBECThresh(mgr, 0, 1, 1, e, 4, 4, &rank), block[e]) << e;
+    EXPECT_EQ(rank, ranks[e]) << e;
+  }
+  uint32_t rank = 0;
+  EXPECT_EQ(JFKGetDthResMgrUBECThresh(mgr, 0, 1, 2, 0, 4, 4, &rank), kNone);   // two blocks only
+  EXPECT_EQ(JFKGetDthResMgrUBECThresh(mgr, 0, 1, 0, 0, 16, 1, &rank), kNone);  // wider than the matrix
+  EndDthMgr(mgr);
+}
+
+TEST_F(JFKReadAllResourceTest, MissingOrMalformedDitherResourcesFail) {
+  set_.Add(5, qztest::DitherMatrix{}.Bytes()).Add(4, qztest::DitherOffset{}.Bytes());
+  qztest::DitherSwitch sw;
+  sw.areas = {{5, 5, 6, 5}};
+  set_.Add(3, sw.Bytes());
+  qztest::DitherSwitch shortSwitch;
+  shortSwitch.areas = {{5, 5}};
+  set_.Add(7, shortSwitch.Bytes());
+  struct Case {
+    uint32_t switchId, offsetId, err;
+  };
+  const Case cases[] = {
+      {9, 4, 0},                         // no switch resource
+      {3, 4, 0},                         // matrix 6 missing
+      {5, 9, 0},                         // no offset resource
+      {5, 5, kJFKDthOffErrSignature},    // the offset id names a matrix
+      {7, 4, kJFKDthSwcErrColor},        // a switch of 2 colours for 4
+  };
+  for (const Case& c : cases) {
+    JFKSetErrorInfo(0);
+    EXPECT_EQ(DthMgr(c.switchId, c.offsetId), nullptr) << c.switchId << " " << c.offsetId;
+    EXPECT_EQ(JFKGetErrorInfo(nullptr), c.err);
+    EndDthMgr(nullptr);
+  }
+  EXPECT_EQ(JFKDeleteDthResMgr(nullptr, mem_.get()), kJFKDthResMgrErrNull);
+}
+
+TEST_F(JFKReadAllResourceTest, ReadsTheModesIdsInOrder) {
+  AddMode();
+  EXPECT_EQ(Read(), 0u);
+  const std::vector<std::pair<int, int>> want = {{1, 1}, {2, 2}, {3, 5}, {10, 6}, {11, 6}, {4, 7}, {991, 4}};
+  EXPECT_EQ(set_.requests, want);
+  EXPECT_NE(JFKGetLutParser(ctrl_, 0), nullptr);
+  EXPECT_NE(JFKGetSmlParser(ctrl_, 0, 0), nullptr);
+  EXPECT_EQ(JFKGetSmlParser(ctrl_, 0, 1), nullptr);
+  EXPECT_EQ(JFKGetSmlParser(ctrl_, 0, 2), nullptr);
+  EXPECT_EQ(JFKGetRateParser(ctrl_, 0), nullptr);
+  EXPECT_EQ(JFKGetCfgRateParser(ctrl_, 0), nullptr);
+  EXPECT_EQ(JFKGetDthResMgrAreaNum(ctrl_, 0), 1u);
+  EXPECT_EQ(JFKGetDthResMgrAreaNum(ctrl_, 1), kNone);
+  EXPECT_EQ(JFKGetDthResMgr(ctrl_, 1), nullptr);
+  EXPECT_EQ(JFKReadAllResource(nullptr, clr_), kJFKReadErrNull);
+  EXPECT_EQ(JFKReadAllResource(ctrl_, nullptr), kJFKReadErrNull);
+}
+
+TEST_F(JFKReadAllResourceTest, RateSecondSmlAndConfigWhenTheModeNamesThem) {
+  index_.modes[0]["INK-ID"] = "8";
+  index_.modes[0]["bSMB-ID"] = "9";
+  AddMode();
+  set_.Add(8, qztest::RateResource{}.Bytes());
+  set_.Add(9, qztest::SmlResource{}.Bytes());
+  set_.Add(991, qztest::CfgResource{}.Bytes());
+  EXPECT_EQ(Read(), 0u);
+  const std::vector<std::pair<int, int>> want = {{1, 1}, {2, 2},  {9, 2}, {8, 3},
+                                                 {3, 5}, {10, 6}, {11, 6}, {4, 7}, {991, 4}};
+  EXPECT_EQ(set_.requests, want);
+  EXPECT_NE(JFKGetSmlParser(ctrl_, 0, 1), nullptr);
+  EXPECT_NE(JFKGetRateParser(ctrl_, 0), nullptr);
+  EXPECT_NE(JFKGetCfgRateParser(ctrl_, 0), nullptr);
+}
+
+TEST_F(JFKReadAllResourceTest, FailuresByResource) {
+  struct Case {
+    const char* what;
+    void (*edit)(qztest::IndexText&, qztest::EngineResourceSet&);
+    uint32_t rc;
+  };
+  const Case cases[] = {
+      {"LUT missing", [](qztest::IndexText& t, qztest::EngineResourceSet&) { t.modes[0]["CMM-ID"] = "30"; },
+       kJFKReadErrNoLut},
+      {"LUT id none", [](qztest::IndexText& t, qztest::EngineResourceSet&) { t.modes[0]["CMM-ID"] = "-"; },
+       kJFKReadErrNoLut},
+      {"LUT malformed", [](qztest::IndexText&, qztest::EngineResourceSet& s) { s.Add(1, Blob{'Q', 'Z'}); },
+       kJFKReadErrLut},
+      {"SML missing", [](qztest::IndexText& t, qztest::EngineResourceSet&) { t.modes[0]["cSMB-ID"] = "30"; },
+       kJFKReadErrNoSml},
+      {"SML malformed", [](qztest::IndexText&, qztest::EngineResourceSet& s) { s.Add(2, Blob(20, 0)); },
+       kJFKReadErrSml},
+      {"second SML missing", [](qztest::IndexText& t, qztest::EngineResourceSet&) { t.modes[0]["bSMB-ID"] = "30"; },
+       kJFKReadErrNoSml2},
+      {"second SML malformed",
+       [](qztest::IndexText& t, qztest::EngineResourceSet& s) {
+         t.modes[0]["bSMB-ID"] = "30";
+         s.Add(30, Blob(20, 0));
+       },
+       kJFKReadErrSml2},
+      {"rate missing", [](qztest::IndexText& t, qztest::EngineResourceSet&) { t.modes[0]["INK-ID"] = "30"; },
+       kJFKReadErrNoRate},
+      {"rate malformed",
+       [](qztest::IndexText& t, qztest::EngineResourceSet& s) {
+         t.modes[0]["INK-ID"] = "30";
+         s.Add(30, Blob(40, 0));
+       },
+       kJFKReadErrRate},
+      {"switch id none", [](qztest::IndexText& t, qztest::EngineResourceSet&) { t.modes[0]["ubec_dither"] = "-"; },
+       kJFKReadErrDither},
+      {"offset missing", [](qztest::IndexText& t, qztest::EngineResourceSet&) { t.modes[0]["ubec_vinfo"] = "30"; },
+       kJFKReadErrDither},
+      {"config malformed", [](qztest::IndexText&, qztest::EngineResourceSet& s) { s.Add(991, Blob(8, 0)); },
+       kJFKReadErrConfig},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    index_ = {};
+    set_ = {};
+    AddMode();
+    c.edit(index_, set_);
+    set_.Add(0, index_.Bytes());
+    EXPECT_EQ(Read(), c.rc);
+    EXPECT_EQ(JFKDeleteResReadController(ctrl_), 0u);
+    ctrl_ = nullptr;
+    EXPECT_EQ(JFKGetAllMemSize(mem_.get()), empty_);
+  }
+}
+
+TEST_F(JFKReadAllResourceTest, TwoIntentsShareEqualIdsAndDeleteThemOnce) {
+  // A second mode under DocType GIS (2) with its own LUT and SML.
+  qztest::IndexMode gis = qztest::DefaultIndexMode();
+  gis["DocType"] = "GIS";
+  index_.modes.push_back(gis);
+  AddMode();
+  EXPECT_EQ(Read(2), 0u);
+  EXPECT_EQ(JFKGetIntentNum(ctrl_), 2u);
+  EXPECT_EQ(JFKGetLutParser(ctrl_, 1), JFKGetLutParser(ctrl_, 0));
+  EXPECT_EQ(JFKGetSmlParser(ctrl_, 1, 0), JFKGetSmlParser(ctrl_, 0, 0));
+  EXPECT_EQ(JFKGetDthResMgr(ctrl_, 1), JFKGetDthResMgr(ctrl_, 0));
+  EXPECT_EQ(JFKDeleteResReadController(ctrl_), 0u);  // each shared object once
+  ctrl_ = nullptr;
+  EXPECT_EQ(JFKGetAllMemSize(mem_.get()), empty_);
+
+  index_.modes[1]["CMM-ID"] = "21";
+  index_.modes[1]["cSMB-ID"] = "22";
+  index_.modes[1]["bSMB-ID"] = "23";
+  set_.Add(0, index_.Bytes()).Add(21, Lut()).Add(22, qztest::SmlResource{}.Bytes()).Add(23, qztest::SmlResource{}.Bytes());
+  EXPECT_EQ(Read(2), 0u);
+  EXPECT_NE(JFKGetLutParser(ctrl_, 1), JFKGetLutParser(ctrl_, 0));
+  EXPECT_NE(JFKGetSmlParser(ctrl_, 1, 0), JFKGetSmlParser(ctrl_, 0, 0));
+  EXPECT_NE(JFKGetSmlParser(ctrl_, 1, 1), nullptr);
+  EXPECT_EQ(JFKGetSmlParser(ctrl_, 0, 1), nullptr);
+  EXPECT_EQ(JFKGetDthResMgr(ctrl_, 1), JFKGetDthResMgr(ctrl_, 0));
+  EXPECT_EQ(JFKDeleteResReadController(ctrl_), 0u);
+  ctrl_ = nullptr;
+
+  struct Case {
+    const char* column;
+    uint32_t rc;
+  };
+  for (const Case& c : {Case{"INK-ID", kJFKReadErrRateDiffers}, Case{"ubec_dither", kJFKReadErrDitherDiffers},
+                        Case{"ubec_vinfo", kJFKReadErrDitherDiffers}}) {
+    SCOPED_TRACE(c.column);
+    index_.modes[1] = gis;
+    index_.modes[1][c.column] = "31";
+    set_.Add(0, index_.Bytes());
+    JFKSetErrorInfo(0);
+    EXPECT_EQ(Read(2), c.rc);
+    EXPECT_EQ(JFKGetErrorInfo(nullptr), kJFKRecNotSwitchable);
+    EXPECT_EQ(JFKDeleteResReadController(ctrl_), 0u);
+    ctrl_ = nullptr;
+  }
+}
+
+TEST_F(JFKReadAllResourceTest, ACompressedSetParsesTheSame) {
+  AddMode(ResourceForm::kCompressed);
+  EXPECT_EQ(Read(), 0u);
+  const JFKSmlResParser* sml = JFKGetSmlParser(ctrl_, 0, 0);
+  ASSERT_NE(sml, nullptr);
+  EXPECT_EQ(sml->colorNum, 4u);
+  EXPECT_EQ(JFKGetSmlGenerateRate(sml, 0, 2, 3), 1360u);
+  EXPECT_EQ(JFKGetDthResMgrSizeH(JFKGetDthResMgr(ctrl_, 0), 0, 1), 4u);
+  EXPECT_EQ(JFKGetDthResMgrThresh(JFKGetDthResMgr(ctrl_, 0), 0, 0, 1, 1), 3060u);
+}
+
+}  // namespace

@@ -64,10 +64,10 @@ std::vector<uint8_t> LayOut(const std::vector<uint8_t>& samples, int width, int 
 
 EncodeResult EncodeBand(const std::vector<uint8_t>& laidOut, int width, int height,
                         SDataPattern pattern, uint32_t lineBytes, int32_t chunkSize,
-                        int integerForm, int wordWriter) {
+                        int integerForm, int fastPaths) {
     EncodeResult r;
     qz::jpeg::CJpegAPI api;
-    if (wordWriter >= 0) api.UseWordWriter(wordWriter != 0);
+    if (fastPaths >= 0) api.UseFastPaths(fastPaths != 0);
     std::vector<uint8_t> buf(static_cast<size_t>(chunkSize < 32768 ? 32768 : chunkSize));
     int32_t len = 0;
     api.Open(buf.data(), &len, static_cast<int32_t>(buf.size()), width, height, &pattern,

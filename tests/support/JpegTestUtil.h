@@ -33,10 +33,10 @@ struct EncodeResult {
     std::vector<int32_t> chunkLengths;  // header, every Compress chunk, Close
 };
 // Runs Open, SetData/Compress per MCU row and Close in the callers' order.
-// wordWriter 0 or 1 picks the block coder's bit writer (-1: the default).
+// fastPaths 0 or 1 picks the scalar or the fast coding paths (-1: the default).
 EncodeResult EncodeBand(const std::vector<uint8_t>& laidOut, int width, int height,
                         SDataPattern pattern, uint32_t lineBytes, int32_t chunkSize = 32768,
-                        int integerForm = -1, int wordWriter = -1);
+                        int integerForm = -1, int fastPaths = -1);
 
 // Decodes an 8-bit stream with libjpeg into RGB (3) or gray (1) samples of
 // the stream's SOF size; false when libjpeg refuses it.

@@ -46,10 +46,14 @@ public:
     // Codes coef[0..63] (natural order) for component 0, 1 or 2 with the
     // current class and tables.
     void FirstCodeHuffman(int component);
-    // The bit writer of the block coder: the word writer unless the scalar
-    // reference paths are selected (QZ_SIMD=scalar); tests may switch an
-    // encoder to either, the output is the same.
-    void UseWordWriter(bool word) { m_wordWriter = word; }
+    // The block coder's bit writer and the float transform: the fast ones
+    // unless the scalar reference paths are selected (QZ_SIMD=scalar). Tests
+    // switch an encoder to either (fast: the best the processor has); the
+    // output is the same.
+    void UseFastPaths(bool fast) {
+        m_wordWriter = fast;
+        m_floatDct = FloatDctPath(fast ? Simd_ProcessorLevel() : SimdLevel::Scalar);
+    }
     // Codes a block whose AC coefficients are all 0: DC difference, then the
     // AC code at position index `acPos` (EOB for 0).
     void CodeHuffmanUniColor(int32_t dc, int component, const SHuffmanCodeTable* dcTable,
@@ -62,7 +66,7 @@ public:
     // Quantises the 64 float samples of `block` (DCT in place) for the
     // current class into the coefficient block.
     void QuantizeFloat(float* block) {
-        DctAndQtiz_Chen_Float(block, m_mult[m_class], m_half[m_class], m_coef);
+        m_floatDct(block, m_mult[m_class], m_half[m_class], m_coef);
     }
     // The integer form selected by the DCT selector.
     void QuantizeInt(int16_t* block);
@@ -147,6 +151,7 @@ protected:
     uint8_t m_edge[16 * 16 * 4];
     COutputStream m_stream;
     bool m_wordWriter;
+    FloatDctFn m_floatDct = ChosenFloatDct();
 };
 
 // Whether block coders start with the word bit writer (decided once per

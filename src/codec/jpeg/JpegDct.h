@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/SimdLevel.h"
+
 namespace qz::jpeg {
 
 // Integer quantisation entry for the integer AAN transform.
@@ -18,6 +20,13 @@ struct SQuantTriple {
 // Float AAN DCT of `block` (natural order, in place), then
 // out[k] = trunc((x +/- half[k]) x mult[k]).
 void DctAndQtiz_Chen_Float(float* block, const float* mult, const float* half, int32_t* out);
+// The same on eight AVX lanes: every lane does the scalar operations in the
+// same order (no fused multiply-add), so the coefficients are the same.
+void DctAndQtiz_Chen_Float_Avx2(float* block, const float* mult, const float* half, int32_t* out);
+using FloatDctFn = void (*)(float* block, const float* mult, const float* half, int32_t* out);
+// The float transform of an instruction-set level, and the one of Simd_Level().
+FloatDctFn FloatDctPath(SimdLevel level);
+FloatDctFn ChosenFloatDct();
 
 // Integer AAN DCT (multipliers in 1/1024) of `block` in place, quantised by
 // the triples; with dcAccuracy 1 the DC is quantised at 16 times the scale.

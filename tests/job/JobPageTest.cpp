@@ -275,3 +275,77 @@ TEST_F(PageTest, InkAmount)
 }
 
 }  // namespace
+
+namespace {
+
+// A banner job with an end pattern: bands are shifted by the extra length,
+// and a page left open at the end of the job gets its end mark.
+TEST_F(PageTest, EndPatternShiftAndEndMark)
+{
+    prt.src_format = 1;  // RGB, widened by the job
+    prt.ex_option2 = 0x40;
+    Format({{11006, 0x40}});
+    lt.Table(21000, {{12000, 1}, {12001, 2}, {12002, 3}, {12003, 4}, {13000, 100}});
+    StartOk();
+    const tagPRTINFOSTRUCT& info = Job().GetPrtMode()->GetPrtInfo();
+    ASSERT_EQ(info.ulEndMark, 1u);
+    const int32_t extra = info.lExtraLength;
+    ASSERT_GT(extra, 0);
+    ASSERT_EQ(Page(), 0);
+    uint8_t rgb[2 * 6] = {};
+    tagBANDBMP bmp{6, rgb};
+    tagRECT clip{0, 0, 2, 2}, band{0, 10, 2, 12};
+    tagOSDEP3 os{0, 0, 0, 5};
+    ASSERT_EQ(BandOut(handle, &clip, &bmp, nullptr, &band, &os), 0);
+    const qztest::FakeBand& b = fakes.lastPage->bands.at(0);
+    EXPECT_EQ(b.band.top, 10 + extra);
+    EXPECT_EQ(b.band.bottom, 12 + extra);
+    EXPECT_EQ(b.widthBytes, 8u);
+
+    fakes.ClearCalls();
+    ASSERT_EQ(DestroyJob(handle), 0);
+    handle = nullptr;
+    // The end mark: already four bytes per pixel, not shifted, line 5.
+    const std::vector<std::string> calls = fakes.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "page.BandOut clip=(5,0,2905,8) band=(0,5,2910,13)");
+    EXPECT_EQ(fakes.CallsOf("page.EndPage").size(), 1u);
+    EXPECT_EQ(fakes.CallsOf("mwcmd.EndPage").size(), 1u);
+    EXPECT_EQ(fakes.CallsOf("mwcmd.EndDoc").size(), 1u);
+}
+
+TEST_F(PageTest, LengthFedPerPage)
+{
+    struct Case {
+        uint32_t exOption;
+        uint32_t endLine;  // printer lines from the pass engine
+        uint32_t pageLengthV;
+        uint32_t pages;
+        uint32_t accumulated;
+    } cases[] = {
+        {0, 0, 0, 2, 8000},                 // the paper height per page
+        {EX_OPTION_SP, 1440, 0, 1, 720},    // end line at 720 dpi to 360 dpi source lines
+        {EX_OPTION_BR, 0, 9000, 1, 8000},   // 4500 source lines, rounded up to the paper height
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        prt.ex_option = EX_OPTION_DM | EX_OPTION_NJ | c.exOption;
+        fakes.irac.endLine = c.endLine;
+        fakes.page.pageLengthV = c.pageLengthV;
+        StartOk();
+        for (uint32_t i = 0; i < c.pages; ++i) {
+            ASSERT_EQ(Page(), 0);
+            ASSERT_EQ(EndPage(), 0);
+        }
+        if (c.exOption & EX_OPTION_BR) {
+            // The banner page ends with the job.
+            Job().SetPageStateForTest(1, 0, 1, 0, 0);
+            ASSERT_EQ(Job().TerminatePage(), 0);
+        }
+        EXPECT_EQ(Job().GetAccumulatedLength(), c.accumulated);
+        DestroyJob(handle);
+        handle = nullptr;
+    }
+}
+
+}  // namespace

@@ -49,6 +49,26 @@ class JFKIndexResTest : public ::testing::Test {
   uint32_t err_ = 0;
 };
 
+TEST_F(JFKIndexResTest, KitWritesTheTextByHand) {
+  IndexText t;
+  t.columns = {"CMM-ID", "media", "Micro"};
+  t.modes = {{{"CMM-ID", "1"}, {"media", "FILM"}}};
+  t.rawRecords = {"\t2  COATED X "};
+  t.media = {"10 PLAIN @", "COATED FILM"};
+  EXPECT_EQ(t.Text(),
+            "print mode index\r\n//0001\r\ncomment line\r\nCMM-ID media Micro\r\n1 FILM -\r\n"
+            "\t2  COATED X \r\n//\r\nHT0 HT1 HT2 DITHER HT4 HED5 HED6\r\n10 PLAIN @\r\nCOATED FILM\r\n"
+            "PHOTO CAD GIS\r\nCAD MPHOTO");
+  JFKIndexResParser* p = Parse(t);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->count, 2u);
+  EXPECT_EQ(p->records[0].media, 12);
+  EXPECT_STREQ(p->records[0].micro, "-");  // the kit writes "-" for a column the mode lacks
+  EXPECT_EQ(p->records[1].cmmId, 2);
+  EXPECT_EQ(p->records[1].media, 11);
+  EXPECT_STREQ(p->records[1].micro, "X");
+}
+
 TEST_F(JFKIndexResTest, DefaultModeRecord) {
   IndexText t;
   IndexMode second = qztest::DefaultIndexMode();

@@ -146,7 +146,16 @@ TEST_F(JFKLutResTest, SignedGrayValuesAndAFourDimensionalTable) {
   uint8_t out[1] = {};
   EXPECT_EQ(JFKGetLutColor4dLut(p, 1, 0, 1, 1, 0, 0, out), 0);  // entry 11
   EXPECT_EQ(out[0], 77);
-  EXPECT_EQ(JFKGetLutColorInkNum(p), 1);
+  EXPECT_EQ(JFKGetLutColorInkNum(p), 1);  // none is 255: the unit size
+
+  qztest::ClutSpec none;
+  none.inkCodes = {255, 1, 2, 3};
+  lut.chunks = {qztest::Clut(none)};
+  p = Parse(lut.Bytes());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(JFKGetLutColorInkNum(p), 0);
+  EXPECT_EQ(JFKGetLutColor3dLut(p, 0, 0, 0, 0, 0, out), 0);  // no inks: nothing copied
+  EXPECT_EQ(JFKGetLutColor3dLut(p, 0, 0, 0, 2, 0, out), -1);
 }
 
 TEST_F(JFKLutResTest, MalformedChunksAreRefusedWithTheirCodes) {

@@ -15,23 +15,22 @@ namespace qz::jpeg {
 
 namespace {
 
-typedef float V8 __attribute__((vector_size(32)));
+// Eight float lanes with the compiler's vector arithmetic: each operator is
+// one lane-wise operation of the scalar code.
+using V8 = __m256;
 
 inline V8 MulV8(V8 x, int i) { return x * kAanFloat[i]; }
 
-inline __m256 Ps(V8 v) { return reinterpret_cast<__m256&>(v); }
-inline V8 Vf(__m256 v) { return reinterpret_cast<V8&>(v); }
-
 // r[k] lane i <- r[i] lane k.
-void Transpose(V8* r) {
-    const __m256 t0 = _mm256_unpacklo_ps(Ps(r[0]), Ps(r[1]));
-    const __m256 t1 = _mm256_unpackhi_ps(Ps(r[0]), Ps(r[1]));
-    const __m256 t2 = _mm256_unpacklo_ps(Ps(r[2]), Ps(r[3]));
-    const __m256 t3 = _mm256_unpackhi_ps(Ps(r[2]), Ps(r[3]));
-    const __m256 t4 = _mm256_unpacklo_ps(Ps(r[4]), Ps(r[5]));
-    const __m256 t5 = _mm256_unpackhi_ps(Ps(r[4]), Ps(r[5]));
-    const __m256 t6 = _mm256_unpacklo_ps(Ps(r[6]), Ps(r[7]));
-    const __m256 t7 = _mm256_unpackhi_ps(Ps(r[6]), Ps(r[7]));
+__attribute__((always_inline)) inline void Transpose(V8* r) {
+    const __m256 t0 = _mm256_unpacklo_ps((r[0]), (r[1]));
+    const __m256 t1 = _mm256_unpackhi_ps((r[0]), (r[1]));
+    const __m256 t2 = _mm256_unpacklo_ps((r[2]), (r[3]));
+    const __m256 t3 = _mm256_unpackhi_ps((r[2]), (r[3]));
+    const __m256 t4 = _mm256_unpacklo_ps((r[4]), (r[5]));
+    const __m256 t5 = _mm256_unpackhi_ps((r[4]), (r[5]));
+    const __m256 t6 = _mm256_unpacklo_ps((r[6]), (r[7]));
+    const __m256 t7 = _mm256_unpackhi_ps((r[6]), (r[7]));
     const __m256 u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
     const __m256 u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
     const __m256 u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
@@ -40,21 +39,21 @@ void Transpose(V8* r) {
     const __m256 u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
     const __m256 u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
     const __m256 u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
-    r[0] = Vf(_mm256_permute2f128_ps(u0, u4, 0x20));
-    r[1] = Vf(_mm256_permute2f128_ps(u1, u5, 0x20));
-    r[2] = Vf(_mm256_permute2f128_ps(u2, u6, 0x20));
-    r[3] = Vf(_mm256_permute2f128_ps(u3, u7, 0x20));
-    r[4] = Vf(_mm256_permute2f128_ps(u0, u4, 0x31));
-    r[5] = Vf(_mm256_permute2f128_ps(u1, u5, 0x31));
-    r[6] = Vf(_mm256_permute2f128_ps(u2, u6, 0x31));
-    r[7] = Vf(_mm256_permute2f128_ps(u3, u7, 0x31));
+    r[0] = (_mm256_permute2f128_ps(u0, u4, 0x20));
+    r[1] = (_mm256_permute2f128_ps(u1, u5, 0x20));
+    r[2] = (_mm256_permute2f128_ps(u2, u6, 0x20));
+    r[3] = (_mm256_permute2f128_ps(u3, u7, 0x20));
+    r[4] = (_mm256_permute2f128_ps(u0, u4, 0x31));
+    r[5] = (_mm256_permute2f128_ps(u1, u5, 0x31));
+    r[6] = (_mm256_permute2f128_ps(u2, u6, 0x31));
+    r[7] = (_mm256_permute2f128_ps(u3, u7, 0x31));
 }
 
 }  // namespace
 
 void DctAndQtiz_Chen_Float_Avx2(float* block, const float* mult, const float* half, int32_t* out) {
     V8 r[8];
-    for (int k = 0; k < 8; ++k) r[k] = Vf(_mm256_loadu_ps(block + 8 * k));
+    for (int k = 0; k < 8; ++k) r[k] = (_mm256_loadu_ps(block + 8 * k));
     Transpose(r);                             // lane i: row i
     AanPass<1, V8>(r, 1, 0, MulV8);           // rows
     Transpose(r);                             // lane u: column u
@@ -62,7 +61,7 @@ void DctAndQtiz_Chen_Float_Avx2(float* block, const float* mult, const float* ha
     const __m256 zero = _mm256_setzero_ps();
     const __m256 sign = _mm256_set1_ps(-0.0f);
     for (int k = 0; k < 8; ++k) {
-        const __m256 x = Ps(r[k]);
+        const __m256 x = (r[k]);
         _mm256_storeu_ps(block + 8 * k, x);
         // (x + h) m for x > 0, (x - h) m otherwise.
         const __m256 h = _mm256_loadu_ps(half + 8 * k);

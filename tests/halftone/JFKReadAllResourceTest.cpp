@@ -2,6 +2,8 @@
 // mode's resources, served from a kit resource set.
 #include <gtest/gtest.h>
 
+#include "halftone/EngineModeFixture.h"
+
 #include <utility>
 #include <vector>
 
@@ -23,84 +25,7 @@ using qztest::ResourceForm;
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-qztest::LutResource Lut() {
-  qztest::LutResource lut;
-  lut.chunks = {qztest::Clut({}), qztest::DblGamma("cdbg", 100, 100)};
-  return lut;
-}
-
-class JFKReadAllResourceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    JFKSetErrorInfo(0);
-    clr_ = JFKCreateClrMgr(1, 1, 0, mem_.get());  // outputs 1, 2, 3, 0; dither orders 1, 2, 3, 0
-    ASSERT_NE(clr_, nullptr);
-    empty_ = JFKGetAllMemSize(mem_.get());
-  }
-  void TearDown() override {
-    if (ctrl_ != nullptr) {
-      EXPECT_EQ(JFKDeleteResReadController(ctrl_), 0u);
-    }
-    EXPECT_EQ(JFKGetAllMemSize(mem_.get()), empty_);
-    EXPECT_EQ(set_.outstanding, 0);
-    JFKSetErrorInfo(0);
-  }
-
-  // The default mode: LUT 1, SML 2, switch 3 (matrix 10 for dither orders 0
-  // and 2, 11 for 1 and 3), offset 4.
-  void AddMode(ResourceForm form = ResourceForm::kPlain) {
-    set_.Add(0, index_.Bytes());
-    set_.Add(1, Lut(), form);
-    qztest::SmlResource sml;
-    sml.colours = {{.inkCode = 1}, {.inkCode = 2}, {.inkCode = 3}, {.inkCode = 0}};
-    set_.Add(2, sml.Bytes(), form);
-    qztest::DitherSwitch sw;
-    sw.areas = {{10, 11, 10, 11}};
-    set_.Add(3, sw.Bytes(), form);
-    qztest::DitherMatrix m10, m11;
-    m11.width = 4;
-    set_.Add(10, m10.Bytes(), form);
-    set_.Add(11, m11.Bytes(), form);
-    qztest::DitherOffset off;
-    off.entries.assign(4, {1, 2, 0, 1, 1, 1});
-    set_.Add(4, off.Bytes(), form);
-  }
-
-  // Selects the mode (a second DocType gives two intents) and reads it.
-  uint32_t Read(uint32_t secondDocType = kNone) {
-    cb_ = set_.Callbacks();
-    ctrl_ = JFKCreateResReadController(&cb_, mem_.get());
-    EXPECT_NE(ctrl_, nullptr);
-    _JFK_OPTION_INFO opt{};
-    opt.ulSecondDocType = secondDocType;
-    const _JFK_HALFTONE_INFO ht = qztest::DefaultHalftoneInfo(1);
-    EXPECT_EQ(JFKFindPrintMode(ctrl_, &ht, &opt), 0u);
-    set_.requests.clear();
-    return JFKReadAllResource(ctrl_, clr_);
-  }
-
-  JFKDthResMgr* DthMgr(uint32_t switchId, uint32_t offsetId) {
-    cb_ = set_.Callbacks();
-    res_ = JFKCreateResMgr(cb_.pfGetResource, cb_.pfFreeResource, cb_.pvUserContext, cb_.pfMemcpy, mem_.get());
-    return JFKCreateDthResMgr(switchId, offsetId, clr_, JfkFn_memcmp, res_, mem_.get());
-  }
-  void EndDthMgr(JFKDthResMgr* m) {
-    if (m != nullptr) {
-      EXPECT_EQ(JFKDeleteDthResMgr(m, mem_.get()), 0u);
-    }
-    EXPECT_EQ(JFKDeleteResMgr(res_), 0u);
-    res_ = nullptr;
-  }
-
-  qztest::JfkMemory mem_;
-  JFKClrMgr* clr_ = nullptr;
-  uint32_t empty_ = 0;
-  qztest::IndexText index_;
-  qztest::EngineResourceSet set_;
-  _JFK_CALLBACK_FUNC cb_{};
-  JFKResReadController* ctrl_ = nullptr;
-  JFKResMgr* res_ = nullptr;
-};
+class JFKReadAllResourceTest : public qztest::EngineModeTest {};
 
 TEST_F(JFKReadAllResourceTest, SwitchNamingAMatrixGivesOneAreaAndKeepsTheRecord) {
   qztest::DitherMatrix m;
@@ -331,7 +256,7 @@ TEST_F(JFKReadAllResourceTest, TwoIntentsShareEqualIdsAndDeleteThemOnce) {
   index_.modes[1]["CMM-ID"] = "21";
   index_.modes[1]["cSMB-ID"] = "22";
   index_.modes[1]["bSMB-ID"] = "23";
-  set_.Add(0, index_.Bytes()).Add(21, Lut()).Add(22, qztest::SmlResource{}.Bytes()).Add(23, qztest::SmlResource{}.Bytes());
+  set_.Add(0, index_.Bytes()).Add(21, qztest::Lut()).Add(22, qztest::SmlResource{}.Bytes()).Add(23, qztest::SmlResource{}.Bytes());
   EXPECT_EQ(Read(2), 0u);
   EXPECT_NE(JFKGetLutParser(ctrl_, 1), JFKGetLutParser(ctrl_, 0));
   EXPECT_NE(JFKGetSmlParser(ctrl_, 1, 0), JFKGetSmlParser(ctrl_, 0, 0));

@@ -1,6 +1,8 @@
 // JPEG encoding speed of a large band (RGBX pixels, as the band buffers pass
 // them), 8-bit and 12-bit, side by side with libjpeg-turbo's encoder on the
-// same pixels at a comparable quality (99: tables of 1 and 2, like T10).
+// same pixels with the same quantisation tables (T10) and its float DCT
+// (SIMD where the library has it), 4:4:4, in memory. QZ_SIMD=scalar measures
+// the scalar coding paths.
 // Arguments: strip height (8 = one image per 8-row strip as the page-image
 // route sends them, 512 = the whole band as one image).
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "codec/jpeg/JpegAPI.h"
+#include "codec/jpeg/JpegTables.h"
 
 #ifdef QZ_HAVE_LIBJPEG
 #include <cstdio>
@@ -94,7 +97,14 @@ size_t EncodeLibjpeg(const std::vector<uint8_t>& px, int stripHeight) {
         cinfo.input_components = 4;
         cinfo.in_color_space = JCS_EXT_RGBX;
         jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, 99, TRUE);
+        unsigned int yTable[64], cTable[64];
+        for (int k = 0; k < 64; ++k) {
+            yTable[k] = qz::jpeg::kYQuantumT10[k];
+            cTable[k] = qz::jpeg::kCQuantumT10[k];
+        }
+        jpeg_add_quant_table(&cinfo, 0, yTable, 100, TRUE);
+        jpeg_add_quant_table(&cinfo, 1, cTable, 100, TRUE);
+        cinfo.dct_method = JDCT_FLOAT;
         for (int c = 0; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
         jpeg_start_compress(&cinfo, TRUE);
         while (cinfo.next_scanline < cinfo.image_height) {

@@ -64,6 +64,71 @@ uint8_t MLE_BRSPositioning(const MLE_CONTEXT* context) {
   return m != nullptr ? static_cast<uint8_t>(m->modeFlags & 1) : 0;
 }
 
+uint32_t MLE_GetAutoBottomRange(MLE_CONTEXT* context, uint32_t* start, uint32_t* length) {
+  MLE_CONTEXT* c = context;
+  const RSC_MLE_TABLE* t = c->table;
+  if (t->modelResolution == 0) return kMleErrAutoBottomLayer;
+  const int64_t extension =
+      (int64_t{t->verticalResolution} * t->autoBottomLength + t->modelResolution - 1) / t->modelResolution;
+  const auto base = static_cast<int32_t>(int64_t{c->schedulePageLength} + extension);
+  int64_t end = base;
+  if (t->autoBottomOffset != 0) {
+    end += t->autoBottomOffset;
+  } else {
+    const MLE_MW_MODE* m3 = ModeOf(t, 3);
+    if (m3 == nullptr) return kMleErrAutoBottomLayer;
+    int32_t largestStart = -32768, smallestEnd = 0;
+    for (int32_t i = 0; i < m3->layerNum && m3->layers != nullptr; ++i) {
+      const MLE_MW_LAYER& l = m3->layers[i];
+      if (l.layerKind != 2) continue;
+      largestStart = std::max(largestStart, l.startRaster);
+      smallestEnd = std::min(smallestEnd, l.endRaster);
+    }
+    end += int64_t{largestStart} - smallestEnd;
+  }
+  c->autoBottomEnd = static_cast<uint32_t>(end);
+
+  const MLE_MW_MODE& m = c->schedule.mode;
+  const MLE_MW_LAYER* ref = nullptr;
+  for (int32_t i = 0; i < m.layerNum && m.layers != nullptr; ++i) {
+    const int16_t k = m.layers[i].layerKind;
+    if (k == 6 || k == 3 || k == 1) ref = &m.layers[i];
+  }
+  if (ref == nullptr || ref->feedNum < 1) return kMleErrAutoBottomLayer;
+  const int nF = ref->feedNum;
+  int64_t sum = 0;
+  for (int f = 0; f < nF; ++f) sum += ref->feeds[f];
+  if (sum == 0) return kMleErrAutoBottomLayer;
+  const int64_t pitch = m.nozzlePitch;
+  const int phase = ref->feedPhase >= 0 && ref->feedPhase < nF ? ref->feedPhase : 0;
+  const auto firstNozzle = [ref](int f) { return int64_t{ref->nozzleRanges[2 * f]}; };
+  const int64_t lowest = c->uniqueOffset[c->lowestIndex];
+  int64_t position;
+  if ((t->scheduleFlags & 0x2) != 0) {
+    position = ref->startRaster + pitch * firstNozzle(phase);
+  } else {
+    const int64_t target = base + (1 - int64_t{VirtualNozzles(t)}) * pitch;
+    if (target < ref->startRaster) return kMleErrAutoBottomTarget;
+    // Whole cycles first, then single feeds of the last cycle.
+    int64_t n = (target - ref->startRaster) / sum * nF;
+    position = ref->startRaster + (n / nF) * sum;
+    for (int step = 0, f = phase; step <= nF; ++step, f = (f + 1) % nF) {
+      if (target <= position) {
+        position += pitch * firstNozzle(f);
+        break;
+      }
+      ++n;
+      position += ref->feeds[f];
+    }
+    if ((ref->layerKind == 6 && n >= c->schedule.phaseCount[3]) ||
+        (ref->layerKind == 1 && n >= c->schedule.phaseCount[2]))
+      return kMleErrAutoBottomPhase;
+  }
+  *start = static_cast<uint32_t>(lowest + position);
+  *length = static_cast<uint32_t>(end - position);
+  return 0;
+}
+
 uint32_t MLE_GetHeadTopPosition(const MLE_CONTEXT* context) {
   return static_cast<uint32_t>(static_cast<int32_t>(CalcHeadTopPosition(context)));
 }

@@ -7,6 +7,9 @@
 
 #include "passengine/Mle.h"
 
+constexpr uint32_t kMleErrAutoBottomPhase = 240;
+constexpr uint32_t kMleErrAutoBottomLayer = 241;
+constexpr uint32_t kMleErrAutoBottomTarget = 245;
 constexpr uint32_t kMleErrMinLength = 281;
 constexpr uint32_t kMleErrPreBuffer = 290;
 
@@ -18,6 +21,11 @@ uint8_t MLE_BRSUpper(const MLE_CONTEXT* context);
 uint8_t MLE_BRSLower(const MLE_CONTEXT* context);
 uint8_t MLE_BRSAutoLower(const MLE_CONTEXT* context);
 uint8_t MLE_BRSPositioning(const MLE_CONTEXT* context);
+// The automatic bottom range of the page: where its last printing band
+// starts and how long it is; also records the auto-bottom end raster. 241
+// also for a reference layer whose feeds sum to 0 and for a missing mode-3
+// record when the table gives no fixed offset.
+uint32_t MLE_GetAutoBottomRange(MLE_CONTEXT* context, uint32_t* start, uint32_t* length);
 uint32_t MLE_GetHeadTopPosition(const MLE_CONTEXT* context);
 uint32_t MLE_GetHeadheight(const MLE_CONTEXT* context);
 

@@ -351,6 +351,61 @@ TEST(MleQueries, TableAndPageGeometry) {
   EXPECT_EQ(RLS_IsValid(s.mle->rls), 0);  // no head-kind array: RLS stays off
 }
 
+// Auto-bottom range over the smallest mode (one normal layer feeding 8
+// rasters, 8 nozzles, pitch 1): base = 500 + ceil(720 x 100 / 720) = 600.
+TEST(MleQueries, AutoBottomRange) {
+  struct Case {
+    const char* what;
+    uint32_t fixedOffset;  // with mode kind 3 enabled
+    bool mode3Footer;      // mode kind 3 names a mode with a footer layer
+    uint32_t scheduleFlags;
+    int32_t layerStart;
+    int32_t normalCount;
+    uint32_t code, start, length, end;
+  };
+  const Case cases[] = {
+      // target 600 + (1 - 8) = 593: whole cycles to 592, one feed to 600.
+      {"fixed offset", 50, false, 0, 0, 100, 0, 600, 50, 650},
+      {"beyond the normal phase", 50, false, 0, 0, 75, kMleErrAutoBottomPhase, 0, 0, 650},
+      {"head position from the feed phase", 50, false, 0x2, 0, 100, 0, 0, 650, 650},
+      {"footer extent of mode 3", 0, true, 0, 0, 100, 0, 600, 30, 630},
+      {"target before the layer", 50, false, 0, 1000, 100, kMleErrAutoBottomTarget, 0, 0, 650},
+      {"no mode 3", 0, false, 0, 0, 100, kMleErrAutoBottomLayer, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    PeResource r = SmallestPageReadyResource();
+    r.autoBottomLength = 100;
+    r.modes[0].layers[0].start = k.layerStart;
+    r.units[0].scheduleFlags = k.scheduleFlags;
+    if (k.fixedOffset != 0 || k.mode3Footer) {
+      r.units[0].kindMask = 0x9;
+      r.units[0].autoBottomOffset = k.fixedOffset;
+      r.units[0].sources[0].modeRefs = {{7, 0}, {k.mode3Footer ? 8u : 7u, 0}};
+      PeMode m8 = r.modes[0];
+      m8.id = 8;
+      PeLayer footer = m8.layers[0];
+      footer.kind = 2;
+      footer.start = -10;  // extent: largest start - smallest end = 30
+      footer.end = -40;
+      m8.layers.push_back(footer);
+      r.modes.push_back(m8);
+    }
+    Scheduler s(r);
+    ASSERT_EQ(s.rc, 0u) << k.what;
+    const uint8_t page[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, 500, 1, page, 0, nullptr), 0u);
+    ASSERT_EQ(GetResouceData(s.mle, &s.host.Engine(), 0), 0u);
+    s.mle->schedule.phaseCount[2] = k.normalCount;
+    uint32_t start = 0, length = 0;
+    EXPECT_EQ(MLE_GetAutoBottomRange(s.mle, &start, &length), k.code) << k.what;
+    EXPECT_EQ(s.mle->autoBottomEnd, k.end) << k.what;
+    if (k.code == 0) {
+      EXPECT_EQ(start, k.start) << k.what;
+      EXPECT_EQ(length, k.length) << k.what;
+    }
+  }
+}
+
 TEST(MleQueries, FTransNozzleRangeTable) {
   Scheduler s(SmallestPageReadyResource());
   EXPECT_EQ(MLE_GetFtransCalcPOLIndex(s.mle), 0xFFFFFFFFu);  // no table

@@ -208,8 +208,9 @@ int pipeRasterOut(void*, const uint8_t* row, int byteCount, int pixelWidth)
         info->bandRect.top = n;
     }
     unsigned char* slot = info->bandBmp.Bits + static_cast<size_t>(n % 2) * info->bandBmp.WidthBytes;
-    std::memset(slot, 0xFF, info->bandBmp.WidthBytes);
+    // The row, then white up to the slot's end.
     std::memcpy(slot, row, static_cast<size_t>(byteCount));
+    std::memset(slot + byteCount, 0xFF, info->bandBmp.WidthBytes - static_cast<uint32_t>(byteCount));
     info->bandRect.bottom = n + 1;
     info->bandRect.right = pixelWidth;
     return result;

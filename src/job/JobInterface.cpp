@@ -41,6 +41,15 @@ void Unregister(const CTolva* job)
     g_jobs.erase(job);
 }
 
+// One message when the job has a log (the entries pass none while the log
+// directory is missing).
+template <typename... Args>
+void Msg(CDVQLog* log, const char* tag, const char* format, Args... args)
+{
+    if (log != nullptr)
+        log->_MESSAGE_X(tag, format, args...);
+}
+
 void Log(CDVQLog* log, const char* tag, const std::string& text)
 {
     if (log != nullptr && CDVQLog::IsEnabled())
@@ -65,6 +74,10 @@ int OnJob(HTOLVA3 handle, const char* tag, const char* failure, F call)
                                        "Illegal Tolva3 handle (CDVQLog)   ErrorCode=%d\n\n", kBadHandle);
             return kBadHandle;
         }
+        // One look for the log directory per call: without it nothing is
+        // formatted or written (every band passes here).
+        if (!CDVQLog::IsEnabled())
+            return call(*job, static_cast<CDVQLog*>(nullptr));
         log->_MESSAGE_X(tag, "%s", "");
         const int status = call(*job, log);
         if (status != 0)
@@ -90,7 +103,7 @@ struct Converted {
 int ConvertJobRecords(CDVQLog* log, const char* tag, PRTSTRUCT3* prt, TOLVAOPT* opt, Converted& c)
 {
     if (UpConvertPRTSTRUCT3(prt, &c.prt, &c.highDepth) != 0) {
-        log->_MESSAGE_X(tag, "illegal structure version (PRTSTRUCT3)   ErrorCode=%d\n\n", kBadRecord);
+        Msg(log, tag, "illegal structure version (PRTSTRUCT3)   ErrorCode=%d\n\n", kBadRecord);
         return kBadRecord;
     }
     _DEBUG_SET_FUNCTION(c.prt.lpCheckFunc);
@@ -102,7 +115,7 @@ int ConvertJobRecords(CDVQLog* log, const char* tag, PRTSTRUCT3* prt, TOLVAOPT* 
     }
     if (c.prt.lpMediaOpt != nullptr) {
         if (UpConvertMEDIAOPT(c.prt.lpMediaOpt, &c.media) != 0) {
-            log->_MESSAGE_X(tag, "illegal structure version (MEDIAOPT)   ErrorCode=%d\n\n", kBadRecord);
+            Msg(log, tag, "illegal structure version (MEDIAOPT)   ErrorCode=%d\n\n", kBadRecord);
             return kBadRecord;
         }
         c.prt.lpMediaOpt = &c.media;
@@ -110,7 +123,7 @@ int ConvertJobRecords(CDVQLog* log, const char* tag, PRTSTRUCT3* prt, TOLVAOPT* 
     }
     if (c.prt.lpJobData != nullptr) {
         if (UpConvertJOBDATA(c.prt.lpJobData, &c.job) != 0) {
-            log->_MESSAGE_X(tag, "illegal structure version (JOBDATA)   ErrorCode=%d\n\n", kBadRecord);
+            Msg(log, tag, "illegal structure version (JOBDATA)   ErrorCode=%d\n\n", kBadRecord);
             return kBadRecord;
         }
         c.prt.lpJobData = &c.job;
@@ -194,7 +207,7 @@ QZ_EXPORT int InitPage(HTOLVA3 handle, HTSTRUCT3* ht)
     return OnJob(handle, tag, "failed to CTolva::InitPage()   ErrorCode=%d\n\n", [&](CTolva& job, CDVQLog* log) {
         tagHTSTRUCT3_5 h{};
         if (UpConvertHTSTRUCT3(ht, &h) != 0) {
-            log->_MESSAGE_X(tag, "illegal structure version (HTSTRUCT3)   ErrorCode=%d\n\n", kBadRecord);
+            Msg(log, tag, "illegal structure version (HTSTRUCT3)   ErrorCode=%d\n\n", kBadRecord);
             return kBadRecord;
         }
         if (CDVQLog::IsEnabled()) {
@@ -216,14 +229,14 @@ QZ_EXPORT int BandOut(HTOLVA3 handle, tagRECT* clip, tagBANDBMP* bitmap, void* s
     return OnJob(handle, tag, "failed to CTolva::BandOut()   ErrorCode=%d\n\n", [&](CTolva& job, CDVQLog* log) {
         if (clip == nullptr || bitmap == nullptr || band == nullptr)
             return kBadRecord;
-        if (osdep != nullptr)
+        if (log != nullptr && osdep != nullptr)
             log->_MESSAGE_X(tag, "wBandNum = %u\nwCMD = %u\ndwSize = %u (not use)\nImageFrameSize = %u\n",
                             osdep->wBandNum, osdep->wCMD, osdep->dwSize, osdep->ImageFrameSize);
-        else
+        else if (log != nullptr)
             log->_MESSAGE_X(tag, "secondBitmap = 0x%p\n", second);
         tagRECT c = *clip;
         const tagRECT b = *band;
-        if (OptimizeParamsBandOut(&c, &b))
+        if (OptimizeParamsBandOut(&c, &b) && log != nullptr)
             log->_MESSAGE_X(tag, "%s", "Warning: Optimized Parameters\n");
         return job.BandOut(&c, bitmap, static_cast<tagBANDBMP*>(second), &b, osdep);
     });

@@ -6,6 +6,7 @@
 #include "HostFixture.h"
 #include "api/PageInfo.h"
 #include "api/PrintStream.h"
+#include "support/HostPrintMode.h"
 #include "support/JobFakes.h"
 #include "support/LinkTableBuilder.h"
 
@@ -44,11 +45,7 @@ protected:
         HostTest::SetUp();
         g_stream.clear();
         g_answer = 0;
-        lt.Table(20050, {{10100, 1}, {10101, 1}});
-        lt.Table(20000, {{10000, 3}, {10002, 5}});
-        for (uint16_t id : {20500, 20520, 20540, 20560})
-            lt.Table(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11025, 0x25}, {11016, 1}, {11031, 4}});
-        lt.Table(21000, {{12000, 1}, {12001, 2}, {12002, 3}, {12003, 4}});
+        qztest::AddHostPrintMode(lt);
         path = lt.WriteFile();
         ASSERT_EQ(0, Init());
         ASSERT_EQ(0, qzcgSetResource(1, path.c_str()));

@@ -1,5 +1,11 @@
 #include "support/JobFakes.h"
 
+// GCC 12 at -O3 reports a false overlap inside std::string concatenation
+// (its bug 105651); the benchmarks build this file at -O3.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -128,6 +134,8 @@ int FakePage::ResetPageLength(unsigned lines)
 int FakePage::BandOut(const tagRECT* clip, tagBANDBMP* bitmap, tagBANDBMP* second, const tagRECT* band,
                       tagOSDEP3* osdep)
 {
+    if (!m_job.recordCalls)
+        return m_job.page.bandOutResult;
     FakeBand b{};
     b.clip = *clip;
     b.band = *band;

@@ -162,7 +162,10 @@ public:
     FakeJob(const FakeJob&) = delete;
     FakeJob& operator=(const FakeJob&) = delete;
 
-    void Log(std::string call) { m_calls.push_back(std::move(call)); }
+    void Log(std::string call)
+    {
+        if (recordCalls) m_calls.push_back(std::move(call));
+    }
     const std::vector<std::string>& Calls() const { return m_calls; }
     void ClearCalls() { m_calls.clear(); }
     // The calls that start with prefix, in order.
@@ -182,6 +185,8 @@ public:
     std::vector<tagHTINITSTRUCT> pageInits;    // every block a page object was made from
     std::vector<std::string> binderPaths;      // "jfk:<path>", "irac:<path>"
     int pagesMade = 0;
+    // Off (for benchmarks): no call log and no copies of the bands.
+    bool recordCalls = true;
     // What the sequencer held when the end of document was sent.
     std::vector<uint8_t> endDocDotCount;
     bool realSequencers;

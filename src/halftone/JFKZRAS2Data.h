@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "jfk_engine.h"
+
 struct JFKZRAS2LutSlc;
 struct JFKZRAS2SmlDataMgr;
 struct JFKZRAS2DthDataMgr;
@@ -31,5 +33,27 @@ JFKColorCvtLut* JFKGetLut4DData(const JFKZRAS2Data* set, uint32_t intent);
 JFKZRAS2LutGRYXData* JFKGetLutGRYXData(const JFKZRAS2Data* set, uint32_t intent);
 // The user colour table, null for a null set or none.
 uint32_t* JFKGetLutUserData(const JFKZRAS2Data* set);
+
+// The intent's SML data manager of set 0 or 1, dither data manager and UBEC
+// data manager; null for a null set, an intent or set other than 0 or 1, or
+// an empty slot.
+JFKZRAS2SmlDataMgr* JFKGetSmlDataMgr(const JFKZRAS2Data* set, uint32_t intent, uint32_t smlSet);
+JFKZRAS2DthDataMgr* JFKGetDthDataMgr(const JFKZRAS2Data* set, uint32_t intent);
+JFKZRAS2UBECDataMgr* JFKGetUBECDataMgr(const JFKZRAS2Data* set, uint32_t intent);
+
+constexpr uint32_t kJFKZRAS2DataErrDutyNotBlock = 6151;
+constexpr uint32_t kJFKZRAS2DataErrDutyFactor = 6152;
+// SML factors are in 1/1024; a word above this is no SML factor.
+constexpr uint32_t kJFKZRAS2SmlDutyMax = 4096;
+
+// Which duty factor the set applies. The two 12-word blocks (one per
+// intent, null = none) are per-colour SML factors when every word is at
+// most 4096: then *applySml is set and 0 returned. Otherwise they carry a
+// duty-factor block for the LUT instead, so the option record's LUT block
+// must check valid under the mode text: 6151 when it is not a block, 6152
+// when its factor is out of range (both recorded); 0 with *applySml clear
+// when it is valid.
+uint32_t JFKChooseZRAS2DutyFactor(const uint32_t* const smlDuty[2], const _JFK_OPTION_INFO* option,
+                                  const char* mode, bool* applySml);
 
 #endif

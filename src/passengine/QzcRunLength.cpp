@@ -1,0 +1,174 @@
+// The two run-length encoders of the raster command encoder and the size
+// estimate: one procedure, instantiated for the Plus and Minus literal start
+// and for a writing or a counting sink, so the estimate always equals what
+// the encoder writes.
+//
+// Coded form: a run is the control byte 1 - n (two's complement) and the
+// repeated byte, n from t to 128; a literal is the control byte n - 1 and n
+// copied bytes, n from 1 to 127.
+#include <algorithm>
+
+#include "passengine/QzcEncoder.h"
+#include "passengine/QzcRunLength.h"
+
+namespace {
+
+// Bytes equal to s[0] from s on, at most max (max >= 1).
+inline uint32_t RunAt(const uint8_t* s, uint32_t max) {
+  uint32_t n = 1;
+  const uint8_t v = s[0];
+  while (n < max && s[n] == v) ++n;
+  return n;
+}
+
+struct CountSink {
+  uint64_t n = 0;
+  bool Run(uint32_t, uint8_t) {
+    n += 2;
+    return true;
+  }
+  bool Literal(const uint8_t*, uint32_t length) {
+    n += uint64_t{length} + 1;
+    return true;
+  }
+};
+
+struct WriteSink {
+  const IRACS_ENGINE_CALLBACKS* callbacks;
+  uint8_t* destination;
+  uint64_t limit;
+  uint64_t n = 0;
+  bool Run(uint32_t length, uint8_t value) {
+    if (limit - n < 2) return false;
+    destination[n] = static_cast<uint8_t>(1u - length);
+    destination[n + 1] = value;
+    n += 2;
+    return true;
+  }
+  bool Literal(const uint8_t* source, uint32_t length) {
+    if (limit - n < uint64_t{length} + 1) return false;
+    destination[n] = static_cast<uint8_t>(length - 1);
+    callbacks->Copy(destination + n + 1, source, static_cast<int>(length));
+    n += uint64_t{length} + 1;
+    return true;
+  }
+};
+
+// The minimum run length t for a parameter: its magnitude, 1 ... 128.
+inline uint32_t MinimumRun(int parameter) {
+  const int64_t m = parameter < 0 ? -int64_t{parameter} : int64_t{parameter};
+  return static_cast<uint32_t>(std::clamp<int64_t>(m, 1, 128));
+}
+
+// Plus starts a literal with t bytes at once, Minus with the short run it
+// found. The Plus start is held to 127 so that a literal never reaches 128
+// bytes and the bytes carried past a cut literal are always one run.
+template <bool Plus, typename Sink>
+bool RunLength(const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
+  const uint32_t plusStart = std::min<uint32_t>(t, 127);
+  uint32_t p = 0;
+  uint32_t r = 0;
+  for (;;) {
+    const uint32_t left = length - p;
+    if (left < t) return left == 0 || sink.Literal(src + p, left);
+    if (r == 0) r = RunAt(src + p, std::min<uint32_t>(left, 128));
+    if (r >= t) {
+      if (!sink.Run(r, src[p])) return false;
+      p += r;
+      r = 0;
+      continue;
+    }
+    uint32_t literal = Plus ? plusStart : r;
+    for (;;) {
+      if (literal == left) {
+        if (!sink.Literal(src + p, literal)) return false;
+        p += literal;
+        r = 0;
+        break;
+      }
+      const uint32_t r2 = RunAt(src + p + literal, std::min<uint32_t>(left - literal, 128));
+      if (r2 >= t) {
+        if (!sink.Literal(src + p, literal)) return false;
+        p += literal;
+        r = r2;
+        break;
+      }
+      literal += r2;
+      if (literal >= 128) {
+        if (!sink.Literal(src + p, 127)) return false;
+        p += 127;
+        r = literal - 127;
+        break;
+      }
+    }
+  }
+}
+
+template <bool Plus>
+uint32_t Encode(const IRACS_ENGINE_CALLBACKS* callbacks, const uint8_t* source, uint8_t* destination, uint32_t length,
+                int parameter, uint64_t limit, uint32_t* written) {
+  WriteSink sink{callbacks, destination, limit};
+  if (destination == nullptr || !RunLength<Plus>(source, length, MinimumRun(parameter), sink)) {
+    *written = 0;
+    return kQzcErrCapacity;
+  }
+  *written = static_cast<uint32_t>(sink.n);
+  return 0;
+}
+
+}  // namespace
+
+uint64_t QZC_RowCapacity(uint64_t width, int parameter) {
+  if (MinimumRun(parameter) <= 2) return 2 * width + 2;
+  return width + (width + 126) / 127 + 1;
+}
+
+uint32_t QZC_RunLengthEncoding_Plus(const IRACS_ENGINE_CALLBACKS* callbacks, const uint8_t* source,
+                                    uint8_t* destination, uint32_t length, int parameter, uint64_t limit,
+                                    uint32_t* written) {
+  return Encode<true>(callbacks, source, destination, length, parameter, limit, written);
+}
+
+uint32_t QZC_RunLengthEncoding_Minus(const IRACS_ENGINE_CALLBACKS* callbacks, const uint8_t* source,
+                                     uint8_t* destination, uint32_t length, int parameter, uint64_t limit,
+                                     uint32_t* written) {
+  return Encode<false>(callbacks, source, destination, length, parameter, limit, written);
+}
+
+uint64_t QzcRunLengthSize(const uint8_t* source, uint32_t length, int parameter) {
+  CountSink sink;
+  if (parameter > 0) {
+    RunLength<true>(source, length, MinimumRun(parameter), sink);
+  } else {
+    RunLength<false>(source, length, MinimumRun(parameter), sink);
+  }
+  return sink.n;
+}
+
+uint64_t QzcNullRowSize(uint64_t length, int parameter) {
+  const uint64_t m = length % 128;
+  const uint64_t tail = m == 0 ? 0 : (m >= MinimumRun(parameter) ? 2 : m + 1);
+  return length / 128 * 2 + tail;
+}
+
+uint32_t QzcEncodeNullRow(const IRACS_ENGINE_CALLBACKS* callbacks, uint8_t* destination, uint32_t length,
+                          int parameter, uint64_t limit, uint32_t* written) {
+  const uint64_t size = QzcNullRowSize(length, parameter);
+  *written = 0;
+  if (destination == nullptr || size > limit) return kQzcErrCapacity;
+  uint8_t* d = destination;
+  for (uint32_t i = 0; i < length / 128; ++i) {
+    *d++ = 0x81;
+    *d++ = 0x00;
+  }
+  const uint32_t m = length % 128;
+  if (m >= MinimumRun(parameter)) {
+    *d++ = static_cast<uint8_t>(1u - m);
+    *d++ = 0x00;
+  } else if (m > 0) {
+    *d++ = static_cast<uint8_t>(m - 1);
+    callbacks->Fill(d, 0, m);
+  }
+  *written = static_cast<uint32_t>(size);
+  return 0;
+}

@@ -143,6 +143,7 @@ public:
     CBRS* GetBRS() const { return m_pBRS; }
     CCDG* GetCDG() const { return m_pCDG; }
     CBRSDLL* GetBRSDLL() const { return m_pBRSDLL; }
+    CCDGDLL* GetCDGDLL() const { return m_pCDGDLL; }
     tagSMLDATA* GetJobDotCounts() const { return m_pJobDots; }
     tagSMLDATA* GetPageDotCounts() const { return m_pPageDots; }
     uint32_t GetDotCountBytes() const { return m_ulDotBytes; }

@@ -349,3 +349,28 @@ TEST_F(PageTest, LengthFedPerPage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageTest, PageImageRoutePage)
+{
+    MEDIAOPT media{};
+    media.version = 8;
+    media.field = MEDIAOPT_OVERPRINT;
+    media.num_overprint = 3;
+    prt.lpMediaOpt = &media;
+    prt.mw_type = MW_TYPE_P3;
+    ht.doRotation = 1;
+    StartOk();
+    ASSERT_EQ(Page(), 0);
+    EXPECT_EQ(fakes.CallsOf("page.new"), (std::vector<std::string>{"page.new route=1 rotation=1 overprint=3"}));
+    const tagHTINITSTRUCT& b = fakes.pageInits.at(0);
+    EXPECT_EQ(b.pOutModule, nullptr);
+    EXPECT_NE(b.pZRAS3, nullptr);
+    EXPECT_NE(b.pEncodeBuffer, nullptr);
+    EXPECT_TRUE(fakes.CallsOf("irac.").empty());
+    ASSERT_EQ(EndPage(), 0);
+    EXPECT_EQ(Job().GetAccumulatedLength(), 4000u);
+}
+
+}  // namespace

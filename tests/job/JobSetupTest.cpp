@@ -265,3 +265,90 @@ TEST_F(JobTest, CalibrationObjectsAndFiles)
 }
 
 }  // namespace
+
+#include "calib/BRS.h"
+#include "calib/CalibDLL.h"
+
+namespace {
+
+// Calibration cores that answer: a generator with a 4-byte table that
+// records the print mode it was given, a correction core with a chosen code.
+_CDG_PRINT_MODE_INFO g_cdgMode;
+int g_brsStart = 0;
+uint8_t g_table[4] = {1, 2, 3, 4};
+int g_instance;
+
+int CdgCreate(void** instance, const void*)
+{
+    *instance = &g_instance;
+    return 0;
+}
+void CdgDelete(void*) {}
+int CdgGenerate(void*, int, const void* params)
+{
+    g_cdgMode = static_cast<const tagCDG_PARAM*>(params)->printMode;
+    return 0;
+}
+int CdgGet(void*, int, void** data, int* size)
+{
+    *data = g_table;
+    *size = 4;
+    return 0;
+}
+void CdgRelease(void*, void*) {}
+int BrsStart(void** handle, const void*, const void*, const void*, const QZF_COMMON*)
+{
+    *handle = g_brsStart == 0 ? &g_instance : nullptr;
+    return g_brsStart;
+}
+void BrsEnd(void*) {}
+
+TEST_F(JobTest, CalibrationWithAnsweringCores)
+{
+    const std::string dir = qztest::TempPath("brs");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    std::ofstream(dir + "/P.BZ1") << "raster";
+    SetCalibPrinter("P", dir.c_str());
+    prt.mw_type = MW_TYPE_BRS;
+    prt.prt_format = PRT_FORMAT_PRINTER;
+    prt.bit_p_color = 1;
+    Format({{11016, 1}, {11031, 4}});
+    const struct {
+        int core;
+        int status;
+        bool kept;
+    } cases[] = {{0, 0, true}, {603, 0, false}, {7, -5007, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.core);
+        StartOk();
+        CCDGDLL* cdg = Job().GetCDGDLL();
+        cdg->m_proc.CreateInstance = &CdgCreate;
+        cdg->m_proc.DeleteInstance = &CdgDelete;
+        cdg->m_proc.GenerateData = &CdgGenerate;
+        cdg->m_proc.GetData = &CdgGet;
+        cdg->m_proc.ReleaseData = &CdgRelease;
+        Job().GetBRSDLL()->m_proc.Start = &BrsStart;
+        Job().GetBRSDLL()->m_proc.End = &BrsEnd;
+        g_brsStart = c.core;
+        EXPECT_EQ(Job().SetCDG(3, 2), 0);
+        EXPECT_EQ(Job().SetBRS(), c.status);
+        EXPECT_EQ(Job().GetBRS() != nullptr, c.kept);  // -5603 alone drops the object
+        // The print-mode words the generator saw.
+        EXPECT_EQ(g_cdgMode.prt_format, 1u);  // 11016 for the printer's own colour set
+        EXPECT_EQ(g_cdgMode.printer_value, 3u);
+        EXPECT_EQ(g_cdgMode.color_correction, 2u);
+        EXPECT_EQ(g_cdgMode.cm_sub_type, -1);  // 11014 absent
+        EXPECT_EQ(g_cdgMode.halftone_type, 3u);
+        EXPECT_EQ(g_cdgMode.resolution_x, 720u);
+        EXPECT_EQ(g_cdgMode.bit_p_color, 1u);
+        EXPECT_EQ(g_cdgMode.mode_id, 0x25u);
+        if (c.status == 0 && c.kept) {
+            EXPECT_EQ(Job().GetBRS()->GetKind().data, Job().GetCDG()->GetResultData(CDG_KIND_RASTER_CALIB));
+        }
+        DestroyJob(handle);
+        handle = nullptr;
+    }
+    SetCalibPrinter(nullptr, nullptr);
+}
+
+}  // namespace

@@ -2,18 +2,12 @@
 
 #include "halftone/JFKErrorInfo.h"
 #include "halftone/JFKResReadCtrl.h"
+#include "halftone/JFKZRAS2SmlData.h"
 
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kSlots = 12;
-
-// A block for n entries of `bytes` each; null when it would not fit 32 bits.
-void* AllocEntries(JFKMemMgr* mem, uint64_t n, uint32_t bytes) {
-  const uint64_t size = n * bytes;
-  if (n == 0 || size > 0xFFFF0000u) return nullptr;
-  return JFKAllocMem(mem, static_cast<uint32_t>(size));
-}
 
 void FreeInfo(JFKDthSingleInfo* info, JFKMemMgr* mem) {
   JFKFreeMem(mem, info->thresh32);
@@ -64,7 +58,7 @@ JFKDthSingleInfo* BuildInfo(const JFKDthResMgr* res, uint32_t area, uint32_t cod
   }
   if (stride > 0xFFFFFFFFu) return nullptr;
   // 16-bit entries are stored in whole u32 words.
-  void* block = AllocEntries(mem, prm.bytes == 2 ? (entries + 1) / 2 : entries, 4);
+  void* block = JFKAllocSmlRates(mem, prm.bytes == 2 ? (entries + 1) / 2 : entries);
   auto* info = static_cast<JFKDthSingleInfo*>(JFKAllocMem(mem, sizeof(JFKDthSingleInfo)));
   if (block == nullptr || info == nullptr) {
     JFKFreeMem(mem, block);
@@ -117,7 +111,7 @@ JFKDthUBECSingleInfo* BuildUBEC(const JFKDthResMgr* res, uint32_t area, uint32_t
   auto* info = static_cast<JFKDthUBECSingleInfo*>(JFKAllocMem(mem, sizeof(JFKDthUBECSingleInfo)));
   if (info == nullptr) return nullptr;
   *info = {bw, bh, perRow, perCol, JFKGetDthResMgrShiftH(res, area, code), JFKGetDthResMgrShiftV(res, area, code),
-           static_cast<uint32_t*>(AllocEntries(mem, entries, 4)), static_cast<uint32_t*>(AllocEntries(mem, entries, 4))};
+           JFKAllocSmlRates(mem, entries), JFKAllocSmlRates(mem, entries)};
   bool ok = info->thresh != nullptr && info->rank != nullptr;
   for (uint64_t i = 0; i < entries && ok; ++i) {
     info->thresh[i] = JFKGetDthResMgrUBECThresh(res, area, code, static_cast<uint32_t>(i / n),

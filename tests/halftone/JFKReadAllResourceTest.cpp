@@ -13,6 +13,7 @@
 #include "halftone/JFKErrorInfo.h"
 #include "halftone/JFKResReadCtrl.h"
 #include "halftone/JFKSmlRes.h"
+#include "halftone/JFKZRAS2SmlDataMgr.h"
 #include "halftone/JfkFn.h"
 #include "support/EngineResources.h"
 #include "support/EngineResourcesDither.h"
@@ -293,6 +294,58 @@ TEST_F(JFKReadAllResourceTest, ACompressedSetParsesTheSame) {
   EXPECT_EQ(JFKGetSmlGenerateRate(sml, 0, 2, 3), 1360u);
   EXPECT_EQ(JFKGetDthResMgrSizeH(JFKGetDthResMgr(ctrl_, 0), 0, 1), 4u);
   EXPECT_EQ(JFKGetDthResMgrThresh(JFKGetDthResMgr(ctrl_, 0), 0, 0, 1, 1), 3060u);
+}
+
+TEST_F(JFKReadAllResourceTest, SmlManagersOfTheMode) {
+  index_.modes[0]["INK-ID"] = "8";
+  AddMode();
+  set_.Add(8, qztest::RateResource{}.Bytes());
+  ASSERT_EQ(Read(), 0u);
+  JFKClrMgr* clr3 = JFKCreateClrMgr(1, 2, 0, mem_.get());  // three dot sizes, as the SML has
+  _JFK_HALFTONE_INFO ht = qztest::DefaultHalftoneInfo(1);
+  uint32_t err = 99;
+  JFKZRAS2SmlDataMgr* m =
+      JFKCreateZRAS2SmlDataMgr(ctrl_, 0, 0, 0, 0, &ht, nullptr, nullptr, &cb_, clr3, mem_.get(), &err);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(err, 0u);
+  EXPECT_EQ(JFKGetSDMOrgGRYXSmlTable(m), nullptr);
+  EXPECT_EQ(JFKGetSDMOrgSmlTable(m)[0].toneNum, 4u);
+  EXPECT_EQ(JFKCheckSDMCoordinationSml(m, m), 0u);
+  EXPECT_EQ(JFKDeleteZRAS2SmlDataMgr(m, mem_.get()), 0u);
+  // No second SML: no manager and no error; a tone count of ~0 or one the
+  // resource lacks, or colours of another dot count: 6601.
+  EXPECT_EQ(JFKCreateZRAS2SmlDataMgr(ctrl_, 0, 1, 0, 0, &ht, nullptr, nullptr, &cb_, clr3, mem_.get(), &err), nullptr);
+  EXPECT_EQ(err, 0u);
+  for (uint32_t tones : {0xFFFFFFFFu, 256u}) {
+    EXPECT_EQ(JFKCreateZRAS2SmlDataMgr(ctrl_, 0, 0, tones, 0, &ht, nullptr, nullptr, &cb_, clr3, mem_.get(), &err),
+              nullptr);
+    EXPECT_EQ(err, kJFKSmlMgrErrBuild);
+  }
+  EXPECT_EQ(JFKCreateZRAS2SmlDataMgr(ctrl_, 0, 0, 0, 0, &ht, nullptr, nullptr, &cb_, clr_, mem_.get(), &err), nullptr);
+  EXPECT_EQ(err, kJFKSmlMgrErrBuild);
+  // A monochrome photo keeps a GRYX copy: 65535 tones, or the set's own
+  // count when a LUT is needed.
+  ht.ulDocType = kJFKGRYXDocType;
+  m = JFKCreateZRAS2SmlDataMgr(ctrl_, 0, 0, 0, 1, &ht, nullptr, nullptr, &cb_, clr3, mem_.get(), &err);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(JFKGetSDMOrgGRYXSmlTable(m)[2].toneNum, 4u);
+  EXPECT_EQ(JFKDeleteZRAS2SmlDataMgr(m, mem_.get()), 0u);
+  m = JFKCreateZRAS2SmlDataMgr(ctrl_, 0, 0, 0, 0, &ht, nullptr, nullptr, &cb_, clr3, mem_.get(), &err);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(JFKGetSDMOrgGRYXSmlTable(m)[2].toneNum, kJFKGRYXToneNum);
+  JFKSmlTable rec{};
+  ASSERT_EQ(JFKCopySDMSmlDataEveryColor(m, &rec, 2, mem_.get()), 0u);
+  ASSERT_EQ(JFKExpandGRYXDrtSml(m, &rec, 2), 0u);
+  const JFKSmlTable& g = JFKGetSDMOrgGRYXSmlTable(m)[2];
+  // Tone 1 of dot 0 is 1360 / 3 = 453; sub-step 128 of the first interval is
+  // (453 x 128 + 128) >> 8.
+  EXPECT_EQ(g.rate[128 * 3], 227u);
+  EXPECT_EQ(g.rate[3 * 256 * 3], rec.rate[3 * 3]);
+  EXPECT_EQ(g.rate[(3 * 256 + 1) * 3], 0u);
+  EXPECT_EQ(JFKDeleteZRAS2SmlDataMgr(m, mem_.get()), 0u);
+  JFKFreeMem(mem_.get(), rec.rate);
+  EXPECT_EQ(JFKDeleteZRAS2SmlDataMgr(nullptr, mem_.get()), kJFKSmlMgrErrNull);
+  JFKDeleteClrMgr(clr3, mem_.get());
 }
 
 }  // namespace

@@ -1,0 +1,223 @@
+// Dither kernels: hand-worked groups and edges, and every variant against the
+// per-pixel model over random areas, matrices and offsets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "DitherFixture.h"
+#include "halftone/binarize/JFKBinarizeDither.h"
+#include "halftone/binarize/JFKDitherKernel.h"
+
+using dithertest::Area;
+using dithertest::Matrix;
+
+namespace {
+
+using RunFn = void (*)(std::vector<uint8_t>& out, uint32_t* counters, const std::vector<uint32_t>& samples,
+                       const std::vector<uint32_t>& values, uint32_t lastTone, const Matrix& m, const Area& a);
+
+template <class Sample, int Bits, bool Skip>
+void Run(std::vector<uint8_t>& out, uint32_t* counters, const std::vector<uint32_t>& samples,
+         const std::vector<uint32_t>& values, uint32_t lastTone, const Matrix& m, const Area& a) {
+  const std::vector<Sample> ink(samples.begin(), samples.end());
+  JFKDitherLine<Sample, Bits, Skip>(out.data(), counters, ink.data(), JFKDitherTones{values.data(), lastTone},
+                                    m.View(), a.xo, a.yo, a.x, a.w, a.line);
+}
+
+struct Variant {
+  const char* name;
+  int bits;
+  bool skip;
+  bool wide;
+  RunFn run;
+};
+
+constexpr Variant kVariants[] = {
+    {"In8Out1", 1, true, false, Run<uint8_t, 1, true>},    {"In8Out2", 2, true, false, Run<uint8_t, 2, true>},
+    {"GRYXIn8Out1", 1, false, false, Run<uint8_t, 1, false>}, {"GRYXIn8Out2", 2, false, false, Run<uint8_t, 2, false>},
+    {"In16Out1", 1, true, true, Run<uint16_t, 1, true>},   {"In16Out2", 2, true, true, Run<uint16_t, 2, true>},
+};
+const Variant& V(const char* name) {
+  for (const Variant& v : kVariants) {
+    if (std::string(v.name) == name) return v;
+  }
+  throw std::invalid_argument(name);
+}
+
+// One row of raw thresholds.
+Matrix Row(std::vector<uint16_t> raw) {
+  const auto w = static_cast<uint32_t>(raw.size());
+  return Matrix(w, 1, 0, 0, std::move(raw));
+}
+
+struct Result {
+  std::vector<uint8_t> out;
+  uint32_t counters[4] = {0, 0, 0, 0};
+};
+
+Result Call(const Variant& v, const Matrix& m, const Area& a, const std::vector<uint32_t>& samples,
+            const std::vector<uint32_t>& values, size_t outBytes, uint8_t fill = 0) {
+  Result r;
+  r.out.assign(outBytes, fill);
+  v.run(r.out, r.counters, samples, values, static_cast<uint32_t>(values.size() / (v.bits == 1 ? 1 : 3) - 1), m, a);
+  return r;
+}
+
+// 256 tones of 2-bit values, all 0 except the tone given.
+std::vector<uint32_t> Values2(uint32_t tone, uint32_t sml, uint32_t ml, uint32_t l) {
+  std::vector<uint32_t> v(256 * 3, 0);
+  v[tone * 3] = sml;
+  v[tone * 3 + 1] = ml;
+  v[tone * 3 + 2] = l;
+  return v;
+}
+
+TEST(DitherKernel, WorkedGroupGivesLargeMediumSmallSmallThenNone) {
+  const Matrix m = Row({999, 1000, 2000, 2999, 3000, 3000, 3000, 3000});
+  const Result r = Call(V("In8Out2"), m, {0, 8, 0, 0, 0}, std::vector<uint32_t>(8, 7), Values2(7, 3000, 2000, 1000), 2);
+  EXPECT_EQ(r.out, (std::vector<uint8_t>{0xE5, 0x00}));  // 11 10 01 01, then 00 x 4
+  EXPECT_EQ(r.counters[1], 2u);
+  EXPECT_EQ(r.counters[2], 1u);
+  EXPECT_EQ(r.counters[3], 1u);
+}
+
+TEST(DitherKernel, EqualValueGivesNoDotOneMoreGivesOne) {
+  std::vector<uint32_t> values(256, 0);
+  values[1] = 1000;
+  values[2] = 1001;
+  const Matrix m = Row({1000, 1000, 999, 4095, 0, 0, 0, 0});
+  const Result r = Call(V("In8Out1"), m, {0, 8, 0, 0, 0}, {1, 2, 1, 1, 0, 0, 0, 0}, values, 1);
+  EXPECT_EQ(r.out[0], 0x60);  // pixel 0 equal: none; 1 one more: dot; 2 above 999: dot; 3 none
+  EXPECT_EQ(r.counters[1], 2u);
+}
+
+TEST(DitherKernel, SixWideMatrixContinuesInTheShiftedRow) {
+  // Stride 10, shift Y 1: pixels 4..7 read columns 4, 5 of row 0 and 0, 1 of
+  // row 1; pixels 8..11 columns 2..5 of row 1; 12..15 are back in row 0.
+  const Matrix m(6, 2, 0, 1, {0, 4095, 0, 4095, 0, 4095, 4095, 4095, 0, 0, 4095, 0});
+  ASSERT_EQ(m.stride, 10u);
+  std::vector<uint32_t> values(256, 2000);
+  const Result r = Call(V("In8Out1"), m, {0, 16, 0, 0, 0}, std::vector<uint32_t>(16, 1), values, 2);
+  EXPECT_EQ(r.out, (std::vector<uint8_t>{0xA8, 0xDA}));
+}
+
+TEST(DitherKernel, ShiftYWrapsFromTheLastRow) {
+  // Only row 2 of three dots; line 2 = H - 1.
+  std::vector<uint16_t> raw(24, 4095);
+  std::fill(raw.begin() + 16, raw.end(), 0);
+  std::vector<uint32_t> values(256, 2000);
+  const std::vector<uint32_t> ones(24, 1);
+  EXPECT_EQ(Call(V("In8Out1"), Matrix(8, 3, 0, 0, raw), {0, 24, 0, 0, 2}, ones, values, 3).out,
+            (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Call(V("In8Out1"), Matrix(8, 3, 0, 1, raw), {0, 24, 0, 0, 2}, ones, values, 3).out,
+            (std::vector<uint8_t>{0xFF, 0x00, 0x00}));
+}
+
+TEST(DitherKernel, PartialBytesKeepOldBitsAndClearTheTail) {
+  // x = 5, w = 6, 2 bits: every binarised pixel is large.
+  const Matrix m = Row(std::vector<uint16_t>(8, 0));
+  const Result r = Call(V("In8Out2"), m, {5, 6, 0, 0, 0}, std::vector<uint32_t>(16, 9), Values2(9, 3000, 2000, 1000),
+                        4, 0x55);
+  EXPECT_EQ(r.out, (std::vector<uint8_t>{0x55, 0x7F, 0xFC, 0x55}));
+  EXPECT_EQ(r.counters[1], 0u);
+  EXPECT_EQ(r.counters[2], 0u);
+  EXPECT_EQ(r.counters[3], 6u);
+}
+
+TEST(DitherKernel, EmptyAreaTouchesNothing) {
+  const Matrix m = Row(std::vector<uint16_t>(8, 0));
+  for (const Variant& v : kVariants) {
+    Result r = Call(v, m, {6, 0, 0, 0, 0}, std::vector<uint32_t>(16, 9), std::vector<uint32_t>(768, 4080), 2, 0x5A);
+    EXPECT_EQ(r.out, (std::vector<uint8_t>{0x5A, 0x5A})) << v.name;
+    EXPECT_EQ(r.counters[1] + r.counters[2] + r.counters[3], 0u) << v.name;
+  }
+  uint8_t out[2] = {0x5A, 0x5A};
+  uint32_t counters[4] = {7, 7, 7, 7};
+  JFKBinarizeFraction2Bit(out, counters, 0, 6, 0);
+  JFKBinarizeFraction1Bit(out, counters, 0, 6, 0);
+  EXPECT_EQ(out[0], 0x5A);
+  EXPECT_EQ(out[1], 0x5A);
+  EXPECT_EQ(counters[1], 7u);
+}
+
+TEST(DitherKernel, ZeroGroupsSkippedExceptByTheGRYXKernels) {
+  // Tone 0 has values above raw threshold 0: only the GRYX kernels dot it.
+  const Matrix m = Row(std::vector<uint16_t>(8, 0));
+  const std::vector<uint32_t> zero(8, 0);
+  const std::vector<uint32_t> v2 = Values2(0, 3000, 2000, 1000);
+  const Result skip = Call(V("In8Out2"), m, {0, 8, 0, 0, 0}, zero, v2, 2);
+  EXPECT_EQ(skip.out, (std::vector<uint8_t>{0, 0}));
+  EXPECT_EQ(skip.counters[1] + skip.counters[2] + skip.counters[3], 0u);
+  const Result gryx = Call(V("GRYXIn8Out2"), m, {0, 8, 0, 0, 0}, zero, v2, 2);
+  EXPECT_EQ(gryx.out, (std::vector<uint8_t>{0xFF, 0xFF}));
+  EXPECT_EQ(gryx.counters[3], 8u);
+  // One non-zero sample makes the group binarised in full: its tone-0
+  // pixels are large, the tone-1 pixel (values 0) has no dot.
+  const Result mixed = Call(V("In16Out2"), m, {0, 8, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1, 0}, v2, 2);
+  EXPECT_EQ(mixed.out, (std::vector<uint8_t>{0x00, 0xF3}));
+  EXPECT_EQ(mixed.counters[3], 3u);
+}
+
+TEST(DitherKernel, WideSamplesClampToTheLastTone) {
+  std::vector<uint32_t> values(256, 0);
+  values[255] = 4080;
+  const Matrix m = Row(std::vector<uint16_t>(8, 100));
+  const Result r = Call(V("In16Out1"), m, {0, 8, 0, 0, 0}, {256, 1000, 65535, 255, 254, 0, 0, 0}, values, 1);
+  EXPECT_EQ(r.out[0], 0xF0);
+}
+
+TEST(DitherKernel, EveryVariantMatchesThePerPixelModel) {
+  std::mt19937 rng(2311);
+  auto uni = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+  for (const Variant& v : kVariants) {
+    for (int trial = 0; trial < 400; ++trial) {
+      const uint32_t W = uni(4, 13), H = uni(1, 9);
+      std::vector<uint16_t> raw(W * H);
+      for (auto& t : raw) t = static_cast<uint16_t>(uni(0, 4095));
+      const uint32_t extra = uni(0, 1) != 0 ? 0 : W + 3 + uni(0, 4);  // built stride or a wider one
+      const Matrix m(W, H, uni(0, W), uni(0, H), raw, extra);
+      Area a;
+      a.x = static_cast<int32_t>(uni(0, 40));
+      a.w = static_cast<int32_t>(uni(0, 70));
+      a.xo = uni(0, 50);
+      a.yo = uni(0, 50);
+      a.line = uni(0, 200);
+      const uint32_t tonesN = 256;
+      std::vector<uint32_t> values(tonesN * (v.bits == 1 ? 1 : 3));
+      for (uint32_t t = 0; t < tonesN; ++t) {
+        if (v.bits == 1) {
+          values[t] = uni(0, 4080);
+        } else {
+          uint32_t s[3] = {uni(0, 4080), uni(0, 4080), uni(0, 4080)};
+          std::sort(s, s + 3, std::greater<>());
+          std::copy(s, s + 3, values.begin() + t * 3);
+        }
+      }
+      const size_t pixels = 128;
+      std::vector<uint32_t> samples(pixels);
+      const uint32_t maxSample = v.wide ? 400 : 255;
+      for (size_t g = 0; g < pixels; g += 4) {
+        const bool zero = uni(0, 3) == 0;
+        for (size_t i = 0; i < 4; ++i) samples[g + i] = zero ? 0 : (uni(0, 4) == 0 ? 0 : uni(0, maxSample));
+      }
+      std::vector<uint32_t> tones(samples);
+      for (auto& t : tones) t = std::min(t, tonesN - 1);
+      std::vector<uint8_t> before(pixels / 4);
+      for (auto& b : before) b = static_cast<uint8_t>(uni(0, 255));
+      std::vector<uint8_t> expect = before;
+      uint32_t counts[4];
+      dithertest::Model(v.bits, v.skip, m, a, tones, values, expect, counts);
+      std::vector<uint8_t> got = before;
+      uint32_t counters[4] = {0, 0, 0, 0};
+      v.run(got, counters, samples, values, tonesN - 1, m, a);
+      ASSERT_EQ(got, expect) << v.name << " trial " << trial << " x " << a.x << " w " << a.w;
+      for (int c = 1; c < (v.bits == 1 ? 2 : 4); ++c) {
+        ASSERT_EQ(counters[c], counts[c]) << v.name << " trial " << trial << " code " << c;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -19,6 +19,7 @@ struct Avx2Lanes {
     {
         return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r, _mm256_setzero_si256())));
     }
+    static bool AllZero(Reg r) { return _mm256_testz_si256(r, r) != 0; }
 };
 
 }  // namespace

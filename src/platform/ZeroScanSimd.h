@@ -35,6 +35,7 @@ struct WordLanes {
     }
     static Reg Or(Reg a, Reg b) { return static_cast<Reg>(a | b); }
     static uint64_t Mask(Reg r) { return r; }
+    static bool AllZero(Reg r) { return r == 0; }
     static size_t First(uint64_t m) { return static_cast<size_t>(__builtin_ctzll(m)) / 8; }
     static size_t Last(uint64_t m) { return static_cast<size_t>(63 - __builtin_clzll(m)) / 8; }
 };
@@ -47,6 +48,7 @@ struct ByteLanes {
     static Reg Load(const unsigned char* p) { return *p; }
     static Reg Or(Reg a, Reg b) { return static_cast<Reg>(a | b); }
     static uint64_t Mask(Reg r) { return r; }
+    static bool AllZero(Reg r) { return r == 0; }
     static size_t First(uint64_t) { return 0; }
     static size_t Last(uint64_t) { return 0; }
 };
@@ -73,6 +75,7 @@ struct Sse2Lanes {
     {
         return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(r, _mm_setzero_si128()))) ^ 0xFFFFu;
     }
+    static bool AllZero(Reg r) { return Mask(r) == 0; }
 };
 
 // One step of four vectors at p: false when all are zero, else true with
@@ -85,7 +88,7 @@ bool FourMasks(const unsigned char* p, uint64_t (&m)[4])
     const auto r1 = L::Load(p + W);
     const auto r2 = L::Load(p + 2 * W);
     const auto r3 = L::Load(p + 3 * W);
-    if (L::Mask(L::Or(L::Or(r0, r1), L::Or(r2, r3))) == 0) return false;
+    if (L::AllZero(L::Or(L::Or(r0, r1), L::Or(r2, r3)))) return false;
     m[0] = L::Mask(r0);
     m[1] = L::Mask(r1);
     m[2] = L::Mask(r2);

@@ -157,8 +157,9 @@ QZ_EXPORT int InitJob(HTOLVA3* handle, PRTSTRUCT3* prt, TOLVAOPT* opt)
             delete log;
             return kBadRecord;
         }
-        if (opt->lppszRsc_File != nullptr && opt->NumRsc > 0)
-            qzs_resLoadFile(opt->lppszRsc_File[0]);
+        // Without a resource name nothing is loaded (an earlier job's index is
+        // dropped), so the print mode cannot be built.
+        qzs_resLoadFile(opt->lppszRsc_File != nullptr && opt->NumRsc > 0 ? opt->lppszRsc_File[0] : nullptr);
         job = new (std::nothrow) CTolva(c.highDepth ? 1 : 0);
         if (job == nullptr) {
             log->_MESSAGE_X(tag, "failed to allocate memory   ErrorCode=%d\n\n", kNoMemory);

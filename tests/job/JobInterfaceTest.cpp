@@ -61,6 +61,17 @@ TEST_F(JobTest, MissingOrVersionZeroRecordsGiveNoJob)
     EXPECT_TRUE(fakes.binderPaths.empty());  // nothing was built
 }
 
+TEST_F(JobTest, NoResourceNameLoadsNothing)
+{
+    StartOk();  // a resource index is loaded
+    DestroyJob(handle);
+    handle = nullptr;
+    TOLVAOPT none = opt;
+    none.NumRsc = 0;
+    EXPECT_EQ(InitJob(&handle, &prt, &none), -10);
+    EXPECT_EQ(handle, nullptr);
+}
+
 TEST_F(JobTest, AJobIsSetUpOnce)
 {
     StartOk();

@@ -7,9 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "halftone/JFKCfgRes.h"
 #include "halftone/JFKErrorInfo.h"
+#include "halftone/JFKRateRes.h"
 #include "halftone/JFKSmlCorrect.h"
 #include "halftone/JFKZRAS2SmlData.h"
+#include "halftone/JFKZRAS2LutGRYX.h"
 #include "halftone/JFKZRAS2SmlDataMgr.h"
 #include "halftone/JfkFn.h"
 #include "support/EngineResources.h"
@@ -338,6 +341,120 @@ TEST_F(JFKZRAS2SmlDataTest, ManagerGryxAndPatternDitherUpperValue) {
   EXPECT_EQ(JFKExpandZRAS2SmlMgrGRYXDotRate(&mgr, 0), 0u);  // 512 stays
   gryx[0].toneNum = 300;
   EXPECT_EQ(JFKExpandZRAS2SmlMgrGRYXDotRate(&mgr, 0), 1u);
+
+  // Merging a GRYX LUT (two LUT colours, this one second): entry t holds
+  // tone t + 1/2, so each tone takes the rounded mean of t and t + 1; the
+  // entry at the last tone takes its rates.
+  gryx[0].toneNum = 256;
+  std::vector<uint32_t> lutValues(256 * 2, 0);
+  for (uint32_t t = 0; t < 256; ++t) lutValues[t * 2 + 1] = t << 8 | 128;
+  const JFKZRAS2LutGRYXData lut = {lutValues.data(), 256};
+  ASSERT_EQ(JFKMergeLutInSml(&mgr, &set_[0], &lut, 0, 2, 1), 0u);
+  for (uint32_t t = 0; t < 255; ++t)
+    for (uint32_t d = 0; d < 3; ++d)
+      ASSERT_EQ(room[t * 3 + d], (r[t * 3 + d] + r[(t + 1) * 3 + d] + 1) / 2) << t;
+  EXPECT_EQ(room[255 * 3 + 1], r[255 * 3 + 1]);
+  EXPECT_EQ(JFKMergeLutInSml(&mgr, &set_[0], nullptr, 0, 2, 1), 1u);
+  EXPECT_EQ(JFKMergeLutInSml(&mgr, &set_[0], &lut, 0, 2, 2), 1u);
+}
+
+// Rate correction: ids averaged per (colour, dot) through the config's
+// offset block, the rate line's factor clamped to 0x8000..0x17F00.
+class JFKSmlRateCorrectionTest : public JFKZRAS2SmlDataTest {
+ protected:
+  JFKSmlRateCorrectionTest() {
+    // Rows by dither order: black (order 0) 0-2, cyan 3-5, magenta 6-8,
+    // yellow 9-11; every row reads id positions 0 and 1 (ids 100, 50 ->
+    // x = 75) except cyan's dot 0, which reads position 2 (id 200).
+    cfg.modes = {{1, 2, 255, 255, 0}};
+    cfg.blocks = {{12, 2, {}}};
+    for (int r = 0; r < 12; ++r) {
+      cfg.blocks[0].values.push_back(r == 3 ? 2 : 0);
+      cfg.blocks[0].values.push_back(r == 3 ? 255 : 1);
+    }
+    rate.records.clear();
+    for (uint16_t code : {1, 2, 3, 0}) rate.records.push_back({code, {{0, 128, 255, 128}, {0, 128, 255, 128}, {0, 128, 255, 128}}});
+    rate.records[0].points[0] = {0, 0, 255, 128};   // cyan dot 0 at x = 200: y = 100
+    rate.records[3].points[2] = {0, 300, 255, 300};  // black's large dot: above the clamp
+    ids = qztest::CorrectionIds(' ', {100, 50, 200});
+  }
+  JFKSmlCorrectData* Build() {
+    cfgBytes_ = cfg.Bytes();
+    rateBytes_ = rate.Bytes();
+    cfgParser_ = JFKCreateCfgResParser(cfgBytes_.data(), static_cast<uint32_t>(cfgBytes_.size()), JfkFn_memcmp, mem_.get());
+    rateParser_ = JFKCreateRateResParser(rateBytes_.data(), static_cast<uint32_t>(rateBytes_.size()), JfkFn_memcmp,
+                                         mem_.get());
+    EXPECT_NE(cfgParser_, nullptr);
+    EXPECT_NE(rateParser_, nullptr);
+    JFKSmlResParser* p = Parse(Sml(256));
+    set_ = JFKCreateZRAS2SmlData(p, 0, clr_, mem_.get());
+    const JFKSmlCorrectSource src = {nullptr, cfgParser_, rateParser_, ids.data(), 1, 2, "0", "M1", JfkFn_memcmp};
+    JFKSetErrorInfo(0);
+    return JFKCreateZRAS2SmlCorrectData(set_, src, clr_, mem_.get());
+  }
+  // Weight of tone t with per-dot factors (in 1/65536).
+  uint32_t Expected(uint32_t o, uint32_t t, const uint32_t f[3]) const {
+    int64_t sum = 0;
+    for (uint32_t d = 0; d < 3; ++d) sum += int64_t{f[d] >> 8} * set_[o].dotWeight[d] * set_[o].rate[t * 3 + d];
+    return static_cast<uint32_t>((sum + 128) >> 8);
+  }
+
+  qztest::CfgResource cfg;
+  qztest::RateResource rate;
+  Blob ids, cfgBytes_, rateBytes_;
+  JFKCfgResParser* cfgParser_ = nullptr;
+  JFKRateResParser* rateParser_ = nullptr;
+};
+
+TEST_F(JFKSmlRateCorrectionTest, FactorsFromAveragedIdsClamped) {
+  JFKSmlCorrectData* c = Build();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(JFKGetErrorInfo(nullptr), 0u);
+  // Cyan dot 0: 32768 + 256 x (0 x 55 + 128 x 200) / 255 = 32768 + 25700.
+  const uint32_t cyan[3] = {32768 + 25700, 0x10000, 0x10000};
+  const uint32_t black[3] = {0x10000, 0x10000, 0x17F00};
+  for (uint32_t t : {0u, 100u, 255u}) {
+    EXPECT_EQ(c->table[0][1][t], Expected(0, t, cyan)) << t;
+    EXPECT_EQ(c->table[3][1][t], Expected(3, t, black)) << t;
+    EXPECT_EQ(c->table[1][1][t], c->table[1][0][t]) << t;
+  }
+}
+
+TEST_F(JFKSmlRateCorrectionTest, RefusalsAndSkips) {
+  // All ids zero: no correction.
+  ids = qztest::CorrectionIds(' ', {0, 0, 0});
+  JFKSmlCorrectData* c = Build();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->table[0][1][200], c->table[0][0][200]);
+  // A position past the ids: 6851.
+  ids = qztest::CorrectionIds(' ', {100, 50});
+  EXPECT_EQ(Build(), nullptr);
+  EXPECT_EQ(JFKGetErrorInfo(nullptr), kJFKSmlCrctErrUnknownId);
+  // More than 254 ids with 1-byte positions: 6857.
+  ids = qztest::CorrectionIds('0', Blob(255, 1));
+  EXPECT_EQ(Build(), nullptr);
+  EXPECT_EQ(JFKGetErrorInfo(nullptr), kJFKSmlCrctErrIdCount);
+  // No correction ids at all.
+  ids = Blob{'X', 2, 0, 0};
+  EXPECT_EQ(Build(), nullptr);
+  ids = qztest::CorrectionIds(' ', {100, 50, 200});
+  // A colour without id positions.
+  cfg.blocks[0].rows = 11;
+  cfg.blocks[0].values.resize(22);
+  EXPECT_EQ(Build(), nullptr);
+}
+
+TEST_F(JFKSmlRateCorrectionTest, RateLineFailuresFallBackToTheUnitFactor) {
+  rate.records[1].points[1] = {7, 10, 7, 20};  // magenta dot 1: x1 = x0
+  JFKSmlCorrectData* c = Build();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(JFKGetErrorInfo(nullptr), kJFKRateErrFlat);
+  EXPECT_EQ(c->table[1][1][200], c->table[1][0][200]);
+  // Two points per record: the large dot is past them (4654).
+  for (auto& r : rate.records) r.points.resize(2);
+  c = Build();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(JFKGetErrorInfo(nullptr), kJFKRateErrDot);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "halftone/JFKDthRes.h"
 #include "halftone/JFKErrorInfo.h"
 #include "halftone/JFKRateRes.h"
+#include "halftone/JFKSmlCorrect.h"
 #include "halftone/JFKSmlRes.h"
+#include "halftone/JFKZRAS2SmlData.h"
 #include "halftone/JfkFn.h"
 #include "support/EngineResourcesDither.h"
 #include "support/JfkMemory.h"
@@ -73,6 +75,25 @@ void Sml(JFKMemMgr* mem, const uint8_t* d, uint32_t n) {
       for (uint32_t t = 0; t <= JFKGetSmlGradNum(p, code) && reads < kSweep; ++t, ++reads)
         JFKGetSmlGenerateRate(p, code, dot, t);
   }
+  // A parse that fits an ink set of four 3-dot colours becomes a data set
+  // with its correction; the corrected tables stay inside their blocks.
+  JFKClrMgr* clr = JFKCreateClrMgr(1, 2, 0, mem);
+  JFKSmlTable* set = JFKCreateZRAS2SmlData(p, 0, clr, mem);
+  if (set != nullptr) {
+    JFKSmlCorrectData* c = JFKCreateZRAS2SmlCorrectData(set, JFKSmlCorrectSource{}, clr, mem);
+    if (c != nullptr && set[0].toneNum <= kSweep) {
+      uint32_t* out = JFKAllocSmlRates(mem, uint64_t{set[0].toneNum} * 6);
+      uint32_t index[256];
+      for (uint32_t o = 0; o < 4 && out != nullptr; ++o) {
+        FuzzCheck(JFKGetSmlTable(c, o, out) == 0, "a corrected table for every colour");
+        JFKGetSmlIndexTable(c, o, index);
+      }
+      JFKFreeMem(mem, out);
+    }
+    if (c != nullptr) JFKDeleteZRAS2SmlCorrectData(c, mem);
+    JFKDeleteZRAS2SmlData(set, mem);
+  }
+  JFKDeleteClrMgr(clr, mem);
   FuzzCheck(JFKDeleteSmlResParser(p, mem) == 0, "SML parser freed");
 }
 
@@ -130,9 +151,11 @@ std::vector<FuzzBytes> FuzzSeeds() {
   offsets.entries = {{1, 2, 3, 4, 5, 6}, {0, 1, 0, 0, 1, 0}};
   qztest::SmlResource sml;
   sml.colours = {{.inkCode = 1}, {.inkCode = 0, .weights10 = {10, 20, 30, 40, 50, 60}, .bytesPerValue = 3}};
+  qztest::SmlResource fourInks;  // a data set of ink set 1 with three dot sizes
+  fourInks.colours = {{.inkCode = 1}, {.inkCode = 2}, {.inkCode = 3}, {.inkCode = 0}};
   qztest::RateResource rate;
   rate.records = {{1, {{0, 10, 255, -10}, {0, 0, 255, 5}}}, {0, {{0, 1, 2, 3}, {4, 5, 4, 7}}}};
   return {Seed(0, qztest::DitherSwitch{}.Bytes()), Seed(0, areas.Bytes()),  Seed(1, qztest::DitherMatrix{}.Bytes()),
           Seed(1, packed.Bytes()),                 Seed(1, ubec.Bytes()),   Seed(2, offsets.Bytes()),
-          Seed(3, sml.Bytes()),                    Seed(4, rate.Bytes())};
+          Seed(3, sml.Bytes()),                    Seed(3, fourInks.Bytes()), Seed(4, rate.Bytes())};
 }

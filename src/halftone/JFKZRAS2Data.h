@@ -8,6 +8,9 @@
 
 #include "jfk_engine.h"
 
+struct JFKClrMgr;
+struct JFKMemMgr;
+struct JFKResReadController;
 struct JFKZRAS2LutSlc;
 struct JFKZRAS2SmlDataMgr;
 struct JFKZRAS2DthDataMgr;
@@ -55,5 +58,44 @@ constexpr uint32_t kJFKZRAS2SmlDutyMax = 4096;
 // when it is valid.
 uint32_t JFKChooseZRAS2DutyFactor(const uint32_t* const smlDuty[2], const _JFK_OPTION_INFO* option,
                                   const char* mode, bool* applySml);
+
+// What the halftone controller says the set needs, and the instance's
+// pattern-dither levels; the controller's wrapper fills it.
+struct JFKZRAS2DataNeeds {
+  uint32_t needLut;
+  uint32_t lutType;          // 3 (3D), 4 (4D) or 17 (monochrome photo)
+  int32_t lutGridNum;
+  uint32_t lutGridInfoType;
+  uint32_t colorCvtMode;
+  int32_t clearMode[2];      // clear-ink mode the LUT slice of each intent reads with
+  uint32_t needDth;
+  uint32_t dthOrder;
+  uint32_t dthThreshAddition;
+  uint32_t dthDataBytes;
+  uint32_t dthUpdatePixel;
+  uint32_t ubecBlockKind;
+  uint32_t dthDataType;
+  uint32_t needUbec;
+  uint32_t smlGradNum;
+  uint32_t patternDitherLevel[2][12];  // per intent and halftone colour index
+};
+
+// Builds the set from the read controller's parsers; null on any failure
+// (the sub-builders record their codes; 6151 / 6152 for the duty factor).
+// No UBEC data manager is built in this system, so a set that needs UBEC
+// fails. Everything the set holds is its own copy: it stays valid after the
+// read controller is deleted.
+JFKZRAS2Data* JFKCreateZRAS2DataFromNeeds(const JFKResReadController* ctrl,
+                                          const JFKZRAS2DataNeeds* needs,
+                                          const _JFK_HALFTONE_INFO* ht,
+                                          const _JFK_OPTION_INFO* option,
+                                          const uint32_t* const smlDuty[2],
+                                          const _JFK_CALLBACK_FUNC* callbacks,
+                                          const JFKClrMgr* clr, JFKMemMgr* mem, const char* mode);
+
+// 1 when the intent's second SML manager exists and its SML data differ
+// from the first's in a colour's tone count, dot count or dot weights; 0
+// when there is none or they agree; 1 for a bad argument.
+uint32_t JFKCheckCoordinationSml(const JFKZRAS2Data* set, uint32_t intent);
 
 #endif

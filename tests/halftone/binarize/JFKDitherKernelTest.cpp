@@ -8,7 +8,9 @@
 
 #include "DitherFixture.h"
 #include "halftone/binarize/JFKBinarizeDither.h"
-#include "halftone/binarize/JFKDitherKernel.h"
+#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/JFKZRAS2SmlData.h"
+#include "support/JfkMemory.h"
 
 using dithertest::Area;
 using dithertest::Matrix;
@@ -18,12 +20,39 @@ namespace {
 using RunFn = void (*)(std::vector<uint8_t>& out, uint32_t* counters, const std::vector<uint32_t>& samples,
                        const std::vector<uint32_t>& values, uint32_t lastTone, const Matrix& m, const Area& a);
 
-template <class Sample, int Bits, bool Skip>
+// Through the wrapper of the sample width, with a binariser holding the
+// named kernel.
+template <class Sample, int Bits, auto NamedKernel>
 void Run(std::vector<uint8_t>& out, uint32_t* counters, const std::vector<uint32_t>& samples,
          const std::vector<uint32_t>& values, uint32_t lastTone, const Matrix& m, const Area& a) {
   const std::vector<Sample> ink(samples.begin(), samples.end());
-  JFKDitherLine<Sample, Bits, Skip>(out.data(), counters, ink.data(), JFKDitherTones{values.data(), lastTone},
-                                    m.View(), a.xo, a.yo, a.x, a.w, a.line);
+  JFKSmlTable table{};
+  table.toneNum = lastTone + 1;
+  table.dotNum = Bits == 1 ? 1 : 3;
+  table.rate = const_cast<uint32_t*>(values.data());
+  JFKSmlTable other{};
+  JFKSmlTable* pair[2] = {&table, &other};
+  JFKDthSingleInfo info{};
+  info.width = m.width;
+  info.height = m.height;
+  info.shiftH = m.shiftX;
+  info.shiftV = m.shiftY;
+  info.thresh16 = const_cast<uint16_t*>(m.stored.data());
+  info.stride = m.stride;
+  const JFKDthOffSingleInfo off{a.xo, a.yo};
+  JFKBnrzDither dither{};
+  uint32_t r;
+  if constexpr (sizeof(Sample) == 1) {
+    dither.elementSize = 1;
+    dither.kernel8 = NamedKernel;
+    r = JFKBinarizeDither(&dither, out.data(), counters, ink.data(), nullptr, a.x, a.w, &info, &off, pair, a.line);
+  } else {
+    dither.elementSize = 2;
+    dither.kernel16 = NamedKernel;
+    r = JFKBinarizeDither16bit(&dither, out.data(), counters, ink.data(), nullptr, a.x, a.w, &info, &off, pair,
+                               a.line);
+  }
+  ASSERT_EQ(r, 0u);
 }
 
 struct Variant {
@@ -35,9 +64,12 @@ struct Variant {
 };
 
 constexpr Variant kVariants[] = {
-    {"In8Out1", 1, true, false, Run<uint8_t, 1, true>},    {"In8Out2", 2, true, false, Run<uint8_t, 2, true>},
-    {"GRYXIn8Out1", 1, false, false, Run<uint8_t, 1, false>}, {"GRYXIn8Out2", 2, false, false, Run<uint8_t, 2, false>},
-    {"In16Out1", 1, true, true, Run<uint16_t, 1, true>},   {"In16Out2", 2, true, true, Run<uint16_t, 2, true>},
+    {"In8Out1", 1, true, false, Run<uint8_t, 1, JFKBinarizeDitherIn8BitOut1Bit>},
+    {"In8Out2", 2, true, false, Run<uint8_t, 2, JFKBinarizeDitherIn8BitOut2Bit>},
+    {"GRYXIn8Out1", 1, false, false, Run<uint8_t, 1, JFKBinarizeGRYXDitherIn8BitOut1Bit>},
+    {"GRYXIn8Out2", 2, false, false, Run<uint8_t, 2, JFKBinarizeGRYXDitherIn8BitOut2Bit>},
+    {"In16Out1", 1, true, true, Run<uint16_t, 1, JFKBinarizeDitherIn16BitOut1Bit>},
+    {"In16Out2", 2, true, true, Run<uint16_t, 2, JFKBinarizeDitherIn16BitOut2Bit>},
 };
 const Variant& V(const char* name) {
   for (const Variant& v : kVariants) {
@@ -218,6 +250,79 @@ TEST(DitherKernel, EveryVariantMatchesThePerPixelModel) {
       }
     }
   }
+}
+
+// Kernel choice: mode 4 and 6 take the GRYX table, whose 16-bit column is
+// the plain one; OUT_BIT 34 takes the 2-bit kernels.
+TEST(DitherBinariser, CreationPicksTheKernelOfTheModeAndDepth) {
+  struct Case {
+    int32_t mode;
+    uint32_t size;
+    int32_t outBit;
+    JFKDitherKernel8 k8;
+    JFKDitherKernel16 k16;
+  };
+  const Case cases[] = {
+      {1, 1, 1, JFKBinarizeDitherIn8BitOut1Bit, nullptr},
+      {1, 1, 34, JFKBinarizeDitherIn8BitOut2Bit, nullptr},
+      {4, 1, 2, JFKBinarizeGRYXDitherIn8BitOut2Bit, nullptr},
+      {6, 1, 1, JFKBinarizeGRYXDitherIn8BitOut1Bit, nullptr},
+      {6, 2, 34, nullptr, JFKBinarizeDitherIn16BitOut2Bit},
+      {5, 2, 1, nullptr, JFKBinarizeDitherIn16BitOut1Bit},
+  };
+  qztest::JfkMemory mem;
+  for (const Case& c : cases) {
+    const JFKBnrzDither* d = JFKCreateBinarizeDither(c.mode, c.size, c.outBit, mem.get());
+    ASSERT_NE(d, nullptr) << c.mode << " " << c.outBit;
+    EXPECT_EQ(d->kernel8, c.k8);
+    EXPECT_EQ(d->kernel16, c.k16);
+    EXPECT_EQ(d->cnvMode, static_cast<uint32_t>(c.mode));
+    EXPECT_EQ(d->elementSize, c.size);
+  }
+  EXPECT_EQ(JFKCreateBinarizeDither(1, 1, 3, mem.get()), nullptr);
+  EXPECT_EQ(JFKCreateBinarizeDither(1, 0, 1, mem.get()), nullptr);
+  EXPECT_EQ(JFKCreateBinarizeDither(1, 3, 1, mem.get()), nullptr);
+  EXPECT_EQ(JFKCreateBinarizeDither(1, 1, 1, nullptr), nullptr);
+}
+
+TEST(DitherBinariser, WrapperChecksInOrder) {
+  qztest::JfkMemory mem;
+  const JFKBnrzDither* d8 = JFKCreateBinarizeDither(1, 1, 2, mem.get());
+  const JFKBnrzDither* d16 = JFKCreateBinarizeDither(1, 2, 2, mem.get());
+  ASSERT_NE(d8, nullptr);
+  ASSERT_NE(d16, nullptr);
+  const Matrix m = Row(std::vector<uint16_t>(8, 0));
+  JFKDthSingleInfo info{};
+  info.width = 8;
+  info.height = 1;
+  info.thresh16 = const_cast<uint16_t*>(m.stored.data());
+  info.stride = m.stride;
+  const JFKDthOffSingleInfo off{0, 0};
+  std::vector<uint32_t> values(768, 4080);
+  JFKSmlTable table{};
+  table.toneNum = 256;
+  table.dotNum = 3;
+  table.rate = values.data();
+  JFKSmlTable* pair[2] = {&table, &table};
+  JFKSmlTable* half[2] = {&table, nullptr};
+  uint8_t ink[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  uint8_t out[2] = {0, 0};
+  uint32_t cnt[4] = {0, 0, 0, 0};
+  EXPECT_EQ(JFKBinarizeDither(nullptr, out, cnt, ink, nullptr, 0, 8, &info, &off, pair, 0), 1u);
+  EXPECT_EQ(JFKBinarizeDither(d8, out, cnt, nullptr, nullptr, 0, 8, nullptr, &off, pair, 0), 0u);
+  EXPECT_EQ(JFKBinarizeDither(d8, nullptr, cnt, ink, nullptr, 0, 8, &info, &off, pair, 0), 0u);
+  EXPECT_EQ(JFKBinarizeDither(d8, out, nullptr, ink, nullptr, 0, 8, &info, &off, pair, 0), 1u);
+  EXPECT_EQ(JFKBinarizeDither(d8, out, cnt, ink, nullptr, 0, 8, nullptr, &off, pair, 0), 1u);
+  EXPECT_EQ(JFKBinarizeDither(d8, out, cnt, ink, nullptr, 0, 8, &info, nullptr, pair, 0), 1u);
+  EXPECT_EQ(JFKBinarizeDither(d8, out, cnt, ink, nullptr, 0, 8, &info, &off, nullptr, 0), 1u);
+  EXPECT_EQ(JFKBinarizeDither(d8, out, cnt, ink, nullptr, 0, 8, &info, &off, half, 0), 1u);
+  // A 16-bit binariser has no 8-bit kernel.
+  EXPECT_EQ(JFKBinarizeDither(d16, out, cnt, ink, nullptr, 0, 8, &info, &off, pair, 0), 1u);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(cnt[3], 0u);
+  EXPECT_EQ(JFKBinarizeDither(d8, out, cnt, ink, nullptr, 0, 8, &info, &off, pair, 0), 0u);
+  EXPECT_EQ(out[0], 0xFF);
+  EXPECT_EQ(cnt[3], 8u);
 }
 
 }  // namespace

@@ -356,6 +356,31 @@ TEST_F(JFKZRAS2SmlDataTest, ManagerGryxAndPatternDitherUpperValue) {
   EXPECT_EQ(room[255 * 3 + 1], r[255 * 3 + 1]);
   EXPECT_EQ(JFKMergeLutInSml(&mgr, &set_[0], nullptr, 0, 2, 1), 1u);
   EXPECT_EQ(JFKMergeLutInSml(&mgr, &set_[0], &lut, 0, 2, 2), 1u);
+
+  // A record takes the GRYX rates by exchange, and its dots from the set.
+  JFKSmlTable rec = {7, 1, {9, 0, 0, 0, 0, 0}, nullptr};
+  uint32_t* mine = room.data() + 3;
+  rec.rate = mine;
+  ASSERT_EQ(JFKResetZRAS2SmlMgrGRYXSml(&mgr, &rec, 0), 0u);
+  EXPECT_EQ(rec.rate, room.data());
+  EXPECT_EQ(gryx[0].rate, mine);
+  ASSERT_EQ(JFKResetZRAS2SmlMgrDot(&mgr, &rec, 3), 0u);
+  EXPECT_EQ(rec.dotNum, 3u);
+  EXPECT_EQ(rec.dotWeight[2], 7u);
+  EXPECT_EQ(rec.toneNum, 7u);
+  EXPECT_EQ(JFKResetZRAS2SmlMgrGRYXSml(&mgr, &rec, 1), 1u);  // no GRYX record there
+  // A copy of the set: counts and weights, zeroed rates of the same size.
+  JFKSmlTable copy[12] = {};
+  ASSERT_EQ(JFKCopySDMSmlData(&mgr, copy, mem_.get()), 0u);
+  EXPECT_EQ(copy[2].toneNum, 256u);
+  EXPECT_NE(copy[2].rate, set_[2].rate);
+  EXPECT_EQ(copy[2].rate[255 * 3], 0u);
+  EXPECT_EQ(copy[5].rate, nullptr);
+  EXPECT_EQ(JFKCheckSDMCoordinationSml(&mgr, &mgr), 0u);
+  JFKZRAS2SmlDataMgr other = mgr;
+  other.sml = copy;
+  copy[1].dotWeight[0] = 2;
+  EXPECT_EQ(JFKCheckSDMCoordinationSml(&mgr, &other), 1u);
 }
 
 // Rate correction: ids averaged per (colour, dot) through the config's

@@ -16,22 +16,7 @@
 
 namespace {
 
-using qztest::SmlColour;
-using qztest::SmlResource;
-
-// One dot per colour (dot code 1) over 256 tones.
-SmlResource Sml(int16_t weight10 = 100) {
-  SmlResource sml;
-  sml.toneCount = 256;
-  sml.colours.clear();
-  for (uint8_t code : {1, 2, 3, 0}) {
-    SmlColour c;
-    c.inkCode = code;
-    c.weights10 = {weight10};
-    sml.colours.push_back(c);
-  }
-  return sml;
-}
+using qztest::MinimalSml;
 
 class JFKZRAS2DataBuildTest : public qztest::EngineModeTest {
  protected:
@@ -72,7 +57,7 @@ class JFKZRAS2DataBuildTest : public qztest::EngineModeTest {
   // The fixture's mode with the kit's full LUT and a 256-tone SML.
   void AddMode() {
     EngineModeTest::AddMode();
-    set_.Add(1, qztest::MinimalLut()).Add(2, Sml().Bytes());
+    set_.Add(1, qztest::MinimalLut()).Add(2, MinimalSml().Bytes());
   }
   // A second mode under DocType GIS with its own LUT 21, SML 22 and second SML 23.
   void AddGisMode(int16_t secondWeight10) {
@@ -83,7 +68,7 @@ class JFKZRAS2DataBuildTest : public qztest::EngineModeTest {
     gis["bSMB-ID"] = "23";
     index_.modes.push_back(gis);
     AddMode();
-    set_.Add(21, qztest::MinimalLut()).Add(22, Sml().Bytes()).Add(23, Sml(secondWeight10).Bytes());
+    set_.Add(21, qztest::MinimalLut()).Add(22, MinimalSml().Bytes()).Add(23, MinimalSml(secondWeight10).Bytes());
   }
 
   JFKZRAS2Data* Build(const JFKClrMgr* clr = nullptr) {

@@ -425,21 +425,25 @@ LutResource MinimalLut() {
   return lut;
 }
 
-EngineResourceSet MinimalEngineResources(ResourceForm form) {
-  const ResourceForm other = form == ResourceForm::kPlanar ? ResourceForm::kCompressed : form;
-  EngineResourceSet set;
-  set.Add(0, IndexText{}.Bytes(), other);
-  set.Add(1, MinimalLut(), form);
+SmlResource MinimalSml(int16_t weight10) {
   SmlResource sml;
   sml.toneCount = 256;
   sml.colours.clear();
   for (uint8_t code : {1, 2, 3, 0}) {
     SmlColour c;
     c.inkCode = code;
-    c.weights10 = {100};
+    c.weights10 = {weight10};
     sml.colours.push_back(c);
   }
-  set.Add(2, sml.Bytes(), other);
+  return sml;
+}
+
+EngineResourceSet MinimalEngineResources(ResourceForm form) {
+  const ResourceForm other = form == ResourceForm::kPlanar ? ResourceForm::kCompressed : form;
+  EngineResourceSet set;
+  set.Add(0, IndexText{}.Bytes(), other);
+  set.Add(1, MinimalLut(), form);
+  set.Add(2, MinimalSml().Bytes(), other);
   DitherMatrix matrix;
   matrix.width = matrix.height = 16;
   set.Add(3, matrix.Bytes(), other);

@@ -131,6 +131,10 @@ struct SmlResource {
   Blob Bytes() const;
 };
 
+// The preset SML of MinimalEngineResources: 256 tones, inks 1, 2, 3, 0,
+// one dot of the given weight x 10 each.
+SmlResource MinimalSml(int16_t weight10 = 100);
+
 // ---- rate (type 3) ---------------------------------------------------------
 // 32-byte header, records {LE16 ink code, LE16 offset per point}, then the
 // points {x0, y0, x1, y1} in record order.

@@ -1,0 +1,210 @@
+// Pass-overlap masks: dispersion orders, threshold rows, the repeating
+// pattern and the maskers.
+#include "passengine/PassMasks.h"
+
+#include <cstring>
+
+#include "passengine/EngineMemory.h"
+
+namespace {
+
+// Non-negative remainder.
+int Mod(int a, int m) {
+  const int r = a % m;
+  return r < 0 ? r + m : r;
+}
+
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Index of a reading position inside a mask of `length` units: the position
+// itself when it lies inside, else the start.
+int32_t Wrap(int32_t position, int32_t length) { return position >= 0 && position < length ? position : 0; }
+
+// Both maskers: a byte phase until the first reading position is a multiple
+// of 4, a word phase over whole words, and a tail, each mask wrapping at its
+// length (in whole words in the word phase and the tail). A mask shorter
+// than one word is read byte by byte.
+template <bool Two>
+void Mask(const uint8_t* src, int32_t count, const PMM_MASK_WORK* work, uint8_t* dst) {
+  const uint8_t* m1 = work->mask1;
+  const uint8_t* m2 = work->mask2;
+  const int32_t l1 = work->mask1Length;
+  const int32_t l2 = Two ? work->mask2Length : 4;
+  if (count <= 0 || l1 <= 0 || l2 <= 0) {
+    if (count > 0 && src != dst) std::memmove(dst, src, static_cast<size_t>(count));
+    return;
+  }
+  int32_t p1 = Wrap(work->position1, l1);
+  int32_t p2 = Two ? Wrap(work->position2, l2) : 0;
+  int32_t i = 0;
+  if (l1 < 4 || l2 < 4) {
+    for (; i < count; ++i) {
+      uint8_t v = static_cast<uint8_t>(src[i] & m1[p1]);
+      if constexpr (Two) v = static_cast<uint8_t>(v & m2[p2]);
+      dst[i] = v;
+      p1 = (p1 + 1) % l1;
+      if constexpr (Two) p2 = (p2 + 1) % l2;
+    }
+    return;
+  }
+  for (; i < count && p1 % 4 != 0; ++i) {
+    const int32_t i1 = Wrap(p1, l1);
+    uint8_t v = static_cast<uint8_t>(src[i] & m1[i1]);
+    p1 = i1 + 1;
+    if constexpr (Two) {
+      const int32_t i2 = Wrap(p2, l2);
+      v = static_cast<uint8_t>(v & m2[i2]);
+      p2 = i2 + 1;
+    }
+    dst[i] = v;
+  }
+  const int32_t words1 = l1 / 4, words2 = l2 / 4;
+  int32_t w1 = p1 / 4, w2 = p2 / 4;
+  for (; count - i >= 4; i += 4) {
+    w1 = Wrap(w1, words1);
+    uint32_t v = Load32(src + i) & Load32(m1 + 4 * w1);
+    ++w1;
+    if constexpr (Two) {
+      w2 = Wrap(w2, words2);
+      v &= Load32(m2 + 4 * w2);
+      ++w2;
+    }
+    std::memcpy(dst + i, &v, 4);
+  }
+  int32_t b1 = w1 * 4, b2 = w2 * 4;
+  for (; i < count; ++i) {
+    b1 = Wrap(b1, words1 * 4);
+    uint8_t v = static_cast<uint8_t>(src[i] & m1[b1++]);
+    if constexpr (Two) {
+      b2 = Wrap(b2, words2 * 4);
+      v = static_cast<uint8_t>(v & m2[b2++]);
+    }
+    dst[i] = v;
+  }
+}
+
+uint32_t Rotr32(uint32_t v, uint32_t s) { return s == 0 ? v : (v >> s) | (v << (32 - s)); }
+
+}  // namespace
+
+int PMM_MakeDispersionOrder(uint8_t* order, int length) {
+  const int modulus = length == kPmmOrder63 ? 64 : 32;
+  const bool nonZeroOnly = length != kPmmOrder32;
+  int x = modulus - 1;
+  int n = 0;
+  for (int step = 0; step < modulus; ++step) {
+    x = (13 * x + 7) % modulus;
+    if (nonZeroOnly && x == 0) continue;
+    if (n < length) order[n++] = static_cast<uint8_t>(x);
+  }
+  return n;
+}
+
+int d_mask(uint16_t bits, int16_t rowPosition, uint16_t dots, uint16_t overlap, uint32_t threshold, int8_t matrixWidth,
+           int8_t matrixHeight, int8_t rowStep, const uint8_t* matrix, uint8_t* mask, uint8_t* complement) {
+  if (matrixWidth <= 0 || matrixHeight <= 0 || matrix == nullptr || (bits != 1 && bits != 2)) return 0;
+  uint32_t on = bits == 1 ? 1 : 3;
+  uint32_t off = 0;
+  int row = rowPosition;
+  auto level = static_cast<uint8_t>(threshold);
+  // The upper half of the overlap mirrors the lower half.
+  if (overlap / 2 < rowPosition) {
+    row = overlap - rowPosition;
+    level = static_cast<uint8_t>(255 - level);
+    on = 0;
+    off = bits == 1 ? 1 : 3;
+  }
+  const int size = matrixWidth * matrixHeight;
+  int index = Mod(row, matrixHeight) * matrixWidth;
+  const int advance = Mod(matrixWidth * rowStep, size);
+  uint32_t acc = 0;
+  int filled = 0;
+  int written = 0;
+  int column = 0;
+  for (int d = 0; d < dots; ++d) {
+    acc = (acc << bits) | (level > matrix[index + column] ? on : off);
+    filled += bits;
+    if (filled == 8) {
+      mask[written] = static_cast<uint8_t>(acc);
+      complement[written] = static_cast<uint8_t>(~acc);
+      ++written;
+      acc = 0;
+      filled = 0;
+    }
+    if (++column == matrixWidth) {
+      column = 0;
+      index = (index + advance) % size;
+    }
+  }
+  return written;
+}
+
+void PMM_Expand_BitFlagTwice(uint8_t v, uint8_t* high, uint8_t* low) {
+  for (int bit = 0; bit < 4; ++bit) {
+    if (v & (1u << bit)) *low = static_cast<uint8_t>(*low | (3u << (2 * bit)));
+    if (v & (0x10u << bit)) *high = static_cast<uint8_t>(*high | (3u << (2 * bit)));
+  }
+}
+
+uint32_t PMM_Alloc_POLMaskWork(PMM_MASK_WORK* work, int16_t layerCount, const RSC_NOZZLE_GROUP* layers, int16_t entries,
+                               const IRACS_ENGINE_CALLBACKS* callbacks) {
+  for (int i = 0; i < layerCount && layers != nullptr; ++i) {
+    const RSC_NOZZLE_GROUP& layer = layers[i];
+    if ((layer.groupFlags & 0x30) == 0) continue;
+    if (layer.valueNum > 1) return kPmmErrPatternCount;
+    // No pattern or no entries: nothing to repeat.
+    if (layer.valueNum < 1 || layer.values == nullptr || entries < 1) return 0;
+    work->pattern = EngineAlloc<uint32_t>(callbacks, static_cast<uint64_t>(entries));
+    work->patternComplement = EngineAlloc<uint32_t>(callbacks, static_cast<uint64_t>(entries));
+    work->invertedFirst = EngineAlloc<uint16_t>(callbacks, static_cast<uint64_t>(entries));
+    if (work->pattern == nullptr || work->patternComplement == nullptr || work->invertedFirst == nullptr) {
+      PMM_Free_POLMaskWork(work, callbacks);
+      return kPmmErrPattern;
+    }
+    const uint32_t first = layer.values[0] & 0xFFu;
+    const uint32_t entry = first * 0x01010101u;
+    for (int k = 0; k < entries; ++k) {
+      work->pattern[k] = entry;
+      work->patternComplement[k] = ~entry;
+    }
+    work->invertedFirst[0] = static_cast<uint16_t>(~layer.values[0]);
+    work->entries = entries;
+    work->kind = 1;
+    return 0;
+  }
+  return 0;
+}
+
+void PMM_Free_POLMaskWork(PMM_MASK_WORK* work, const IRACS_ENGINE_CALLBACKS* callbacks) {
+  EngineFree(callbacks, work->pattern);
+  EngineFree(callbacks, work->patternComplement);
+  EngineFree(callbacks, work->invertedFirst);
+  work->entries = 0;
+  work->kind = 0;
+}
+
+void PMM_ShiftPOLMaskPattern(PMM_MASK_WORK* work, int16_t entries, uint32_t bits, int16_t q, int16_t r) {
+  if (work->pattern == nullptr || q <= 0 || r < 0) return;
+  const int n = entries < work->entries ? entries : work->entries;
+  const uint32_t entry0 = work->pattern[0];
+  for (int k = 0; k < n; ++k) {
+    const uint32_t s = static_cast<uint32_t>(r / q + (r % q > k ? 1 : 0)) * bits;
+    work->pattern[k] = Rotr32(entry0, s % 32);
+    work->patternComplement[k] = ~work->pattern[k];
+  }
+}
+
+void PMM_Masking_RasterData_pol(const uint8_t* source, int32_t count, const PMM_MASK_WORK* work, uint8_t* destination) {
+  Mask<false>(source, count, work, destination);
+}
+
+void PMM_Masking_RasterData_polpol(const uint8_t* source, int32_t count, const PMM_MASK_WORK* work,
+                                   uint8_t* destination) {
+  Mask<true>(source, count, work, destination);
+}
+
+uint32_t PMM_CountPOLMaskSetNum() { return 0xFFFFFFFFu; }

@@ -1,0 +1,57 @@
+// Pass-overlap masks: the dispersion orders, threshold-matrix mask rows, the
+// repeating pattern of the mask work with its per-sub-row shift, and the two
+// maskers that AND raster bytes with one or two masks read cyclically.
+#ifndef QZ_PASSENGINE_PASSMASKS_H
+#define QZ_PASSENGINE_PASSMASKS_H
+
+#include <cstdint>
+
+#include "passengine/IracTypes.h"
+#include "passengine/RscTables.h"
+
+// The record the maskers read.
+struct PMM_MASK_WORK {
+  const uint8_t* mask1;
+  const uint8_t* mask2;
+  int32_t mask1Length;
+  int32_t mask2Length;
+  int16_t position1;  // reading positions; the maskers never move them
+  int16_t position2;
+  uint8_t kind;        // 1 when the repeating pattern is in use
+  int16_t entries;     // entries of the pattern arrays
+  uint32_t* pattern;             // one per sub-row
+  uint32_t* patternComplement;
+  uint16_t* invertedFirst;
+};
+
+constexpr uint32_t kPmmErrPattern = 34;
+constexpr uint32_t kPmmErrPatternCount = 91;
+
+// Dispersion orders: x <- (13 x + 7) mod 2^k from x = 2^k - 1. The 32-entry
+// order keeps every value, the 63- and 31-entry orders only non-zero ones.
+constexpr int kPmmOrder32 = 32;
+constexpr int kPmmOrder63 = 63;
+constexpr int kPmmOrder31 = 31;
+// Fills `order` (room for `length` entries: 32, 63 or 31) and returns the
+// count written.
+int PMM_MakeDispersionOrder(uint8_t* order, int length);
+
+// One mask row (and its complement) from a threshold matrix; returns the
+// bytes written, 0 for a matrix of non-positive size.
+int d_mask(uint16_t bits, int16_t rowPosition, uint16_t dots, uint16_t overlap, uint32_t threshold, int8_t matrixWidth,
+           int8_t matrixHeight, int8_t rowStep, const uint8_t* matrix, uint8_t* mask, uint8_t* complement);
+
+void PMM_Expand_BitFlagTwice(uint8_t v, uint8_t* high, uint8_t* low);
+
+uint32_t PMM_Alloc_POLMaskWork(PMM_MASK_WORK* work, int16_t layerCount, const RSC_NOZZLE_GROUP* layers, int16_t entries,
+                               const IRACS_ENGINE_CALLBACKS* callbacks);
+void PMM_Free_POLMaskWork(PMM_MASK_WORK* work, const IRACS_ENGINE_CALLBACKS* callbacks);
+void PMM_ShiftPOLMaskPattern(PMM_MASK_WORK* work, int16_t entries, uint32_t bits, int16_t q, int16_t r);
+
+void PMM_Masking_RasterData_pol(const uint8_t* source, int32_t count, const PMM_MASK_WORK* work, uint8_t* destination);
+void PMM_Masking_RasterData_polpol(const uint8_t* source, int32_t count, const PMM_MASK_WORK* work,
+                                   uint8_t* destination);
+
+uint32_t PMM_CountPOLMaskSetNum();
+
+#endif

@@ -1,0 +1,177 @@
+// Pass-overlap masks: dispersion orders, threshold rows and their mirror,
+// the 1-bit to 2-bit expansion, the repeating pattern and its shift, and the
+// maskers against dst[i] = src[i] AND mask[(p + i) mod L].
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "passengine/PassMasks.h"
+#include "support/EngineHost.h"
+
+namespace {
+
+using qztest::EngineHost;
+
+TEST(PassMasks, DispersionOrders) {
+  struct Case {
+    int length;
+    std::vector<int> opening;
+    int lowest;
+  };
+  const Case cases[] = {{kPmmOrder32, {26, 25, 12, 3, 14, 29, 0, 7}, 0},
+                        {kPmmOrder63, {58, 57, 44, 3, 46, 29, 7, 34}, 1},
+                        {kPmmOrder31, {26, 25, 12, 3, 14, 29, 7, 2}, 1}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> order(c.length);
+    ASSERT_EQ(PMM_MakeDispersionOrder(order.data(), c.length), c.length);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 8), c.opening);
+    std::vector<uint8_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < c.length; ++i) EXPECT_EQ(sorted[i], c.lowest + i);  // a permutation
+  }
+  std::vector<uint8_t> order63(63);
+  PMM_MakeDispersionOrder(order63.data(), 63);
+  int sum = 0;
+  for (uint8_t v : order63) sum += v;
+  EXPECT_EQ(sum % 64, 32);
+}
+
+TEST(PassMasks, ThresholdRowsAndTheirMirror) {
+  const uint8_t matrix[16] = {0, 50, 100, 150, 200, 250, 10, 130, 255, 0, 255, 0, 255, 0, 255, 0};
+  uint8_t mask[4] = {}, comp[4] = {};
+  struct Case {
+    uint16_t bits;
+    int16_t row;
+    uint16_t dots;
+    int8_t width, height, step;
+    int written;
+    std::vector<uint8_t> mask;
+  };
+  const Case cases[] = {
+      {1, 2, 16, 8, 2, 1, 2, {0xE2, 0x55}},   // lower half: on where 120 > matrix byte
+      {1, 8, 16, 8, 2, 1, 2, {0x1C, 0xAA}},   // mirrored: overlap - 8 = row 2, threshold 135, on/off swapped
+      {1, -2, 16, 8, 2, -1, 2, {0xE2, 0x55}}, // negative row and step taken modulo
+      {1, 2, 16, 8, 2, 5, 2, {0xE2, 0x55}},   // a step beyond the matrix wraps modulo its size
+      {2, 2, 8, 8, 2, 1, 2, {0xFC, 0x0C}},    // 2-bit dots
+      {1, 2, 12, 8, 2, 1, 1, {0xE2}},         // a partial last byte is not written
+      {1, 2, 16, 0, 2, 1, 0, {}},             // no matrix, no mask
+      {1, 2, 16, 8, -1, 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bits " << c.bits << " row " << c.row << " step " << int(c.step));
+    std::fill(std::begin(mask), std::end(mask), 0xEE);
+    const int n = d_mask(c.bits, c.row, c.dots, 10, 120, c.width, c.height, c.step, matrix, mask, comp);
+    ASSERT_EQ(n, c.written);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(mask[i], c.mask[i]) << i;
+      EXPECT_EQ(comp[i], static_cast<uint8_t>(~c.mask[i])) << i;
+    }
+    EXPECT_EQ(mask[n], 0xEE);
+  }
+}
+
+TEST(PassMasks, BitFlagTwice) {
+  uint8_t high = 0x01, low = 0x00;
+  PMM_Expand_BitFlagTwice(0xA5, &high, &low);
+  EXPECT_EQ(high, 0xCD);  // bits 7, 5 -> C0, 0C; ORed into 01
+  EXPECT_EQ(low, 0x33);   // bits 2, 0 -> 30, 03
+}
+
+TEST(PassMasks, RepeatingPatternAndShift) {
+  EngineHost host;
+  uint16_t one[] = {0x12AB};
+  uint16_t two[] = {1, 2};
+  RSC_NOZZLE_GROUP layers[3] = {};
+  layers[0].groupFlags = 0x4;  // no repeating pattern
+  layers[1].groupFlags = 0x10;
+  layers[1].valueNum = 1;
+  layers[1].values = one;
+  layers[2].groupFlags = 0x20;
+  layers[2].valueNum = 2;
+  layers[2].values = two;
+  PMM_MASK_WORK work{};
+  EXPECT_EQ(PMM_Alloc_POLMaskWork(&work, 1, layers, 4, &host.Engine()), 0u);
+  EXPECT_EQ(work.pattern, nullptr);
+  EXPECT_EQ(PMM_Alloc_POLMaskWork(&work, 1, layers + 2, 4, &host.Engine()), kPmmErrPatternCount);
+  EXPECT_EQ(host.Live(), 0);
+  ASSERT_EQ(PMM_Alloc_POLMaskWork(&work, 3, layers, 4, &host.Engine()), 0u);
+  EXPECT_EQ(work.kind, 1);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(work.pattern[k], 0xABABABABu);
+    EXPECT_EQ(work.patternComplement[k], 0x54545454u);
+  }
+  EXPECT_EQ(work.invertedFirst[0], 0xED54);
+  PMM_ShiftPOLMaskPattern(&work, 4, 1, 2, 0);  // r = 0: unchanged
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(work.pattern[k], 0xABABABABu);
+  PMM_ShiftPOLMaskPattern(&work, 4, 2, 2, 3);  // s = (1 + (3 mod 2 > k)) x 2: 4, 2, 2, 2
+  EXPECT_EQ(work.pattern[0], 0xBABABABAu);
+  EXPECT_EQ(work.pattern[1], 0xEAEAEAEAu);
+  EXPECT_EQ(work.pattern[3], 0xEAEAEAEAu);
+  EXPECT_EQ(work.patternComplement[1], ~0xEAEAEAEAu);
+  PMM_Free_POLMaskWork(&work, &host.Engine());
+  EXPECT_EQ(host.Live(), 0);
+  for (long k = 1; k <= 3; ++k) {
+    EngineHost h;
+    h.FailAllocation(k);
+    PMM_MASK_WORK w{};
+    EXPECT_EQ(PMM_Alloc_POLMaskWork(&w, 3, layers, 4, &h.Engine()), kPmmErrPattern);
+    EXPECT_EQ(h.Live(), 0);
+    EXPECT_EQ(w.pattern, nullptr);
+  }
+}
+
+PMM_MASK_WORK Work(const uint8_t* m1, const uint8_t* m2, int32_t l1, int32_t l2, int16_t p1, int16_t p2) {
+  PMM_MASK_WORK w{};
+  w.mask1 = m1;
+  w.mask2 = m2;
+  w.mask1Length = l1;
+  w.mask2Length = l2;
+  w.position1 = p1;
+  w.position2 = p2;
+  return w;
+}
+
+TEST(PassMasks, MaskersReadMasksCyclicallyFromTheirPositions) {
+  std::mt19937 rng(5);
+  std::vector<uint8_t> src(70);
+  for (auto& b : src) b = static_cast<uint8_t>(rng());
+  for (int32_t l1 : {2, 4, 8, 12, 64}) {
+    std::vector<uint8_t> m1(l1), m2(16);
+    for (auto& b : m1) b = static_cast<uint8_t>(rng());
+    for (auto& b : m2) b = static_cast<uint8_t>(rng());
+    for (int16_t p = 0; p < l1; ++p) {
+      for (int32_t count : {0, 1, 3, 4, 5, 17, 70}) {
+        SCOPED_TRACE(testing::Message() << "L=" << l1 << " p=" << p << " n=" << count);
+        const PMM_MASK_WORK work = Work(m1.data(), m2.data(), l1, 16, p, static_cast<int16_t>((p + 8) % 16));
+        std::vector<uint8_t> one(count + 1, 0xEE), two(count + 1, 0xEE);
+        PMM_Masking_RasterData_pol(src.data(), count, &work, one.data());
+        PMM_Masking_RasterData_polpol(src.data(), count, &work, two.data());
+        for (int i = 0; i < count; ++i) {
+          const uint8_t a = static_cast<uint8_t>(src[i] & m1[(p + i) % l1]);
+          ASSERT_EQ(one[i], a) << i;
+          if (l1 % 4 == 0) {
+            ASSERT_EQ(two[i], static_cast<uint8_t>(a & m2[(p + 8 + i) % 16])) << i;
+          }
+        }
+        EXPECT_EQ(one[count], 0xEE);
+        EXPECT_EQ(work.position1, p);  // positions never move
+      }
+    }
+  }
+  // 64-byte mask from position 62: bytes 0, 1 use mask 62, 63; byte 2 mask 0.
+  std::vector<uint8_t> mask(64, 0);
+  mask[62] = 0x0F;
+  mask[63] = 0xF0;
+  mask[0] = 0x3C;
+  const PMM_MASK_WORK work = Work(mask.data(), nullptr, 64, 0, 62, 0);
+  uint8_t row[3] = {0xFF, 0xFF, 0xFF};
+  PMM_Masking_RasterData_pol(row, 3, &work, row);  // in place
+  EXPECT_EQ(row[0], 0x0F);
+  EXPECT_EQ(row[1], 0xF0);
+  EXPECT_EQ(row[2], 0x3C);
+  EXPECT_EQ(PMM_CountPOLMaskSetNum(), 0xFFFFFFFFu);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Direct ink input: the input planes are the ink planes, copied into the
+// intermediate data and widened by the scale.
+#include <cstring>
+
+#include "halftone/JFKClrMgr.h"
+#include "halftone/JFKColorCvt.h"
+#include "halftone/JFKIntermediateData.h"
+#include "halftone/JFKMemMgr.h"
+
+namespace {
+
+constexpr int kMaxDirectInks = 12;
+
+JFKColorCvtDirect* CreateDirect(const JFKColorCvtDirectRow* table, const _JFK_IMAGE_INFO* image, uint32_t scale,
+                                const JFKClrMgr* clr, JFKMemMgr* mem) {
+  if (image == nullptr) return nullptr;
+  const int32_t n = static_cast<int32_t>(JFKGetOutputColorNum(clr));
+  if (n == 0) return nullptr;
+  const JFKColorCvtDirectRow* row = table;
+  while (row->inkCount != n) {
+    if (row->inkCount == -1) return nullptr;
+    ++row;
+  }
+  const JFKColorConvertDirectKernel kernel = scale < 0x10001 ? row->expand : row->second;
+  if (kernel == nullptr) return nullptr;
+  auto* cvt = static_cast<JFKColorCvtDirect*>(JFKAllocMem(mem, sizeof(JFKColorCvtDirect)));
+  if (cvt == nullptr) return nullptr;
+  cvt->kernel = kernel;
+  cvt->inkCount = static_cast<uint32_t>(n);
+  cvt->pixelStep = image->ulPixelStep;
+  cvt->bytesPerSample = image->ulBytesPerSample;
+  cvt->intentStep = image->ulIntentStep;
+  cvt->pixelsPerLine = image->ulPixelsPerLine;
+  cvt->scale = scale;
+  return cvt;
+}
+
+// Sample x of a plane line widened to scale positions; Elem is the ink
+// element (8 or 16 bits) and the sample's width.
+template <class Elem>
+void ExpandLine(Elem* out, const uint8_t* in, bool off, int32_t pixelStep, int32_t scale, int32_t start,
+                int32_t end) {
+  for (int32_t x = start; x < end; ++x) {
+    Elem v = 0;
+    if (!off) {
+      const uint8_t* s = in + static_cast<size_t>(x) * pixelStep * sizeof(Elem);
+      if constexpr (sizeof(Elem) == 2) {
+        v = static_cast<Elem>(s[0] | s[1] << 8);
+      } else {
+        v = s[0];
+      }
+    }
+    Elem* o = out + static_cast<size_t>(x) * scale;
+    for (int32_t k = 0; k < scale; ++k) o[k] = v;
+  }
+}
+
+}  // namespace
+
+JFKColorCvtDirect* JFKCreateColorCvtDirect(const _JFK_IMAGE_INFO* image, uint32_t scale, const JFKClrMgr* clr,
+                                           JFKMemMgr* mem) {
+  return CreateDirect(DirectFuncTable.data(), image, scale, clr, mem);
+}
+
+JFKColorCvtDirect* JFKCreateColorCvtDirectGRYX(const _JFK_IMAGE_INFO* image, uint32_t scale, const JFKClrMgr* clr,
+                                               JFKMemMgr* mem) {
+  return CreateDirect(GRYXDirectFuncTable.data(), image, scale, clr, mem);
+}
+
+int JFKColorConvertDirectExpand(int32_t inkCount, uint32_t vExpansion, JFKIntermediateData* interm, int32_t pixelStep,
+                                int32_t bytesPerSample, int32_t scale, const uint8_t* const* const* input,
+                                const uint8_t* const* intent, int32_t intentStep, int32_t start, int32_t end) {
+  const uint8_t* const* planes = *input;
+  uint8_t* intentOut[2] = {JFKGetIntentBuf(interm, 0), JFKGetIntentBuf(interm, 1)};
+  JFKSetWritingArea(interm, start * scale, end * scale);
+  const uint32_t lines = vExpansion != 0 ? 1 : 2;
+  for (uint32_t l = 0; l < lines; ++l) {
+    for (int32_t c = 0; c < inkCount; ++c) {
+      const uint8_t* in = planes[l * inkCount + c];
+      const bool off = JFKGetInkDirectInkOffFlag(interm, c) != 0;
+      if (bytesPerSample == 2) {
+        uint16_t* out = JFKGetInkQuantityBuf16(interm, c, l);
+        if (out != nullptr) ExpandLine(out, in, off, pixelStep, scale, start, end);
+      } else {
+        uint8_t* out = JFKGetInkQuantityBuf(interm, c, l);
+        if (out != nullptr) ExpandLine(out, in, off, pixelStep, scale, start, end);
+      }
+    }
+    if (intentOut[0] != nullptr && intentOut[1] != nullptr && intent[l] != nullptr) {
+      for (int32_t x = start; x < end; ++x) {
+        std::memset(intentOut[l] + static_cast<size_t>(x) * scale, intent[l][static_cast<size_t>(x) * intentStep],
+                    static_cast<size_t>(scale));
+      }
+    }
+  }
+  return 0;
+}
+
+uint32_t JFKColorConvertDirect(JFKColorCvtDirect* cvt, JFKIntermediateData* interm, const uint8_t* const* planes,
+                               const uint8_t* const* intent, int32_t width, int32_t start, uint32_t lines) {
+  if (cvt == nullptr || interm == nullptr || planes == nullptr || cvt->kernel == nullptr) return 1;
+  if (start < 0 || width < 0 || int64_t{start} + width > cvt->pixelsPerLine) return 1;
+  const int32_t n = static_cast<int32_t>(cvt->inkCount);
+  if (n < 1 || n > kMaxDirectInks) return 1;
+  const uint8_t* in[2 * kMaxDirectInks];
+  const uint8_t* intents[2] = {nullptr, nullptr};
+  bool repeated = false;
+  if (!JFKCopyBandPointers(planes, intent, n, lines, cvt->intentStep, in, intents, &repeated)) return 1;
+  // The kernel writes every plane over [start, end) x scale in the buffer's
+  // element size; check the buffer once here.
+  const int64_t end = int64_t{start} + width;
+  if (JFKGetInkNum(interm) != n || JFKGetInkElementSize(interm) != cvt->bytesPerSample ||
+      end * cvt->scale > JFKGet1Color1LinePixelSize(interm)) {
+    return 1;
+  }
+  if (JFKSetVExpansion(interm, repeated ? 1 : 0) != 0) return 1;
+  if (JFKSetValidInput(interm, reinterpret_cast<const void* const*>(in), 2) != 0) return 1;
+  const uint8_t* const* input = in;
+  const int r = cvt->kernel(n, repeated ? 1 : 0, interm, static_cast<int32_t>(cvt->pixelStep),
+                            static_cast<int32_t>(cvt->bytesPerSample), static_cast<int32_t>(cvt->scale), &input,
+                            intents, static_cast<int32_t>(cvt->intentStep), start, static_cast<int32_t>(end));
+  return r == 0 ? 0 : 1;
+}

@@ -258,4 +258,14 @@ TEST_F(JFKZRAS2DataBuildTest, FailuresGiveNull) {
   JFKSetErrorInfo(0);
 }
 
+TEST_F(JFKZRAS2DataBuildTest, AnAreaWithoutOffsetsFails) {
+  AddMode();
+  qztest::DitherOffset off;  // entries for dither orders 0 and 1 only
+  off.entries.assign(2, {1, 2, 0, 1, 1, 1});
+  set_.Add(4, off.Bytes());
+  ASSERT_EQ(Read(), 0u);
+  EXPECT_EQ(Build(), nullptr);
+  EXPECT_EQ(JFKGetErrorInfo(nullptr), kJFKDthOffErrEntry);
+}
+
 }  // namespace

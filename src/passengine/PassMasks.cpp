@@ -143,6 +143,66 @@ int d_mask(uint16_t bits, int16_t rowPosition, uint16_t dots, uint16_t overlap, 
   return written;
 }
 
+namespace {
+
+struct FixedOrder {
+  uint8_t order[kPmmOrder63];
+  int length;
+  int modulus;
+};
+
+FixedOrder MakeFixedOrder(int step) {
+  FixedOrder f{};
+  f.length = PMM_MakeDispersionOrder(f.order, step == 1 ? kPmmOrder63 : kPmmOrder31);
+  f.modulus = step == 1 ? 64 : 32;
+  return f;
+}
+
+uint64_t Rotr64(uint64_t v, uint32_t s) { return s == 0 ? v : (v >> s) | (v << (64 - s)); }
+
+}  // namespace
+
+uint32_t PMM_FixedDispersionRowCount(int step, uint32_t rowCount) {
+  const FixedOrder f = MakeFixedOrder(step);
+  int sum = 0;
+  for (int i = 0; i < f.length; ++i) sum += f.order[i];
+  const int rest = sum % f.modulus;
+  int cycle = f.length;
+  if (rest != 0) {
+    int a = f.modulus, b = rest;
+    while (b != 0) {
+      const int t = a % b;
+      a = b;
+      b = t;
+    }
+    cycle = f.length * f.modulus / a;
+  }
+  return rowCount < static_cast<uint32_t>(cycle) ? rowCount : static_cast<uint32_t>(cycle);
+}
+
+uint32_t PMM_MakeFixedDispersionRows(uint64_t pattern, int step, uint32_t rowCount, uint8_t* mask,
+                                     uint8_t* complement) {
+  const FixedOrder f = MakeFixedOrder(step);
+  const uint32_t rows = PMM_FixedDispersionRowCount(step, rowCount);
+  // V(i) is the pattern rotated by the running sum of the order's steps.
+  const uint32_t values = rows + 180 * 7;
+  uint32_t rotation = 0;
+  for (uint32_t i = 0; i < values; ++i) {
+    rotation = (rotation + static_cast<uint32_t>(f.order[i % f.length] * step)) % 64;
+    const uint64_t v = Rotr64(pattern, rotation);
+    for (uint32_t j = 0; j < 8; ++j) {
+      if (i < 180 * j || i - 180 * j >= rows) continue;
+      uint8_t* m = mask + (i - 180 * j) * 64 + 8 * j;
+      uint8_t* c = complement + (i - 180 * j) * 64 + 8 * j;
+      for (int b = 0; b < 8; ++b) {
+        m[b] = static_cast<uint8_t>(v >> (56 - 8 * b));
+        c[b] = static_cast<uint8_t>(~m[b]);
+      }
+    }
+  }
+  return rows;
+}
+
 void PMM_Expand_BitFlagTwice(uint8_t v, uint8_t* high, uint8_t* low) {
   for (int bit = 0; bit < 4; ++bit) {
     if (v & (1u << bit)) *low = static_cast<uint8_t>(*low | (3u << (2 * bit)));

@@ -41,6 +41,18 @@ int PMM_MakeDispersionOrder(uint8_t* order, int length);
 int d_mask(uint16_t bits, int16_t rowPosition, uint16_t dots, uint16_t overlap, uint32_t threshold, int8_t matrixWidth,
            int8_t matrixHeight, int8_t rowStep, const uint8_t* matrix, uint8_t* mask, uint8_t* complement);
 
+// Fixed-dispersion rows (64 bytes each) for rotation step 1 (63-entry order,
+// kind 0x4) or 2 (31-entry order, kind 0x8): the row count is
+// min(rowCount, order length x M / gcd(M, S mod M)) with M = 64 or 32 and S
+// the order's sum (126 rows for step 1, 62 for step 2 at most).
+uint32_t PMM_FixedDispersionRowCount(int step, uint32_t rowCount);
+// Writes PMM_FixedDispersionRowCount rows: V(-1) = pattern, V(i) = V(i - 1)
+// rotated right by order[i mod length] x step bits; chunk j of row r is
+// V(r + 180 j), most significant byte first; the complement rows hold the
+// NOTs. Returns the row count.
+uint32_t PMM_MakeFixedDispersionRows(uint64_t pattern, int step, uint32_t rowCount, uint8_t* mask,
+                                     uint8_t* complement);
+
 void PMM_Expand_BitFlagTwice(uint8_t v, uint8_t* high, uint8_t* low);
 
 uint32_t PMM_Alloc_POLMaskWork(PMM_MASK_WORK* work, int16_t layerCount, const RSC_NOZZLE_GROUP* layers, int16_t entries,

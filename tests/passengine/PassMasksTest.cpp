@@ -72,6 +72,42 @@ TEST(PassMasks, ThresholdRowsAndTheirMirror) {
   }
 }
 
+TEST(PassMasks, FixedDispersionRows) {
+  EXPECT_EQ(PMM_FixedDispersionRowCount(1, 1000), 126u);
+  EXPECT_EQ(PMM_FixedDispersionRowCount(2, 1000), 62u);
+  EXPECT_EQ(PMM_FixedDispersionRowCount(1, 20), 20u);
+  for (int step : {1, 2}) {
+    const uint64_t pattern = 0x8000000000000001ull;
+    const uint32_t rows = PMM_FixedDispersionRowCount(step, 500);
+    std::vector<uint8_t> mask(rows * 64), comp(rows * 64);
+    ASSERT_EQ(PMM_MakeFixedDispersionRows(pattern, step, 500, mask.data(), comp.data()), rows);
+    // The sequence written out literally: V(i) = V(i - 1) rotated right.
+    std::vector<uint8_t> order(step == 1 ? 63 : 31);
+    PMM_MakeDispersionOrder(order.data(), static_cast<int>(order.size()));
+    std::vector<uint64_t> v;
+    uint64_t prev = pattern;
+    for (uint32_t i = 0; i < rows + 1260; ++i) {
+      const unsigned s = order[i % order.size()] * step % 64;
+      prev = s == 0 ? prev : (prev >> s) | (prev << (64 - s));
+      v.push_back(prev);
+    }
+    for (uint32_t r = 0; r < rows; ++r) {
+      for (uint32_t j = 0; j < 8; ++j) {
+        for (uint32_t b = 0; b < 8; ++b) {
+          const auto want = static_cast<uint8_t>(v[r + 180 * j] >> (56 - 8 * b));
+          ASSERT_EQ(mask[r * 64 + j * 8 + b], want) << "step " << step << " row " << r << " chunk " << j;
+          ASSERT_EQ(comp[r * 64 + j * 8 + b], static_cast<uint8_t>(~want));
+        }
+      }
+    }
+  }
+  // By hand: a single top bit rotated by 58 is bit 5 of the lowest byte.
+  std::vector<uint8_t> mask(126 * 64), comp(126 * 64);
+  PMM_MakeFixedDispersionRows(0x8000000000000000ull, 1, 126, mask.data(), comp.data());
+  EXPECT_EQ(mask[7], 0x20);
+  EXPECT_EQ(mask[64 + 6], 0x10);  // row 1: rotated 58 + 57 = 115 = 51 mod 64, bit 12
+}
+
 TEST(PassMasks, BitFlagTwice) {
   uint8_t high = 0x01, low = 0x00;
   PMM_Expand_BitFlagTwice(0xA5, &high, &low);

@@ -240,6 +240,10 @@ TEST_F(JFKZRAS2DataBuildTest, FailuresGiveNull) {
   JFKClrMgr odd = *clr_;
   odd.halftoneCode[3] = 9;
   EXPECT_EQ(Build(&odd), nullptr);
+  // Without a LUT no upper value is stored, so the same colours build.
+  needs_.needLut = 0;
+  EXPECT_NE(Build(&odd), nullptr);
+  needs_.needLut = 1;
   // An area without dither data (no such order kind).
   needs_.dthOrder = 3;
   EXPECT_EQ(Build(), nullptr);

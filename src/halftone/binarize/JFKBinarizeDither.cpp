@@ -100,6 +100,17 @@ JFKBnrzDither* JFKCreateBinarizeDither(int32_t cnvMode, uint32_t elementSize, in
   return dither;
 }
 
+bool JFKBnrzDitherMatrixFits(const JFKDthSingleInfo* info) {
+  return info != nullptr && info->thresh16 != nullptr && info->width >= 4 && info->height >= 1 &&
+         uint64_t{info->stride} >= uint64_t{info->width} + 3;
+}
+
+bool JFKBnrzDitherSmlFits(const JFKSmlTable* table, uint32_t bitsPerPixel) {
+  if (table == nullptr || table->rate == nullptr || table->toneNum < 256) return false;
+  if (bitsPerPixel == 1) return table->dotNum == 1;
+  return bitsPerPixel == 2 && table->dotNum >= 3 && table->dotNum <= 6;
+}
+
 uint32_t JFKBinarizeDither(const JFKBnrzDither* dither, uint8_t* out, uint32_t* counters, const uint8_t* ink,
                            const uint8_t* intent, int32_t x, int32_t w, const JFKDthSingleInfo* info,
                            const JFKDthOffSingleInfo* off, JFKSmlTable* const* sml, uint32_t line) {

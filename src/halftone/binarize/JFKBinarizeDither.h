@@ -72,6 +72,14 @@ QZ_EXPORT JFKDitherKernel8Fn JFKBinarizeGRYXDitherIn8BitOut2Bit;
 QZ_EXPORT JFKDitherKernel16Fn JFKBinarizeDitherIn16BitOut1Bit;
 QZ_EXPORT JFKDitherKernel16Fn JFKBinarizeDitherIn16BitOut2Bit;
 
+// What the kernels index, checked once when the job's data are bound (the
+// kernels test nothing per pixel): a matrix with thresholds, W >= 4 (the row
+// extension covers one repetition), H >= 1 and stride >= W + 3; an SML
+// record with values, at least 256 tones and a dot-size count the output
+// depth reads (1 for 1 bit, 3 to 6 for 2 bits). Internal, not exported.
+bool JFKBnrzDitherMatrixFits(const JFKDthSingleInfo* info);
+bool JFKBnrzDitherSmlFits(const JFKSmlTable* table, uint32_t bitsPerPixel);
+
 // Repair the partial first and last bytes of an area [x, x + w) of a 2-bit
 // (4 pixels per byte) or 1-bit (8 pixels per byte) line after the kernel
 // wrote its whole bytes: pixels before x take their bits from saved (the

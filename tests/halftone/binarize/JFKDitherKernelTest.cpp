@@ -325,4 +325,47 @@ TEST(DitherBinariser, WrapperChecksInOrder) {
   EXPECT_EQ(cnt[3], 8u);
 }
 
+TEST(DitherBinariser, BindingChecksWhatTheKernelsIndex) {
+  uint16_t thresholds[64] = {};
+  struct MatrixCase {
+    uint32_t w, h, stride;
+    bool fits;
+  };
+  for (const MatrixCase& c : {MatrixCase{4, 1, 7, true}, MatrixCase{6, 2, 10, true}, MatrixCase{3, 1, 6, false},
+                              MatrixCase{8, 0, 12, false}, MatrixCase{8, 2, 10, false}, MatrixCase{8, 2, 8, false}}) {
+    JFKDthSingleInfo info{};
+    info.width = c.w;
+    info.height = c.h;
+    info.stride = c.stride;
+    info.thresh16 = thresholds;
+    EXPECT_EQ(JFKBnrzDitherMatrixFits(&info), c.fits) << c.w << " " << c.h << " " << c.stride;
+  }
+  JFKDthSingleInfo empty{};
+  empty.width = 4;
+  empty.height = 1;
+  empty.stride = 8;
+  EXPECT_FALSE(JFKBnrzDitherMatrixFits(&empty));
+  EXPECT_FALSE(JFKBnrzDitherMatrixFits(nullptr));
+
+  uint32_t values[1] = {};
+  struct SmlCase {
+    uint32_t tones, dots, bits;
+    bool fits;
+  };
+  for (const SmlCase& c : {SmlCase{256, 1, 1, true}, SmlCase{256, 3, 1, false}, SmlCase{256, 3, 2, true},
+                           SmlCase{256, 6, 2, true}, SmlCase{256, 2, 2, false}, SmlCase{256, 7, 2, false},
+                           SmlCase{255, 1, 1, false}, SmlCase{256, 3, 3, false}}) {
+    JFKSmlTable t{};
+    t.toneNum = c.tones;
+    t.dotNum = c.dots;
+    t.rate = values;
+    EXPECT_EQ(JFKBnrzDitherSmlFits(&t, c.bits), c.fits) << c.tones << " " << c.dots << " " << c.bits;
+  }
+  JFKSmlTable noValues{};
+  noValues.toneNum = 256;
+  noValues.dotNum = 1;
+  EXPECT_FALSE(JFKBnrzDitherSmlFits(&noValues, 1));
+  EXPECT_FALSE(JFKBnrzDitherSmlFits(nullptr, 1));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // pattern and the maskers.
 #include "passengine/PassMasks.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "passengine/EngineMemory.h"
@@ -160,6 +161,14 @@ FixedOrder MakeFixedOrder(int step) {
 
 uint64_t Rotr64(uint64_t v, uint32_t s) { return s == 0 ? v : (v >> s) | (v << (64 - s)); }
 
+// A 64-bit value as 8 bytes, most significant first, and its NOT.
+void StoreChunk(uint64_t v, uint8_t* mask, uint8_t* complement) {
+  for (int b = 0; b < 8; ++b) {
+    mask[b] = static_cast<uint8_t>(v >> (56 - 8 * b));
+    complement[b] = static_cast<uint8_t>(~mask[b]);
+  }
+}
+
 }  // namespace
 
 uint32_t PMM_FixedDispersionRowCount(int step, uint32_t rowCount) {
@@ -192,15 +201,41 @@ uint32_t PMM_MakeFixedDispersionRows(uint64_t pattern, int step, uint32_t rowCou
     const uint64_t v = Rotr64(pattern, rotation);
     for (uint32_t j = 0; j < 8; ++j) {
       if (i < 180 * j || i - 180 * j >= rows) continue;
-      uint8_t* m = mask + (i - 180 * j) * 64 + 8 * j;
-      uint8_t* c = complement + (i - 180 * j) * 64 + 8 * j;
-      for (int b = 0; b < 8; ++b) {
-        m[b] = static_cast<uint8_t>(v >> (56 - 8 * b));
-        c[b] = static_cast<uint8_t>(~m[b]);
-      }
+      StoreChunk(v, mask + (i - 180 * j) * 64 + 8 * j, complement + (i - 180 * j) * 64 + 8 * j);
     }
   }
   return rows;
+}
+
+void PMM_MakeGradationDispersionRows(const PMM_GRADATION_SOURCE* source, int step, uint32_t rows, uint8_t* mask,
+                                     uint8_t* complement) {
+  if (rows == 0) return;
+  const FixedOrder f = MakeFixedOrder(step);
+  for (uint32_t phase = 0; phase < source->phaseCount; ++phase) {
+    const int offset = source->phaseOffsets != nullptr ? source->phaseOffsets[phase] : 0;
+    int i = 0;
+    for (uint32_t row = 0; row < rows; ++row) {
+      int64_t pair;
+      if (source->rowList != nullptr) {
+        pair = source->rowList[row];
+      } else {
+        const int64_t span = int64_t{source->last} - source->first + 1;
+        int64_t level = source->first + (int64_t{row} + 1) * span / rows;
+        if (level > source->last) level = source->last;
+        pair = level - 1;
+      }
+      uint64_t v = 0;
+      if (pair >= 0 && static_cast<uint64_t>(pair) < source->pairCount) {
+        v = (uint64_t{source->pairs[2 * pair]} << 32) | source->pairs[2 * pair + 1];
+      }
+      const std::size_t at = (std::size_t{phase} * rows + row) * 64;
+      for (int chunk = 0; chunk < 8; ++chunk) {
+        v = Rotr64(v, static_cast<uint32_t>(Mod((f.order[i] + offset) * step, 64)));
+        i = (i + 1) % f.length;
+        StoreChunk(v, mask + at + 8 * chunk, complement + at + 8 * chunk);
+      }
+    }
+  }
 }
 
 void PMM_Expand_BitFlagTwice(uint8_t v, uint8_t* high, uint8_t* low) {

@@ -53,6 +53,26 @@ uint32_t PMM_FixedDispersionRowCount(int step, uint32_t rowCount);
 uint32_t PMM_MakeFixedDispersionRows(uint64_t pattern, int step, uint32_t rowCount, uint8_t* mask,
                                      uint8_t* complement);
 
+// Gradation-dispersion rows for rotation step 1 (kind 0x1, 63-entry order)
+// or 2 (kind 0x2, 31-entry order): one 64-byte row per (phase, row), stored
+// at phase x rows + row. A row's pattern is pair `pairs[2n]` (high) and
+// `pairs[2n + 1]` (low) with n = rowList[row], or without a list n = level - 1,
+// level = min(first + (row + 1) x (last - first + 1) / rows, last); a pair
+// number outside the table gives a zero pattern. Chunk k of a row is chunk
+// k - 1 (the pattern for k = 0) rotated right by (order[i] + offset of the
+// phase) x step mod 64 bits, i running on through the order within a phase.
+struct PMM_GRADATION_SOURCE {
+  const uint32_t* pairs;
+  uint32_t pairCount;
+  const uint16_t* rowList;  // null: level range
+  uint16_t first;
+  uint16_t last;
+  const int16_t* phaseOffsets;
+  uint32_t phaseCount;
+};
+void PMM_MakeGradationDispersionRows(const PMM_GRADATION_SOURCE* source, int step, uint32_t rows, uint8_t* mask,
+                                     uint8_t* complement);
+
 void PMM_Expand_BitFlagTwice(uint8_t v, uint8_t* high, uint8_t* low);
 
 uint32_t PMM_Alloc_POLMaskWork(PMM_MASK_WORK* work, int16_t layerCount, const RSC_NOZZLE_GROUP* layers, int16_t entries,

@@ -108,6 +108,40 @@ TEST(PassMasks, FixedDispersionRows) {
   EXPECT_EQ(mask[64 + 6], 0x10);  // row 1: rotated 58 + 57 = 115 = 51 mod 64, bit 12
 }
 
+TEST(PassMasks, GradationDispersionRows) {
+  const uint32_t pairs[] = {0x80000000u, 0, 0x00000001u, 0x00000001u, 0xF0000000u, 0x0000000Fu};
+  const int16_t offsets[] = {0, -3};
+  const uint16_t list[] = {2, 0, 9};  // 9: no such pair, zero pattern
+  for (int step : {1, 2}) {
+    for (const uint16_t* rowList : {static_cast<const uint16_t*>(nullptr), list}) {
+      const PMM_GRADATION_SOURCE src{pairs, 3, rowList, 1, 3, offsets, 2};
+      const uint32_t rows = 3;
+      std::vector<uint8_t> mask(2 * rows * 64), comp(2 * rows * 64);
+      PMM_MakeGradationDispersionRows(&src, step, rows, mask.data(), comp.data());
+      std::vector<uint8_t> order(step == 1 ? 63 : 31);
+      PMM_MakeDispersionOrder(order.data(), static_cast<int>(order.size()));
+      for (uint32_t phase = 0; phase < 2; ++phase) {
+        size_t i = 0;
+        for (uint32_t row = 0; row < rows; ++row) {
+          // Levels over [1, 3] for 3 rows: 2, 3, 3 -> pairs 1, 2, 2.
+          const int pair = rowList != nullptr ? rowList[row] : std::min<int>(1 + (row + 1) * 3 / 3, 3) - 1;
+          uint64_t v = pair < 3 ? (uint64_t{pairs[2 * pair]} << 32) | pairs[2 * pair + 1] : 0;
+          for (int chunk = 0; chunk < 8; ++chunk) {
+            const int s = (((order[i] + offsets[phase]) * step) % 64 + 64) % 64;
+            i = (i + 1) % order.size();
+            v = s == 0 ? v : (v >> s) | (v << (64 - s));
+            for (int b = 0; b < 8; ++b) {
+              const size_t at = (phase * rows + row) * 64 + chunk * 8 + b;
+              ASSERT_EQ(mask[at], static_cast<uint8_t>(v >> (56 - 8 * b))) << phase << " " << row << " " << chunk;
+              ASSERT_EQ(comp[at], static_cast<uint8_t>(~mask[at]));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(PassMasks, BitFlagTwice) {
   uint8_t high = 0x01, low = 0x00;
   PMM_Expand_BitFlagTwice(0xA5, &high, &low);

@@ -4,8 +4,11 @@
 
 #include "halftone/JFKClrMgr.h"
 #include "halftone/JFKColorCvtGRYX.h"
+#include "halftone/JFKColorCvtLut.h"
 #include "halftone/JFKErrorInfo.h"
 #include "halftone/JFKIntermediateData.h"
+#include "halftone/JFKLutGrid.h"
+#include "halftone/JFKLutRebuild.h"
 #include "halftone/JFKMemMgr.h"
 #include "halftone/JFKRandNum.h"
 #include "halftone/JFKZRAS2Data.h"
@@ -375,4 +378,48 @@ JFKZRAS2LutGRYXData* JFKGetGRYXLutInfo(const JFKColorCvtController* ctrl, uint32
 uint32_t* JFKGetGRYXLutData(const JFKColorCvtController* ctrl, uint32_t intentClass) {
   const JFKColorCvtGRYX* g = GRYXObject(ctrl);
   return g == nullptr ? nullptr : JFKGetColorCvtGRYXLUTData(g, intentClass);
+}
+
+namespace {
+
+// One pixel through the rebuilt grid of K components (64 or 32 nodes).
+template <int K>
+uint32_t PixelData(const JFKColorCvtController* ctrl, uint8_t* out, const uint8_t* pixel, uint32_t intentSwitch,
+                   int32_t inkCount) {
+  constexpr uint32_t kMode = K == 3 ? kJFKCvtMode3D : kJFKCvtMode4D;
+  constexpr int32_t kGridNum = K == 3 ? 64 : 32;
+  if (JFKGeColorCvtMode(ctrl) != kMode || out == nullptr || pixel == nullptr) return 1;
+  const auto* cvt = static_cast<const JFKColorCvt*>(ctrl->object);
+  if (cvt == nullptr || inkCount != cvt->inkCount) return 1;
+  const JFKColorCvtLut* lut = cvt->lut[intentSwitch == 1 && (pixel[K] & 3) == 1 ? 1 : 0];
+  if (lut == nullptr || lut->grid == nullptr) return 1;
+  int32_t pos[kGridNum];
+  uint32_t idx[257] = {};
+  if (JFKGetRebuildGridPos(pos, kGridNum, K) != 0 || JFKGetSrcLutGridPosIndex(idx, pos, kGridNum) != 0) return 1;
+  if constexpr (K == 3) {
+    JFK8ZRAS2LutInterpolate3D(out, pixel, lut->decTable, lut->encTable, lut->grid, kGridNum, inkCount, idx);
+  } else {
+    JFK8ZRAS2LutInterpolate4D(out, pixel, lut->decTable, lut->encTable, lut->grid, kGridNum, inkCount, idx);
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint32_t JFKGetColorConvert3DData(const JFKColorCvtController* ctrl, uint8_t* out, const uint8_t* pixel,
+                                  uint32_t intentSwitch, int32_t inkCount) {
+  return PixelData<3>(ctrl, out, pixel, intentSwitch, inkCount);
+}
+
+uint32_t JFKGetColorConvert4DData(const JFKColorCvtController* ctrl, uint8_t* out, const uint8_t* pixel,
+                                  uint32_t intentSwitch, int32_t inkCount) {
+  return PixelData<4>(ctrl, out, pixel, intentSwitch, inkCount);
+}
+
+uint32_t JFKGetColorConvertColorConvertData(const JFKColorCvtController* ctrl, uint8_t* out, const uint8_t* pixel,
+                                            uint32_t colourType, uint32_t mode, uint32_t intentSwitch,
+                                            int32_t inkCount) {
+  if (colourType == 3 && mode == kJFKCvtMode3D) return JFKGetColorConvert3DData(ctrl, out, pixel, intentSwitch, inkCount);
+  if (colourType == 4 && mode == kJFKCvtMode4D) return JFKGetColorConvert4DData(ctrl, out, pixel, intentSwitch, inkCount);
+  return 1;
 }

@@ -114,6 +114,20 @@ uint32_t JFKColorConvert4D(JFKColorCvt* cvt, JFKIntermediateData* interm, JFKRan
 uint32_t JFKColorConvertDirect(JFKColorCvtDirect* cvt, JFKIntermediateData* interm, const uint8_t* const* planes,
                                const uint8_t* const* intent, int32_t width, int32_t start, uint32_t lines);
 
+// One pixel (components, then its intent byte) through the object's LUT
+// for a caller that wants the ink values: inkCount bytes in LUT colour order.
+// Colour type 3 needs mode 1 and 4 needs mode 2 (the argument and the
+// controller alike); the LUT of intent class 1 serves when intentSwitch is 1
+// and the intent byte's low bits are 01. 1 for anything else, an ink count
+// other than the object's, or LUTs not yet set.
+uint32_t JFKGetColorConvertColorConvertData(const JFKColorCvtController* ctrl, uint8_t* out, const uint8_t* pixel,
+                                            uint32_t colourType, uint32_t mode, uint32_t intentSwitch,
+                                            int32_t inkCount);
+uint32_t JFKGetColorConvert3DData(const JFKColorCvtController* ctrl, uint8_t* out, const uint8_t* pixel,
+                                  uint32_t intentSwitch, int32_t inkCount);
+uint32_t JFKGetColorConvert4DData(const JFKColorCvtController* ctrl, uint8_t* out, const uint8_t* pixel,
+                                  uint32_t intentSwitch, int32_t inkCount);
+
 // Copies a band's pointers for a kernel: in gets 2 x comps plane pointers
 // (one line: line 1 repeats line 0), intents the two intent lines when
 // intentStep is non-zero (else it keeps what the caller put there). False

@@ -11,8 +11,10 @@
 #include "halftone/JFKClrMgr.h"
 #include "halftone/JFKColorCvt.h"
 #include "halftone/JFKColorCvtLut.h"
+#include "halftone/JFKDoubleGamma.h"
 #include "halftone/JFKErrorInfo.h"
 #include "halftone/JFKIntermediateData.h"
+#include "halftone/JFKLutGrid.h"
 #include "halftone/JFKMemMgr.h"
 #include "halftone/JFKRandNum.h"
 #include "support/JfkMemory.h"
@@ -508,6 +510,43 @@ TEST_F(JFKColorCvtBand, UnbuiltFourInputKernelFailsTheBand) {
   EXPECT_EQ(JFKColorConvert(ctrl_, interm_, rand_, planes, nullptr, 4, 0, 2, 0), 1u);
   for (int c = 0; c < 4; ++c)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(JFKGetInkQuantityBuf(interm_, c, 0)[x], 0);
+}
+
+// ---- One pixel --------------------------------------------------------------
+
+TEST_F(JFKColorCvtCreate, OnePixelThroughTheLutOfItsIntentClass) {
+  JFKColorCvtController* ctrl = Create({});  // 4 inks, mode 1
+  ASSERT_NE(ctrl, nullptr);
+  auto* cvt = static_cast<JFKColorCvt*>(ctrl->object);
+  // Every node of LUT class 0 holds inks 10, 20, 30, 40 and of class 1
+  // 50, 60, 70, 80 (packed bytes 0, 2, 1, 3 hold inks 0, 1, 2, 3).
+  std::vector<uint32_t> grid0(64 * 64 * 64, 10u | 30u << 8 | 20u << 16 | 40u << 24);
+  std::vector<uint32_t> grid1(64 * 64 * 64, 50u | 70u << 8 | 60u << 16 | 80u << 24);
+  static JFKColorCvtLut lut0{}, lut1{};
+  lut0.grid = grid0.data();
+  lut1.grid = grid1.data();
+  for (JFKColorCvtLut* l : {&lut0, &lut1}) {
+    ASSERT_EQ(JFKGetDbgDecTable(l->decTable, 120, 100), 0u);
+    ASSERT_EQ(JFKGetDbgEncTable(l->encTable, 120, 100), 0u);
+  }
+  uint8_t out[4] = {};
+  const uint8_t px[4] = {0, 255, static_cast<uint8_t>(Rebuild3DGridPos64[5]), 0x05};
+  EXPECT_EQ(JFKGetColorConvertColorConvertData(ctrl, out, px, 3, 1, 1, 4), 1u);  // no LUT yet
+  cvt->lut[0] = &lut0;
+  cvt->lut[1] = &lut1;
+  struct Case { uint8_t intent; uint32_t sw; uint8_t first; };
+  for (const Case& c : {Case{0x05, 1, 50}, Case{0x06, 1, 10}, Case{0x05, 0, 10}}) {
+    uint8_t p[4] = {px[0], px[1], px[2], c.intent};
+    ASSERT_EQ(JFKGetColorConvertColorConvertData(ctrl, out, p, 3, 1, c.sw, 4), 0u);
+    EXPECT_EQ(out[0], c.first);
+    EXPECT_EQ(out[1], c.first + 10);
+    EXPECT_EQ(out[2], c.first + 20);
+    EXPECT_EQ(out[3], c.first + 30);
+  }
+  EXPECT_EQ(JFKGetColorConvertColorConvertData(ctrl, out, px, 3, 2, 0, 4), 1u);  // type 3 needs mode 1
+  EXPECT_EQ(JFKGetColorConvertColorConvertData(ctrl, out, px, 4, 2, 0, 4), 1u);  // controller is mode 1
+  EXPECT_EQ(JFKGetColorConvertColorConvertData(ctrl, out, px, 3, 1, 0, 5), 1u);  // ink count
+  EXPECT_EQ(JFKGetColorConvertColorConvertData(nullptr, out, px, 3, 1, 0, 4), 1u);
 }
 
 // ---- Direct input -----------------------------------------------------------

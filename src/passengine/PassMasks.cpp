@@ -302,4 +302,25 @@ void PMM_Masking_RasterData_polpol(const uint8_t* source, int32_t count, const P
   Mask<true>(source, count, work, destination);
 }
 
+uint32_t PMM_MakePatternTableRows(const uint8_t* table, uint32_t tableBytes, uint32_t rowBytes, uint32_t rows,
+                                  uint16_t bits, uint8_t* mask, uint8_t* complement) {
+  const uint64_t half = tableBytes / 2;
+  const uint64_t bytes = uint64_t{rowBytes} * rows;
+  if (bytes > half) return kPmmErrPatternRows;
+  const uint8_t* halves[2] = {table, table + half};
+  uint8_t* outs[2] = {mask, complement};
+  for (int h = 0; h < 2; ++h) {
+    if (bits != 2) {
+      std::memcpy(outs[h], halves[h], static_cast<std::size_t>(bytes));
+      continue;
+    }
+    for (uint64_t i = 0; i < bytes; ++i) {
+      outs[h][2 * i] = 0;
+      outs[h][2 * i + 1] = 0;
+      PMM_Expand_BitFlagTwice(halves[h][i], &outs[h][2 * i], &outs[h][2 * i + 1]);
+    }
+  }
+  return 0;
+}
+
 uint32_t PMM_CountPOLMaskSetNum() { return 0xFFFFFFFFu; }

@@ -73,6 +73,14 @@ struct PMM_GRADATION_SOURCE {
 void PMM_MakeGradationDispersionRows(const PMM_GRADATION_SOURCE* source, int step, uint32_t rows, uint8_t* mask,
                                      uint8_t* complement);
 
+// Pattern-table rows: mask row r from the table's first half, complement row
+// r from its second half, `rowBytes` table bytes per row, copied for 1-bit
+// dots and widened through PMM_Expand_BitFlagTwice (high byte first) for
+// 2-bit dots. 75 when the rows need more than half the table.
+constexpr uint32_t kPmmErrPatternRows = 75;
+uint32_t PMM_MakePatternTableRows(const uint8_t* table, uint32_t tableBytes, uint32_t rowBytes, uint32_t rows,
+                                  uint16_t bits, uint8_t* mask, uint8_t* complement);
+
 void PMM_Expand_BitFlagTwice(uint8_t v, uint8_t* high, uint8_t* low);
 
 uint32_t PMM_Alloc_POLMaskWork(PMM_MASK_WORK* work, int16_t layerCount, const RSC_NOZZLE_GROUP* layers, int16_t entries,

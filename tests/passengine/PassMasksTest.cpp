@@ -9,6 +9,7 @@
 
 #include "passengine/PassMasks.h"
 #include "support/EngineHost.h"
+#include "support/Hex.h"
 
 namespace {
 
@@ -140,6 +141,19 @@ TEST(PassMasks, GradationDispersionRows) {
       }
     }
   }
+}
+
+TEST(PassMasks, PatternTableRows) {
+  const uint8_t table[] = {0xA5, 0x0F, 0x81, 0x00, 0x11, 0x22, 0x33, 0x44, 0x5A, 0xF0, 0x7E, 0xFF, 0xEE, 0xDD, 0xCC, 0xBB};
+  uint8_t mask[8] = {}, comp[8] = {};
+  ASSERT_EQ(PMM_MakePatternTableRows(table, 16, 2, 2, 1, mask, comp), 0u);
+  EXPECT_EQ(qztest::ToHex(mask, 4), "A5 0F 81 00");
+  EXPECT_EQ(qztest::ToHex(comp, 4), "5A F0 7E FF");
+  ASSERT_EQ(PMM_MakePatternTableRows(table, 16, 1, 2, 2, mask, comp), 0u);
+  EXPECT_EQ(qztest::ToHex(mask, 4), "CC 33 00 FF");  // A5 -> CC 33, 0F -> 00 FF
+  EXPECT_EQ(qztest::ToHex(comp, 4), "33 CC FF 00");  // 5A -> 33 CC, F0 -> FF 00
+  EXPECT_EQ(PMM_MakePatternTableRows(table, 16, 3, 3, 1, mask, comp), kPmmErrPatternRows);
+  EXPECT_EQ(PMM_MakePatternTableRows(table, 15, 4, 2, 1, mask, comp), kPmmErrPatternRows);
 }
 
 TEST(PassMasks, BitFlagTwice) {

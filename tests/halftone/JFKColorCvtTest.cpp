@@ -549,6 +549,37 @@ TEST_F(JFKColorCvtCreate, OnePixelThroughTheLutOfItsIntentClass) {
   EXPECT_EQ(JFKGetColorConvertColorConvertData(nullptr, out, px, 3, 1, 0, 4), 1u);
 }
 
+TEST_F(JFKColorCvtCreate, BuiltKernelRunsThroughTheController) {
+  // Every node holds inks 10, 20, 30, 40, so every pixel gets them, on both
+  // lines and at every scale position.
+  std::vector<uint32_t> grid(64 * 64 * 64, 10u | 30u << 8 | 20u << 16 | 40u << 24);
+  static JFKColorCvtLut lut{};
+  lut.grid = grid.data();
+  ASSERT_EQ(JFKGetPreTable(lut.preTable, 64, 3), 0u);
+  ASSERT_EQ(JFKGetDbgDecTable(lut.decTable, 120, 100), 0u);
+  ASSERT_EQ(JFKGetDbgEncTable(lut.encTable, 120, 100), 0u);
+  for (uint32_t scale : {1u, 2u}) {
+    JFKColorCvtController* ctrl = Create({.scale = scale, .intentStep = 1});
+    ASSERT_NE(ctrl, nullptr);
+    auto* cvt = static_cast<JFKColorCvt*>(ctrl->object);
+    cvt->lut[0] = cvt->lut[1] = &lut;
+    JFKIntermediateData* interm = JFKCreateIntermediateData(4, 16, 1, 1, nullptr, -1, mem_.get());
+    JFKRandNum* rand = JFKCreateRandNum(mem_.get());
+    uint8_t line0[24], line1[24], in0[8] = {}, in1[8] = {};
+    for (int i = 0; i < 24; ++i) {
+      line0[i] = static_cast<uint8_t>(i * 11);
+      line1[i] = static_cast<uint8_t>(255 - i * 7);
+    }
+    const uint8_t* planes[6] = {line0, line0 + 1, line0 + 2, line1, line1 + 1, line1 + 2};
+    const uint8_t* intents[2] = {in0, in1};
+    ASSERT_EQ(JFKColorConvert(ctrl, interm, rand, planes, intents, 8, 0, 2, 0), 0u) << scale;
+    for (uint32_t l = 0; l < 2; ++l)
+      for (int c = 0; c < 4; ++c)
+        for (uint32_t x = 0; x < 8 * scale; ++x)
+          ASSERT_EQ(JFKGetInkQuantityBuf(interm, c, l)[x], 10 * (c + 1)) << scale << l << c << x;
+  }
+}
+
 // ---- Direct input -----------------------------------------------------------
 
 TEST_F(JFKColorCvtCreate, DirectExpandAtScaleFourByHand) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "halftone/JFKAdjustColor.h"
 #include "halftone/JFKClrMgr.h"
@@ -205,6 +206,7 @@ JFKColorCvtLut* Finish(const JFKLutResParser* p, Records& rec, bool mono, int32_
   Block object(mem);
   auto* lut = static_cast<JFKColorCvtLut*>(object.Alloc(sizeof(JFKColorCvtLut)));
   if (lut == nullptr) return nullptr;
+  std::memset(lut, 0, sizeof(JFKColorCvtLut));
   const bool dbg = mono ? SetDblGamma(lut, JFKGetLutMonoDblGamma0(p), JFKGetLutMonoDblGamma255(p))
                         : SetDblGamma(lut, JFKGetLutColorDblGamma0(p), JFKGetLutColorDblGamma255(p));
   if (!dbg) return nullptr;
@@ -301,6 +303,7 @@ JFKColorCvtLut* JFKCreateZRAS2LutColorDataOnlyDbg(const JFKLutResParser* parser,
   Block object(mem);
   auto* lut = static_cast<JFKColorCvtLut*>(object.Alloc(sizeof(JFKColorCvtLut)));
   if (lut == nullptr) return nullptr;
+  std::memset(lut, 0, sizeof(JFKColorCvtLut));
   const bool ok = ht->ulInkSetId != 0
                       ? SetDblGamma(lut, JFKGetLutColorDblGamma0(parser), JFKGetLutColorDblGamma255(parser))
                       : SetDblGamma(lut, JFKGetLutMonoDblGamma0(parser), JFKGetLutMonoDblGamma255(parser));
@@ -310,6 +313,11 @@ JFKColorCvtLut* JFKCreateZRAS2LutColorDataOnlyDbg(const JFKLutResParser* parser,
 
 uint32_t JFKDeleteZRAS2LutColorData(JFKColorCvtLut* lut, JFKMemMgr* mem) {
   if (lut == nullptr) return kJFKLutErrDeleteNull;
-  if (lut->grid != nullptr) JFKFreeMem(mem, lut->grid);
+  // The object owns its rebuilt grid, gray axis, padded resource copy and
+  // the host's additional LUT.
+  for (void* p : {static_cast<void*>(lut->grid), static_cast<void*>(lut->grayAxis),
+                  static_cast<void*>(lut->adjustedLut), static_cast<void*>(lut->additionalLut)}) {
+    if (p != nullptr) JFKFreeMem(mem, p);
+  }
   return JFKFreeMem(mem, lut);
 }

@@ -121,6 +121,8 @@ uint32_t JFK8SetZRAS2LutSlcCopyAdditionalLUT(JFKZRAS2LutSlc* slc, const JFKAddit
   if (lut == nullptr) return 1;
   JFKAdditionalLut* copy = JFK8SetZRAS2LutColorCopyAdditionalLUT(add, entryCount, duty, mode, clr, mem);
   if (copy == nullptr) return 1;
+  // A second copy replaces the first.
+  if (lut->additionalLut != nullptr) JFKFreeMem(mem, lut->additionalLut);
   lut->additionalLut = copy;
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "halftone/JFKDutyFactor.h"
 #include "halftone/JFKErrorInfo.h"
 #include "halftone/JFKLutGrid.h"
+#include "halftone/JFKMemMgr.h"
 #include "halftone/JFKLutRes.h"
 #include "halftone/JFKZRAS2Data.h"
 #include "halftone/JFKZRAS2LutColorData.h"
@@ -248,6 +249,43 @@ TEST_F(JFKLutSlcTest, GrayAxisIsBuiltOnlyWhereItApplies) {
   EXPECT_EQ(JFKGetZRAS2Lut3DColor(Build(r, 1, 3, 64, 0, 4))->grayAxis, nullptr);
   option_[5] = 3;
   EXPECT_EQ(JFKGetZRAS2Lut3DColor(Build(r, 1, 3, 64))->grayAxis, nullptr);
+}
+
+// A deleted slice gives back every block its build and setters took: the
+// rebuilt grid, the gray axis, the padded resource copy and the host's
+// additional LUT (a second copy replacing the first).
+TEST_F(JFKLutSlcTest, DeletionReturnsEveryBlock) {
+  LutResource r = ColorLut(3, 17, {1, 2, 3, 0});
+  qztest::EgrySpec e;
+  e.maxIndex = 2;
+  e.unitSize = 4;
+  e.inkCodes = {1, 2, 3, 0};
+  e.grid = 2;
+  e.entries = {10, 20, 30, 40, 200, 210, 220, 230};
+  r.chunks.push_back(qztest::Egry(e));
+  JFKLutResParser* p = Parse(r);
+  ASSERT_NE(p, nullptr);
+  ht_.ulInkSetId = 1;
+  JFKClrMgr* clr = Clr(1);
+  const uint32_t before = JFKGetAllMemSize(mem_.get());
+  JFKZRAS2LutSlc* slc =
+      JFKCreateZRAS2LutSlc(p, 3, 64, 0, &ht_, option_, duty_, 0, clr, mem_.get());
+  ASSERT_NE(slc, nullptr) << JFKGetErrorInfo(nullptr);
+  ASSERT_NE(JFKGetZRAS2Lut3DColor(slc)->grayAxis, nullptr);
+  uint8_t add[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  JFKAdditionalLut host{8, add};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(JFK8SetZRAS2LutSlcCopyAdditionalLUT(slc, &host, 2, nullptr, kJFKDutyFactorMode, clr,
+                                                  mem_.get()),
+              0u);
+  }
+  EXPECT_EQ(JFKDeleteZRAS2LutSlc(slc, mem_.get()), 0u);
+  EXPECT_EQ(JFKGetAllMemSize(mem_.get()), before);
+
+  JFKZRAS2LutSlc* dbg = JFKCreateZRAS2LutSlcOnlyDbg(p, 1, &ht_, mem_.get());
+  ASSERT_NE(dbg, nullptr);
+  EXPECT_EQ(JFKDeleteZRAS2LutSlc(dbg, mem_.get()), 0u);
+  EXPECT_EQ(JFKGetAllMemSize(mem_.get()), before);
 }
 
 TEST_F(JFKLutSlcTest, DutyFactorThroughTheBuild) {

@@ -162,6 +162,8 @@ TEST_F(HostJobTest, ShortRowsArePaddedLongRowsCut)
 
 TEST_F(HostJobTest, TwoPageJobStream)
 {
+    // Each end of page spools three bytes through the job's spooler.
+    fakes.sequencer.endPageSpool = {0x1B, 'P', 0x0C};
     StartJob();
     for (int page = 0; page < 2; ++page) {
         ASSERT_EQ(0, qzcgStartPage());
@@ -169,9 +171,35 @@ TEST_F(HostJobTest, TwoPageJobStream)
         ASSERT_EQ(0, qzcgEndPage(0));
     }
     ASSERT_EQ(0, qzcgEndJob());
-    ASSERT_GT(g_stream.size(), kHeaderStart.size());
-    EXPECT_TRUE(std::equal(kHeaderStart.begin(), kHeaderStart.end(), g_stream.begin()));
-    EXPECT_TRUE(EndsWith(g_stream, kTrailer));
+
+    // The whole stream, byte for byte.
+    const std::vector<uint8_t> expected = {
+        // Job-language header: three zeros, ESC 01, two language lines.
+        0x00, 0x00, 0x00, 0x1B, 0x01, '@', 'V', 'Q', 'Z', ' ', '1', '2', '8', '4', '.', '4', 0x0A,
+        '@', 'V', 'Q', 'Z', ' ', ' ', ' ', ' ', ' ', 0x0A,
+        0x1B, 0x40, 0x1B, 0x40,  // reset, twice
+        // Enter remote mode: ESC ( R, length 8, a zero, "REMOTE1".
+        0x1B, 0x28, 0x52, 0x08, 0x00, 0x00, 'R', 'E', 'M', 'O', 'T', 'E', '1',
+        // TI, length 8: a zero, year 2026 high byte first, 12-12 06:19:17.
+        'T', 'I', 0x08, 0x00, 0x00, 0x07, 0xEA, 0x0C, 0x0C, 0x06, 0x13, 0x11,
+        'J', 'S', 0x04, 0x00, 0x00, 0x00, 0x00, 0x00,  // JS, four zeros
+        // JH: name length 3 + 6, a zero, six zeros, then the name "job".
+        'J', 'H', 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 'j', 'o', 'b',
+        'H', 'D', 0x03, 0x00, 0x00, 0x03, 0x04,  // HD, length 3: 00 03 04
+        0x1B, 0x00, 0x00, 0x00,                  // leave remote mode
+        // What the job spooled: one block per page.
+        0x1B, 'P', 0x0C,
+        0x1B, 'P', 0x0C,
+        // Trailer: reset, remote mode, LD, JE with a zero, leave remote mode.
+        0x1B, 0x40,
+        0x1B, 0x28, 0x52, 0x08, 0x00, 0x00, 'R', 'E', 'M', 'O', 'T', 'E', '1',
+        'L', 'D', 0x00, 0x00,
+        'J', 'E', 0x01, 0x00, 0x00,
+        0x1B, 0x00, 0x00, 0x00,
+    };
+    EXPECT_EQ(g_stream, expected);
+    EXPECT_TRUE(std::equal(kHeaderStart.begin(), kHeaderStart.end(), expected.begin()));
+    EXPECT_TRUE(EndsWith(expected, kTrailer));
     EXPECT_EQ(lp_info->pageInfo[PAGE_INFO_PAGE_COUNT], 3u);
     EXPECT_EQ(fakes.CallsOf("mwcmd.EndPage").size(), 2u);
     EXPECT_EQ(fakes.pagesMade, 1);

@@ -340,6 +340,11 @@ void FakeSequencer::SendEndPageCmd()
 {
     pages.push_back(m_page);
     m_job.Log("mwcmd.EndPage");
+    const auto& spool = m_job.sequencer.endPageSpool;
+    if (!spool.empty()) {
+        args.spooler->SendData(reinterpret_cast<const char*>(spool.data()), static_cast<unsigned>(spool.size()));
+        args.spooler->Flush();
+    }
     if (m_job.sequencer.endPageThrows)
         throw m_job.sequencer.endPageThrows;
 }

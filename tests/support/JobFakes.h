@@ -128,6 +128,8 @@ struct FakeSequencerScript {
     const char* endDocThrows = nullptr;
     const char* startPageThrows = nullptr;
     const char* endPageThrows = nullptr;
+    // Sent through the job's spooler, then flushed, at every end of page.
+    std::vector<uint8_t> endPageSpool;
 };
 
 class FakeSequencer : public CMWCmd {

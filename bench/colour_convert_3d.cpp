@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "SideBySide.h"
 #include "halftone/JFKColorCvtLut.h"
 #include "halftone/JFKDoubleGamma.h"
 #include "halftone/JFKIntermediateData.h"
@@ -114,16 +116,26 @@ void Convert(benchmark::State& state, JFKColorConvertKernel kernel, int n, int32
   static const uint8_t zero = 0;
   const uint8_t* intent[2] = {&zero, &zero};
   int band = 0;
-  for (auto _ : state) {
-    const uint8_t* l0 = &setup.page[static_cast<size_t>(2 * band) * kWidth * 4];
-    const uint8_t* l1 = oneLine ? l0 : l0 + static_cast<size_t>(kWidth) * 4;
-    const uint8_t* comps[6] = {l0, l0 + 1, l0 + 2, l1, l1 + 1, l1 + 2};
-    const uint8_t* const* array = comps;
-    kernel(pair, nullptr, setup.interm, 0x9E3779B9u * static_cast<uint32_t>(band), 4, 1, scale, &array, intent, 0, 0,
-           kWidth);
-    benchmark::ClobberMemory();
-    band = (band + 1) % (kLines / 2);
-  }
+  // Same-run baseline: a memcpy of the band's input pixels (two RGBX lines).
+  const size_t bandBytes = static_cast<size_t>(2) * kWidth * 4;
+  std::vector<uint8_t> copy(bandBytes);
+  SideBySide(
+      state, static_cast<int64_t>(bandBytes), 1,
+      [&] {
+        const uint8_t* l0 = &setup.page[static_cast<size_t>(2 * band) * kWidth * 4];
+        const uint8_t* l1 = oneLine ? l0 : l0 + static_cast<size_t>(kWidth) * 4;
+        const uint8_t* comps[6] = {l0, l0 + 1, l0 + 2, l1, l1 + 1, l1 + 2};
+        const uint8_t* const* array = comps;
+        kernel(pair, nullptr, setup.interm, 0x9E3779B9u * static_cast<uint32_t>(band), 4, 1, scale, &array, intent,
+               0, 0, kWidth);
+        benchmark::ClobberMemory();
+        band = (band + 1) % (kLines / 2);
+      },
+      [&] {
+        std::memcpy(copy.data(), &setup.page[static_cast<size_t>(2 * band) * kWidth * 4], bandBytes);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+      });
   // Output pixels: both lines of every written column.
   const double columns = scale > 0x10000 ? kWidth / 2.0 : static_cast<double>(kWidth) * scale;
   const double pixels = 2.0 * columns * static_cast<double>(state.iterations());
@@ -145,10 +157,10 @@ void BM_Normal12Mixed(benchmark::State& state) { Convert(state, JFKColorConvert3
 
 }  // namespace
 
-BENCHMARK(BM_Normal8Mixed);
-BENCHMARK(BM_Normal8Flat);
-BENCHMARK(BM_Normal8Noise);
-BENCHMARK(BM_Expand8Scale2Mixed);
-BENCHMARK(BM_ReduceH8Mixed);
-BENCHMARK(BM_Normal4Mixed);
-BENCHMARK(BM_Normal12Mixed);
+BENCHMARK(BM_Normal8Mixed)->UseManualTime();
+BENCHMARK(BM_Normal8Flat)->UseManualTime();
+BENCHMARK(BM_Normal8Noise)->UseManualTime();
+BENCHMARK(BM_Expand8Scale2Mixed)->UseManualTime();
+BENCHMARK(BM_ReduceH8Mixed)->UseManualTime();
+BENCHMARK(BM_Normal4Mixed)->UseManualTime();
+BENCHMARK(BM_Normal12Mixed)->UseManualTime();

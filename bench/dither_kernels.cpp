@@ -5,10 +5,13 @@
 // driver on this machine kind: 43 ns per pixel for 8 inks).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "SideBySide.h"
 #include "halftone/binarize/JFKDitherKernel.h"
 
 namespace {
@@ -67,17 +70,28 @@ void Dither(benchmark::State& state) {
   const JFKDitherTones tones{d.values.data(), 255};
   uint32_t counters[4] = {0, 0, 0, 0};
   uint32_t line = 0;
-  for (auto _ : state) {
-    JFKDitherLine<Sample, Bits, Skip>(d.out.data(), counters, ink.data(), tones, d.matrix, 3, 5, 0, kPixels, line++);
-    benchmark::DoNotOptimize(d.out.data());
-    benchmark::ClobberMemory();
-  }
+  // Same-run baseline: a memcpy of the line's input samples.
+  std::vector<Sample> copy(ink.size());
+  SideBySide(
+      state, static_cast<int64_t>(ink.size() * sizeof(Sample)), 1,
+      [&] {
+        JFKDitherLine<Sample, Bits, Skip>(d.out.data(), counters, ink.data(), tones, d.matrix, 3, 5, 0, kPixels,
+                                          line++);
+        benchmark::DoNotOptimize(d.out.data());
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        std::memcpy(copy.data(), ink.data(), ink.size() * sizeof(Sample));
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+      });
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPixels);
   state.counters["ref_ratio"] =
       benchmark::Counter(kPixels * kRefSecondsPerPixel, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Lines(benchmark::internal::Benchmark* b) {
+  b->UseManualTime();
   b->ArgName("line");  // 0 ramp, 1 random, 2 white
   for (int k : {kRamp, kRandom, kWhite}) b->Arg(k);
 }

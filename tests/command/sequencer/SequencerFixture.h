@@ -19,6 +19,7 @@
 
 #include "command/MWCmd_ZRAS2.h"
 #include "support/Hex.h"
+#include "support/JobStream.h"
 
 namespace seqtest {
 
@@ -68,29 +69,16 @@ private:
     Bytes m_data;
 };
 
-// Decodes the packet stream: 4-byte marker records {0, code}, blocks with a
-// 2-byte length header (bit 15 on the closing block), and 2-byte headers sent
-// apart from their data.
+// Decodes the packet stream (support/JobStream.h) into marker-bracketed text.
 inline std::string Decode(const Capture& cap)
 {
+    std::vector<qztest::PacketPiece> pieces;
+    std::string error;
+    EXPECT_TRUE(qztest::DecodePackets(cap.calls, &pieces, &error)) << error;
     StreamText text;
-    for (std::size_t i = 0; i < cap.calls.size(); ++i) {
-        const Bytes& c = cap.calls[i];
-        if (c.size() == 4 && c[0] == 0 && c[1] == 0) {
-            text.Marker(c[2] | (c[3] << 8));
-            continue;
-        }
-        if (c.size() == 2 && i + 1 < cap.calls.size()) {
-            const unsigned len = (c[0] | (c[1] << 8)) & 0x7FFF;
-            const Bytes& d = cap.calls[++i];
-            EXPECT_EQ(d.size(), len);
-            text.Data(d);
-            continue;
-        }
-        EXPECT_GE(c.size(), 2u);
-        const unsigned len = (c[0] | (c[1] << 8)) & 0x7FFF;
-        EXPECT_EQ(c.size() - 2, len);
-        text.Data(Bytes(c.begin() + 2, c.end()));
+    for (const qztest::PacketPiece& p : pieces) {
+        if (p.marker >= 0) text.Marker(static_cast<unsigned>(p.marker));
+        else text.Data(p.data);
     }
     return text.Str();
 }

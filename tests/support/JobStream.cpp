@@ -1,0 +1,294 @@
+#include "support/JobStream.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace qztest {
+
+namespace {
+
+constexpr unsigned kFlushBit = 0x8000;
+
+unsigned Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+const uint8_t kLanguageHeader[] = {0x00, 0x00, 0x00, 0x1B, 0x01, '@', 'V', 'Q', 'Z', ' ', '1', '2', '8', '4',
+                                   '.',  '4',  0x0A, '@',  'V',  'Q', 'Z', ' ', ' ', ' ', ' ', ' ', 0x0A};
+
+// ESC commands of a fixed length: the letter and the bytes in all.
+struct FixedEsc {
+    uint8_t letter;
+    std::size_t length;
+    const char* name;
+};
+constexpr FixedEsc kFixedEsc[] = {
+    {'@', 2, "ESC @"},  {0x06, 2, "ESC 06"}, {'U', 3, "ESC U"},  {0x19, 3, "ESC 19"},
+    {'r', 3, "ESC r"},  {'+', 3, "ESC +"},   {'$', 4, "ESC $"},  {'\\', 4, "ESC \\"},
+};
+
+// Page-image commands that data follow, with the offset of their '+' tag.
+constexpr struct {
+    const char* name;
+    std::size_t plusAt;
+} kDataCommands[] = {{"slut", 12}, {"dsnd", 16}};
+
+class Parser {
+public:
+    Parser(const uint8_t* p, std::size_t n, std::vector<JobItem>* out, std::string* error,
+           RasterReader* raster)
+        : m_p(p), m_n(n), m_out(out), m_error(error), m_raster(raster)
+    {
+    }
+
+    bool Run()
+    {
+        while (m_at < m_n) {
+            bool ok = false;
+            switch (m_mode) {
+                case 0: ok = Plain(); break;
+                case 1: ok = Remote(); break;
+                case 2: ok = PageImage(); break;
+                default: ok = PageLanguage(); break;
+            }
+            if (!ok) return false;
+        }
+        if (m_mode != 0) return Fail("the stream ends inside a mode block");
+        return true;
+    }
+
+private:
+    std::size_t Left() const { return m_n - m_at; }
+    const uint8_t* Here() const { return m_p + m_at; }
+
+    bool Fail(const std::string& why)
+    {
+        *m_error = why + " at byte " + std::to_string(m_at);
+        return false;
+    }
+
+    void Add(JobItemKind kind, std::string name, std::size_t bytes, std::size_t paramsFrom = 0,
+             std::size_t paramsTo = 0)
+    {
+        JobItem item{kind, std::move(name), {}, {}, m_at, m_mode};
+        if (paramsTo > paramsFrom) item.params.assign(Here() + paramsFrom, Here() + paramsTo);
+        m_out->push_back(std::move(item));
+        m_at += bytes;
+    }
+
+    bool Control()
+    {
+        const uint8_t b = *Here();
+        const char* name = b == 0x0D ? "CR" : b == 0x0A ? "LF" : b == 0x0C ? "FF" : nullptr;
+        if (!name) return false;
+        Add(JobItemKind::kControl, name, 1);
+        return true;
+    }
+
+    bool Run(uint8_t value, const char* name)
+    {
+        std::size_t k = 0;
+        while (k < Left() && Here()[k] == value) ++k;
+        Add(JobItemKind::kRun, name, k);
+        return true;
+    }
+
+    // ESC ( x with its LE16 length; an ESC ( R switches the mode by its text.
+    bool EscParen()
+    {
+        if (Left() < 5) return Fail("ESC ( cut short");
+        const std::size_t len = Le16(Here() + 3);
+        if (Left() - 5 < len) return Fail("ESC ( parameters run past the end");
+        const uint8_t letter = Here()[2];
+        std::string name = "ESC ( ";
+        name += static_cast<char>(letter);
+        int next = m_mode;
+        if (letter == 'R') {
+            const std::string text(reinterpret_cast<const char*>(Here() + 5), len);
+            if (text == std::string("\0REMOTE1", 8)) next = 1;
+            else if (text == std::string("\0P3", 3)) next = 2;
+            else if (text == std::string("\0PAGE", 5)) next = 3;
+            else return Fail("unknown ESC ( R mode");
+        }
+        Add(JobItemKind::kEsc, name, 5 + len, 5, 5 + len);
+        m_mode = next;
+        return true;
+    }
+
+    bool RasterCommand()
+    {
+        if (!m_raster) return Fail("a raster command without a raster reader");
+        std::size_t header = 0;
+        std::string why;
+        const std::size_t bytes = m_raster->Measure(Here(), Left(), &header, &why);
+        if (bytes == 0 || bytes > Left() || header > bytes) return Fail("raster command: " + why);
+        JobItem item{JobItemKind::kRaster, "ESC i", {Here(), Here() + header}, {Here() + header, Here() + bytes},
+                     m_at, m_mode};
+        m_out->push_back(std::move(item));
+        m_at += bytes;
+        return true;
+    }
+
+    bool Plain()
+    {
+        if (Left() >= sizeof kLanguageHeader && std::memcmp(Here(), kLanguageHeader, sizeof kLanguageHeader) == 0) {
+            Add(JobItemKind::kLanguageHeader, "language header", sizeof kLanguageHeader);
+            return true;
+        }
+        const uint8_t b = *Here();
+        if (b == 0x11) return Run(0x11, "11");
+        if (b == 0x00) return Run(0x00, "00");
+        if (Control()) return true;
+        if (b != 0x1B || Left() < 2) return Fail("unknown byte");
+        return Esc();
+    }
+
+    bool Esc()
+    {
+        const uint8_t letter = Here()[1];
+        if (letter == '(') return EscParen();
+        if (letter == 'i') return RasterCommand();
+        for (const FixedEsc& f : kFixedEsc) {
+            if (f.letter != letter) continue;
+            if (Left() < f.length) return Fail(std::string(f.name) + " cut short");
+            Add(JobItemKind::kEsc, f.name, f.length, 2, f.length);
+            return true;
+        }
+        return Fail("unknown ESC command");
+    }
+
+    bool Remote()
+    {
+        if (Left() >= 4 && Here()[0] == 0x1B && Here()[1] == 0 && Here()[2] == 0 && Here()[3] == 0) {
+            Add(JobItemKind::kEsc, "ESC 00", 4);
+            m_mode = 0;
+            return true;
+        }
+        if (Left() < 4 || !std::isupper(Here()[0]) || !std::isupper(Here()[1]))
+            return Fail("no remote command");
+        const std::size_t len = Le16(Here() + 2);
+        if (Left() - 4 < len) return Fail("remote command runs past the end");
+        Add(JobItemKind::kRemote, std::string(reinterpret_cast<const char*>(Here()), 2), 4 + len, 4, 4 + len);
+        return true;
+    }
+
+    bool PageImage()
+    {
+        if (Control()) return true;
+        if (Left() < 2 || Here()[0] != 0x1B) return Fail("no page-image command");
+        const uint8_t cls = Here()[1];
+        if (cls == '@') {  // reset leaves the page-image mode
+            Add(JobItemKind::kEsc, "ESC @", 2);
+            m_mode = 0;
+            return true;
+        }
+        if (cls == '(') return EscParen();
+        if (cls != 'm' && cls != 'p' && cls != 'o' && cls != 'd') return Fail("unknown page-image class");
+        if (Left() < 8) return Fail("page-image command cut short");
+        const std::size_t len = static_cast<std::size_t>(Here()[2]) << 8 | Here()[3];
+        if (Left() - 8 < len) return Fail("page-image command runs past the end");
+        const std::string name(reinterpret_cast<const char*>(Here() + 4), 4);
+        std::size_t dataBytes = 0;
+        for (const auto& d : kDataCommands) {
+            if (name != d.name) continue;
+            if (8 + len < d.plusAt + 6 || Here()[d.plusAt] != '+' || Here()[d.plusAt + 1] != ':')
+                return Fail(name + " without its data length");
+            dataBytes = Be32(Here() + d.plusAt + 2);
+            if (Left() - 8 - len < dataBytes) return Fail(name + " data run past the end");
+        }
+        JobItem item{JobItemKind::kPageImage, name, {Here() + 8, Here() + 8 + len},
+                     {Here() + 8 + len, Here() + 8 + len + dataBytes}, m_at, m_mode};
+        m_out->push_back(std::move(item));
+        m_at += 8 + len + dataBytes;
+        return true;
+    }
+
+    // GS, a text of digits, ';' and letters up to '{', a letter, then as many
+    // binary bytes as the text's leading number says.
+    bool PageLanguage()
+    {
+        if (Control()) return true;
+        if (Left() >= 2 && Here()[0] == 0x1B && Here()[1] == 0x01) {
+            Add(JobItemKind::kEsc, "ESC 01", 2);
+            m_mode = 0;
+            return true;
+        }
+        if (Here()[0] != 0x1D) return Fail("no page-language command");
+        std::size_t k = 1;
+        while (k < Left() && Here()[k] != '{') {
+            if (!std::isalnum(Here()[k]) && Here()[k] != ';') return Fail("bad page-language text");
+            ++k;
+        }
+        if (k + 1 >= Left()) return Fail("page-language command cut short");
+        const std::string text(reinterpret_cast<const char*>(Here() + 1), k - 1);
+        const std::size_t count = std::strtoul(text.c_str(), nullptr, 10);
+        const std::size_t head = k + 2;  // '{' and the letter
+        if (Left() - head < count) return Fail("page-language data run past the end");
+        Add(JobItemKind::kPageLanguage, text + "{" + static_cast<char>(Here()[k + 1]), head + count, head,
+            head + count);
+        return true;
+    }
+
+    const uint8_t* m_p;
+    std::size_t m_n;
+    std::vector<JobItem>* m_out;
+    std::string* m_error;
+    RasterReader* m_raster;
+    std::size_t m_at = 0;
+    int m_mode = 0;
+};
+
+}  // namespace
+
+bool DecodePackets(const std::vector<StreamBytes>& calls, std::vector<PacketPiece>* out, std::string* error)
+{
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const StreamBytes& c = calls[i];
+        if (c.size() == 4 && c[0] == 0 && c[1] == 0) {
+            out->push_back({static_cast<int>(Le16(c.data() + 2)), {}, false});
+            continue;
+        }
+        if (c.size() < 2) {
+            *error = "spool call " + std::to_string(i) + " shorter than a block header";
+            return false;
+        }
+        const unsigned word = Le16(c.data());
+        const std::size_t len = word & ~kFlushBit;
+        PacketPiece piece{-1, {}, (word & kFlushBit) != 0};
+        if (c.size() == 2 && i + 1 < calls.size() && calls[i + 1].size() == len) {
+            piece.data = calls[++i];  // header sent apart from its data
+        } else if (c.size() - 2 == len) {
+            piece.data.assign(c.begin() + 2, c.end());
+        } else {
+            *error = "spool call " + std::to_string(i) + ": block length " + std::to_string(len) + " for " +
+                     std::to_string(c.size() - 2) + " bytes";
+            return false;
+        }
+        out->push_back(std::move(piece));
+    }
+    return true;
+}
+
+StreamBytes JoinPackets(const std::vector<PacketPiece>& pieces)
+{
+    StreamBytes all;
+    for (const PacketPiece& p : pieces) all.insert(all.end(), p.data.begin(), p.data.end());
+    return all;
+}
+
+bool ParseJobStream(const uint8_t* p, std::size_t n, std::vector<JobItem>* out, std::string* error,
+                    RasterReader* raster)
+{
+    return Parser(p, n, out, error, raster).Run();
+}
+
+std::string ItemNames(const std::vector<JobItem>& items)
+{
+    std::string s;
+    for (const JobItem& it : items) {
+        if (!s.empty()) s += ' ';
+        s += it.name;
+    }
+    return s;
+}
+
+}  // namespace qztest

@@ -83,6 +83,115 @@ typedef struct _JFK_OPTION_INFO {
     uint32_t ulLast;
 } _JFK_OPTION_INFO;
 
+/* Banding-correction hand-over: the host's correction function and its
+   context. The binariser accepts only a block whose first word is null
+   (correction stays off). */
+typedef struct _JFK_BRS_FUNC {
+    void* pfBrsCorrection;
+    void* pvContext;
+} _JFK_BRS_FUNC;
+
+/* Data-shift hand-over: the host's function and its context. A block with
+   both words set is refused; any other block keeps the built-in table. */
+typedef struct _JFK_DATASHIFT_FUNC {
+    void* pfDataShift;
+    void* pvContext;
+} _JFK_DATASHIFT_FUNC;
+
+/* Job-mode bits of an instance. */
+#define JFK_JOBMODE_ZRAS2 1u /* host-side halftoning data */
+#define JFK_JOBMODE_ZRAS3 2u /* printer-side screen table */
+#define JFK_JOBMODE_RH 4u    /* RH data */
+
+/* JFK_SetValue ids. */
+#define JFK_VALUE_HALVING 16u
+#define JFK_VALUE_TEXT_ENHANCE 17u
+#define JFK_VALUE_PATTERN_DITHER1 256u
+#define JFK_VALUE_PATTERN_DITHER2 257u
+#define JFK_VALUE_UNDER_WHITE 258u
+#define JFK_VALUE_DUTY_FACTOR1 768u
+#define JFK_VALUE_DUTY_FACTOR2 769u
+#define JFK_VALUE_WPRINT_OUTPUT 1024u
+#define JFK_VALUE_WPRINT_INK 1025u
+#define JFK_VALUE_WPRINT_REDUCTION 1026u
+#define JFK_VALUE_ADDITIONAL_LUT1 1280u
+#define JFK_VALUE_ADDITIONAL_LUT2 1281u
+
+/* The value block of ids 1280 and 1281: byte count and bytes. */
+typedef struct _JFK_ADDITIONAL_LUT {
+    int32_t lSize;
+    uint8_t* pucData;
+} _JFK_ADDITIONAL_LUT;
+
+/* The engine interface. Every function returns 0 for success or its own
+   block of codes: the first for a null handle or argument, the second for
+   an inner failure, the third for a wrong state. */
+#pragma GCC visibility push(default)
+uint32_t JFK_GetDefaultValue(_JFK_OPTION_INFO* option);
+int32_t JFK_GetOutputColorOrderRough(uint32_t inkSetId, signed char* codes, const _JFK_CALLBACK_FUNC* callbacks);
+uint32_t JFK_CreateInstanceEx(void** handle, const _JFK_IMAGE_INFO* image, const _JFK_HALFTONE_INFO* halftone,
+                              const _JFK_OPTION_INFO* option, const _JFK_CALLBACK_FUNC* callbacks, uint32_t jobMode);
+uint32_t JFK_StartJob(void* handle);
+uint32_t JFK_CreateInstance(void** handle, const _JFK_IMAGE_INFO* image, const _JFK_HALFTONE_INFO* halftone,
+                            const _JFK_OPTION_INFO* option, const _JFK_CALLBACK_FUNC* callbacks, uint32_t jobMode);
+uint32_t JFK_EndJob(void* handle);
+void JFK_DeleteInstance(void* handle);
+uint32_t JFK_SetBRSFunc(void* handle, const _JFK_BRS_FUNC* brs);
+uint32_t JFK_SetDataShiftFunc(void* handle, const _JFK_DATASHIFT_FUNC* shift);
+uint32_t JFK_SetABRFunc(void* handle);
+/* positions: {n, position 0 .. n-1} (raster lines), or null. */
+uint32_t JFK_ResetSwitchingPos(void* handle, int* positions);
+uint32_t JFK_StartPage(void* handle, int* positions);
+/* in: three component rows per line (line 0's, then line 1's); out: the
+   halftone planes of line 0, then of line 1, packed 1 or 2 bits per dot. */
+uint32_t JFK_Halftone(void* handle, unsigned char** out, int* anyDot, unsigned char** in, unsigned char** intent,
+                      int pixels, int left, int lines, int lineNumber);
+/* ink: one row per line and LUT ink; left and width of what was written
+   (bytes) come back. */
+uint32_t JFK_ConvertColor(void* handle, unsigned char** ink, int* leftOut, int* widthOut, unsigned char** in,
+                          unsigned char** intent, int pixels, int left, int lines, int lineNumber);
+uint32_t JFK_EndPage(void* handle);
+int32_t JFK_GetOutputColorOrder(void* handle, signed char* codes);
+uint32_t JFK_GetOutputBufferSize(void* handle, int* sizes);
+uint32_t JFK_GetInkBufferSize(void* handle, int* size);
+uint32_t JFK_GetDotCount(void* handle, unsigned int* counts, int scale);
+uint32_t JFK_GetDotCount64(void* handle, uint64_t* counts);
+uint32_t JFK_GetSlut(void* handle, unsigned char** data, int* size);
+uint32_t JFK_GetDoubleGamma(void* handle, uint32_t* gamma0, uint32_t* gamma255, uint32_t* colorGamma0,
+                            uint32_t* colorGamma255);
+uint32_t JFK_GetRHData(void* handle, unsigned char** data, int* size);
+uint32_t JFK_GetRHCommonData(void* handle, unsigned char** data, int* size);
+uint32_t JFK_GetRHLutData(void* handle, unsigned char** data, int* size, int kind);
+uint32_t JFK_GetRHDitherData(void* handle, unsigned char** data, int* size, int kind);
+uint32_t JFK_GetRHUBECData(void* handle, unsigned char** data, int* size, int kind);
+uint32_t JFK_GetColorConvertData(void* handle, void* data);
+uint32_t JFK_GetErrorInfo(char** text);
+uint32_t JFK_SetValue(void* handle, uint32_t id, const void* value);
+uint32_t JFK_SetDutyFactorValue(_JFK_OPTION_INFO* option, uint32_t factor);
+
+/* The entry points the engine binding binds; each forwards to the JFK_
+   function of the same name. */
+uint32_t A_QzhtJFK_GetDefaultValue(_JFK_OPTION_INFO* option);
+int32_t A_QzhtJFK_GetOutputColorOrderRough(uint32_t inkSetId, signed char* codes,
+                                           const _JFK_CALLBACK_FUNC* callbacks);
+uint32_t A_QzhtJFK_CreateInstance(void** handle, const _JFK_IMAGE_INFO* image, const _JFK_HALFTONE_INFO* halftone,
+                                  const _JFK_OPTION_INFO* option, const _JFK_CALLBACK_FUNC* callbacks,
+                                  uint32_t jobMode);
+void A_QzhtJFK_DeleteInstance(void* handle);
+uint32_t A_QzhtJFK_SetBRSFunc(void* handle, const _JFK_BRS_FUNC* brs);
+uint32_t A_QzhtJFK_ResetSwitchingPos(void* handle, int* positions);
+uint32_t A_QzhtJFK_StartPage(void* handle, int* positions);
+uint32_t A_QzhtJFK_Halftone(void* handle, unsigned char** out, int* anyDot, unsigned char** in,
+                            unsigned char** intent, int pixels, int left, int lines, int lineNumber);
+uint32_t A_QzhtJFK_ConvertColor(void* handle, unsigned char** ink, int* leftOut, int* widthOut, unsigned char** in,
+                                unsigned char** intent, int pixels, int left, int lines, int lineNumber);
+uint32_t A_QzhtJFK_EndPage(void* handle);
+int32_t A_QzhtJFK_GetOutputColorOrder(void* handle, signed char* codes);
+uint32_t A_QzhtJFK_GetOutputBufferSize(void* handle, int* sizes);
+uint32_t A_QzhtJFK_GetDotCount(void* handle, unsigned int* counts, int scale);
+uint32_t A_QzhtJFK_GetSlut(void* handle, unsigned char** data, int* size);
+#pragma GCC visibility pop
+
 #ifdef __cplusplus
 }
 
@@ -100,6 +209,8 @@ static_assert(offsetof(_JFK_OPTION_INFO, aucDutyFactor) == 80, "duty-factor bloc
 static_assert(offsetof(_JFK_OPTION_INFO, pucUserColor) == 128, "user colour blob");
 static_assert(offsetof(_JFK_OPTION_INFO, ulSecondDocType) == 35 * 4, "second DocType at word 35");
 static_assert(offsetof(_JFK_OPTION_INFO, ulLast) == 36 * 4, "last word");
+static_assert(sizeof(_JFK_BRS_FUNC) == 2 * sizeof(void*), "two words");
+static_assert(sizeof(_JFK_DATASHIFT_FUNC) == 2 * sizeof(void*), "two words");
 #endif
 
 #endif

@@ -4,8 +4,8 @@
 //   remain (least significant bit first, as the coder writes them).
 // - One lookup in a 2^13-entry table gives a residual's value and its whole
 //   code length (prefix and magnitude bits), or marks the end code.
-// - Bits past the input read as zero and only a count of the bits still
-//   owed is kept; a row that took more bits than it has fails once, at its
+// - Bits past the input read as zero and only a count of those added is
+//   kept; a row that took more bits than it has fails once, at its
 //   end, where the reference fails at the first bit it lacks (the row is
 //   refused either way and the samples of a refused row are not used).
 // - The literal loop is instantiated per prediction mode.
@@ -19,23 +19,26 @@
 namespace rhv2 {
 namespace {
 
-// Residual table entry: value (bits 0-7, two's complement), code length
-// (bits 8-11), kind (bits 12-13).
+// Residual table entry: code length (bits 0-3: prefix and magnitude bits),
+// kind (bits 4-5), value (bits 8-15, two's complement). A value entry's low
+// six bits are its length alone, so the shift that takes the code needs no
+// mask of its own (x86 shifts use the low six bits of the count).
 constexpr uint32_t kResidualBits = 13;  // the longest residual code: "111110" and 7 bits
-enum : uint16_t { kValueKind = 0, kEndKind = 1 << 12, kBadKind = 2 << 12, kKindMask = 3 << 12 };
+enum : uint16_t { kValueKind = 0, kEndKind = 1 << 4, kBadKind = 2 << 4, kKindMask = 3 << 4, kLengthMask = 15 };
+constexpr uint16_t kValueLength = 63;  // a value entry & 63: its length
 
 constexpr uint16_t ResidualEntry(uint32_t peek)
 {
     const ResidualPrefix rp = kResidualPrefix[peek & ((1u << kResidualPeekBits) - 1)];
     switch (rp.kind) {
-    case kResZero: return static_cast<uint16_t>(kValueKind | rp.len << 8);
-    case kResMinus128: return static_cast<uint16_t>(kValueKind | rp.len << 8 | 0x80);
-    case kResEnd: return static_cast<uint16_t>(kEndKind | rp.len << 8);
+    case kResZero: return static_cast<uint16_t>(kValueKind | rp.len);
+    case kResMinus128: return static_cast<uint16_t>(kValueKind | rp.len | 0x80 << 8);
+    case kResEnd: return static_cast<uint16_t>(kEndKind | rp.len);
     case kResCategory: {
         const uint32_t k = rp.category;
         const uint32_t m = (peek >> rp.len) & ((1u << k) - 1);
         const int v = (m >> (k - 1)) ? static_cast<int>(m) : static_cast<int>(m) + 1 - (1 << k);
-        return static_cast<uint16_t>(kValueKind | (rp.len + k) << 8 | static_cast<uint8_t>(v));
+        return static_cast<uint16_t>(kValueKind | (rp.len + k) | static_cast<uint8_t>(v) << 8);
     }
     default: return kBadKind;
     }
@@ -54,7 +57,7 @@ constexpr ResidualTable kResidualTable = MakeResidualTable();
 
 class FastReader {
 public:
-    FastReader(const uint8_t* in, size_t len) : p_(in), end_(in + len), owed_(static_cast<int64_t>(len) * 8) {}
+    FastReader(const uint8_t* in, size_t len) : p_(in), end_(in + len) {}
 
     // At least 56 bits available afterwards.
     void Refill()
@@ -69,6 +72,7 @@ public:
         }
         while (count_ <= 56) {
             if (p_ < end_) acc_ |= uint64_t{*p_++} << count_;
+            else phantom_ += 8;
             count_ += 8;
         }
     }
@@ -81,7 +85,6 @@ public:
     {
         acc_ >>= n;
         count_ -= n;
-        owed_ -= n;
     }
     // The next residual's table entry (its bits not yet taken).
     uint16_t Residual()
@@ -89,14 +92,16 @@ public:
         Ensure(kResidualBits);
         return kResidualTable.entry[Peek(kResidualBits)];
     }
-    bool Overrun() const { return owed_ < 0; }
+    // Zero bits past the input are added last, so some were taken exactly
+    // when more of them were added than are still held.
+    bool Overrun() const { return phantom_ > count_; }
 
 private:
     const uint8_t* p_;
     const uint8_t* end_;
     uint64_t acc_ = 0;
     uint32_t count_ = 0;
-    int64_t owed_;  // input bits not yet taken; negative once past the end
+    uint32_t phantom_ = 0;  // zero bits added past the end of the input
 };
 
 // A residual value: false on the end code (or a bad code).
@@ -104,8 +109,8 @@ bool ReadValue(FastReader& br, int& v)
 {
     const uint16_t e = br.Residual();
     if ((e & kKindMask) != kValueKind) return false;
-    br.Skip((e >> 8) & 15);
-    v = static_cast<int8_t>(e & 0xFF);
+    br.Skip(e & kValueLength);
+    v = static_cast<int8_t>(e >> 8);
     return true;
 }
 
@@ -127,8 +132,11 @@ inline uint8_t PredictNext(uint8_t left, const uint8_t* q, uint32_t x)
 // which is followed by a run of the last sample. The first residual is
 // already read (v). Returns the new x, or 0 on a bad code or run.
 template <bool kAbove>
-uint32_t Literals(FastReader& br, uint8_t* p, const uint8_t* q, uint32_t x, uint32_t w, int v, CoderState& st)
+uint32_t Literals(FastReader& reader, uint8_t* p, const uint8_t* q, uint32_t x, uint32_t w, int v, CoderState& st)
 {
+    // A copy whose address is never taken, so its fields stay in registers
+    // through the loop; handed back before every exit.
+    FastReader br = reader;
     uint8_t s = static_cast<uint8_t>(Predict(p, RowContext{q, w, true, kAbove}, x) + v);
     uint8_t a = st.a;
     uint8_t b = st.b;
@@ -145,18 +153,20 @@ uint32_t Literals(FastReader& br, uint8_t* p, const uint8_t* q, uint32_t x, uint
             uint32_t coded = 0;
             uint32_t n = 0;
             if ((e & kKindMask) != kEndKind) return 0;
-            br.Skip((e >> 8) & 15);
-            FastEvents events{br};
+            br.Skip(e & kLengthMask);
+            reader = br;
+            FastEvents events{reader};
             if (!ReadRunPieces(events, w - x, coded, n)) return 0;
             std::memset(p + x, p[x - 1], n);
             NoteRun(st, coded);
             return x + n;
         }
-        br.Skip((e >> 8) & 15);
-        s = static_cast<uint8_t>(PredictNext<kAbove>(s, q, x) + static_cast<int8_t>(e & 0xFF));
+        br.Skip(e & kValueLength);
+        s = static_cast<uint8_t>(PredictNext<kAbove>(s, q, x) + (e >> 8));
     }
     st.a = a;
     st.b = b;
+    reader = br;
     return x;
 }
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchDitherData.h"
 #include "SideBySide.h"
 #include "halftone/binarize/JFKDitherKernel.h"
 
@@ -21,35 +22,9 @@ constexpr double kRefSecondsPerPixel = 5.4e-9;
 
 enum Line { kRamp, kRandom, kWhite };
 
-struct Data {
-  std::vector<uint16_t> stored;
-  JFKDitherMatrixView matrix{};
-  std::vector<uint32_t> values;
+struct Data : BenchDitherData {
   std::vector<uint8_t> out;
-
-  explicit Data(int bits) {
-    // 64 x 64 random raw thresholds, rows extended by the row shift Y down.
-    constexpr uint32_t w = 64, h = 64, shiftY = 17, stride = (w + 4) & ~1u;
-    std::mt19937 rng(5);
-    std::vector<uint16_t> raw(w * h);
-    for (auto& t : raw) t = static_cast<uint16_t>(rng() % 4096);
-    stored.resize(stride * h);
-    for (uint32_t r = 0; r < h; ++r) {
-      for (uint32_t c = 0; c < stride; ++c) {
-        stored[r * stride + c] = static_cast<uint16_t>(raw[(c < w ? r : (r + shiftY) % h) * w + c % w] + 0x2000);
-      }
-    }
-    matrix = {stored.data(), w, h, 23, shiftY, stride};
-    // Tone t: S+M+L = 16 t, M+L = 10 t, L = 4 t (one value 16 t for 1 bit).
-    for (uint32_t t = 0; t < 256; ++t) {
-      if (bits == 1) {
-        values.push_back(16 * t);
-      } else {
-        values.insert(values.end(), {16 * t, 10 * t, 4 * t});
-      }
-    }
-    out.assign(kPixels / 4 + 8, 0);
-  }
+  explicit Data(int bits) : BenchDitherData(bits) { out.assign(kPixels / 4 + 8, 0); }
 };
 
 template <class Sample>

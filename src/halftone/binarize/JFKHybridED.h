@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "halftone/binarize/JFKHybridEDKernels.h"
 #include "qz_export.h"
 
 struct JFKBnrzEvrClr;
@@ -16,15 +17,6 @@ struct JFKIntermediateData;
 struct JFKMemMgr;
 struct JFKRandNum;
 struct JFKSmlTable;
-
-// Kernel call: (output line, six dot counters, ink line, intent line (not
-// read), error row at column 0, value arrays of the SML pair (intent 0,
-// intent 1), matrix, offsets, T1 (T2 follows), x, w, nozzle number).
-using JFKHybridEDKernelFn = void(uint8_t* out, uint32_t* counters, const uint8_t* ink, const uint8_t* intent,
-                                 int32_t* err, const uint32_t* const* smlRates, const JFKDthSingleInfo* info,
-                                 const JFKDthOffSingleInfo* off, const int32_t* thresh, int32_t x, int32_t w,
-                                 uint32_t line);
-using JFKHybridEDKernel = JFKHybridEDKernelFn*;
 
 // The two error rows of a colour; each row has 30 margin cells on either side
 // of the line (entries = pixels per plane line + 60).

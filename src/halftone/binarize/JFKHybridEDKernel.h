@@ -1,0 +1,204 @@
+// Hybrid error diffusion of one 8-bit ink line into packed 1- or 2-bit dot
+// codes: one template over the output depth, the dot key and the filter set.
+//
+// Per pixel the level L = 4 x SML value (0 below 8) plus the arriving error
+// is compared with T1[i] (i = level index, (L + 32) >> 6), or with the much
+// lower T2[i] where the threshold matrix would place the pixel's dot; with 2
+// bits a matrix dot larger than the diffused size is placed outright. A dot
+// of any size takes one full scale (16320) off the error, which is spread
+// with one of six weight patterns of the filter set, chosen by the level
+// mirrored about mid tone and by whether the pixel took the minority outcome.
+//
+// One error row serves both lines: cells of columns not yet reached hold the
+// current line's error, cells behind the pixel receive the next line's. The
+// near taps (same line +1, +2; next line -2 .. +1) travel in six running
+// values so that a cell is never overwritten while it still holds
+// current-line error; far taps go straight into the row. At the end of the
+// area the running next-line values of columns P - 2 .. P are stored and the
+// rest (column P + 1's next-line share, the current-line shares of +1, +2)
+// is dropped.
+//
+// Every output byte the area touches is written whole: pixels before x in
+// the first byte and from x + w on in the last are 0. The pixels before x in
+// the first byte use up their matrix thresholds without being processed.
+#ifndef QZ_HALFTONE_BINARIZE_JFKHYBRIDEDKERNEL_H
+#define QZ_HALFTONE_BINARIZE_JFKHYBRIDEDKERNEL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "halftone/binarize/JFKDitherKernel.h"
+#include "halftone/binarize/JFKDitherWalk.h"
+#include "halftone/binarize/JFKHybridEDTables.h"
+
+#define QZ_HYBRID_INLINE inline __attribute__((always_inline))
+
+// W/32 of e as the sum of the right shifts that make up W.
+template <int W>
+QZ_HYBRID_INLINE int32_t JFKHybridEDShare(int32_t e) {
+  int32_t r = 0;
+  if constexpr ((W & 8) != 0) r += e >> 2;
+  if constexpr ((W & 4) != 0) r += e >> 3;
+  if constexpr ((W & 2) != 0) r += e >> 4;
+  if constexpr ((W & 1) != 0) r += e >> 5;
+  return r;
+}
+
+// Weight pattern from the mirrored level (L <= 0 only for values above full
+// scale) and the minority flag f.
+QZ_HYBRID_INLINE int JFKHybridEDPatternOf(int32_t mirrored, bool f) {
+  if (mirrored <= 0) return 0;
+  if (mirrored >= 577) return 4;
+  if (!f) return 5;
+  if (mirrored <= 128) return 1;
+  return mirrored <= 320 ? 2 : 3;
+}
+
+// The running values of the row walk (see above).
+struct JFKHybridEDRun {
+  int32_t a;   // error arriving at c
+  int32_t b;   // error arriving at c + 1
+  int32_t n3;  // finished next-line value of c - 3
+  int32_t n2, n1, n0;  // partial next-line values of c - 2, c - 1, c
+};
+
+template <JFKHybridEDFilter F, int P>
+QZ_HYBRID_INLINE void JFKHybridEDSpread(int32_t* cell, int32_t e, int32_t ahead2, JFKHybridEDRun& r) {
+  constexpr const JFKHybridEDPattern& pat = kHybridEDFilterSets[F][P];
+  cell[-3] = r.n3 + JFKHybridEDShare<pat.Next(-3)>(e);
+  // Far next-line taps -4 .. -15, far same-line taps +3 .. +15.
+  [&]<int... I>(std::integer_sequence<int, I...>) {
+    ((pat.Next(-4 - I) != 0 ? void(cell[-4 - I] += JFKHybridEDShare<pat.Next(-4 - I)>(e)) : void()), ...);
+  }(std::make_integer_sequence<int, kHybridEDMaxReach - 3>{});
+  [&]<int... I>(std::integer_sequence<int, I...>) {
+    ((pat.Same(3 + I) != 0 ? void(cell[3 + I] += JFKHybridEDShare<pat.Same(3 + I)>(e)) : void()), ...);
+  }(std::make_integer_sequence<int, kHybridEDMaxReach - 2>{});
+  r.n3 = r.n2 + JFKHybridEDShare<pat.Next(-2)>(e);
+  r.n2 = r.n1 + JFKHybridEDShare<pat.Next(-1)>(e);
+  r.n1 = r.n0 + JFKHybridEDShare<pat.Next(0)>(e);
+  r.n0 = JFKHybridEDShare<pat.Next(1)>(e);
+  r.a = r.b + JFKHybridEDShare<pat.Same(1)>(e);
+  r.b = ahead2 + JFKHybridEDShare<pat.Same(2)>(e);
+}
+
+// The line's constant inputs.
+struct JFKHybridEDLineArgs {
+  const uint8_t* ink;
+  int32_t* err;           // column 0
+  const uint32_t* sml;    // intent-0 values
+  const int32_t* thresh;  // T1, then T2
+};
+
+// One pixel: decides, counts into n[code] and spreads; returns the code.
+// DotKey (2 bits only): index of the diffused cumulative value, the smallest
+// code produced being DotKey + 1.
+template <int Bits, int DotKey, JFKHybridEDFilter F>
+QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, ptrdiff_t c, uint32_t stored,
+                                           JFKHybridEDRun& r, uint32_t* n) {
+  int32_t* cell = in.err + c;
+  const int32_t ahead2 = cell[2];
+  const uint32_t tone = in.ink[c];
+  constexpr uint32_t m = Bits == 1 ? 1 : DotKey + 1;
+  uint32_t s;
+  uint32_t count;  // matrix count: how many sizes the matrix would place
+  if constexpr (Bits == 1) {
+    s = in.sml[tone];
+    count = JFKDitherPass(stored, s);
+  } else {
+    const uint32_t* v = in.sml + size_t{tone} * 3;
+    s = v[DotKey];
+    count = tone == 0 ? 0 : JFKDitherPass(stored, v[0]) + JFKDitherPass(stored, v[1]) + JFKDitherPass(stored, v[2]);
+  }
+  // Values past the SML range (never produced) are held at 4095, and the
+  // index at 255, so no table is read outside.
+  const int32_t sc = static_cast<int32_t>(s < 4095u ? s : 4095u);
+  int32_t level = sc > 7 ? 4 * sc : 0;
+  int32_t idx = (level + 32) >> 6;
+  idx = idx < 255 ? idx : 255;
+  int32_t v = level + r.a;
+  uint32_t code;
+  if (count > m) {
+    code = count;
+  } else {
+    code = v > in.thresh[idx + (count == m ? 256 : 0)] ? m : 0;
+  }
+  bool f = code != 0;
+  if (f) v -= kHybridEDFullScale;
+  n[code] += 1;
+  if (level > 8191) {
+    level = kHybridEDFullScale - level;
+    f = !f;
+  }
+  switch (JFKHybridEDPatternOf(level, f)) {
+    case 0: JFKHybridEDSpread<F, 0>(cell, v, ahead2, r); break;
+    case 1: JFKHybridEDSpread<F, 1>(cell, v, ahead2, r); break;
+    case 2: JFKHybridEDSpread<F, 2>(cell, v, ahead2, r); break;
+    case 3: JFKHybridEDSpread<F, 3>(cell, v, ahead2, r); break;
+    case 4: JFKHybridEDSpread<F, 4>(cell, v, ahead2, r); break;
+    default: JFKHybridEDSpread<F, 5>(cell, v, ahead2, r); break;
+  }
+  return code;
+}
+
+// Binarises [x, x + w) of one line. The caller keeps: x >= 0, the ink line
+// and the output line cover every touched byte, the error row has 30 margin
+// cells on both sides of the area, the SML values cover every tone read.
+// w <= 0 or x < 0 returns at once touching nothing.
+template <int Bits, int DotKey, JFKHybridEDFilter F>
+void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs& in,
+                     const JFKDitherMatrixView& matrix, uint32_t xo, uint32_t yo, int32_t x, int32_t w,
+                     uint32_t line) {
+  static_assert(Bits == 1 || Bits == 2);
+  static_assert(Bits == 2 ? (DotKey >= 0 && DotKey <= 2) : DotKey == 0);
+  constexpr uint32_t perByte = 8 / Bits;
+  constexpr uint32_t groups = perByte / 4;
+  if (w <= 0 || x < 0) return;
+
+  const uint64_t first = static_cast<uint32_t>(x);
+  const uint64_t end = first + static_cast<uint32_t>(w);
+  const uint64_t b0 = first / perByte;
+  const uint64_t bLast = (end - 1) / perByte;
+  JFKDitherWalk walk = JFKDitherWalk::Start(matrix, xo, yo, line, static_cast<uint32_t>(b0 * perByte));
+  JFKHybridEDRun r{in.err[first], in.err[first + 1], 0, 0, 0, 0};
+  uint32_t n[4] = {0, 0, 0, 0};
+
+  // One output byte: pixels lo..hi-1 of it processed, the rest 0.
+  auto byte = [&](uint64_t b, uint32_t lo, uint32_t hi) __attribute__((always_inline)) {
+    uint16_t t[perByte];
+    for (uint32_t g = 0; g < groups; ++g) {
+      const uint16_t* grp = walk.Group();
+      for (uint32_t i = 0; i < 4; ++i) t[g * 4 + i] = grp[i];
+      walk.Advance();
+    }
+    uint32_t bits = 0;
+    const ptrdiff_t base = static_cast<ptrdiff_t>(b * perByte);
+    for (uint32_t j = lo; j < hi; ++j) {
+      const uint32_t code = JFKHybridEDPixel<Bits, DotKey, F>(in, base + j, t[j], r, n);
+      bits |= code << (8 - Bits * (j + 1));
+    }
+    out[b] = static_cast<uint8_t>(bits);
+  };
+
+  const uint32_t lo0 = static_cast<uint32_t>(first % perByte);
+  const uint32_t hiLast = static_cast<uint32_t>((end - 1) % perByte) + 1;
+  if (b0 == bLast) {
+    byte(b0, lo0, hiLast);
+  } else {
+    byte(b0, lo0, perByte);
+    for (uint64_t b = b0 + 1; b < bLast; ++b) byte(b, 0, perByte);
+    byte(bLast, 0, hiLast);
+  }
+  const ptrdiff_t last = static_cast<ptrdiff_t>(end - 1);
+  in.err[last - 2] = r.n3;
+  in.err[last - 1] = r.n2;
+  in.err[last] = r.n1;
+
+  counters[1] += n[1];
+  if constexpr (Bits == 2) {
+    counters[2] += n[2];
+    counters[3] += n[3];
+  }
+}
+
+#endif

@@ -35,6 +35,7 @@ struct JFKHybridEDCtrl {
   int32_t thresh[512];  // T1[256] followed by T2[256]
   JFKHybridEDKernel kernel;
   int32_t lastLine;  // -1 at creation
+  uint32_t outBits;  // 1 or 2: what the kernel reads of an SML table
 };
 
 // Fills the hybrid slot of every mode-2 colour of the every-colour

@@ -90,6 +90,17 @@ const FilterSet& Filter(const std::string& name) {
   return sets.at(name);
 }
 
+JFKDthSingleInfo InfoOf(const dithertest::Matrix& m) {
+  JFKDthSingleInfo info{};
+  info.width = m.width;
+  info.height = m.height;
+  info.shiftH = m.shiftX;
+  info.shiftV = m.shiftY;
+  info.thresh16 = const_cast<uint16_t*>(m.stored.data());
+  info.stride = m.stride;
+  return info;
+}
+
 void Model(const Line& l, const dithertest::Matrix& m, std::vector<uint8_t>& out, uint32_t* counters,
            std::vector<int32_t>& row) {
   if (l.w <= 0) return;

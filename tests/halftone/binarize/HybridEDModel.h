@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DitherFixture.h"
+#include "halftone/JFKZRAS2DthData.h"
 
 namespace hybridtest {
 
@@ -34,6 +35,9 @@ struct Line {
   std::vector<uint32_t> sml;  // intent-0 values
   const int32_t* thresh = nullptr;  // T1, T2
 };
+
+// The matrix as the kernels are handed it.
+JFKDthSingleInfo InfoOf(const dithertest::Matrix& m);
 
 // Applies the line to out (bytes), counters (indexed by code) and row
 // (column c at index c + 30).

@@ -48,13 +48,7 @@ struct Call {
 };
 
 void RunLine(const Call& c, std::vector<uint8_t>& out, uint32_t* counters, std::vector<int32_t>& row) {
-  JFKDthSingleInfo info{};
-  info.width = c.m->width;
-  info.height = c.m->height;
-  info.shiftH = c.m->shiftX;
-  info.shiftV = c.m->shiftY;
-  info.thresh16 = const_cast<uint16_t*>(c.m->stored.data());
-  info.stride = c.m->stride;
+  const JFKDthSingleInfo info = hybridtest::InfoOf(*c.m);
   const JFKDthOffSingleInfo off{c.xo, c.yo};
   const uint32_t* pair[2] = {c.sml->data(), nullptr};
   c.kernel(out.data(), counters, c.ink->data(), nullptr, row.data() + 30, pair, &info, &off, c.thresh, c.x, c.w,

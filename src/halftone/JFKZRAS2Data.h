@@ -93,6 +93,10 @@ JFKZRAS2Data* JFKCreateZRAS2DataFromNeeds(const JFKResReadController* ctrl,
                                           const _JFK_CALLBACK_FUNC* callbacks,
                                           const JFKClrMgr* clr, JFKMemMgr* mem, const char* mode);
 
+// Frees every data set of the set and the set: 0, 1 for null, or the first
+// failing deletion's code (the rest are still freed).
+uint32_t JFKDeleteZRAS2Data(JFKZRAS2Data* set, JFKMemMgr* mem);
+
 // 1 when the intent's second SML manager exists and its SML data differ
 // from the first's in a colour's tone count, dot count or dot weights; 0
 // when there is none or they agree; 1 for a bad argument.

@@ -15,19 +15,6 @@
 
 namespace {
 
-// Frees what a failed build made; every block also goes with the memory
-// manager, so this only returns the memory early.
-void Discard(JFKZRAS2Data* set, JFKMemMgr* mem) {
-  for (int i = 0; i < 2; ++i) {
-    if (set->lutSlc[i] != nullptr) JFKDeleteZRAS2LutSlc(set->lutSlc[i], mem);
-    if (set->smlDataMgr[i] != nullptr) JFKDeleteZRAS2SmlDataMgr(set->smlDataMgr[i], mem);
-    if (set->smlDataMgr2[i] != nullptr) JFKDeleteZRAS2SmlDataMgr(set->smlDataMgr2[i], mem);
-    if (set->dthDataMgr[i] != nullptr) JFKDeleteZRAS2DthDataMgr(set->dthDataMgr[i], mem);
-  }
-  if (set->userLut != nullptr) JFKFreeMem(mem, set->userLut);
-  JFKFreeMem(mem, set);
-}
-
 bool BuildLuts(JFKZRAS2Data* set, const JFKResReadController* ctrl, uint32_t intents,
                const JFKZRAS2DataNeeds& n, const _JFK_HALFTONE_INFO* ht,
                const _JFK_OPTION_INFO* option, const JFKClrMgr* clr, JFKMemMgr* mem) {
@@ -125,6 +112,21 @@ bool StorePatternDitherUpper(JFKZRAS2Data* set, uint32_t intents, const JFKZRAS2
 
 }  // namespace
 
+uint32_t JFKDeleteZRAS2Data(JFKZRAS2Data* set, JFKMemMgr* mem) {
+  if (set == nullptr) return 1;
+  uint32_t first = 0;
+  auto keep = [&first](uint32_t r) { first = first != 0 ? first : r; };
+  for (int i = 0; i < 2; ++i) {
+    if (set->lutSlc[i] != nullptr) keep(JFKDeleteZRAS2LutSlc(set->lutSlc[i], mem));
+    if (set->smlDataMgr[i] != nullptr) keep(JFKDeleteZRAS2SmlDataMgr(set->smlDataMgr[i], mem));
+    if (set->smlDataMgr2[i] != nullptr) keep(JFKDeleteZRAS2SmlDataMgr(set->smlDataMgr2[i], mem));
+    if (set->dthDataMgr[i] != nullptr) keep(JFKDeleteZRAS2DthDataMgr(set->dthDataMgr[i], mem));
+  }
+  if (set->userLut != nullptr) keep(JFKFreeMem(mem, set->userLut));
+  keep(JFKFreeMem(mem, set));
+  return first;
+}
+
 JFKZRAS2Data* JFKCreateZRAS2DataFromNeeds(const JFKResReadController* ctrl,
                                           const JFKZRAS2DataNeeds* needs,
                                           const _JFK_HALFTONE_INFO* ht,
@@ -147,7 +149,7 @@ JFKZRAS2Data* JFKCreateZRAS2DataFromNeeds(const JFKResReadController* ctrl,
       // No UBEC data manager exists in this system.
       needs->needUbec == 0 && StorePatternDitherUpper(set, intents, *needs, clr, mem);
   if (ok) return set;
-  Discard(set, mem);
+  JFKDeleteZRAS2Data(set, mem);
   return nullptr;
 }
 

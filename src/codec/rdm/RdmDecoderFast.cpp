@@ -8,8 +8,8 @@
 //   cannot fire and are skipped.
 // - Matches of distance 8 or more are copied in 8- or 16-byte moves that
 //   stay inside the match.
-// - The code rebuild sorts packed count/symbol words by insertion with the
-//   reference's gap sequence, which gives its exact order (ties included).
+// - The code rebuild gives the exact order of the reference's Shell sort
+//   (ties included): its wide-gap passes by ranks, the rest by insertion.
 #include <algorithm>
 #include <cstring>
 
@@ -133,14 +133,52 @@ constexpr MatchClasses kMatchClasses = [] {
   return t;
 }();
 
-// The reference's Shell sort (gaps 196 ... 1, strict comparison) as
-// insertion by shifting on words count << 16 | symbol: the same moves, so
-// the same order of equal counts.
+// One pass of the reference's Shell sort on a wide gap, where insertion
+// moves are many and unpredictable. Inserting with a strict comparison is a
+// stable sort of each chain (positions c, c + gap, ...) by count, largest
+// first, so an item's place in its chain is its rank: the chain items with
+// a larger count, plus those with the same count before it. The ranks are
+// counted for all chains at once (one lane per chain, which the compiler
+// vectorises); chain slots past the end hold count 0 and are never placed.
+template <int kGap>
+void RankPass(uint32_t* v) {
+  constexpr int kLength = (kRdmSymbolCount + kGap - 1) / kGap;
+  int32_t count[kLength][kGap];
+  int32_t rank[kLength][kGap] = {};
+  for (int k = 0; k < kLength; ++k)
+    for (int c = 0; c < kGap; ++c) {
+      const int i = k * kGap + c;
+      count[k][c] = i < kRdmSymbolCount ? static_cast<int32_t>(v[i] >> 16) : 0;
+    }
+  for (int k = 0; k < kLength; ++k)
+    for (int j = 0; j < kLength; ++j) {
+      if (j < k)
+        for (int c = 0; c < kGap; ++c) rank[k][c] += count[j][c] >= count[k][c];
+      else if (j > k)
+        for (int c = 0; c < kGap; ++c) rank[k][c] += count[j][c] > count[k][c];
+    }
+  uint32_t item[kLength * kGap];
+  std::memcpy(item, v, sizeof(uint32_t) * kRdmSymbolCount);
+  for (int k = 0; k < kLength; ++k)
+    for (int c = 0; c < kGap; ++c) {
+      const int i = k * kGap + c;
+      if (i < kRdmSymbolCount) v[rank[k][c] * kGap + c] = item[i];
+    }
+}
+
+// The reference's Shell sort (gaps 196 ... 1, strict comparison) on words
+// count << 16 | symbol, giving its exact order (ties included): the wide
+// gaps by ranks, the narrow ones, where the array is nearly sorted, by
+// insertion with the reference's moves.
 void SortByCountFast(RdmCodeModel& m) {
-  static constexpr int kGaps[] = {196, 98, 49, 24, 12, 6, 3, 1};
+  static constexpr int kNarrowGaps[] = {12, 6, 3, 1};
   uint32_t v[kRdmSymbolCount];
   for (int i = 0; i < kRdmSymbolCount; ++i) v[i] = uint32_t{m.count[i]} << 16 | static_cast<uint32_t>(i);
-  for (int gap : kGaps) {
+  RankPass<196>(v);
+  RankPass<98>(v);
+  RankPass<49>(v);
+  RankPass<24>(v);
+  for (int gap : kNarrowGaps) {
     for (int i = gap; i < kRdmSymbolCount; ++i) {
       const uint32_t item = v[i];
       // v[j - gap] has the smaller count exactly when it is below item's
@@ -261,8 +299,19 @@ RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint
   for (;;) {
     // A symbol with both extra-bit fields takes at most 12 + 13 + 7 bits.
     if (in.Available() < 32) in.Refill();
-    const uint16_t entry = m.table[in.Peek12()];
-    const unsigned symbol = entry & 0x1FFu;
+    uint16_t entry = m.table[in.Peek12()];
+    unsigned symbol = entry & 0x1FFu;
+    // Literals far from the output's end, before the zero tail and not the
+    // last symbol before a rebuild: none of the checks below can fire.
+    while (symbol < kRdmEndSymbol && left > 1 && roomEnd - produced >= kRoomForAnySymbol && !in.InTail()) {
+      ++m.count[symbol];
+      --left;
+      in.Skip(entry >> 12);
+      out[produced++] = static_cast<uint8_t>(symbol);
+      if (in.Available() < 32) in.Refill();
+      entry = m.table[in.Peek12()];
+      symbol = entry & 0x1FFu;
+    }
     ++m.count[symbol];
     if (--left == 0) {  // the new code applies from the next symbol on
       RDM_MakecodeFast(m);

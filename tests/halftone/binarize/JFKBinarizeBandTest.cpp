@@ -12,6 +12,7 @@
 #include "halftone/JFKRandNum.h"
 #include "halftone/JFKZRAS2Data.h"
 #include "halftone/JFKZRAS2DthData.h"
+#include "halftone/JFKZRAS2LutGRYX.h"
 #include "halftone/binarize/DitherFixture.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "halftone/binarize/SmlFixture.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kColours = 4;
 constexpr uint32_t kWidth = 16;  // pixels: 4 bytes of 2-bit codes
 constexpr uint8_t kUntouched = 0xA5;
 
@@ -37,12 +37,18 @@ uint16_t Stepped(uint32_t d, uint32_t t) {
 
 class BinarizeBandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clr_ = JFKCreateClrMgr(1, 2, 0, mem_.get());
+  void SetUp() override { Build(1, 1); }
+
+  // Controller, data and intermediate data of an ink set (3 dot sizes, two
+  // bits per pixel, halftone type 3) and colour-convert mode.
+  void Build(uint32_t inkSet, uint32_t cnvMode) {
+    clr_ = JFKCreateClrMgr(inkSet, 2, 0, mem_.get());
     ASSERT_NE(clr_, nullptr);
-    ASSERT_EQ(JFKGetHalftoneColorNum(clr_), kColours);
+    colours_ = JFKGetHalftoneColorNum(clr_);
     std::vector<qztest::SmlColour> colours;
-    for (uint8_t ink : {1, 2, 3, 0}) colours.push_back(smltest::Colour(ink, {10, 30, 70}, Stepped));
+    for (uint32_t o = 0; o < JFKGetOutputColorNum(clr_); ++o) {
+      colours.push_back(smltest::Colour(static_cast<uint8_t>(JFKGetOutputColorCode(clr_, o)), {10, 30, 70}, Stepped));
+    }
     sml_ = std::make_unique<smltest::Manager>(colours, clr_, mem_.get());
     ASSERT_NE(sml_->get(), nullptr);
     std::vector<uint32_t> v(256 * 3);
@@ -62,21 +68,23 @@ class BinarizeBandTest : public ::testing::Test {
     data_.dthDataMgr[0] = &dth_;
 
     _JFK_HALFTONE_INFO ht{};
-    ht.ulInkSetId = 1;
+    ht.ulInkSetId = inkSet;
     ht.ulHalftoneType = 3;
     ht.ulOutputDotCode = 2;
     const int printMode = 0;
-    ctrl_ = JFKCreateBinarizeController(&ht, &printMode, 1, kWidth, 1, clr_, mem_.get());
+    ctrl_ = JFKCreateBinarizeController(&ht, &printMode, cnvMode, kWidth, 1, clr_, mem_.get());
     ASSERT_NE(ctrl_, nullptr);
     ASSERT_EQ(JFKSetBinarizeData(ctrl_, &data_, clr_, mem_.get()), 0u);
     ASSERT_EQ(JFKSetHtSwitchPos(ctrl_, nullptr, 0, mem_.get()), 0u);
     rand_ = JFKCreateRandNum(mem_.get());
     ASSERT_EQ(JFKResetBnrzErrorBuffer(ctrl_, rand_), 0u);
 
-    interm_ = JFKCreateIntermediateData(kColours, kWidth, 1, 0, nullptr, -1, mem_.get());
+    planes_ = JFKGetLutColorNum(clr_);
+    interm_ = JFKCreateIntermediateData(static_cast<int32_t>(planes_), kWidth, 1, 0, nullptr, -1, mem_.get());
     ASSERT_NE(interm_, nullptr);
     ASSERT_EQ(JFKSetWritingArea(interm_, 0, kWidth), 0u);
-    rows_.assign(2 * kColours, std::vector<uint8_t>(kWidth / 4 + 1, kUntouched));
+    rows_.assign(2 * colours_, std::vector<uint8_t>(kWidth / 4 + 1, kUntouched));
+    rowPtr_.clear();
     for (auto& r : rows_) rowPtr_.push_back(r.data());
   }
 
@@ -113,33 +121,34 @@ class BinarizeBandTest : public ::testing::Test {
   JFKBnrzCtrl* ctrl_ = nullptr;
   JFKRandNum* rand_ = nullptr;
   JFKIntermediateData* interm_ = nullptr;
+  uint32_t colours_ = 0, planes_ = 0;
   std::vector<std::vector<uint8_t>> rows_;
   std::vector<uint8_t*> rowPtr_;
 };
 
 TEST_F(BinarizeBandTest, TwoLineBandWritesRowsInOrderAndCounts) {
   // Plane p gets code p on line 0 and p + 1 (mod 4) on line 1.
-  for (uint32_t p = 0; p < kColours; ++p) {
+  for (uint32_t p = 0; p < colours_; ++p) {
     Fill(p, 0, p);
     Fill(p, 1, (p + 1) % 4);
   }
   int32_t anyDot = 7;
   ASSERT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), &anyDot, 2, 0, nullptr), 0u);
   EXPECT_EQ(anyDot, 1);
-  std::vector<uint64_t> want(3 * kColours, 0);
+  std::vector<uint64_t> want(3 * colours_, 0);
   for (uint32_t l = 0; l < 2; ++l) {
-    for (uint32_t i = 0; i < kColours; ++i) {
+    for (uint32_t i = 0; i < colours_; ++i) {
       const uint32_t code = (Plane(i) + l) % 4;
-      EXPECT_EQ(rows_[l * kColours + i], Row(code)) << l << " " << i;
+      EXPECT_EQ(rows_[l * colours_ + i], Row(code)) << l << " " << i;
       if (code != 0) want[3 * i + code - 1] += kWidth;
     }
   }
   EXPECT_EQ(ReadOut(), want);
-  EXPECT_EQ(ReadOut(), std::vector<uint64_t>(3 * kColours, 0));  // cleared
+  EXPECT_EQ(ReadOut(), std::vector<uint64_t>(3 * colours_, 0));  // cleared
 }
 
 TEST_F(BinarizeBandTest, RefusedBandsTouchNothing) {
-  for (uint32_t p = 0; p < kColours; ++p) Fill(p, 0, 3);
+  for (uint32_t p = 0; p < colours_; ++p) Fill(p, 0, 3);
   const auto before = rows_;
   int32_t anyDot = 7;
   for (uint32_t lines : {0u, 3u}) {
@@ -152,19 +161,19 @@ TEST_F(BinarizeBandTest, RefusedBandsTouchNothing) {
   EXPECT_EQ(JFKBinarize(nullptr, interm_, rand_, rowPtr_.data(), &anyDot, 1, 0, nullptr), 1u);
   EXPECT_EQ(rows_, before);
   EXPECT_EQ(anyDot, 7);
-  EXPECT_EQ(ReadOut(), std::vector<uint64_t>(3 * kColours, 0));
+  EXPECT_EQ(ReadOut(), std::vector<uint64_t>(3 * colours_, 0));
 }
 
 TEST_F(BinarizeBandTest, SwitchedOffPlaneKeepsItsRowAndCounts) {
-  for (uint32_t p = 0; p < kColours; ++p) Fill(p, 0, 2);
+  for (uint32_t p = 0; p < colours_; ++p) Fill(p, 0, 2);
   // Plane of halftone colour 1 switched off for the line.
-  std::vector<const void*> planes(kColours, &kToneOfCode);
+  std::vector<const void*> planes(colours_, &kToneOfCode);
   planes[Plane(1)] = nullptr;
   ASSERT_EQ(JFKSetValidInput(interm_, planes.data(), 1), 0u);
   int32_t anyDot = 0;
   ASSERT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), &anyDot, 1, 5, nullptr), 0u);
-  std::vector<uint64_t> want(3 * kColours, 0);
-  for (uint32_t i = 0; i < kColours; ++i) {
+  std::vector<uint64_t> want(3 * colours_, 0);
+  for (uint32_t i = 0; i < colours_; ++i) {
     EXPECT_EQ(rows_[i], i == 1 ? std::vector<uint8_t>(kWidth / 4 + 1, kUntouched) : Row(2)) << i;
     if (i != 1) want[3 * i + 1] = kWidth;
   }
@@ -172,13 +181,13 @@ TEST_F(BinarizeBandTest, SwitchedOffPlaneKeepsItsRowAndCounts) {
 }
 
 TEST_F(BinarizeBandTest, AnyDotFlag) {
-  for (uint32_t p = 0; p < kColours; ++p) Fill(p, 0, 0);
+  for (uint32_t p = 0; p < colours_; ++p) Fill(p, 0, 0);
   int32_t anyDot = 7;
   ASSERT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), &anyDot, 1, 0, nullptr), 0u);
   EXPECT_EQ(anyDot, 0);
   EXPECT_EQ(rows_[0], Row(0));
   // One dot in the last colour is enough.
-  uint8_t* ink = JFKGetInkQuantityBuf(interm_, static_cast<int32_t>(Plane(kColours - 1)), 0);
+  uint8_t* ink = JFKGetInkQuantityBuf(interm_, static_cast<int32_t>(Plane(colours_ - 1)), 0);
   ink[kWidth - 1] = kToneOfCode[1];
   ASSERT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), &anyDot, 1, 1, nullptr), 0u);
   EXPECT_EQ(anyDot, 1);
@@ -186,7 +195,7 @@ TEST_F(BinarizeBandTest, AnyDotFlag) {
 }
 
 TEST_F(BinarizeBandTest, CountsCarryPastThirtyTwoBits) {
-  for (uint32_t p = 0; p < kColours; ++p) Fill(p, 0, 1);
+  for (uint32_t p = 0; p < colours_; ++p) Fill(p, 0, 1);
   ctrl_->evrClr->countDot->count[0][0] = 0xFFFFFFFFull;
   ASSERT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), nullptr, 1, 0, nullptr), 0u);
   EXPECT_EQ(ReadOut()[0], 0xFFFFFFFFull + kWidth);
@@ -259,6 +268,49 @@ TEST_F(BinarizeBandTest, BindingRefusesDataTheKernelsCannotIndex) {
   JFKBnrzCtrl* oneBit = JFKCreateBinarizeController(&ht, &printMode, 1, kWidth, 1, clr_, mem_.get());
   ASSERT_NE(oneBit, nullptr);
   EXPECT_EQ(JFKSetBinarizeData(oneBit, &data_, clr_, mem_.get()), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// GRYX LUT mode: every halftone colour reads ink plane 0. The monochrome
+// LUT here maps each tone to itself, so the merged tables equal the others.
+TEST_F(BinarizeBandTest, GryxLutModeReadsPlaneZero) {
+  Build(1, 4);
+  JFKSmlTable gryx[12] = {};
+  std::vector<std::vector<uint32_t>> rates(12);
+  const JFKSmlTable* org = JFKGetSDMOrgSmlTable(sml_->get());
+  for (uint32_t o = 0; o < JFKGetOutputColorNum(clr_); ++o) {
+    gryx[o] = org[o];
+    rates[o].assign(uint64_t{org[o].toneNum} * org[o].dotNum, 0);
+    gryx[o].rate = rates[o].data();
+  }
+  sml_->get()->gryx = gryx;
+  std::vector<uint32_t> lutValues(256 * planes_);
+  for (uint32_t t = 0; t < 256; ++t) {
+    for (uint32_t p = 0; p < planes_; ++p) lutValues[t * planes_ + p] = t << 8;
+  }
+  const JFKZRAS2LutGRYXData lut{lutValues.data(), 256};
+  Fill(0, 0, 3);
+  for (uint32_t p = 1; p < planes_; ++p) Fill(p, 0, 1);
+  ASSERT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), nullptr, 1, 0, &lut), 0u);
+  for (uint32_t i = 0; i < colours_; ++i) EXPECT_EQ(rows_[i], Row(3)) << i;
+}
+
+// Ink set 26 has an output (code 18) without a LUT plane: its index lies past
+// the LUT colour count but within the output colours, so the band succeeds
+// and that colour's row stays as it was.
+TEST_F(BinarizeBandTest, OutputWithoutLutPlaneKeepsItsRow) {
+  Build(26, 1);
+  ASSERT_EQ(colours_, 5u);
+  ASSERT_EQ(planes_, 4u);
+  for (uint32_t p = 0; p < planes_; ++p) Fill(p, 0, 2);
+  ASSERT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), nullptr, 1, 0, nullptr), 0u);
+  for (uint32_t i = 0; i < colours_; ++i) {
+    const bool noPlane = JFKGetLutColorOrder(clr_, static_cast<uint32_t>(JFKGetHalftoneColorCode(clr_, i))) < 0;
+    EXPECT_EQ(rows_[i], noPlane ? std::vector<uint8_t>(kWidth / 4 + 1, kUntouched) : Row(2)) << i;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "command/MWCmd_ZRAS2.h"
 #include "command/MWCmd_ZRAS3.h"
 #include "command/MWCmd_ZRPAGE.h"
+#include "halftone/IntentX.h"
 #include "halftone/JFKDLL.h"
 #include <memory>
 
@@ -35,9 +36,12 @@ CMWOutput* MakeOutputModule(tagIRACINITSTRUCT* init)
     return out;
 }
 
-CHalftone* MakePageObject(tagHTINITSTRUCT*, JobRoute, uint32_t, uint32_t)
+// The raster route's page object; the page-image form is not in the library
+// yet.
+CHalftone* MakePageObject(tagHTINITSTRUCT* init, JobRoute route, uint32_t, uint32_t)
 {
-    throw JFKBinding::kBindError;
+    if (route == JOB_ROUTE_PAGE_IMAGE) throw JFKBinding::kBindError;
+    return new CIntentX(init);
 }
 
 CEncodeBuffer* MakeEncodeBuffer(EncodeBufferKind kind, CTolvaSpooler* spooler, CZRAS3V1* templates,

@@ -20,13 +20,15 @@ int ThrownInt(F f)
 }
 
 // Without the engines, the library's own makers fail with the binding code
-// of the engine that is missing.
+// of the engine that is missing. The raster page object is built, and
+// refuses a block without geometry as an illegal parameter.
 TEST(JobMakers, DefaultsOfMissingEnginesThrowTheirBindingCodes)
 {
     tagJOBMAKERS m = DefaultJobMakers();
     tagHTINITSTRUCT ht{};
     EXPECT_EQ(ThrownInt([&] { delete m.EngineBinder("jfk"); }), -206);
-    EXPECT_EQ(ThrownInt([&] { delete m.PageObject(&ht, JOB_ROUTE_RASTER, 0, 0); }), -206);
+    EXPECT_EQ(ThrownInt([&] { delete m.PageObject(&ht, JOB_ROUTE_PAGE_IMAGE, 0, 0); }), -206);
+    EXPECT_EQ(ThrownInt([&] { delete m.PageObject(&ht, JOB_ROUTE_RASTER, 0, 0); }), -204);
 }
 
 // The pass engine is linked in: its binder binds, and the output module

@@ -1,0 +1,327 @@
+// Hybrid-parallel halftoning (halftone type 6): within one band call the
+// calling thread converts colour into a ring of 64 ink lines with the main
+// engine instance, one worker per ink halftones its plane with its own
+// instance into a ring of 64 output lines, and the calling thread sends the
+// finished lines in order. Both sides block on one condition variable until
+// the other side reports progress.
+//
+// Ring slots count the band's output lines after its blank prefix (blank
+// lines in front of the page's first produced line while the SP option
+// holds, which are never sent). The calling thread writes units: a group of
+// up to G ink lines converted together, or the V blank lines of one source
+// line; each unit is halftoned and sent as one piece, so the output calls are
+// those of the serial walk.
+#include <algorithm>
+#include <cstring>
+
+#include "halftone/IntentX.h"
+#include "job/TolvaBuffer.h"
+#include "platform/ThreadShim.h"
+
+namespace {
+
+constexpr uint32_t kRing = 64;
+constexpr int kAbortCode = -3004;
+
+struct Lock {
+    explicit Lock(pthread_mutex_t* m) : m_(m) { ht_cs_enter(m_); }
+    ~Lock() { ht_cs_leave(m_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    pthread_mutex_t* m_;
+};
+
+bool IsDirectInk(uint32_t format)
+{
+    return format >= 101 && format <= 112;
+}
+
+}  // namespace
+
+int CIntentX::BeginWorker(CTHREAD_STRUCT_tag* thread)
+{
+    return ht_begin_thread(thread);
+}
+
+void CIntentX::HybridSignal()
+{
+    ++m_gen;
+    pthread_cond_broadcast(&m_cond);
+}
+
+// Called with the mutex held: waits until the shared state has changed since
+// the caller saw generation seen.
+void CIntentX::HybridWait(uint64_t seen)
+{
+    while (seen == m_gen) pthread_cond_wait(&m_cond, &m_mutex);
+}
+
+// Called with the mutex held: n more slots fit behind the slowest worker and
+// the output position.
+bool CIntentX::HybridRoom(uint32_t n)
+{
+    uint32_t low = m_outPos;
+    for (int c = 0; c < m_nExtraHandles; ++c) low = std::min(low, m_progress[c]);
+    return m_head + n <= low + kRing;
+}
+
+void CIntentX::ThreadFuncDoJFKHTbyEachColorChannel(void* arg)
+{
+    const auto* a = static_cast<tagHTWORKERARG*>(arg);
+    const int rc = a->page->HybridWorker(*a);
+    if (rc != 0) {
+        Lock lock(&a->page->m_mutex);
+        if (a->page->m_workerError == 0) a->page->m_workerError = rc;
+        a->page->m_abort = true;
+        a->page->HybridSignal();
+    }
+}
+
+int CIntentX::HybridWorker(const tagHTWORKERARG& a)
+{
+    const int c = a.channel;
+    const int t = m_nExtraHandles;
+    const int colours = m_nOutColors;
+    const bool direct = IsDirectInk(m_ulInputFormat);
+    const uint32_t v = std::max(m_pBuf->GetVRatio(), 1u);
+    std::vector<uint8_t*> in(size_t{m_ulLineGroup} * static_cast<size_t>(t));
+    std::vector<uint8_t*> out(size_t{m_ulLineGroup} * static_cast<size_t>(colours), nullptr);
+    uint32_t p = 0;
+    for (;;) {
+        uint32_t unit = 0, prefix = 0;
+        bool ink = false;
+        {
+            Lock lock(&m_mutex);
+            for (;;) {
+                if (m_progress[c] != p) {
+                    m_progress[c] = p;
+                    HybridSignal();
+                }
+                prefix = m_prefix;
+                if (m_abort || p + prefix >= a.lines) return 0;
+                if (m_head > p) {
+                    unit = m_unit[p % kRing];
+                    ink = m_flag[p % kRing] != 0;
+                    // A unit is written whole; the output ring must have room for it.
+                    if (!ink || p + unit <= m_outPos + kRing) break;
+                }
+                HybridWait(m_gen);
+            }
+        }
+        if (ink) {
+            for (uint32_t i = 0; i < unit; ++i) {
+                const uint32_t s = (p + i) % kRing;
+                uint8_t** pi = &in[size_t{i} * static_cast<size_t>(t)];
+                if (direct) {
+                    // Direct ink input: the band's own rows, channel bytes interleaved.
+                    const int y = static_cast<int>((prefix + p + i) / v) * m_iDotScale;
+                    uint8_t* row = RowAt(m_bmp, y);
+                    for (int ch = 0; ch < t; ++ch) pi[ch] = row + ch;
+                } else {
+                    uint8_t* slot = m_inkRing.data() + size_t{s} * t * m_ringW;
+                    for (int ch = 0; ch < t; ++ch) pi[ch] = slot + size_t(ch) * m_ringW;
+                }
+                out[size_t{i} * colours + c] =
+                    m_outRing.data() + (size_t{s} * colours + static_cast<size_t>(c)) * m_ringS;
+            }
+            const int rc = CallJFKHalftoneHT(m_hJFK[c + 1], static_cast<int>(unit), in.data(),
+                                             out.data(), static_cast<int>(a.lineBase + p), a.skip);
+            if (rc != 0) return rc;
+        }
+        p += unit;
+    }
+}
+
+// Sends the complete units from the output position on. final: the calling
+// thread has produced every line and waits only for the workers.
+int CIntentX::OutputToIRAC(uint32_t limit, bool)
+{
+    for (;;) {
+        uint32_t next, unit;
+        bool ink;
+        {
+            Lock lock(&m_mutex);
+            next = m_outPos;
+            if (next >= m_head || next + m_prefix >= limit) return 0;
+            unit = m_unit[next % kRing];
+            ink = m_flag[next % kRing] != 0;
+            if (ink) {
+                for (int c = 0; c < m_nExtraHandles; ++c)
+                    if (m_progress[c] < next + unit) return 0;
+            }
+        }
+        int rc = 0;
+        if (ink) {
+            const size_t colours = static_cast<size_t>(m_nOutColors);
+            for (uint32_t i = 0; i < unit; ++i) {
+                const uint32_t s = (next + i) % kRing;
+                for (size_t c = 0; c < colours; ++c)
+                    m_ringRows[i * colours + c] = m_outRing.data() + (s * colours + c) * m_ringS;
+            }
+            SetBufferForRasterOut(m_ringRows.data(), static_cast<int>(unit), m_nOutColors, m_ringS);
+            rc = RasterOut(m_hJFK[0], unit);
+        } else if (m_ulSPOption == 0 || m_bRasterSent) {
+            rc = EmptyRasterOut(m_hJFK[0], unit);
+        }
+        Lock lock(&m_mutex);
+        m_outPos = next + unit;
+        HybridSignal();
+        if (rc != 0) return rc;
+    }
+}
+
+int CIntentX::ExecBandOutHybridParallel()
+{
+    SetHTPosition(m_window.left, m_window.right);
+    const int t = m_nExtraHandles;
+    if (t < 1) return ExecBandOutNormal();
+    const int k = m_iDotScale;
+    const uint32_t v = std::max(m_pBuf->GetVRatio(), 1u);
+    const uint32_t g = m_ulLineGroup;
+    const uint32_t total = static_cast<uint32_t>((m_bandHeight + k - 1) / k) * v;
+    if (total == 0) return 0;
+    const bool direct = IsDirectInk(m_ulInputFormat);
+
+    // Rings (kept for the next band when large enough).
+    const uint32_t w = ScaledPixels(m_halftone.ulHScale, m_ulWidth);
+    const uint32_t s = m_pBuf->GetLineBytes();
+    try {
+        const size_t inkBytes = direct ? 0 : size_t{kRing} * t * w;
+        if (m_ringW != w || m_inkRing.size() != inkBytes) m_inkRing.assign(inkBytes, 0);
+        const size_t outBytes = size_t{kRing} * m_nOutColors * s;
+        if (m_ringS != s || m_outRing.size() != outBytes) m_outRing.assign(outBytes, 0);
+        m_ringRows.assign(size_t{g} * m_nOutColors, nullptr);
+    } catch (const std::bad_alloc&) {
+        return -4;
+    }
+    m_ringW = w;
+    m_ringS = s;
+
+    m_head = m_outPos = m_prefix = 0;
+    std::fill(std::begin(m_progress), std::end(m_progress), 0u);
+    std::fill(std::begin(m_flag), std::end(m_flag), uint8_t{0});
+    std::fill(std::begin(m_unit), std::end(m_unit), uint8_t{0});
+    m_abort = false;
+    m_workerError = 0;
+    if (ht_cs_init(&m_mutex) != 1) return -4;
+    if (pthread_cond_init(&m_cond, nullptr) != 0) {
+        ht_cs_delete(&m_mutex);
+        return -4;
+    }
+
+    CTHREAD_STRUCT_tag threads[kHtMaxExtraHandles] = {};
+    tagHTWORKERARG args[kHtMaxExtraHandles] = {};
+    int started = 0;
+    int rc = 0;
+    for (int c = 0; c < t; ++c) {
+        args[c] = {c, this, total, m_ulCurLine, m_ulSkip};
+        threads[c].entry = &ThreadFuncDoJFKHTbyEachColorChannel;
+        threads[c].argument = &args[c];
+        if ((rc = BeginWorker(&threads[c])) != 0) break;
+        ++started;
+    }
+
+    // Producing: one output line at a time in source order.
+    uint8_t* rows[2] = {};
+    uint8_t* intent[2] = {};
+    std::vector<uint8_t*> ink(size_t{g} * static_cast<size_t>(t));
+    uint32_t pending = 0;
+    // Writes n slots (ink group or blank lines) once they fit in the rings.
+    auto write = [&](uint32_t n, bool isInk) -> int {
+        for (;;) {
+            uint64_t seen;
+            {
+                Lock lock(&m_mutex);
+                if (m_abort) return kAbortCode;
+                if (HybridRoom(n)) break;
+                seen = m_gen;
+            }
+            if (int e = OutputToIRAC(total, false); e != 0) return e;
+            Lock lock(&m_mutex);
+            if (m_abort) return kAbortCode;
+            if (!HybridRoom(n)) HybridWait(seen);
+        }
+        const uint32_t head = m_head;  // only this thread writes it
+        if (isInk && !direct) {
+            for (uint32_t i = 0; i < n; ++i) {
+                uint8_t* slot = m_inkRing.data() + size_t{(head + i) % kRing} * t * w;
+                for (int c = 0; c < t; ++c) ink[size_t{i} * t + c] = slot + size_t(c) * w;
+            }
+            const int e = CallJFKConvertColor(m_hJFK[0], static_cast<int>(n), rows,
+                                              m_bIntent ? intent : nullptr, ink.data(),
+                                              static_cast<int>(m_ulCurLine + head - m_ulSkip));
+            if (e != 0) return e;
+        }
+        Lock lock(&m_mutex);
+        for (uint32_t i = 0; i < n; ++i) {
+            m_flag[(head + i) % kRing] = isInk ? 1 : 0;
+            m_unit[(head + i) % kRing] = i == 0 ? static_cast<uint8_t>(n) : 0;
+        }
+        m_head = head + n;
+        HybridSignal();
+        return 0;
+    };
+    auto flush = [&]() -> int {
+        const uint32_t n = pending;
+        pending = 0;
+        return write(n, true);
+    };
+
+    for (int y = 0; rc == 0 && y < m_bandHeight; y += k) {
+        if (y < m_window.top || y >= m_window.bottom) {
+            if (pending > 0 && (rc = flush()) != 0) break;
+            if (m_ulSPOption != 0 && !m_bPageProduced) {
+                Lock lock(&m_mutex);
+                m_prefix += v;
+                HybridSignal();
+                continue;
+            }
+            // Blank units of at most 64 lines.
+            for (uint32_t left = v; rc == 0 && left > 0;) {
+                const uint32_t n = std::min(left, kRing);
+                rc = write(n, false);
+                left -= n;
+            }
+            continue;
+        }
+        uint8_t* row = RowAt(m_bmp, y);
+        m_pFormat->Convert(row, static_cast<unsigned>(m_window.right), nullptr);
+        m_bPageProduced = true;
+        for (uint32_t r = 0; rc == 0 && r < v; ++r) {
+            rows[pending] = row;
+            intent[pending] = m_bIntent ? RowAt(m_bmp2, y) : nullptr;
+            if (++pending == g) rc = flush();
+        }
+    }
+    if (rc == 0 && pending > 0) rc = flush();
+    // Drain: send what the workers finish.
+    while (rc == 0 && started == t) {
+        uint64_t seen;
+        {
+            Lock lock(&m_mutex);
+            seen = m_gen;
+        }
+        if ((rc = OutputToIRAC(total, true)) != 0) break;
+        Lock lock(&m_mutex);
+        if (m_abort) {
+            rc = kAbortCode;
+            break;
+        }
+        if (m_prefix + m_outPos >= total) break;
+        HybridWait(seen);
+    }
+    {
+        Lock lock(&m_mutex);
+        if (rc != 0) m_abort = true;
+        HybridSignal();
+    }
+    if (started > 0) {
+        const int j = ht_wait_multi_thread(threads, started);
+        const int c = ht_close_handle(threads, started);
+        if (rc == 0) rc = j != 0 ? j : c;
+    }
+    if (m_workerError != 0 && (rc == 0 || rc == kAbortCode)) rc = m_workerError;
+    pthread_cond_destroy(&m_cond);
+    ht_cs_delete(&m_mutex);
+    return rc;
+}

@@ -1,0 +1,197 @@
+// The hybrid-parallel band path against the serial one: with the stamp
+// engine both must send the same calls with the same rows, whatever the
+// workers' pace; failures end the band with their code and every thread
+// joined.
+#include <gtest/gtest.h>
+
+#include "halftone/IntentX.h"
+#include "support/BandRig.h"
+
+using namespace qztest;
+
+namespace {
+
+struct Shape {
+    int height;  // band lines
+    int v;
+    int planes;
+    uint32_t sp;
+    bool window;  // clip off the first and last row of the first band
+};
+
+// Two bands with a gap: rows y % 5 == 2 carry no ink (but lie in the window).
+std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result = nullptr)
+{
+    StampEngine engine;
+    engine.script.jitter = halftoneType == 6;
+    BandParams p;
+    p.height = static_cast<uint32_t>(2 * s.height + 10);
+    p.vRepeat = s.v;
+    p.planes = s.planes;
+    p.sp = s.sp;
+    p.halftoneType = halftoneType;
+    p.width = 24;
+    BandRig rig(p);
+    CIntentX page(&rig.init);
+    EXPECT_EQ(page.IsHybrid(), halftoneType == 6);
+    EXPECT_EQ(page.StartPage(), 0);
+    TestBand b(24, s.height);
+    for (int y = 0; y < s.height; ++y)
+        if (y % 5 != 2) b.Ink(y);
+    int rc = 0;
+    for (int top : {0, s.height + 3}) {
+        TestBand copy = b;  // rows are converted in place
+        tagBANDBMP bmp = copy.Bmp();
+        const tagRECT band = {0, top, 24, top + s.height};
+        tagRECT clip = {0, 0, 24, s.height};
+        if (s.window && top == 0 && s.height > 2) clip = {2, 1, 20, s.height - 1};
+        if ((rc = page.BandOut(&clip, &bmp, nullptr, &band, nullptr)) != 0) break;
+    }
+    if (result != nullptr) *result = rc;
+    else EXPECT_EQ(rc, 0);
+    return rig.out->calls;
+}
+
+}  // namespace
+
+TEST(IntentXHybrid, SendsWhatTheSerialPathSends)
+{
+    for (int height : {1, 2, 63, 64, 65, 200})
+        for (int v : {1, 2, 3})
+            for (int planes : {1, 4, 12})
+                for (uint32_t sp : {0u, 1u}) {
+                    const Shape s{height, v, planes, sp, true};
+                    const auto serial = RunPage(s, 5);
+                    const auto hybrid = RunPage(s, 6);
+                    ASSERT_FALSE(serial.empty());
+                    EXPECT_TRUE(serial == hybrid)
+                        << "height " << height << " V " << v << " T " << planes << " SP " << sp;
+                }
+}
+
+TEST(IntentXHybrid, EdgeCases)
+{
+    // One line with V = 1: a 1-line raster.
+    {
+        StampEngine engine;
+        BandParams p;
+        p.halftoneType = 6;
+        BandRig rig(p);
+        CIntentX page(&rig.init);
+        ASSERT_EQ(page.StartPage(), 0);
+        TestBand b(16, 1);
+        b.Ink(0);
+        tagBANDBMP bmp = b.Bmp();
+        const tagRECT band = {0, 0, 16, 1};
+        ASSERT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), 0);
+        EXPECT_EQ(rig.out->Sequence(), "R1@0");
+    }
+    // Only blank lines outside the window with SP before anything was sent:
+    // nothing reaches the output module.
+    {
+        StampEngine engine;
+        BandParams p;
+        p.halftoneType = 6;
+        p.sp = 1;
+        p.vRepeat = 3;
+        BandRig rig(p);
+        CIntentX page(&rig.init);
+        ASSERT_EQ(page.StartPage(), 0);
+        TestBand b(16, 70);
+        tagBANDBMP bmp = b.Bmp();
+        const tagRECT band = {0, 0, 16, 70};
+        const tagRECT clip = {0, 0, 16, 0};
+        ASSERT_EQ(page.BandOut(&clip, &bmp, nullptr, &band, nullptr), 0);
+        EXPECT_EQ(rig.out->Sequence(), "");
+    }
+}
+
+TEST(IntentXHybrid, FailuresEndTheBand)
+{
+    {
+        // A worker's failure comes back converted; the others stop.
+        StampEngine engine;
+        engine.script.failHalftoneChannel = 2;
+        engine.script.failHalftoneAfter = 5;
+        BandParams p;
+        p.halftoneType = 6;
+        p.height = 200;
+        BandRig rig(p);
+        CIntentX page(&rig.init);
+        ASSERT_EQ(page.StartPage(), 0);
+        TestBand b(16, 65);
+        for (int y = 0; y < 65; ++y) b.Ink(y);
+        tagBANDBMP bmp = b.Bmp();
+        const tagRECT band = {0, 0, 16, 65};
+        EXPECT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), -3001);
+        EXPECT_LT(rig.out->calls.size(), 33u);
+    }
+    {
+        // The calling thread's conversion fails.
+        StampEngine engine;
+        engine.script.failConvertAfter = 3;
+        BandParams p;
+        p.halftoneType = 6;
+        p.height = 200;
+        BandRig rig(p);
+        CIntentX page(&rig.init);
+        ASSERT_EQ(page.StartPage(), 0);
+        TestBand b(16, 65);
+        for (int y = 0; y < 65; ++y) b.Ink(y);
+        tagBANDBMP bmp = b.Bmp();
+        const tagRECT band = {0, 0, 16, 65};
+        EXPECT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), -3001);
+        EXPECT_LE(rig.out->calls.size(), 3u);
+    }
+    {
+        // The output module refuses a raster.
+        StampEngine engine;
+        BandParams p;
+        p.halftoneType = 6;
+        p.height = 200;
+        BandRig rig(p);
+        rig.out->failRasterAfter = 4;
+        CIntentX page(&rig.init);
+        ASSERT_EQ(page.StartPage(), 0);
+        TestBand b(16, 65);
+        for (int y = 0; y < 65; ++y) b.Ink(y);
+        tagBANDBMP bmp = b.Bmp();
+        const tagRECT band = {0, 0, 16, 65};
+        EXPECT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), -2100);
+        EXPECT_EQ(rig.out->calls.size(), 4u);
+    }
+}
+
+namespace {
+
+// A page object whose third worker cannot be started.
+class ThirdStartFails : public CIntentX {
+public:
+    using CIntentX::CIntentX;
+    int BeginWorker(CTHREAD_STRUCT_tag* thread) override
+    {
+        return ++m_starts == 3 ? kHtThreadError : CIntentX::BeginWorker(thread);
+    }
+
+private:
+    int m_starts = 0;
+};
+
+}  // namespace
+
+TEST(IntentXHybrid, FailedThreadStartJoinsTheStartedWorkers)
+{
+    StampEngine engine;
+    BandParams p;
+    p.halftoneType = 6;
+    p.height = 200;
+    BandRig rig(p);
+    ThirdStartFails page(&rig.init);
+    ASSERT_EQ(page.StartPage(), 0);
+    TestBand b(16, 65);
+    for (int y = 0; y < 65; ++y) b.Ink(y);
+    tagBANDBMP bmp = b.Bmp();
+    const tagRECT band = {0, 0, 16, 65};
+    EXPECT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), kHtThreadError);
+    EXPECT_TRUE(rig.out->calls.empty());
+}

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "halftone/JFKClrMgr.h"
 #include "halftone/JFKIntermediateData.h"
 #include "halftone/JFKMemMgr.h"
 #include "halftone/JFKRandNum.h"
@@ -12,6 +13,7 @@
 #include "halftone/JFKZRAS2SmlData.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "halftone/binarize/JFKHybridEDTables.h"
+#include "halftone/binarize/JFKRuntimeSml.h"
 
 namespace {
 
@@ -111,6 +113,27 @@ JFKHybridEDCtrl* JFKCreateBinarizeHybridED(int32_t, int32_t hRes, int32_t vRes, 
   ctrl->lastLine = -1;
   ctrl->outBits = static_cast<uint32_t>(outBit);
   return ctrl;
+}
+
+uint32_t JFKCreateBinarizeEveryColorHybridED(JFKBnrzEvrClr* evrClr, int32_t inkSet, int32_t hRes, int32_t vRes,
+                                             int32_t cnvMode, uint32_t elementSize, int32_t outBit, int32_t htType,
+                                             JFKIntermediateData* interm, JFKRandNum* rand, JFKMemMgr* mem) {
+  if (evrClr == nullptr) return 1;
+  uint32_t made = 0;
+  for (int i = 0; i < kJFKBnrzMaxColors; ++i) {
+    evrClr->hybrid[i] = nullptr;
+    if (evrClr->mode[i] != kJFKBnrzModeHybridED) continue;
+    const int32_t code = JFKGetHalftoneColorCode(evrClr->clrMgr, static_cast<uint32_t>(i));
+    if (code == -1) continue;
+    JFKSmlTable* sml[4];
+    for (int k = 0; k < 4; ++k) {
+      sml[k] = JFKGetRnrzOrgSmlTable(evrClr->runtimeSml, static_cast<uint32_t>(code), k / 2, k % 2, evrClr->clrMgr);
+    }
+    evrClr->hybrid[i] = JFKCreateBinarizeHybridED(inkSet, hRes, vRes, cnvMode, elementSize, outBit, htType,
+                                                  static_cast<uint32_t>(code), sml, interm, rand, mem);
+    made += evrClr->hybrid[i] != nullptr;
+  }
+  return made != 0 ? 0 : 1;
 }
 
 uint32_t SetHybridEDErrorBuffInitialValue(JFKHybridEDErrorBuff* buff, JFKRandNum* rand, int32_t y) {

@@ -15,6 +15,7 @@
 #include "halftone/JFKZRAS2LutGRYX.h"
 #include "halftone/binarize/DitherFixture.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
+#include "halftone/binarize/JFKHybridED.h"
 #include "halftone/binarize/SmlFixture.h"
 #include "support/JfkMemory.h"
 
@@ -145,6 +146,43 @@ TEST_F(BinarizeBandTest, TwoLineBandWritesRowsInOrderAndCounts) {
   }
   EXPECT_EQ(ReadOut(), want);
   EXPECT_EQ(ReadOut(), std::vector<uint64_t>(3 * colours_, 0));  // cleared
+}
+
+// Halftone types 5 and 6 (hybrid error diffusion, dot key SML): where the
+// matrix places medium and large dots they are placed outright, and tone 85
+// (small dot under the matrix) meets the lower threshold T2, so the rows are
+// those of the dither band; tone 0 never gets a dot from the negative error.
+TEST_F(BinarizeBandTest, HybridTypesRunThroughTheBandDriver) {
+  for (uint32_t type : {5u, 6u}) {
+    _JFK_HALFTONE_INFO ht{};
+    ht.ulInkSetId = 1;
+    ht.ulHalftoneType = type;
+    ht.ulOutputDotCode = 2;
+    ht.ulHRes = 720;
+    ht.ulVRes = 720;
+    const int printMode = 0;
+    JFKBnrzCtrl* ctrl = JFKCreateBinarizeController(&ht, &printMode, 1, kWidth, 1, clr_, mem_.get());
+    ASSERT_NE(ctrl, nullptr);
+    ASSERT_EQ(JFKSetBinarizeData(ctrl, &data_, clr_, mem_.get()), 0u);
+    ASSERT_EQ(JFKSetHybridEDBinarize(ctrl, &ht, 1, 1, clr_, interm_, rand_, mem_.get()), 0u);
+    for (uint32_t i = 0; i < colours_; ++i) {
+      ASSERT_NE(ctrl->evrClr->hybrid[i], nullptr) << i;
+      EXPECT_EQ(ctrl->evrClr->hybrid[i]->kernel, type == 6 ? JFKBinarizeHybridEDIn8BitOut2Bit_1x1_SML
+                                                            : JFKBinarizeHybridEDAllEDOnlyIn8BitOut2Bit_1x1_SML);
+    }
+    ASSERT_EQ(JFKSetHtSwitchPos(ctrl, nullptr, 0, mem_.get()), 0u);
+    ASSERT_EQ(JFKResetBnrzErrorBuffer(ctrl, rand_), 0u);
+    for (uint32_t p = 0; p < colours_; ++p) {
+      Fill(p, 0, p);
+      Fill(p, 1, (p + 1) % 4);
+    }
+    ASSERT_EQ(JFKBinarize(ctrl, interm_, rand_, rowPtr_.data(), nullptr, 2, 0, nullptr), 0u);
+    for (uint32_t l = 0; l < 2; ++l) {
+      for (uint32_t i = 0; i < colours_; ++i) {
+        EXPECT_EQ(rows_[l * colours_ + i], Row((Plane(i) + l) % 4)) << "type " << type << " " << l << " " << i;
+      }
+    }
+  }
 }
 
 TEST_F(BinarizeBandTest, RefusedBandsTouchNothing) {

@@ -223,6 +223,27 @@ uint32_t GetResouceData(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* call
 void FreeSchedule(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* callbacks);
 void MLE_EndPage(MLE_CONTEXT* context);
 
+// Selects the mode record of the mode number, builds the page's schedule
+// and the head table of the current pass, and writes its VPos (225 when
+// that head table cannot be built).
+uint32_t MLE_CreateSchedulingTable(MLE_CONTEXT* context, int32_t mode, uint32_t* vpos);
+// Steps to the next pass: end flag 1 (VPos untouched) once past the last
+// pass; 222 when the next head table cannot be built.
+uint32_t MLE_Next(MLE_CONTEXT* context, uint32_t* vpos, uint8_t* end);
+// Rebuilds the current pass's head table and VPos and primes the nozzle-info
+// block for head 0 (226).
+uint32_t MLE_MakeHeadTable(MLE_CONTEXT* context);
+// Fills the nozzle-info block for the head and colour in the current pass
+// and hands out its address (also when the fill fails).
+uint32_t MLE_GetNozzleInfo(MLE_CONTEXT* context, int32_t head, int32_t colour, MLE_NOZZLE_INFO** out);
+// Rebuilds within a page: kind -1 new page length, 0-2 weave shift (pass
+// index back to 0), 3 auto-bottom end (223).
+uint32_t MLE_ChangeMicroWeaveLogic(MLE_CONTEXT* context, int32_t kind, uint32_t value, uint32_t* vpos);
+// New page length keeping the position `back` passes earlier (260, 261, 262).
+uint32_t MLE_ChangeSpecification(MLE_CONTEXT* context, uint32_t* headTop, uint32_t* vpos, uint32_t length,
+                                 int32_t back);
+uint32_t MLE_ReCreateSchedulingTable(MLE_CONTEXT* context, uint32_t length);
+
 uint8_t MLE_IsLastPass(const MLE_CONTEXT* context);
 uint32_t MLE_GetVPos(const MLE_CONTEXT* context);
 void MLE_SetNotPrintRaster(MLE_CONTEXT* context, int32_t start, int32_t end);

@@ -7,6 +7,7 @@
 
 #include "passengine/Mle.h"
 #include "passengine/MleQueries.h"
+#include "MleFixture.h"
 #include "support/EngineHost.h"
 #include "support/PassEngineResourceBuilder.h"
 
@@ -14,26 +15,7 @@ namespace {
 
 using namespace qztest;
 
-constexpr IRAC_JOB_IDENTITY kId = {1, 1};
-
-// A scheduler over a resource: the resource module, then the scheduler.
-struct Scheduler {
-  EngineHost host;
-  RSC_CONTEXT* rsc = nullptr;
-  MLE_CONTEXT* mle = nullptr;
-  uint32_t rc = 0;
-  Scheduler(const PeResource& r, uint32_t option = 0, long failAt = 0) {
-    host.SetResource(kRscResourceId, BuildPassEngineResource(r));
-    EXPECT_EQ(RSC_Constructor(&rsc, &kId, &host.Engine()), 0u);
-    host.FailAllocation(failAt);
-    rc = MLE_Constructor(&mle, option, &host.Engine(), rsc);
-  }
-  ~Scheduler() {
-    MLE_Destructor(mle);
-    RSC_Destructor(rsc);
-    EXPECT_EQ(host.Live(), 0);
-  }
-};
+using mletest::Scheduler;
 
 PeResource Heads(std::vector<uint16_t> nozzles, std::vector<uint16_t> overlaps) {
   PeResource r = SmallestPageReadyResource();

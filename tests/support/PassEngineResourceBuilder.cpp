@@ -309,6 +309,7 @@ PeResource SmallestPageReadyResource() {
   l.masks = {0};
   l.subMasks = {0};
   m.layers = {l};
+  m.normal = {{8}, {0}, {0}, {0}};  // the weave's feed table: one feed of 8
   r.modes = {m};
   return r;
 }

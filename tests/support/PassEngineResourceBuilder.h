@@ -173,7 +173,8 @@ PeBytes BuildPassEngineSections(const PeResource& r);
 PeBytes CutPassEngineResource(const PeBytes& plain, size_t n);
 
 // One head of 8 nozzles, one colour (code 1), unit and command id 1 at
-// 720 dpi, one mode (kind 0) with one normal layer feeding 8 rasters.
+// 720 dpi, one mode (kind 0) with one normal layer feeding 8 rasters and
+// its normal feed table, so that the scheduler can build a page from it.
 PeResource SmallestPageReadyResource();
 
 // Every section filled, two units, two paper sources, three mode kinds,

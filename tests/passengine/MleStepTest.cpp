@@ -1,0 +1,263 @@
+// The scheduler stepping through whole pages: single-normal-layer modes
+// against a brute-force model, the coverage invariant over a table of
+// synthetic modes, the end of stepping and the schedule's failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+#include "MleWalk.h"
+#include "passengine/Mle.h"
+#include "passengine/MleLayer.h"
+
+namespace {
+
+using namespace mletest;
+using qztest::PeResource;
+
+// Brute force: pass k stands at start - top + the first k feeds; nozzle n
+// of its range prints raster P + n x pitch; passes run while P <= L - 1.
+struct RefMode {
+  const char* what;
+  uint16_t pitch, nozzles;
+  int16_t top;
+  int32_t start;
+  std::vector<uint16_t> feeds;
+  std::vector<std::pair<uint16_t, uint16_t>> ranges;
+};
+
+TEST(MleStep, SingleNormalLayerMatchesTheBruteForceModel) {
+  const RefMode modes[] = {
+      {"pitch 1, one pass per raster", 1, 8, 0, 0, {8}, {{0, 8}}},
+      {"pitch 2 interleave", 2, 7, 7, 0, {7}, {{0, 7}}},
+      {"pitch 4 interleave", 4, 9, 27, 0, {9}, {{0, 9}}},
+      {"uneven feeds", 2, 8, 5, 0, {7, 9}, {{0, 8}, {0, 8}}},
+      {"partial ranges", 3, 10, 4, 0, {3, 5, 4}, {{1, 4}, {0, 6}, {2, 10}}},
+  };
+  for (const RefMode& m : modes) {
+    ModeSpec spec;
+    spec.heads = {m.nozzles};
+    spec.pitch = m.pitch;
+    spec.topOffset = m.top;
+    spec.layers = {Layer(1, m.start, 0, m.feeds, m.ranges)};
+    for (uint32_t length : {1u, 7u, 50u, 333u, 100000u}) {
+      if (length == 100000u && m.pitch != 2) continue;
+      Scheduler s(ModeResource(spec));
+      ASSERT_EQ(s.rc, 0u);
+      const PageWalk w = WalkPage(s, length, 1);
+      ASSERT_EQ(w.rc, 0u) << m.what << " " << length;
+      std::vector<std::set<std::pair<int, int64_t>>> model;
+      std::vector<int64_t> positions;
+      int64_t p = int64_t{m.start} - m.top;
+      for (size_t k = 0; p <= int64_t{length} - 1; ++k) {
+        std::set<std::pair<int, int64_t>> set;
+        const auto& r = m.ranges[k % m.ranges.size()];
+        for (int n = r.first; n < r.second; ++n)
+          if (p + int64_t{n} * m.pitch >= 0 && p + int64_t{n} * m.pitch < length) set.insert({n, p + n * m.pitch});
+        model.push_back(std::move(set));
+        positions.push_back(p);
+        p += m.feeds[k % m.feeds.size()];
+      }
+      const size_t passes = std::max(model.size(), w.passes.size());
+      for (size_t k = 0; k < passes; ++k) {
+        std::set<std::pair<int, int64_t>> got;
+        if (k < w.passes.size())
+          for (const PassPrint& q : w.passes[k].prints) {
+            EXPECT_EQ(q.state, 1);
+            got.insert({q.virtualNozzle, q.raster});
+          }
+        const std::set<std::pair<int, int64_t>> want = k < model.size() ? model[k] : decltype(got){};
+        ASSERT_EQ(got, want) << m.what << " length " << length << " pass " << k;
+        if (k < w.passes.size() && k < positions.size()) {
+          ASSERT_EQ(static_cast<int32_t>(w.passes[k].vpos), positions[k]) << m.what << " pass " << k;
+        }
+      }
+    }
+  }
+}
+
+// What every raster of every colour must get.
+enum class Expect { Once, Pair };
+
+struct Row {
+  const char* what;
+  ModeSpec mode;
+  std::vector<uint32_t> lengths;
+};
+
+// Checks one page: per colour, raster and sub-mask one print (state 1 or 5)
+// or one complementary pair (2 and 3, or 6 and 7) with equal masks; nothing
+// outside the page; VPos never decreasing; passes = the phase counts' sum.
+void CheckCoverage(const Row& row, uint32_t length) {
+  Scheduler s(ModeResource(row.mode));
+  ASSERT_EQ(s.rc, 0u) << row.what;
+  const int colours = static_cast<int>(row.mode.colorOffsets.size());
+  const PageWalk w = WalkPage(s, length, colours);
+  ASSERT_EQ(w.rc, 0u) << row.what << " length " << length;
+  EXPECT_EQ(static_cast<int64_t>(w.passes.size()), w.phaseTotal) << row.what;
+  std::map<std::tuple<int, int64_t, int>, std::vector<const PassPrint*>> byRaster;
+  for (size_t k = 0; k < w.passes.size(); ++k) {
+    if (k > 0) {
+      ASSERT_GE(static_cast<int32_t>(w.passes[k].vpos), static_cast<int32_t>(w.passes[k - 1].vpos)) << k;
+    }
+    for (const PassPrint& q : w.passes[k].prints) {
+      ASSERT_GE(q.raster, 0) << row.what << " pass " << k;
+      ASSERT_LT(q.raster, length) << row.what << " pass " << k;
+      byRaster[{q.colour, q.raster, q.subMask}].push_back(&q);
+    }
+  }
+  for (int c = 0; c < colours; ++c)
+    for (int64_t r = 0; r < length; ++r) {
+      bool any = false;
+      for (auto it = byRaster.lower_bound({c, r, 0}); it != byRaster.end() && std::get<0>(it->first) == c &&
+                                                       std::get<1>(it->first) == r;
+           ++it) {
+        any = true;
+        const auto& v = it->second;
+        const std::string where = std::string(row.what) + " length " + std::to_string(length) + " colour " +
+                                  std::to_string(c) + " raster " + std::to_string(r);
+        if (v.size() == 1) {
+          ASSERT_TRUE(v[0]->state == 1 || v[0]->state == 5) << where << " state " << v[0]->state;
+        } else {
+          ASSERT_EQ(v.size(), 2u) << where;
+          const int a = std::min(v[0]->state, v[1]->state), b = std::max(v[0]->state, v[1]->state);
+          ASSERT_TRUE((a == 2 && b == 3) || (a == 6 && b == 7)) << where << " states " << a << "," << b;
+          ASSERT_EQ(v[0]->mask, v[1]->mask) << where;
+        }
+      }
+      ASSERT_TRUE(any) << row.what << " length " << length << " colour " << c << " raster " << r << " not printed";
+    }
+}
+
+ModeSpec Spec(std::vector<uint16_t> heads, uint16_t pitch, int16_t top, std::vector<qztest::PeLayer> layers) {
+  ModeSpec m;
+  m.heads = std::move(heads);
+  m.pitch = pitch;
+  m.topOffset = top;
+  m.layers = std::move(layers);
+  return m;
+}
+
+std::vector<Row> CoverageRows() {
+  std::vector<Row> rows;
+  rows.push_back({"pitch 1", Spec({8}, 1, 0, {Layer(1, 0, 0, {8}, {{0, 8}})}), {1, 8, 9, 37, 100000}});
+  rows.push_back({"pitch 2", Spec({7}, 2, 7, {Layer(1, 0, 0, {7}, {{0, 7}})}), {1, 5, 14, 15, 200}});
+  rows.push_back({"pitch 4", Spec({9}, 4, 27, {Layer(1, 0, 0, {9}, {{0, 9}})}), {1, 36, 37, 300}});
+  {
+    // Heads of 5 nozzles sharing one: virtual nozzles 0..8; head 1's
+    // overlap window is the shared nozzle 4.
+    ModeSpec m = Spec({5, 5}, 1, 0, {Layer(1, 0, 0, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}})});
+    m.overlaps = {1};
+    rows.push_back({"two heads with an overlap", m, {1, 9, 10, 100}});
+  }
+  // Seven upper passes one raster apart; what later passes print is cleared.
+  rows.push_back({"upper layer", Spec({7}, 2, 0, {Layer(0, 0, 6, {1}, {{0, 7}}), Layer(1, 7, 0, {7}, {{0, 7}})}),
+                  {8, 19, 20, 150}});
+  {
+    ModeSpec m = Spec({7}, 2, 7, {Layer(1, 0, 0, {7}, {{0, 7}})});
+    m.colorOffsets = {0, 4, 9};
+    rows.push_back({"colours with different offsets", m, {1, 13, 60}});
+  }
+  // Two passes per raster: the lower half of each pass shares its rasters
+  // with the upper half of the next under POL mask 5.
+  rows.push_back({"POL, pitch 1",
+                  Spec({8}, 1, 4,
+                       {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}, {0}, {5}),
+                        Layer(4, 0, 0, {4}, {{4, 8}}, {0}, {0}, {5})}),
+                  {1, 4, 5, 77}});
+  rows.push_back({"POL, pitch 2",
+                  Spec({10}, 2, 20,
+                       {Layer(1, 0, 0, {5}, {{0, 10}}), Layer(3, 0, 0, {5}, {{0, 5}}, {0}, {0}, {6}),
+                        Layer(4, 0, 0, {5}, {{5, 10}}, {0}, {0}, {6})}),
+                  {1, 10, 11, 120}});
+  return rows;
+}
+
+TEST(MleStep, EveryRasterIsPrintedExactlyAsTheModeIntends) {
+  for (const Row& row : CoverageRows())
+    for (uint32_t length : row.lengths) CheckCoverage(row, length);
+}
+
+TEST(MleStep, SteppingEndsOnePastTheLastPass) {
+  // The smallest resource: 8 nozzles, pitch 1, feed 8.
+  Scheduler s(qztest::SmallestPageReadyResource());
+  const uint8_t colour[] = {1};
+  ASSERT_EQ(MLE_StartPage(s.mle, 20, 1, colour, 0, nullptr), 0u);
+  uint32_t vpos = 99;
+  ASSERT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), 0u);
+  EXPECT_EQ(vpos, 0u);
+  EXPECT_EQ(s.mle->schedule.phaseCount[2], 3);  // 0, 8, 16
+  uint8_t end = 9;
+  ASSERT_EQ(MLE_Next(s.mle, &vpos, &end), 0u);
+  EXPECT_EQ(end, 0);
+  EXPECT_EQ(vpos, 8u);
+  ASSERT_EQ(MLE_Next(s.mle, &vpos, &end), 0u);
+  EXPECT_EQ(vpos, 16u);
+  EXPECT_EQ(MLE_IsLastPass(s.mle), 1);
+  vpos = 1234;
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_EQ(MLE_Next(s.mle, &vpos, &end), 0u);
+    EXPECT_EQ(end, 1);
+    EXPECT_EQ(vpos, 1234u);
+    EXPECT_EQ(s.mle->passIndex, 3u);
+    EXPECT_EQ(MLE_IsLastPass(s.mle), 1);
+  }
+  // The pass count itself has no head table.
+  EXPECT_EQ(MLE_MakeHeadTable(s.mle), kMleErrMakeHeadTable);
+  MLE_EndPage(s.mle);
+}
+
+TEST(MleStep, ScheduleFailures) {
+  struct Case {
+    const char* what;
+    ModeSpec mode;
+    bool dropFeedTable;
+    uint32_t length, code;
+  };
+  const Case cases[] = {
+      {"end before start", Spec({8}, 1, 0, {Layer(1, 10, 5, {8}, {{0, 8}})}), false, 100, kMleErrPageOffset},
+      {"negative page offset", Spec({8}, 1, 0, {Layer(1, 50, 0, {8}, {{0, 8}})}), false, 20, kMleErrPageOffset},
+      {"no normal feed table", Spec({8}, 1, 0, {Layer(1, 0, 0, {8}, {{0, 8}})}), true, 100, kMleErrFeedTable},
+      {"start equal to end: one pass", Spec({8}, 1, 0, {Layer(1, 5, 5, {8}, {{0, 8}})}), false, 100, 0},
+  };
+  for (const Case& k : cases) {
+    PeResource r = ModeResource(k.mode);
+    if (k.dropFeedTable) r.modes[0].normal = {};
+    Scheduler s(r);
+    const uint8_t colour[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, k.length, 1, colour, 0, nullptr), 0u);
+    // Positions and pass counts only, before the end fit.
+    ASSERT_EQ(GetResouceData(s.mle, &s.host.Engine(), 0), 0u);
+    EXPECT_EQ(CreateSchedule(s.mle, &s.host.Engine(), static_cast<int32_t>(k.length), 0), k.code) << k.what;
+    if (k.code == 0) {
+      EXPECT_EQ(s.mle->schedule.phaseCount[2], 1) << k.what;
+    }
+    MLE_EndPage(s.mle);
+  }
+}
+
+TEST(MleStep, EveryFailedScheduleAllocationLeaksNothing) {
+  ModeSpec m = Spec({5, 5}, 1, 0, {Layer(1, 0, 0, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}})});
+  m.overlaps = {1};
+  const PeResource r = ModeResource(m);
+  bool succeeded = false;
+  for (long k = 1; !succeeded && k < 40; ++k) {
+    Scheduler s(r);
+    const uint8_t colour[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, 50, 1, colour, 0, nullptr), 0u);
+    s.host.FailAllocation(k);
+    uint32_t vpos = 0;
+    const uint32_t rc = MLE_CreateSchedulingTable(s.mle, 0, &vpos);
+    succeeded = rc == 0;
+    if (!succeeded) {
+      // The layer copy, the schedule's arrays, or LHT's per-nozzle arrays.
+      EXPECT_TRUE(rc == kMleErrLayerCopy || rc == kMleErrScheduleAlloc || (rc >= 902 && rc <= 905)) << k << " " << rc;
+    }
+    // The destructor frees what the failed build left.
+  }
+  EXPECT_TRUE(succeeded);
+}
+
+}  // namespace

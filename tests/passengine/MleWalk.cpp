@@ -1,0 +1,75 @@
+#include "MleWalk.h"
+
+namespace mletest {
+
+qztest::PeResource ModeResource(const ModeSpec& m) {
+  qztest::PeResource r = qztest::SmallestPageReadyResource();
+  r.headNozzles = m.heads;
+  r.headOverlaps = m.overlaps;
+  qztest::PeUnit& u = r.units[0];
+  u.useHead.assign(m.heads.size(), 1);
+  u.passCycle = m.passCycle;
+  const auto colours = static_cast<int16_t>(m.colorOffsets.size());
+  u.colors = colours;
+  u.colorCodes.clear();
+  for (size_t h = 0; h < m.heads.size(); ++h)
+    for (int c = 0; c < colours; ++c) u.colorCodes.push_back(static_cast<uint8_t>(c + 1));
+  u.colorValues = m.colorOffsets;
+  qztest::PeMode& mode = r.modes[0];
+  mode.pitch = m.pitch;
+  mode.topOffset = m.topOffset;
+  mode.flags = m.flags;
+  mode.layers = m.layers;
+  mode.nullPasses = m.nullPasses;
+  for (const qztest::PeLayer& l : m.layers)
+    if (l.kind == 1) {
+      mode.normal.feeds = l.feeds;
+      mode.normal.remainders.assign(l.feeds.size(), 0);
+      mode.normal.values.assign(l.feeds.size(), 0);
+      mode.normal.layers.assign(l.feeds.size(), 0);
+    }
+  return r;
+}
+
+PageWalk WalkPage(Scheduler& s, uint32_t length, int colours) {
+  PageWalk w;
+  std::vector<uint8_t> codes;
+  for (int c = 0; c < colours; ++c) codes.push_back(static_cast<uint8_t>(c + 1));
+  w.rc = MLE_StartPage(s.mle, length, static_cast<int16_t>(colours), codes.data(), 0, &w.headTop);
+  if (w.rc != 0) return w;
+  uint32_t vpos = 0;
+  w.rc = MLE_CreateSchedulingTable(s.mle, 0, &vpos);
+  if (w.rc != 0) return w;
+  for (int32_t count : s.mle->schedule.phaseCount) w.phaseTotal += count;
+  const int heads = s.mle->table->headNum;
+  const int16_t* offsets = s.mle->head.offsets;
+  for (uint8_t end = 0; end == 0;) {
+    if ((w.rc = MLE_MakeHeadTable(s.mle)) != 0) return w;
+    PassRecord pass{MLE_GetVPos(s.mle), {}};
+    EXPECT_EQ(pass.vpos, vpos);
+    for (int c = 0; c < colours; ++c) {
+      std::vector<bool> seen;
+      for (int h = 0; h < heads; ++h) {
+        MLE_NOZZLE_INFO* info = nullptr;
+        if ((w.rc = MLE_GetNozzleInfo(s.mle, h, c, &info)) != 0) return w;
+        const int base = offsets != nullptr ? offsets[h] : 0;
+        for (int i = 0; i < info->endNozzle - info->firstNozzle; ++i) {
+          if (info->states[i] == 0) continue;
+          const int v = base + info->firstNozzle + i;
+          if (static_cast<int>(seen.size()) <= v) seen.resize(v + 1);
+          if (seen[v]) continue;  // the shared nozzle of two overlapping heads
+          seen[v] = true;
+          const int64_t raster = int64_t{static_cast<int32_t>(info->headPosition)} + int64_t{info->firstNozzle + i} * info->pitch;
+          pass.prints.push_back({c, h, v, raster, info->states[i], info->masks[i], info->subMask});
+        }
+      }
+    }
+    w.passes.push_back(std::move(pass));
+    if ((w.rc = MLE_Next(s.mle, &vpos, &end)) != 0) return w;
+    if (w.passes.size() > 4'000'000) break;
+  }
+  MLE_EndPage(s.mle);
+  return w;
+}
+
+}  // namespace mletest

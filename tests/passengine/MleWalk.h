@@ -1,0 +1,75 @@
+// Synthetic print modes for the scheduler and a walk over whole pages that
+// records, pass by pass, what every head and colour prints.
+#ifndef QZ_TESTS_PASSENGINE_MLEWALK_H
+#define QZ_TESTS_PASSENGINE_MLEWALK_H
+
+#include <cstdint>
+#include <vector>
+
+#include "MleFixture.h"
+
+namespace mletest {
+
+// A layer: kind, start, end, feeds, ranges, mask groups, sub-masks and
+// (optional) overlap masks.
+inline qztest::PeLayer Layer(int16_t kind, int32_t start, int32_t end, std::vector<uint16_t> feeds,
+                             std::vector<std::pair<uint16_t, uint16_t>> ranges, std::vector<uint16_t> masks = {0},
+                             std::vector<uint16_t> subMasks = {0}, std::vector<uint16_t> overlap = {}) {
+  qztest::PeLayer l;
+  l.kind = kind;
+  l.start = start;
+  l.end = end;
+  l.feeds = std::move(feeds);
+  l.ranges = std::move(ranges);
+  l.masks = std::move(masks);
+  l.subMasks = std::move(subMasks);
+  l.alternate = !overlap.empty();
+  l.alternates = std::move(overlap);
+  return l;
+}
+
+// A resource of one mode: heads, pitch, top offset, layers; the normal feed
+// table is the normal layer's feeds; colours with their raw offsets.
+struct ModeSpec {
+  std::vector<uint16_t> heads = {8};
+  std::vector<uint16_t> overlaps;
+  uint16_t pitch = 1;
+  int16_t topOffset = 0;
+  uint16_t flags = 0;
+  uint16_t passCycle = 1;
+  std::vector<qztest::PeLayer> layers;
+  std::vector<uint16_t> colorOffsets = {0};
+  std::vector<std::pair<uint16_t, uint32_t>> nullPasses;
+};
+
+qztest::PeResource ModeResource(const ModeSpec& m);
+
+struct PassPrint {
+  int colour;
+  int head;
+  int virtualNozzle;
+  int64_t raster;
+  int state;
+  int mask;
+  int subMask;
+};
+
+struct PassRecord {
+  uint32_t vpos;
+  std::vector<PassPrint> prints;  // every nozzle in state != 0
+};
+
+struct PageWalk {
+  uint32_t rc = 0;
+  uint32_t headTop = 0;
+  int64_t phaseTotal = 0;
+  std::vector<PassRecord> passes;
+};
+
+// Starts a page of `length` rasters with every colour, builds the schedule
+// and steps to its end, asking for every head and colour in every pass.
+PageWalk WalkPage(Scheduler& s, uint32_t length, int colours);
+
+}  // namespace mletest
+
+#endif

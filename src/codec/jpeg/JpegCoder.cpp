@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "codec/jpeg/JpegConverters.h"
 #include "codec/jpeg/JpegErrors.h"
 #include "platform/SimdLevel.h"
 
@@ -53,7 +54,7 @@ const SCombinedCodes& CombinedCodes() {
     return codes;
 }
 
-CJpegCoder::CJpegCoder() : m_wordWriter(JpegCoder_WordWriter()) {
+CJpegCoder::CJpegCoder() : m_wordWriter(JpegCoder_WordWriter()), m_laneColor(JpegConverters_LaneColor()) {
     for (int k = 0; k < 256; ++k) m_tone[k] = static_cast<uint8_t>(k);
     for (int k = 0; k < 64; ++k) {
         m_quant[0][k] = kYQuantumT[k];

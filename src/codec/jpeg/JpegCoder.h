@@ -46,12 +46,13 @@ public:
     // Codes coef[0..63] (natural order) for component 0, 1 or 2 with the
     // current class and tables.
     void FirstCodeHuffman(int component);
-    // The block coder's bit writer and the float transform: the fast ones
-    // unless the scalar reference paths are selected (QZ_SIMD=scalar). Tests
-    // switch an encoder to either (fast: the best the processor has); the
-    // output is the same.
+    // The block coder's bit writer, the float transform and the float 1:1:1
+    // colour conversion: the fast ones unless the scalar reference paths are
+    // selected (QZ_SIMD=scalar). Tests switch an encoder to either (fast: the
+    // best the processor has); the output is the same.
     void UseFastPaths(bool fast) {
         m_wordWriter = fast;
+        m_laneColor = fast && Simd_ProcessorLevel() >= SimdLevel::Avx2;
         m_floatDct = FloatDctPath(fast ? Simd_ProcessorLevel() : SimdLevel::Scalar);
     }
     // Codes a block whose AC coefficients are all 0: DC difference, then the
@@ -88,6 +89,8 @@ public:
     COutputStream& Stream() { return m_stream; }
     int32_t BytesPerPixel() const { return m_bytesPerPixel; }
     bool FloatColorMode() const { return m_colorModeFloat; }
+    // Whether the float 1:1:1 converter runs on vector lanes.
+    bool LaneColor() const { return m_laneColor; }
     // Integer RGB-to-YCbCr matrix in 1/1024: row k = {R, G, B} coefficients.
     const int16_t (*IntMatrix() const)[3] { return m_intMatrix; }
     const int32_t* IntOffset() const { return m_intOffset; }
@@ -151,6 +154,7 @@ protected:
     uint8_t m_edge[16 * 16 * 4];
     COutputStream m_stream;
     bool m_wordWriter;
+    bool m_laneColor;
     FloatDctFn m_floatDct = ChosenFloatDct();
 };
 

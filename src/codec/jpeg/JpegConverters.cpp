@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "codec/jpeg/JpegCoder.h"
+#include "platform/SimdLevel.h"
 
 namespace qz::jpeg {
 
@@ -38,6 +39,15 @@ void ConvertMcu(CJpegCoder& coder, const uint8_t* src, uint32_t stride) {
     const SFloatColorTables& t = FloatColorTables(floatMode);
     const int16_t (*m)[3] = coder.IntMatrix();
     const int32_t* off = coder.IntOffset();
+#if defined(__x86_64__)
+    if constexpr (Float && H == 1 && V == 1) {
+        if (coder.LaneColor()) {
+            ConvertBlock111FloatAvx2(src, stride, P, Bgr, tone, t, y[0], cb, cr);
+            coder.YuvToHuffman_Float(y, 1, cb, cr);
+            return;
+        }
+    }
+#endif
 
     for (int l = 0; l < 8 * V; ++l) {
         const uint8_t* p = src + static_cast<std::size_t>(l) * stride;
@@ -78,6 +88,15 @@ void ConvertMcu(CJpegCoder& coder, const uint8_t* src, uint32_t stride) {
 }
 
 }  // namespace
+
+bool JpegConverters_LaneColor() {
+#if defined(__x86_64__)
+    static const bool lanes = Simd_Level() >= SimdLevel::Avx2;
+    return lanes;
+#else
+    return false;
+#endif
+}
 
 const SFloatColorTables& FloatColorTables(bool floatColorMode) {
     static const float kFloat[3][3] = {

@@ -1,6 +1,7 @@
-// The scalar and the fast coding paths (float transform on vector lanes, bit
-// writer putting 32-bit words with one 0xFF test) give bit-identical
-// coefficients and byte-identical streams and chunk boundaries.
+// The scalar and the fast coding paths (float transform and float colour
+// conversion on vector lanes, bit writer putting 32-bit words with one 0xFF
+// test) give bit-identical coefficients and converted samples, and
+// byte-identical streams and chunk boundaries.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "codec/jpeg/JpegConverters.h"
 #include "codec/jpeg/JpegDct.h"
 #include "support/JpegTestUtil.h"
 
@@ -33,6 +35,12 @@ TEST(JpegPaths, FastPathsGiveTheSameStream) {
                     p.sampling = gray ? 4 : sampling;
                     p.colorOrder = gray ? 2 : p.colorOrder;
                     if (!precision12) p.quality = static_cast<uint32_t>(cases % 3);
+                    // Sample order, pixel layout, colour coefficients and
+                    // tone table vary too: the lane converter reads them all.
+                    if (!gray) p.colorOrder = cases % 3 == 1 ? 1 : 0;
+                    p.pixelLayout = static_cast<uint32_t>(cases / 3 % 3);
+                    p.colorMode = static_cast<uint32_t>(cases / 2 % 2);
+                    p.colNumber = static_cast<uint32_t>(1 + cases % 8);
                     const int channels = gray ? 1 : 3;
                     const std::vector<uint8_t> samples =
                         cases % 2 ? NoiseImage(width, height, channels, static_cast<uint32_t>(cases))
@@ -79,6 +87,39 @@ TEST(JpegPaths, FloatTransformOnLanesMatchesTheScalarOne) {
         fast(b, mult, half, outB);
         ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "round " << round;
         ASSERT_EQ(std::memcmp(outA, outB, sizeof outA), 0) << "round " << round;
+    }
+}
+
+// The float 1:1:1 conversion on lanes against the scalar converter's sums
+// of table entries, bit for bit: every tone value in each channel, both
+// coefficient sets, RGB and BGR, 3- and 4-byte pixels.
+TEST(JpegPaths, ColourConversionOnLanesMatchesTheTables) {
+    if (Simd_ProcessorLevel() < SimdLevel::Avx2) GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(43);
+    for (int round = 0; round < 256; ++round) {
+        const bool floatMode = round % 2;
+        const bool bgr = round / 2 % 2;
+        const int bpp = 3 + round / 4 % 2;
+        const qz::jpeg::SFloatColorTables& t = qz::jpeg::FloatColorTables(floatMode);
+        uint8_t tone[256];
+        for (int v = 0; v < 256; ++v) tone[v] = static_cast<uint8_t>(round < 128 ? v : rng());
+        const uint32_t stride = 8 * bpp + 5;
+        std::vector<uint8_t> src(stride * 8);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i % 64 == 0 ? round : rng());
+        float y[64], cb[64], cr[64];
+        qz::jpeg::ConvertBlock111FloatAvx2(src.data(), stride, bpp, bgr, tone, t, y, cb, cr);
+        for (int l = 0; l < 8; ++l) {
+            for (int x = 0; x < 8; ++x) {
+                const uint8_t* p = &src[l * stride + x * bpp];
+                const int r = tone[p[bgr ? 2 : 0]], g = tone[p[1]], b = tone[p[bgr ? 0 : 2]];
+                const float ey = t.y[0][r] + t.y[1][g] + t.y[2][b] - 128.0f;
+                const float ecb = t.cb[0][r] + t.cb[1][g] + t.cb[2][b];
+                const float ecr = t.cr[0][r] + t.cr[1][g] + t.cr[2][b];
+                ASSERT_EQ(std::memcmp(&y[l * 8 + x], &ey, 4), 0) << round;
+                ASSERT_EQ(std::memcmp(&cb[l * 8 + x], &ecb, 4), 0) << round;
+                ASSERT_EQ(std::memcmp(&cr[l * 8 + x], &ecr, 4), 0) << round;
+            }
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "passengine/Icm.h"
+
 namespace {
 
 // Stand-in entries of an engine that is not linked in: a job cannot start,
@@ -19,8 +21,9 @@ int DrawUnavailable(IRAC_INSTANCE_DEF*, const IRAC_DRAWDATA*) { return kIracErrN
 constexpr IRAC_ENGINE_ENTRIES kUnavailable = {StartUnavailable,     EndUnavailable,     StartPageUnavailable,
                                               EndPageUnavailable,   DrawUnavailable,    EndUnavailable};
 
-// Built-in entries per mode; the engines' modules replace kUnavailable here.
-constexpr const IRAC_ENGINE_ENTRIES* kBuiltIn[2] = {&kUnavailable, &kUnavailable};
+// Built-in entries per mode: the band engine, and the direct band engine
+// (not in the library yet).
+constexpr const IRAC_ENGINE_ENTRIES* kBuiltIn[2] = {&kIcmEngineEntries, &kUnavailable};
 
 std::atomic<const IRAC_ENGINE_ENTRIES*> g_override[2] = {nullptr, nullptr};
 

@@ -282,11 +282,12 @@ TEST_F(IRACEngineTest, StartJobFailuresAndTheBuiltInEngine) {
     EXPECT_NE(irac.GetInstance(), nullptr);
   }
   EXPECT_EQ(Engine::calls.back(), "EndJob");  // the destructor ends the job
-  // With the library's own entries and no band engine linked in yet.
+  // With the library's own entries and no engine resource to read: the band
+  // engine's resource module reports it missing.
   CIRACDLL real("mw");
   init.pIRACDLL = &real;
   CIRACEngine irac(&init);
-  EXPECT_EQ(irac.StartJob(), -2801);
+  EXPECT_EQ(irac.StartJob(), -2103);
   IRACS_USE_HEAD* use = nullptr;
   EXPECT_EQ(irac.GetUseHead(&use), -2022);
 }

@@ -1,0 +1,579 @@
+// The band engine through its entry functions, over a scripted schedule:
+// lifecycle and states, line hand-over, the pass output loop, decoded back
+// into dots.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "support/EngineHost.h"
+#include "passengine/IcmFakeSchedule.h"
+#include "support/PassEngineResourceBuilder.h"
+#include "support/RasterStream.h"
+#include "passengine/Icm.h"
+#include "passengine/IcmValues.h"
+#include "passengine/IracEntry.h"
+
+namespace {
+
+using qztest::EngineHost;
+using qztest::FakeSchedule;
+
+constexpr int8_t kInk = 5;  // the page's ink code, changed to colour code 1
+
+struct PageSetup {
+  uint16_t dotBits = 1;
+  uint16_t pitch = 2;
+  int8_t rle = 0;
+  uint32_t margin = 0;
+  uint32_t paperSource = 1;
+  uint32_t ignoreTop = 0;
+  uint32_t unitFlags = 0;
+  int colors = 1;
+  uint8_t multiRow = 0;  // command flag 0x4
+  int16_t maskKind = 0;  // kind word of nozzle group 0 (with a fixed-dispersion pattern)
+};
+
+qztest::PeResource Resource(const PageSetup& s) {
+  qztest::PeResource r = qztest::SmallestPageReadyResource();
+  qztest::PeUnit& u = r.units[0];
+  u.dotBits = s.dotBits;
+  u.sources[0].ignoreTop = s.ignoreTop;
+  u.sources[0].unitFlags = s.unitFlags;
+  u.colors = static_cast<int16_t>(s.colors);
+  u.colorCodes.clear();
+  u.colorValues.clear();
+  for (int i = 0; i < s.colors; ++i) {
+    u.colorCodes.push_back(static_cast<uint8_t>(i + 1));
+    u.colorValues.push_back(0);
+    r.changeFrom.push_back(static_cast<uint8_t>(kInk + i));
+    r.changeTo.push_back(static_cast<uint8_t>(i + 1));
+  }
+  if (s.paperSource != 1) {
+    u.sourceMask = static_cast<uint16_t>(1u << s.paperSource);
+  }
+  r.modes[0].pitch = s.pitch;
+  r.commands[0].rle = s.rle;
+  r.commands[0].bufferingMargins = {s.margin};
+  r.commands[0].flags = s.multiRow != 0 ? 0x4 : 0;
+  if (s.maskKind != 0) {
+    qztest::PeNozzleGroup g;
+    g.flags = s.maskKind;
+    u.groups = {g};
+    u.unitArray = {0};
+    r.tableFlags |= 0x2 | 0x4;
+    r.words[1] = {0xF0F0A5A5u, 0x0F0F5A5Au};
+    r.words[2] = {0x3C3C3C3Cu, 0xC3C3C3C3u};
+  }
+  return r;
+}
+
+class Engine {
+public:
+  Engine(EngineHost& host, const PageSetup& s, int32_t lines, uint32_t width)
+      : host_(host), setup_(s), lines_(lines), width_(width) {
+    host.SetResource(256, qztest::BuildPassEngineResource(Resource(s)));
+    identifier_ = {1, s.paperSource, 0, 0, 0};
+    printData_ = {width, lines, static_cast<uint16_t>(s.colors)};
+    option_ = {0, nullptr, 0x10};
+  }
+  ~Engine() { IRAC_EndJob(instance_); }
+
+  int StartJob() {
+    IRACS_VALUE value{};
+    return IRAC_StartJob(&instance_, &identifier_, &printData_, &option_, &value, &host_.Common());
+  }
+  int StartPage(int left = 0) {
+    std::vector<int8_t> inks;
+    for (int i = 0; i < setup_.colors; ++i) inks.push_back(static_cast<int8_t>(kInk + i));
+    const int rc = IRAC_StartPage(instance_, left, inks.data());
+    if (rc == 0) start_ = Icm()->qzc->currentPosition;
+    return rc;
+  }
+  // Lines [first, first + count) of `image` (width x colours bytes each).
+  int Draw(const std::vector<std::vector<uint8_t>>& image, uint32_t first, uint16_t count) {
+    std::vector<uint8_t*> rows;
+    for (uint16_t k = 0; k < count; ++k)
+      rows.push_back(const_cast<uint8_t*>(image[std::min<size_t>(first + k, image.size() - 1)].data()));
+    IRACS_RASTERDATA d{rows.data(), width_, count, first};
+    return IRAC_DrawData(instance_, &d);
+  }
+  int DrawAll(const std::vector<std::vector<uint8_t>>& image) {
+    for (uint32_t line = 0; line < image.size(); line += 2) {
+      const auto count = static_cast<uint16_t>(std::min<size_t>(2, image.size() - line));
+      if (int rc = Draw(image, line, count); rc != 0) return rc;
+    }
+    return 0;
+  }
+  int EndPage() { return IRAC_EndPage(instance_); }
+  void Forget() { instance_ = nullptr; }
+
+  ICM_CONTEXT* Icm() const { return reinterpret_cast<ICM_CONTEXT*>(instance_); }
+  IRAC_INSTANCE_DEF* Instance() const { return instance_; }
+  uint32_t Start() const { return start_; }
+  IRACS_PRINTDATA_INFO& PrintData() { return printData_; }
+  IRACS_IDENTIFIER& Identifier() { return identifier_; }
+  IRACS_OPTION& Option() { return option_; }
+
+private:
+  EngineHost& host_;
+  PageSetup setup_;
+  int32_t lines_;
+  uint32_t width_;
+  IRACS_IDENTIFIER identifier_{};
+  IRACS_PRINTDATA_INFO printData_{};
+  IRACS_OPTION option_{};
+  IRAC_INSTANCE_DEF* instance_ = nullptr;
+  uint32_t start_ = 0;
+};
+
+qztest::RasterGeometry Geometry(uint32_t bits, int32_t pitch, uint32_t start, int32_t left, int32_t dots,
+                                 int32_t lines) {
+  qztest::RasterGeometry g;
+  g.bits = bits;
+  g.pitch = pitch;
+  g.startLine = static_cast<int32_t>(start);
+  g.leftOffset = left;
+  g.dots = dots;
+  g.lines = lines;
+  return g;
+}
+
+std::vector<std::vector<uint8_t>> Image(int lines, uint32_t bytes, double density, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::bernoulli_distribution on(density);
+  std::vector<std::vector<uint8_t>> image(static_cast<size_t>(lines), std::vector<uint8_t>(bytes));
+  for (auto& line : image)
+    for (auto& b : line)
+      for (int bit = 0; bit < 8; ++bit)
+        if (on(rng)) b = static_cast<uint8_t>(b | (0x80 >> bit));
+  return image;
+}
+
+class FakeScheduleTest : public ::testing::Test {
+protected:
+  void Use(FakeSchedule s) {
+    schedule_ = std::move(s);
+    qztest::UseFakeSchedule(&schedule_);
+  }
+  void TearDown() override { qztest::UseFakeSchedule(nullptr); }
+  FakeSchedule schedule_;
+};
+
+// Every input dot printed once, none where the input has none.
+void ExpectImage(const qztest::RasterStream& s, const std::vector<std::vector<uint8_t>>& image, int colors,
+                 uint32_t width, uint32_t bits, uint32_t firstLine = 0) {
+  const uint32_t perByte = 8 / bits;
+  int wrong = 0;
+  for (int c = 0; c < colors; ++c) {
+    for (size_t line = firstLine; line < image.size(); ++line) {
+      for (uint32_t x = 0; x < width * perByte; ++x) {
+        const uint8_t byte = image[line][c * width + x / perByte];
+        const auto want = static_cast<uint8_t>((byte >> (8 - bits * (x % perByte + 1))) & ((1u << bits) - 1));
+        const auto code = static_cast<uint8_t>(c + 1);
+        const int32_t at = static_cast<int32_t>(line - firstLine);
+        if (s.Dot(code, at, static_cast<int32_t>(x)) != want || s.Hits(code, at, static_cast<int32_t>(x)) != (want != 0 ? 1 : 0)) {
+          if (++wrong < 5)
+            ADD_FAILURE() << "colour " << c << " line " << line << " dot " << x << ": want " << int(want) << ", got "
+                          << int(s.Dot(code, at, static_cast<int32_t>(x))) << " x" << s.Hits(code, at, static_cast<int32_t>(x));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+struct StreamCase {
+  const char* name;
+  PageSetup setup;
+  int lines;
+  uint32_t width;
+  int left;
+  double density;
+};
+
+TEST_F(FakeScheduleTest, PagesDecodeBackToTheirDots) {
+  const StreamCase cases[] = {
+      {"1-bit raw", {}, 40, 7, 0, 0.3},
+      {"1-bit run-length (plus)", {.rle = 2}, 40, 9, 0, 0.05},
+      {"1-bit run-length (minus)", {.rle = -3}, 33, 9, 0, 0.5},
+      {"2-bit", {.dotBits = 2, .rle = 1}, 36, 10, 0, 0.2},
+      {"sub-byte left offset", {.rle = 1}, 20, 6, 3, 0.4},
+      {"2-bit, odd left offset", {.dotBits = 2}, 21, 5, 5, 0.4},
+      {"pitch 1", {.pitch = 1, .rle = 1}, 30, 8, 0, 0.2},
+      {"pitch 4, margin above the head", {.pitch = 4, .margin = 40}, 70, 4, 0, 0.2},
+      {"two colours", {.rle = 1, .colors = 2}, 24, 6, 0, 0.2},
+      {"blank page", {.rle = 1}, 20, 6, 0, 0.0},
+      {"multi-row blocks", {.rle = 1, .multiRow = 1}, 30, 6, 0, 0.3},
+  };
+  for (const StreamCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    EngineHost host;
+    Use(qztest::Interleave(8, k.setup.pitch, k.lines, k.setup.colors));
+    Engine e(host, k.setup, k.lines, k.width);
+    ASSERT_EQ(e.StartJob(), 0);
+    ASSERT_EQ(e.StartPage(k.left), 0);
+    const auto image = Image(k.lines, k.width * static_cast<uint32_t>(k.setup.colors), k.density, 7);
+    ASSERT_EQ(e.DrawAll(image), 0);
+    ASSERT_EQ(e.EndPage(), 0);
+    EXPECT_EQ(e.Icm()->done, 1);
+    EXPECT_EQ(e.Icm()->passCount, schedule_.passes.size());
+    qztest::RasterStream s(Geometry(k.setup.dotBits, k.setup.pitch, e.Start(), k.left,
+                                    static_cast<int32_t>(k.width * 8 / k.setup.dotBits), k.lines));
+    ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+    ExpectImage(s, image, k.setup.colors, k.width, k.setup.dotBits);
+    if (k.density == 0.0) {
+      EXPECT_EQ(s.Headers(), 0);  // blank passes send nothing
+      EXPECT_EQ(s.Feeds(), 0);
+    }
+    if (k.setup.rle == 0) {
+      EXPECT_EQ(s.CompressedHeaders(), 0);
+    }
+  }
+}
+
+TEST_F(FakeScheduleTest, IgnoredTopRastersAndGapLines) {
+  // T = 2: lines 0-1 are never stored; line 2 is the page's first raster.
+  EngineHost host;
+  const PageSetup setup{.rle = 1, .ignoreTop = 2};
+  Use(qztest::Interleave(8, 2, 30, 1));
+  Engine e(host, setup, 32, 6);
+  ASSERT_EQ(e.StartJob(), 0);
+  ASSERT_EQ(e.StartPage(), 0);
+  EXPECT_EQ(e.Icm()->pageLength, 30);
+  auto image = Image(32, 6, 0.3, 3);
+  ASSERT_EQ(e.DrawAll(image), 0);
+  ASSERT_EQ(e.EndPage(), 0);
+  qztest::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, 30));
+  ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+  ExpectImage(s, image, 1, 6, 1, 2);
+
+  // A first call at line 5 stores five blank rasters before its lines, and
+  // lines that never came print nothing.
+  EngineHost host2;
+  Use(qztest::Interleave(8, 2, 20, 1));
+  Engine g(host2, PageSetup{.rle = 1}, 20, 6);
+  ASSERT_EQ(g.StartJob(), 0);
+  ASSERT_EQ(g.StartPage(), 0);
+  auto full = Image(20, 6, 0.5, 4);
+  ASSERT_EQ(g.Draw(full, 5, 2), 0);
+  EXPECT_EQ(g.Icm()->writePosition, 7);
+  ASSERT_EQ(g.EndPage(), 0);
+  for (size_t line = 0; line < full.size(); ++line)
+    if (line < 5 || line > 6) std::fill(full[line].begin(), full[line].end(), 0);
+  qztest::RasterStream s2(Geometry(1, 2, g.Start(), 0, 48, 20));
+  ASSERT_TRUE(s2.Decode(host2.SentBytes())) << s2.Error();
+  ExpectImage(s2, full, 1, 6, 1);
+}
+
+TEST_F(FakeScheduleTest, StatesOfAFailedDrawAndWrongCalls) {
+  EngineHost host;
+  Use(qztest::Interleave(8, 2, 20, 1));
+  Engine e(host, PageSetup{}, 20, 6);
+  ASSERT_EQ(e.StartJob(), 0);
+  ASSERT_EQ(e.StartPage(), 0);
+  EXPECT_EQ(e.StartPage(), kIcmErrStartPageState);  // the page stays open
+  EXPECT_EQ(e.Icm()->state, kIcmStatePage);
+  const auto image = Image(20, 6, 0.3, 1);
+  ASSERT_EQ(e.Draw(image, 12, 2), 0);
+  EXPECT_EQ(e.Draw(image, 10, 2), kIcmErrDrawArgument);  // out of order
+  EXPECT_EQ(e.Icm()->state, kIcmStateDrawFailed);
+  EXPECT_EQ(e.Draw(image, 14, 2), kIcmErrDrawState);
+  EXPECT_EQ(e.EndPage(), 0);
+  EXPECT_EQ(e.Icm()->state, kIcmStatePageFailed);
+  EXPECT_EQ(e.StartPage(), kIcmErrStartPageState);
+  EXPECT_EQ(IRAC_EndPage(e.Instance()), kIcmErrEndPageState);
+  IRAC_EndJob(e.Instance());
+  e.Forget();
+  EXPECT_EQ(host.Live(), 0);
+
+  // A job ended with its page still open releases everything too.
+  EngineHost host2;
+  Engine g(host2, PageSetup{}, 20, 6);
+  ASSERT_EQ(g.StartJob(), 0);
+  ASSERT_EQ(g.StartPage(), 0);
+  IRAC_EndJob(g.Instance());
+  g.Forget();
+  EXPECT_EQ(host2.Live(), 0);
+}
+
+TEST_F(FakeScheduleTest, DrawArgumentsTable) {
+  struct Case {
+    const char* name;
+    std::function<int(Engine&, const std::vector<std::vector<uint8_t>>&)> call;
+  };
+  const Case cases[] = {
+      {"three lines", [](Engine& e, const auto& im) { return e.Draw(im, 0, 3); }},
+      {"no lines", [](Engine& e, const auto& im) { return e.Draw(im, 0, 0); }},
+      {"null line pointers",
+       [](Engine& e, const auto&) {
+         IRACS_RASTERDATA d{nullptr, 6, 1, 0};
+         return IRAC_DrawData(e.Instance(), &d);
+       }},
+      {"bytes per line below the line width",
+       [](Engine& e, const auto& im) {
+         uint8_t* rows[1] = {const_cast<uint8_t*>(im[0].data())};
+         IRACS_RASTERDATA d{rows, 5, 1, 0};
+         return IRAC_DrawData(e.Instance(), &d);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EngineHost host;
+    Use(qztest::Interleave(8, 2, 20, 1));
+    Engine e(host, PageSetup{}, 20, 6);
+    ASSERT_EQ(e.StartJob(), 0);
+    ASSERT_EQ(e.StartPage(), 0);
+    const auto image = Image(20, 6, 0.3, 1);
+    EXPECT_EQ(k.call(e, image), kIcmErrDrawArgument);
+    EXPECT_EQ(e.Icm()->state, kIcmStateDrawFailed);
+  }
+}
+
+TEST_F(FakeScheduleTest, GrowingPageAndFullPage) {
+  // Paper source 3 with printable length 20: lines beyond it grow the page
+  // to a whole number of printable lengths.
+  EngineHost host;
+  Use(qztest::Interleave(8, 2, 60, 1));
+  Engine e(host, PageSetup{.paperSource = 3}, 20, 6);
+  ASSERT_EQ(e.StartJob(), 0);
+  ASSERT_EQ(e.StartPage(), 0);
+  const auto image = Image(60, 6, 0.2, 9);
+  ASSERT_EQ(e.Draw(image, 30, 2), 0);
+  EXPECT_EQ(e.Icm()->pageLength, 40);
+  // Other paper sources accept lines only below the job's page length.
+  EngineHost host2;
+  Engine f(host2, PageSetup{}, 20, 6);
+  ASSERT_EQ(f.StartJob(), 0);
+  ASSERT_EQ(f.StartPage(), 0);
+  ASSERT_EQ(f.DrawAll(image), kIcmErrDrawArgument);
+}
+
+TEST_F(FakeScheduleTest, JobStartRefusals) {
+  struct Case {
+    const char* name;
+    std::function<void(Engine&)> change;
+    PageSetup setup;
+    int code;
+  };
+  int8_t shifts[2] = {0, 17};
+  int8_t farShift[2] = {0, 0};
+  const Case cases[] = {
+      {"paper source 5", [](Engine& e) { e.Identifier().paperSource = 5; }, {}, kIcmErrJobArgument},
+      {"page length 0", [](Engine& e) { e.PrintData().pageLength = 0; }, {}, kIcmErrJobArgument},
+      {"33 colours", [](Engine& e) { e.PrintData().colorNum = 33; }, {}, kIcmErrJobArgument},
+      {"option value 128", [](Engine& e) { e.Option().value = 128; }, {}, kIcmErrJobArgument},
+      {"line width 0", [](Engine& e) { e.PrintData().lineWidth = 0; }, {}, kIcmErrJobArgument},
+      {"pixel shift 17", [&](Engine& e) {
+         e.Option().pixelShift = shifts;
+         e.PrintData().colorNum = 2;
+       }, {.colors = 2}, kIcmErrPixelShift},
+      {"colour/mono unit", [](Engine&) {}, {.unitFlags = 0x400}, kIcmErrUnsupported},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EngineHost host;
+    Engine e(host, k.setup, 20, 6);
+    k.change(e);
+    EXPECT_EQ(e.StartJob(), k.code);
+    EXPECT_EQ(e.Instance(), nullptr);
+    EXPECT_EQ(host.Live(), 0);
+  }
+  // A shift beyond the colour count is not examined.
+  EngineHost host;
+  Engine e(host, PageSetup{}, 20, 6);
+  farShift[1] = 17;
+  e.Option().pixelShift = farShift;
+  EXPECT_EQ(e.StartJob(), 0);
+}
+
+TEST_F(FakeScheduleTest, AllocationFailuresLeakNothing) {
+  // Count the allocations of a job and page start, then fail each in turn.
+  long total = 0;
+  {
+    EngineHost host;
+    Use(qztest::Interleave(8, 2, 20, 1));
+    Engine e(host, PageSetup{.rle = 1}, 20, 6);
+    const long before = host.AllocCalls();
+    ASSERT_EQ(e.StartJob(), 0);
+    ASSERT_EQ(e.StartPage(), 0);
+    total = host.AllocCalls() - before;
+  }
+  ASSERT_GT(total, 10);
+  for (long k = 1; k <= total; ++k) {
+    SCOPED_TRACE(k);
+    EngineHost host;
+    Use(qztest::Interleave(8, 2, 20, 1));
+    {
+      Engine e(host, PageSetup{.rle = 1}, 20, 6);
+      host.FailAllocation(k);
+      const int job = e.StartJob();
+      if (job == 0) {
+        EXPECT_NE(e.StartPage(), 0);
+        EXPECT_EQ(e.Icm()->state, kIcmStatePageFailed);
+      } else {
+        EXPECT_EQ(e.Instance(), nullptr);
+      }
+    }
+    EXPECT_EQ(host.Live(), 0);
+  }
+}
+
+TEST_F(FakeScheduleTest, SendFailureAtEachCallGivesItsCode) {
+  long total = 0;
+  {
+    EngineHost host;
+    Use(qztest::Interleave(8, 2, 20, 1));
+    Engine e(host, PageSetup{.rle = 1}, 20, 6);
+    ASSERT_EQ(e.StartJob(), 0);
+    ASSERT_EQ(e.StartPage(), 0);
+    const size_t init = host.Sent().size();
+    ASSERT_EQ(e.DrawAll(Image(20, 6, 0.3, 2)), 0);
+    ASSERT_EQ(e.EndPage(), 0);
+    total = static_cast<long>(host.Sent().size() - init);
+  }
+  for (long k = 1; k <= total; ++k) {
+    SCOPED_TRACE(k);
+    EngineHost host;
+    Use(qztest::Interleave(8, 2, 20, 1));
+    Engine e(host, PageSetup{.rle = 1}, 20, 6);
+    ASSERT_EQ(e.StartJob(), 0);
+    ASSERT_EQ(e.StartPage(), 0);
+    host.FailSend(k);
+    int rc = e.DrawAll(Image(20, 6, 0.3, 2));
+    if (rc != 0) {
+      EXPECT_EQ(e.Icm()->state, kIcmStateDrawFailed);
+      EXPECT_EQ(e.EndPage(), 0);
+    } else {
+      rc = e.EndPage();
+      EXPECT_EQ(e.Icm()->state, kIcmStatePageFailed);
+    }
+    EXPECT_GE(rc, 301);
+    EXPECT_LE(rc, 346);
+  }
+}
+
+TEST_F(FakeScheduleTest, PassesSharingARasterSplitItsDotsThroughTheMasks) {
+  // Two passes print every line after the first half-head: the earlier
+  // through the fixed-dispersion mask, the later through its complement.
+  for (const int16_t kind : {int16_t{0x4}, int16_t{0x8}}) {
+    for (const int left : {0, 5}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", left offset " << left);
+      EngineHost host;
+      Use(qztest::HalfFeedOverlap(8, 40, 1));
+      Engine e(host, PageSetup{.pitch = 1, .rle = 1, .maskKind = kind}, 40, 9);
+      ASSERT_EQ(e.StartJob(), 0);
+      ASSERT_NE(e.Icm()->pol, nullptr);
+      ASSERT_GT(e.Icm()->pol->entries[0].count, 0);
+      ASSERT_EQ(e.StartPage(left), 0);
+      const auto image = Image(40, 9, 0.6, 11);
+      ASSERT_EQ(e.DrawAll(image), 0);
+      ASSERT_EQ(e.EndPage(), 0);
+      qztest::RasterStream s(Geometry(1, 1, e.Start(), left, 72, 40));
+      ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+      ExpectImage(s, image, 1, 9, 1);
+    }
+  }
+}
+
+TEST_F(FakeScheduleTest, ValueKeysAndSettings) {
+  EngineHost host;
+  Use(qztest::Interleave(8, 2, 20, 1));
+  Engine e(host, PageSetup{}, 20, 6);
+  ASSERT_EQ(e.StartJob(), 0);
+  void* instance = e.Instance();
+  uint32_t u = 4;
+  EXPECT_EQ(IRAC_GetValue(instance, 2, &u), 22);
+  EXPECT_EQ(IRAC_SetValue(instance, 2, &u), 20);
+  EXPECT_EQ(IRAC_GetValue(nullptr, 6, &u), 22);
+  EXPECT_EQ(IRAC_GetValue(instance, 6, nullptr), 22);
+  EXPECT_EQ(IRAC_SetValue(instance, 1, nullptr), 20);
+  EXPECT_EQ(IRAC_GetValue(instance, 6, &u), kIcmErrQueryState);  // no page yet
+  EXPECT_EQ(IRAC_SetValue(instance, 1, &u), kIcmErrSettingState);
+  IRACS_USE_HEAD* use = nullptr;
+  ASSERT_EQ(IRAC_GetValue(instance, 8, &use), 0);
+  ASSERT_NE(use, nullptr);
+  EXPECT_EQ(use->count, 1u);
+  ICM_SSS_TABLE sss{};
+  sss.shiftNum = 7;
+  EXPECT_EQ(IRAC_GetValue(instance, 509, &sss), 0);  // a count of 0 touches no array
+  EXPECT_EQ(sss.shiftNum, 0);
+  uint32_t zero = 0;
+  EXPECT_EQ(IRAC_SetValue(instance, 0, &zero), kIcmErrUnitRaster);
+
+  ASSERT_EQ(e.StartPage(), 0);
+  // Key 7: start 5 and position 301 aligned to the unit raster 4.
+  ASSERT_EQ(IRAC_SetValue(instance, 0, &u), 0);
+  ICM_SWITCHING sw{};
+  ASSERT_EQ(IRAC_GetValue(instance, 7, &sw), 0);
+  EXPECT_EQ(sw.count, 2u);
+  ASSERT_NE(sw.pair, nullptr);
+  EXPECT_EQ(sw.pair[0], 4u);
+  EXPECT_EQ(sw.pair[1], 300u);
+  uint32_t minimum = 0;
+  EXPECT_EQ(IRAC_GetValue(instance, 6, &minimum), 0);
+  EXPECT_EQ(minimum, 1u);
+  int32_t length = 0;
+  EXPECT_EQ(IRAC_SetValue(instance, 1, &length), kIcmErrLength);
+  length = 18;
+  EXPECT_EQ(IRAC_SetValue(instance, 1, &length), 0);
+  EXPECT_EQ(e.Icm()->pageLength, 18);
+  const auto image = Image(20, 6, 0.3, 5);
+  ASSERT_EQ(e.DrawAll(std::vector<std::vector<uint8_t>>(image.begin(), image.begin() + 18)), 0);
+  EXPECT_GT(e.Icm()->passCount, 0u);
+  EXPECT_EQ(IRAC_SetValue(instance, 1, &length), kIcmErrSettingState);  // after the first pass
+}
+
+TEST_F(FakeScheduleTest, MaskSetUpOfOneRow) {
+  EngineHost host;
+  Use(qztest::HalfFeedOverlap(8, 40, 1));
+  Engine e(host, PageSetup{.pitch = 1, .maskKind = 0x4}, 40, 9);
+  ASSERT_EQ(e.StartJob(), 0);
+  ASSERT_EQ(e.StartPage(), 0);
+  ICM_CONTEXT* c = e.Icm();
+  std::vector<uint8_t> states = {1, 2, 3, 9};
+  std::vector<uint16_t> masks = {0, 0, 0, 0};
+  std::vector<int32_t> offsets = {0, 3, 3, 0};
+  MLE_NOZZLE_INFO b{};
+  b.firstNozzle = 0;
+  b.endNozzle = 4;
+  b.subMask = 1;
+  b.states = states.data();
+  b.masks = masks.data();
+  b.offsets = offsets.data();
+  uint32_t level = 7;
+  ICM_SetMaskInfo(0, 0, 0, &b, c, &level);  // kind 1: unmasked
+  EXPECT_EQ(level, 0u);
+  ICM_SetMaskInfo(16, 1, 0, &b, c, &level);  // kind 2: pattern 3 of set A from byte 16
+  EXPECT_EQ(level, 2u);
+  const PMM_POL_ENTRY& entry = c->pol->entries[0];
+  EXPECT_EQ(c->mask.work.mask1, entry.setA + 3 * entry.length);
+  EXPECT_EQ(c->mask.work.position1, 16);
+  ICM_SetMaskInfo(16, 2, 0, &b, c, &level);  // kind 3: the same pattern of set B
+  EXPECT_EQ(c->mask.work.mask1, entry.setB + 3 * entry.length);
+  ICM_SetMaskInfo(0, 3, 0, &b, c, &level);  // other kinds: no pattern
+  EXPECT_EQ(level, 0u);
+
+  // A connecting row whose second group is a pass-overlap kind: level 5 and
+  // the two-mask masker.
+  std::vector<uint16_t> next = {0, 0};
+  b.nextOverlapFirst = 1;
+  b.nextOverlapEnd = 3;
+  b.nextOverlapMask = next.data();
+  uint8_t flag = 1;
+  ICM_SetMaskInfo(0, 1, 0, &b, c, &level);
+  ICM_SetMaskInfoToHeadConnection(0, 1, 0, &b, c, &flag, &level);
+  EXPECT_EQ(level, 5u);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(c->mask.masker, &PMM_Masking_RasterData_polpol);
+  EXPECT_EQ(c->mask.work.mask2, entry.setB);
+
+  // The gradation index: count 4 and a scheduler index 6 give 3.
+  uint16_t index = 9;
+  ICM_SetGradDisPOLMaskInfo(&index, 1, c->mle, 0, 0);
+  EXPECT_EQ(index, 9);
+  ICM_SetGradDisPOLMaskInfo(&index, 4, c->mle, 0, 6);
+  EXPECT_EQ(index, 3);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Decodes the pass engine's raster commands back into dots: one canvas per
+// colour code, lines x dots, given where the page starts and how far apart
+// the rows of one raster header lie. Counts how often each dot was printed,
+// so a test can check that every input dot came out exactly once.
+//
+//   qztest::RasterStream s({.bits = 1, .pitch = 2, .startLine = 0, .leftOffset = 0, .dots = 64, .lines = 32});
+//   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+//   EXPECT_EQ(s.Dot(1, line, x), 1);
+#ifndef QZ_TESTS_SUPPORT_RASTERSTREAM_H
+#define QZ_TESTS_SUPPORT_RASTERSTREAM_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qztest {
+
+struct RasterGeometry {
+  uint32_t bits = 1;                // bits per dot
+  int32_t pitch = 1;                // rasters between the rows of one header
+  int32_t startLine = 0;            // raster of the head when the page starts
+  int32_t leftOffset = 0;           // dots before the page's first input dot
+  int32_t dots = 0;                 // canvas width in dots
+  int32_t lines = 0;                // canvas height in rasters
+  std::vector<int32_t> headOffsets; // rasters from the head position to each head's first row (multi-row form)
+};
+
+class RasterStream {
+public:
+  explicit RasterStream(RasterGeometry g) : g_(std::move(g)) {}
+
+  // False with Error() set for a command it does not know, a row that runs
+  // past its data, or a dot outside the canvas.
+  bool Decode(const std::vector<uint8_t>& bytes);
+  const std::string& Error() const { return error_; }
+
+  // Dot value (0 .. 2^bits - 1) and times printed (non-zero prints) per
+  // colour code.
+  uint8_t Dot(uint8_t code, int32_t line, int32_t x) const;
+  uint16_t Hits(uint8_t code, int32_t line, int32_t x) const;
+  std::vector<uint8_t> Codes() const;
+
+  int Feeds() const { return feeds_; }
+  int ZeroFeeds() const { return zeroFeeds_; }
+  int Headers() const { return headers_; }
+  int CompressedHeaders() const { return compressed_; }
+  int Rows() const { return rows_; }
+  int CarriageReturns() const { return crs_; }
+  int32_t Position() const { return position_; }
+
+private:
+  bool Fail(const std::string& why);
+  bool Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& row);
+  bool Unpack(const uint8_t*& p, const uint8_t* end, bool compressed, uint32_t width, std::vector<uint8_t>& row);
+
+  RasterGeometry g_;
+  std::string error_;
+  std::map<uint8_t, std::vector<uint8_t>> dots_;
+  std::map<uint8_t, std::vector<uint16_t>> hits_;
+  int32_t position_ = 0;
+  int32_t x_ = 0;
+  int feeds_ = 0, zeroFeeds_ = 0, headers_ = 0, compressed_ = 0, rows_ = 0, crs_ = 0;
+};
+
+}  // namespace qztest
+
+#endif

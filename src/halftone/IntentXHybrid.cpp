@@ -21,6 +21,8 @@
 namespace {
 
 constexpr uint32_t kRing = 64;
+constexpr uint32_t kGroup = 2;
+constexpr size_t kWorkerStack = size_t{1} << 20;  // lines of an ink unit (the line group)
 constexpr int kAbortCode = -3004;
 
 struct Lock {
@@ -38,9 +40,20 @@ bool IsDirectInk(uint32_t format)
 
 }  // namespace
 
+// Workers start with a 1 MiB stack (the thread shim's start with a stack
+// size): a band starts up to 12 of them, and stacks of the default size do
+// not fit the C library's cache of thread stacks, so every band would map and
+// unmap them again.
 int CIntentX::BeginWorker(CTHREAD_STRUCT_tag* thread)
 {
-    return ht_begin_thread(thread);
+    if (thread == nullptr || thread->entry == nullptr) return kHtThreadError;
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return kHtThreadError;
+    int rc = pthread_attr_setstacksize(&attr, kWorkerStack);
+    thread->status = 0;
+    if (rc == 0) rc = pthread_create(&thread->thread, &attr, thread_entry_point, thread);
+    pthread_attr_destroy(&attr);
+    return rc == 0 ? 0 : kHtThreadError;
 }
 
 void CIntentX::HybridSignal()
@@ -84,8 +97,10 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
     const int colours = m_nOutColors;
     const bool direct = IsDirectInk(m_ulInputFormat);
     const uint32_t v = std::max(m_pBuf->GetVRatio(), 1u);
-    std::vector<uint8_t*> in(size_t{m_ulLineGroup} * static_cast<size_t>(t));
-    std::vector<uint8_t*> out(size_t{m_ulLineGroup} * static_cast<size_t>(colours), nullptr);
+    // Row pointers of one ink unit (one line group); nothing is allocated on
+    // the worker's own heap.
+    uint8_t* in[kGroup * kHtMaxExtraHandles];
+    uint8_t* out[kGroup * kHtMaxColors] = {};
     uint32_t p = 0;
     for (;;) {
         uint32_t unit = 0, prefix = 0;
@@ -124,8 +139,8 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
                 out[size_t{i} * colours + c] =
                     m_outRing.data() + (size_t{s} * colours + static_cast<size_t>(c)) * m_ringS;
             }
-            const int rc = CallJFKHalftoneHT(m_hJFK[c + 1], static_cast<int>(unit), in.data(),
-                                             out.data(), static_cast<int>(a.lineBase + p), a.skip);
+            const int rc = CallJFKHalftoneHT(m_hJFK[c + 1], static_cast<int>(unit), in, out,
+                                             static_cast<int>(a.lineBase + p), a.skip);
             if (rc != 0) return rc;
         }
         p += unit;

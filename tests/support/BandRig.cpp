@@ -216,6 +216,7 @@ StampEngine::~StampEngine()
 
 void StampEngine::Log(StampCall c)
 {
+    if (!script.log) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.push_back(std::move(c));
 }
@@ -266,6 +267,8 @@ int RecordingOutput::RasterOut(uint32_t count, uint32_t first, uint8_t** rows, u
         for (const SinkCall& c : calls) n += c.kind == 'R';
         if (n >= failRasterAfter) return -2100;
     }
+    lines += count;
+    if (!record) return 0;
     SinkCall c{'R', count, first, {}};
     for (uint32_t i = 0; i < count * static_cast<uint32_t>(m_colours); ++i)
         c.rows.emplace_back(rows[i], rows[i] + width);
@@ -275,7 +278,7 @@ int RecordingOutput::RasterOut(uint32_t count, uint32_t first, uint8_t** rows, u
 
 int RecordingOutput::EmptyRasterOut(uint32_t count, uint32_t first)
 {
-    calls.push_back({'E', count, first, {}});
+    if (record) calls.push_back({'E', count, first, {}});
     return 0;
 }
 

@@ -42,6 +42,7 @@ struct StampScript {
     int getSlutFailures = 0;                // the first n GetSlut calls fail with slutCode
     bool noop = false;                      // Halftone and ConvertColor do nothing
     uint32_t rowBytes = 0;                  // bytes written per output row (set by BandRig)
+    bool log = true;                        // keep the call log (off for benchmarks)
 };
 
 struct StampInstance {
@@ -125,6 +126,8 @@ public:
 class RecordingOutput : public CMWOutput {
 public:
     explicit RecordingOutput(int colours) : CMWOutput(new RecordingIRAC), m_colours(colours) {}
+    bool record = true;  // off: calls are counted, not kept
+    uint64_t lines = 0;  // raster lines received
     int RasterOut(uint32_t count, uint32_t first, uint8_t** rows, uint32_t width) override;
     int EmptyRasterOut(uint32_t count, uint32_t first) override;
     RecordingIRAC& Irac() { return *static_cast<RecordingIRAC*>(GetIRAC()); }

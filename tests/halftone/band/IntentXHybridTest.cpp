@@ -17,6 +17,8 @@ struct Shape {
     int planes;
     uint32_t sp;
     bool window;  // clip off the first and last row of the first band
+    uint32_t format = 7;  // 104: four ink channels straight from the band
+    int k = 1;
 };
 
 // Two bands with a gap: rows y % 5 == 2 carry no ink (but lie in the window).
@@ -31,11 +33,14 @@ std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result
     p.sp = s.sp;
     p.halftoneType = halftoneType;
     p.width = 24;
+    p.format = s.format;
+    p.colorType = s.format == 104 ? 0 : 7;
+    p.dotScale = s.k;
     BandRig rig(p);
     CIntentX page(&rig.init);
     EXPECT_EQ(page.IsHybrid(), halftoneType == 6);
     EXPECT_EQ(page.StartPage(), 0);
-    TestBand b(24, s.height);
+    TestBand b(24, s.height, 4, s.format == 104);
     for (int y = 0; y < s.height; ++y)
         if (y % 5 != 2) b.Ink(y);
     int rc = 0;
@@ -67,6 +72,16 @@ TEST(IntentXHybrid, SendsWhatTheSerialPathSends)
                     EXPECT_TRUE(serial == hybrid)
                         << "height " << height << " V " << v << " T " << planes << " SP " << sp;
                 }
+    // Direct ink rows (the workers read the band itself) and every second source line.
+    for (int height : {1, 65, 130})
+        for (int v : {1, 3}) {
+            for (const Shape& s : {Shape{height, v, 4, 0, true, 104, 1}, Shape{height, v, 4, 1, true, 7, 2},
+                                   Shape{height, v, 4, 0, true, 104, 2}}) {
+                const auto serial = RunPage(s, 5);
+                EXPECT_TRUE(serial == RunPage(s, 6))
+                    << "height " << height << " V " << v << " format " << s.format << " k " << s.k;
+            }
+        }
 }
 
 TEST(IntentXHybrid, EdgeCases)

@@ -211,3 +211,57 @@ TEST(IntentXSerial, UpperSkip)
         EXPECT_EQ(resets, c.skip ? 1 : 0) << c.what;
     }
 }
+
+TEST(IntentXSerial, BandInfoOffsetsAndRefusedBands)
+{
+    BandParams p;
+    p.height = 10;
+    Page pg(p);
+    ASSERT_EQ(pg.page.StartPage(), 0);
+    TestBand b(16, 3);
+    b.Ink(1);
+    b.Ink(2);
+    tagBANDBMP bmp = b.Bmp();
+    // One size word of 1: one column and one row of offset. At the page top the
+    // first row is cut, the window loses a column on each side.
+    tagOSDEP3 info = {0, 0, 1, 0};
+    const tagRECT band = {0, 0, 16, 3};
+    const tagRECT clip = {0, 0, 16, 3};
+    ASSERT_EQ(pg.page.BandOut(&clip, &bmp, nullptr, &band, &info), 0);
+    EXPECT_EQ(pg.Seq(), "R2@0");
+    int pixels = -1;
+    for (const StampCall& c : pg.engine.Calls())
+        if (c.what == "Halftone") pixels = c.value;
+    EXPECT_EQ(pixels, 14);
+    EXPECT_EQ(pg.rig.out->calls[0].rows[0][0], static_cast<uint8_t>(1 + 13 % 120));  // row 1
+    // Command 64: offsets from words 1 + 2 (horizontal) and 1 + 3 (vertical);
+    // a band starting past the page after the offset is refused.
+    tagOSDEP3 far = {0, 64, 1 | (2u << 16), 3};
+    const tagRECT late = {0, 15, 16, 18};
+    EXPECT_EQ(pg.page.BandOut(&clip, &bmp, nullptr, &late, &far), -203);
+    const tagRECT ok = {0, 14, 16, 17};
+    EXPECT_EQ(pg.page.BandOut(&clip, &bmp, nullptr, &ok, &far), 0);
+    EXPECT_EQ(pg.page.BandOut(&clip, nullptr, nullptr, &ok, nullptr), -203);
+}
+
+TEST(IntentXSerial, HorizontalMirror)
+{
+    BandParams p;
+    Page pg(p);
+    // Two rows of 5 pixels; the band rect covers pixels 1..4 of the bitmap.
+    std::vector<uint8_t> bytes(2 * 5 * 4);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i / 4);
+    tagBANDBMP bmp = {20, bytes.data()};
+    tagRECT in = {1, 0, 5, 2};
+    tagRECT out = {1, 0, 2, 2};
+    ASSERT_EQ(pg.page.GetFlipHBand(&bmp, nullptr, &in, &out), 0);
+    const std::vector<uint8_t> row0 = {0, 4, 3, 2, 1};
+    const std::vector<uint8_t> row1 = {5, 9, 8, 7, 6};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(bytes[static_cast<size_t>(x) * 4], row0[static_cast<size_t>(x)]) << x;
+        EXPECT_EQ(bytes[20 + static_cast<size_t>(x) * 4 + 3], row1[static_cast<size_t>(x)]) << x;
+    }
+    // The window mirrored inside the band rect.
+    EXPECT_EQ(out.left, 4);
+    EXPECT_EQ(out.right, 5);
+}

@@ -1,0 +1,200 @@
+// A host print filter in miniature: drives the shared library through its
+// public header only, the way a real filter would. Reads a binary PPM (P6,
+// 8 bits per sample), prints it on the raster route and writes the printer
+// stream to a file.
+//
+//   qz_demo -r model.rsc -i page.ppm -o Key=Value ... -p out.prn [-n pages]
+//   qz_demo -r model.rsc -l        (lists the options and their choices)
+//
+// Exit status: 0 when every call succeeded, 1 on a usage or input error,
+// 2 when the library refused a call (the call and its code are printed).
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "qzcg.h"
+
+namespace {
+
+FILE* g_out = nullptr;
+long long g_written = 0;
+
+int PrintStream(const void* buffer, int length)
+{
+    if (length <= 0) return 0;
+    if (std::fwrite(buffer, 1, static_cast<size_t>(length), g_out) != static_cast<size_t>(length)) return -1;
+    g_written += length;
+    return length;
+}
+
+void* Alloc(size_t n) { return std::malloc(n); }
+void Free(void* p) { std::free(p); }
+void LocalTime(qzcgLocalTime* t)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    t->year = static_cast<uint16_t>(tm.tm_year + 1900);
+    t->month = static_cast<uint8_t>(tm.tm_mon + 1);
+    t->day = static_cast<uint8_t>(tm.tm_mday);
+    t->hour = static_cast<uint8_t>(tm.tm_hour);
+    t->minute = static_cast<uint8_t>(tm.tm_min);
+    t->second = static_cast<uint8_t>(tm.tm_sec);
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// Reads the next header number of a PPM, skipping blanks and comments.
+bool PpmNumber(FILE* f, int* value)
+{
+    int c = std::fgetc(f);
+    while (c == '#' || std::isspace(c)) {
+        if (c == '#')
+            while (c != '\n' && c != EOF) c = std::fgetc(f);
+        c = std::fgetc(f);
+    }
+    if (c < '0' || c > '9') return false;
+    long v = 0;
+    while (c >= '0' && c <= '9') {
+        v = v * 10 + (c - '0');
+        if (v > 1 << 20) return false;
+        c = std::fgetc(f);
+    }
+    *value = static_cast<int>(v);
+    return std::isspace(c);  // exactly one blank ends the header's last number
+}
+
+bool ReadPpm(const char* path, Image* img, std::string* error)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        *error = std::string("cannot open ") + path;
+        return false;
+    }
+    char magic[2] = {};
+    int maxValue = 0;
+    bool ok = std::fread(magic, 1, 2, f) == 2 && magic[0] == 'P' && magic[1] == '6' &&
+              PpmNumber(f, &img->width) && PpmNumber(f, &img->height) && PpmNumber(f, &maxValue) &&
+              maxValue == 255 && img->width > 0 && img->height > 0;
+    if (ok) {
+        img->rgb.resize(static_cast<size_t>(img->width) * img->height * 3);
+        ok = std::fread(img->rgb.data(), 1, img->rgb.size(), f) == img->rgb.size();
+    }
+    std::fclose(f);
+    if (!ok) *error = std::string(path) + " is not a binary 8-bit PPM (P6, maximum 255)";
+    return ok;
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: qz_demo -r resource -i image.ppm -p out.prn [-o Key=Value]... [-n pages] [-j name]\n"
+                 "       qz_demo -r resource -l\n");
+    return 1;
+}
+
+bool Check(const char* call, int rc)
+{
+    if (rc == QZCG_OK) return true;
+    std::fprintf(stderr, "qz_demo: %s returned %d\n", call, rc);
+    return false;
+}
+
+void ListOptions()
+{
+    int count = 0;
+    if (qzcgGetOptionList(&count, nullptr) != QZCG_OK || count <= 0) return;
+    std::vector<const char*> names(static_cast<size_t>(count));
+    qzcgGetOptionList(&count, names.data());
+    for (const char* name : names) {
+        int n = 0;
+        std::printf("%s:", name);
+        if (qzcgGetChoiceList(name, &n, nullptr) == QZCG_OK && n > 0) {
+            std::vector<const char*> choices(static_cast<size_t>(n));
+            qzcgGetChoiceList(name, &n, choices.data());
+            for (const char* c : choices) std::printf(" %s", c);
+        }
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* resource = nullptr;
+    const char* imagePath = nullptr;
+    const char* outPath = nullptr;
+    const char* jobName = "demo";
+    bool list = false;
+    int pages = 1;
+    std::vector<std::pair<std::string, std::string>> options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "-l") list = true;
+        else if (a == "-r" && hasValue) resource = argv[++i];
+        else if (a == "-i" && hasValue) imagePath = argv[++i];
+        else if (a == "-p" && hasValue) outPath = argv[++i];
+        else if (a == "-j" && hasValue) jobName = argv[++i];
+        else if (a == "-n" && hasValue) pages = std::atoi(argv[++i]);
+        else if (a == "-o" && hasValue) {
+            const std::string kv = argv[++i];
+            const size_t eq = kv.find('=');
+            if (eq == std::string::npos || eq == 0) return Usage();
+            options.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+        } else return Usage();
+    }
+    if (!resource || (!list && (!imagePath || !outPath)) || pages < 1) return Usage();
+
+    Image img;
+    std::string error;
+    if (!list && !ReadPpm(imagePath, &img, &error)) {
+        std::fprintf(stderr, "qz_demo: %s\n", error.c_str());
+        return 1;
+    }
+
+    static int marker = 0;  // the four slots the library only tests for null
+    const qzcgCallbacks callbacks{nullptr, Alloc, Free, LocalTime, &marker, &marker, &marker, &marker};
+    if (!Check("qzcgInitialize", qzcgInitialize("demo", &callbacks))) return 2;
+    bool ok = Check("qzcgSetResource", qzcgSetResource(QZCG_RESOURCE_FILE, resource));
+    if (ok && list) {
+        ListOptions();
+        qzcgRelease();
+        return 0;
+    }
+    for (const auto& [key, value] : options) {
+        const std::string call = "qzcgSetPrintOption(" + key + ", " + value + ")";
+        ok = ok && Check(call.c_str(), qzcgSetPrintOption(key.c_str(), value.c_str()));
+    }
+    g_out = ok ? std::fopen(outPath, "wb") : nullptr;
+    if (ok && !g_out) {
+        std::fprintf(stderr, "qz_demo: cannot write %s\n", outPath);
+        ok = false;
+    }
+    bool started = ok && Check("qzcgStartJob", qzcgStartJob(PrintStream, jobName));
+    ok = started;
+    const int rowBytes = img.width * 3;
+    for (int page = 0; ok && page < pages; ++page) {
+        ok = Check("qzcgStartPage", qzcgStartPage());
+        for (int y = 0; ok && y < img.height; ++y) {
+            const uint8_t* row = img.rgb.data() + static_cast<size_t>(y) * rowBytes;
+            ok = Check("qzcgRasterOut", qzcgRasterOut(row, rowBytes, img.width));
+        }
+        // A page is ended even after a failed row, as an aborted page.
+        ok = Check("qzcgEndPage", qzcgEndPage(ok ? 0 : 1)) && ok;
+    }
+    if (started) ok = Check("qzcgEndJob", qzcgEndJob()) && ok;
+    qzcgRelease();
+    if (g_out && std::fclose(g_out) != 0) ok = false;
+    if (ok) std::printf("%s: %d page(s), %lld bytes\n", outPath, pages, g_written);
+    return ok ? 0 : 2;
+}

@@ -35,7 +35,9 @@ void HuffmanInit(int set, SCombinedCodes& out) {
                 uint32_t length = t.size[idx] + size;
                 if (t.size[idx] == 0 || length > static_cast<uint32_t>(kMaxBitLen[set]))
                     throw COMP_ERR_TABLE;
-                uint32_t bits = (t.code[idx] << size) | ValueBits(v, size);
+                // Only the low `length` bits go out, so the entry keeps only
+                // those and the coder can put it without a mask.
+                const uint32_t bits = ((t.code[idx] << size) | ValueBits(v, size)) & ((1u << length) - 1u);
                 out.entry[set][cls][run][v + 256] = (bits << 5) | length;
             }
         }
@@ -54,7 +56,7 @@ const SCombinedCodes& CombinedCodes() {
     return codes;
 }
 
-CJpegCoder::CJpegCoder() : m_wordWriter(JpegCoder_WordWriter()), m_laneColor(JpegConverters_LaneColor()) {
+CJpegCoder::CJpegCoder() : m_wordWriter(JpegCoder_WordWriter()), m_lanes(JpegConverters_LaneColor()) {
     for (int k = 0; k < 256; ++k) m_tone[k] = static_cast<uint8_t>(k);
     for (int k = 0; k < 64; ++k) {
         m_quant[0][k] = kYQuantumT[k];
@@ -131,6 +133,25 @@ bool JpegCoder_WordWriter() {
     return word;
 }
 
+uint64_t ZigzagNonZero(const int32_t* coef, int32_t* zz) {
+    // Eight flags packed per multiply.
+    uint8_t nonZero[64];
+    zz[0] = coef[0];
+    nonZero[0] = 0;
+    for (int k = 1; k < 64; ++k) {
+        zz[k] = coef[kZigzag[k]];
+        nonZero[k] = zz[k] != 0;
+    }
+    static_assert(std::endian::native == std::endian::little, "flag packing reads bytes low first");
+    uint64_t mask = 0;
+    for (int g = 0; g < 8; ++g) {
+        uint64_t flags;
+        std::memcpy(&flags, nonZero + 8 * g, 8);
+        mask |= ((flags * 0x0102040810204080ull) >> 56) << (8 * g);
+    }
+    return mask;
+}
+
 void CJpegCoder::FirstCodeHuffman(int component) {
     if (m_wordWriter)
         CodeBlock<CWordBitWriter>(component);
@@ -152,23 +173,12 @@ void CJpegCoder::CodeBlock(int component) {
     const SHuffmanCodeTable& ac = *m_acTable;
     const int w = kColumNum[m_extended16];
     const int zrl = kZrlPosIdx[m_extended16];
-    // Zigzag order and a mask of the non-zero positions (eight flags packed
-    // per multiply): each step jumps to the next non-zero coefficient.
+    // Zigzag order and a mask of the non-zero AC positions: each step jumps
+    // to the next non-zero coefficient.
     int32_t zz[64];
-    uint8_t nonZero[64];
-    zz[0] = 0;
-    nonZero[0] = 0;
-    for (int k = 1; k < 64; ++k) {
-        zz[k] = coef[kZigzag[k]];
-        nonZero[k] = zz[k] != 0;
-    }
-    static_assert(std::endian::native == std::endian::little, "flag packing reads bytes low first");
-    uint64_t mask = 0;
-    for (int g = 0; g < 8; ++g) {
-        uint64_t flags;
-        std::memcpy(&flags, nonZero + 8 * g, 8);
-        mask |= ((flags * 0x0102040810204080ull) >> 56) << (8 * g);
-    }
+    uint64_t mask = m_lanes ? ZigzagNonZeroAvx2(coef, zz) : ZigzagNonZero(coef, zz);
+    // A local copy: stores into the chunk would otherwise reload it per code.
+    const uint32_t* const combined = m_combined;
     int last = 0;
     while (mask != 0) {
         const int k = __builtin_ctzll(mask);
@@ -181,8 +191,8 @@ void CJpegCoder::CodeBlock(int component) {
         }
         const int32_t v = zz[k];
         if (v >= -256 && v < 256) {
-            const uint32_t e = m_combined[run * 512 + v + 256];
-            bits.Put(e >> 5, e & 31u);
+            const uint32_t e = combined[run * 512 + v + 256];
+            bits.PutClean(e >> 5, e & 31u);
         } else {
             const uint32_t vs = BitSize(v);
             const int idx = run * w + static_cast<int>(vs) + (run == 15 ? 1 : 0);

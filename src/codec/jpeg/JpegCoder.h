@@ -22,6 +22,12 @@ const SCombinedCodes& CombinedCodes();
 // Builds the combined entries of one set; throws COMP_ERR_TABLE on a gap.
 void HuffmanInit(int set, SCombinedCodes& out);
 
+// zz[k] = coef[kZigzag[k]] for k = 0 ... 63; returns the mask of the
+// non-zero ones among k = 1 ... 63 (bit k). The scalar form and the one on
+// AVX2 lanes (JpegCoderAvx2.cpp, only called where the processor has them).
+uint64_t ZigzagNonZero(const int32_t* coef, int32_t* zz);
+uint64_t ZigzagNonZeroAvx2(const int32_t* coef, int32_t* zz);
+
 // Number of significant bits of |v|.
 inline uint32_t BitSize(int32_t v) {
     uint32_t a = static_cast<uint32_t>(v < 0 ? -static_cast<int64_t>(v) : v);
@@ -46,13 +52,13 @@ public:
     // Codes coef[0..63] (natural order) for component 0, 1 or 2 with the
     // current class and tables.
     void FirstCodeHuffman(int component);
-    // The block coder's bit writer, the float transform and the float 1:1:1
-    // colour conversion: the fast ones unless the scalar reference paths are
+    // The block coder's bit writer and zig-zag gather, the float transform
+    // and the float 1:1:1 colour conversion: the fast ones unless the scalar reference paths are
     // selected (QZ_SIMD=scalar). Tests switch an encoder to either (fast: the
     // best the processor has); the output is the same.
     void UseFastPaths(bool fast) {
         m_wordWriter = fast;
-        m_laneColor = fast && Simd_ProcessorLevel() >= SimdLevel::Avx2;
+        m_lanes = fast && Simd_ProcessorLevel() >= SimdLevel::Avx2;
         m_floatDct = FloatDctPath(fast ? Simd_ProcessorLevel() : SimdLevel::Scalar);
     }
     // Codes a block whose AC coefficients are all 0: DC difference, then the
@@ -89,8 +95,9 @@ public:
     COutputStream& Stream() { return m_stream; }
     int32_t BytesPerPixel() const { return m_bytesPerPixel; }
     bool FloatColorMode() const { return m_colorModeFloat; }
-    // Whether the float 1:1:1 converter runs on vector lanes.
-    bool LaneColor() const { return m_laneColor; }
+    // Whether the vector-lane paths run: the float 1:1:1 converter and the
+    // block coder's zig-zag gather.
+    bool Lanes() const { return m_lanes; }
     // Integer RGB-to-YCbCr matrix in 1/1024: row k = {R, G, B} coefficients.
     const int16_t (*IntMatrix() const)[3] { return m_intMatrix; }
     const int32_t* IntOffset() const { return m_intOffset; }
@@ -154,7 +161,7 @@ protected:
     uint8_t m_edge[16 * 16 * 4];
     COutputStream m_stream;
     bool m_wordWriter;
-    bool m_laneColor;
+    bool m_lanes;
     FloatDctFn m_floatDct = ChosenFloatDct();
 };
 

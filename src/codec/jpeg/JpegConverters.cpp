@@ -41,7 +41,7 @@ void ConvertMcu(CJpegCoder& coder, const uint8_t* src, uint32_t stride) {
     const int32_t* off = coder.IntOffset();
 #if defined(__x86_64__)
     if constexpr (Float && H == 1 && V == 1) {
-        if (coder.LaneColor()) {
+        if (coder.Lanes()) {
             ConvertBlock111FloatAvx2(src, stride, P, Bgr, tone, t, y[0], cb, cr);
             coder.YuvToHuffman_Float(y, 1, cb, cr);
             return;

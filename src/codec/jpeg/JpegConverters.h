@@ -27,12 +27,12 @@ const SFloatColorTables& FloatColorTables(bool floatColorMode);
 
 // The float 1:1:1 conversion of one 8 x 8 block on AVX lanes
 // (JpegConvertersAvx2.cpp): the same Y (level-shifted), Cb and Cr values as
-// the scalar converter, which uses it when the coder's lane colour path is
-// on (never below AVX2).
+// the scalar converter, which uses it when the coder's lane paths are on
+// (never below AVX2).
 void ConvertBlock111FloatAvx2(const uint8_t* src, uint32_t stride, int32_t bytesPerPixel, bool bgr,
                               const uint8_t* tone, const SFloatColorTables& t, float* y, float* cb, float* cr);
-// Whether coders start with the lane colour path (decided once per process
-// from Simd_Level()).
+// Whether coders start with the lane paths (decided once per process from
+// Simd_Level()).
 bool JpegConverters_LaneColor();
 
 void RgbToYuv111(CJpegCoder&, const uint8_t*, uint32_t);

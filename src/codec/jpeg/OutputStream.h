@@ -91,8 +91,10 @@ public:
 
     // Appends `length` bits (at most 25) of `code`, most significant first;
     // a completed 0xFF byte is followed by 0x00.
-    void Put(uint32_t code, uint32_t length) {
-        m_acc = (m_acc << length) | (code & ((1u << length) - 1u));
+    void Put(uint32_t code, uint32_t length) { PutClean(code & ((1u << length) - 1u), length); }
+    // Put for a code with no bits set at or above `length`.
+    void PutClean(uint32_t code, uint32_t length) {
+        m_acc = (m_acc << length) | code;
         m_pending += length;
         if (m_pending < 32) return;
         if constexpr (kWords)

@@ -11,6 +11,7 @@
 #ifndef QZ_HALFTONE_BINARIZE_JFKDITHERKERNEL_H
 #define QZ_HALFTONE_BINARIZE_JFKDITHERKERNEL_H
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -27,6 +28,20 @@ struct JFKDitherTones {
 // A value v passes a stored threshold T (raw + 0x2000) when bit 12 of T - v
 // is set: for raw 0..4095 and v 0..4080 exactly when v > raw.
 inline uint32_t JFKDitherPass(uint32_t stored, uint32_t value) { return ((stored - value) >> 12) & 1u; }
+
+// For each byte of four 2-bit codes: how many are 1, 2 and 3, in the 21-bit
+// fields 0, 1 and 2 of one word.
+constexpr uint64_t kJFKDitherCountMask = (uint64_t{1} << 21) - 1;
+inline constexpr std::array<uint64_t, 256> kJFKDitherCodeCounts = [] {
+  std::array<uint64_t, 256> table{};
+  for (uint32_t byte = 0; byte < 256; ++byte) {
+    for (uint32_t i = 0; i < 4; ++i) {
+      const uint32_t c = (byte >> (2 * i)) & 3;
+      if (c != 0) table[byte] += uint64_t{1} << (21 * (c - 1));
+    }
+  }
+  return table;
+}();
 
 // Fixes the partial first and last bytes of a binarised area (see above).
 // saved is the byte holding pixel x before the kernel wrote it. An empty or
@@ -82,50 +97,58 @@ void JFKDitherLine(uint8_t* out, uint32_t* counters, const Sample* ink, const JF
   JFKDitherWalk walk = JFKDitherWalk::Start(matrix, xo, yo, line, groupStart);
   const uint32_t* values = tones.values;
 
-  // Counts kept in registers for the whole line: a counter store per pixel
-  // would chain every pixel to the one before.
-  uint32_t n1 = 0, n2 = 0, n3 = 0;
+  // Counts are kept in registers for the whole line (a counter store per
+  // pixel would chain every pixel to the one before). 1 bit: the codes are
+  // summed. 2 bits: counted per output byte, whose four codes index a table
+  // of their counts in 21-bit fields of one word; a field grows by at most 4
+  // per byte, so the word is emptied into the counters every kFlushBytes.
+  constexpr uint64_t kFlushBytes = uint64_t{1} << 18;
   const Sample* s = ink + first * perByte;
-  for (uint64_t b = first; b < end; ++b) {
-    uint32_t byte = 0;
-    for (uint32_t g = 0; g < groupsPerByte; ++g, s += 4) {
-      uint32_t codes = 0;  // the group's four codes, packed as in the byte
-      if constexpr (SkipZero) {
-        Word all;
-        std::memcpy(&all, s, sizeof all);
-        if (all == 0) {
-          walk.Advance();
-          byte <<= 4 * Bits;
-          continue;
+  uint32_t n1 = 0;
+  for (uint64_t chunk = first; chunk < end; chunk += kFlushBytes) {
+    const uint64_t chunkEnd = end - chunk > kFlushBytes ? chunk + kFlushBytes : end;
+    uint64_t packed = 0;
+    for (uint64_t b = chunk; b < chunkEnd; ++b) {
+      uint32_t byte = 0;
+      for (uint32_t g = 0; g < groupsPerByte; ++g, s += 4) {
+        uint32_t codes = 0;  // the group's four codes, packed as in the byte
+        if constexpr (SkipZero) {
+          Word all;
+          std::memcpy(&all, s, sizeof all);
+          if (all == 0) {
+            walk.Advance();
+            byte <<= 4 * Bits;
+            continue;
+          }
         }
-      }
-      const uint16_t* t = walk.Group();
-      for (uint32_t i = 0; i < 4; ++i) {
-        uint32_t tone = s[i];
-        if constexpr (sizeof(Sample) == 2) tone = tone < tones.lastTone ? tone : tones.lastTone;
-        uint32_t c;
-        if constexpr (Bits == 1) {
-          c = JFKDitherPass(t[i], values[tone]);
-          n1 += c;
-        } else {
-          const uint32_t* v = values + size_t{tone} * 3;
-          c = JFKDitherPass(t[i], v[0]) + JFKDitherPass(t[i], v[1]) + JFKDitherPass(t[i], v[2]);
-          n1 += c == 1;
-          n2 += c == 2;
-          n3 += c == 3;
+        const uint16_t* t = walk.Group();
+#pragma GCC unroll 4
+        for (uint32_t i = 0; i < 4; ++i) {
+          uint32_t tone = s[i];
+          if constexpr (sizeof(Sample) == 2) tone = tone < tones.lastTone ? tone : tones.lastTone;
+          uint32_t c;
+          if constexpr (Bits == 1) {
+            c = JFKDitherPass(t[i], values[tone]);
+            n1 += c;
+          } else {
+            const uint32_t* v = values + size_t{tone} * 3;
+            c = JFKDitherPass(t[i], v[0]) + JFKDitherPass(t[i], v[1]) + JFKDitherPass(t[i], v[2]);
+          }
+          codes = (codes << Bits) | c;
         }
-        codes = (codes << Bits) | c;
+        walk.Advance();
+        byte = (byte << 4 * Bits) | codes;
       }
-      walk.Advance();
-      byte = (byte << 4 * Bits) | codes;
+      out[b] = static_cast<uint8_t>(byte);
+      if constexpr (Bits == 2) packed += kJFKDitherCodeCounts[byte];
     }
-    out[b] = static_cast<uint8_t>(byte);
+    if constexpr (Bits == 2) {
+      counters[1] += static_cast<uint32_t>(packed & kJFKDitherCountMask);
+      counters[2] += static_cast<uint32_t>((packed >> 21) & kJFKDitherCountMask);
+      counters[3] += static_cast<uint32_t>((packed >> 42) & kJFKDitherCountMask);
+    }
   }
-  counters[1] += n1;
-  if constexpr (Bits == 2) {
-    counters[2] += n2;
-    counters[3] += n3;
-  }
+  if constexpr (Bits == 1) counters[1] += n1;
   JFKDitherFixEdges<Bits>(out, counters, saved, x, static_cast<uint32_t>(w));
 }
 

@@ -200,6 +200,21 @@ TEST(DitherKernel, WideSamplesClampToTheLastTone) {
   EXPECT_EQ(r.out[0], 0xF0);
 }
 
+// The 2-bit kernels count per output byte in 21-bit fields that are
+// emptied every 2^20 pixels: a line of more than 2^21 pixels of one code
+// still counts every pixel.
+TEST(DitherKernel, CountsOfVeryLongLinesAreExact) {
+  constexpr int32_t kPixels = (1 << 21) + 12;
+  const std::vector<uint32_t> samples(kPixels, 1);
+  for (const char* name : {"In8Out2", "GRYXIn8Out2"}) {
+    const Result r = Call(V(name), Row({0, 0, 0, 0}), Area{0, kPixels}, samples, Values2(1, 3, 2, 1), kPixels / 4);
+    EXPECT_EQ(r.counters[3], static_cast<uint32_t>(kPixels)) << name;
+    EXPECT_EQ(r.counters[1] + r.counters[2], 0u) << name;
+    EXPECT_EQ(r.out.front(), 0xFF) << name;
+    EXPECT_EQ(r.out.back(), 0xFF) << name;
+  }
+}
+
 TEST(DitherKernel, EveryVariantMatchesThePerPixelModel) {
   std::mt19937 rng(2311);
   auto uni = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };

@@ -188,6 +188,7 @@ constexpr uint32_t kMleErrCreateHeadTable = 225;
 constexpr uint32_t kMleErrMakeHeadTable = 226;
 constexpr uint32_t kMleErrNoMode = 242;
 constexpr uint32_t kMleErrColor = 243;
+constexpr uint32_t kMleErrDummyPasses = 244;
 constexpr uint32_t kMleErrPageOffset = 246;
 constexpr uint32_t kMleErrFeedTable = 247;
 constexpr uint32_t kMleErrModulatedFeed = 248;

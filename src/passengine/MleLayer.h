@@ -17,6 +17,20 @@
 
 namespace mle {
 
+// Layer slots of the schedule, in the order of kMleSlotKinds.
+enum Slot { kS0, kS9, kS1, kS21, kS3, kS4, kS6, kS7, kS10, kS12, kS2 };
+
+// Mode flags.
+constexpr uint16_t kFlagFixedFooter = 0x0001;   // with 0x0020: FixedFTrans footer positioning
+constexpr uint16_t kFlagFTransGrow = 0x0002;    // FTrans overlap widths grow in every FTrans pass
+constexpr uint16_t kFlagNoLastFeed = 0x0004;
+constexpr uint16_t kFlagFTransWidth = 0x0010;   // FTrans overlap widths follow the feed difference
+constexpr uint16_t kFlagFTransPhase = 0x0020;
+constexpr uint16_t kFlagModulated = 0x0040;
+constexpr uint16_t kFlagFolded = 0x0100;
+constexpr uint16_t kFlagInterleaved = 0x4000;   // bottom mask groups: heads alternate by blocks
+constexpr uint16_t kFlagBlocks = 0x8000;        // bottom mask groups: consecutive blocks
+
 inline int64_t Mod(int64_t a, int64_t n) { return n <= 0 ? 0 : ((a % n) + n) % n; }
 inline int64_t FloorDiv(int64_t a, int64_t n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
 

@@ -11,15 +11,6 @@ using namespace mle;
 
 namespace {
 
-enum Slot { kS0, kS9, kS1, kS21, kS3, kS4, kS6, kS7, kS10, kS12, kS2 };
-
-constexpr uint16_t kFlagFixedFooter = 0x0001;
-constexpr uint16_t kFlagFTransGrow = 0x0002;
-constexpr uint16_t kFlagNoLastFeed = 0x0004;
-constexpr uint16_t kFlagFTransPhase = 0x0020;
-constexpr uint16_t kFlagModulated = 0x0040;
-constexpr uint16_t kFlagFolded = 0x0100;
-
 struct Build {
   MLE_CONTEXT* c;
   MLE_SCHEDULE& s;

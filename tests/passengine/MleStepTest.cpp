@@ -85,6 +85,7 @@ struct Row {
   const char* what;
   ModeSpec mode;
   std::vector<uint32_t> lengths;
+  int phase = 2;  // a phase whose passes every page of the row must have
 };
 
 // Checks one page: per colour, raster and sub-mask one print (state 1 or 5)
@@ -97,6 +98,7 @@ void CheckCoverage(const Row& row, uint32_t length) {
   const PageWalk w = WalkPage(s, length, colours);
   ASSERT_EQ(w.rc, 0u) << row.what << " length " << length;
   EXPECT_EQ(static_cast<int64_t>(w.passes.size()), w.phaseTotal) << row.what;
+  EXPECT_GT(w.phases[row.phase], 0) << row.what << " length " << length;
   std::map<std::tuple<int, int64_t, int>, std::vector<const PassPrint*>> byRaster;
   for (size_t k = 0; k < w.passes.size(); ++k) {
     if (k > 0) {
@@ -154,7 +156,8 @@ std::vector<Row> CoverageRows() {
   }
   // Seven upper passes one raster apart; what later passes print is cleared.
   rows.push_back({"upper layer", Spec({7}, 2, 0, {Layer(0, 0, 6, {1}, {{0, 7}}), Layer(1, 7, 0, {7}, {{0, 7}})}),
-                  {8, 19, 20, 150}});
+                  {8, 19, 20, 150},
+                  0});
   {
     ModeSpec m = Spec({7}, 2, 7, {Layer(1, 0, 0, {7}, {{0, 7}})});
     m.colorOffsets = {0, 4, 9};
@@ -172,6 +175,18 @@ std::vector<Row> CoverageRows() {
                        {Layer(1, 0, 0, {5}, {{0, 10}}), Layer(3, 0, 0, {5}, {{0, 5}}, {0}, {0}, {6}),
                         Layer(4, 0, 0, {5}, {{5, 10}}, {0}, {0}, {6})}),
                   {1, 10, 11, 120}});
+  // Footer passes at the bottom take over the nozzles of the dummy layer,
+  // which continues the normal weave beyond its phase.
+  rows.push_back({"footer, pitch 1",
+                  Spec({8}, 1, 0,
+                       {Layer(1, 0, -16, {8}, {{0, 8}}), Layer(2, -8, 0, {4}, {{0, 8}}), Layer(5, 0, 0, {8}, {{0, 8}})}),
+                  {17, 24, 40, 45, 1001},
+                  5});
+  rows.push_back({"footer, pitch 2",
+                  Spec({7}, 2, 7,
+                       {Layer(1, 0, -28, {7}, {{0, 7}}), Layer(2, -21, 0, {1}, {{0, 7}}), Layer(5, 0, 0, {7}, {{0, 7}})}),
+                  {21, 30, 100, 500},
+                  5});
   return rows;
 }
 
@@ -238,10 +253,23 @@ TEST(MleStep, ScheduleFailures) {
   }
 }
 
+TEST(MleStep, FooterWithoutDummyPasses) {
+  Scheduler s(ModeResource(Spec({8}, 1, 0, {Layer(1, 0, -16, {8}, {{0, 8}}), Layer(2, -8, 0, {4}, {{0, 8}})})));
+  const uint8_t colour[] = {1};
+  ASSERT_EQ(MLE_StartPage(s.mle, 40, 1, colour, 0, nullptr), 0u);
+  uint32_t vpos = 0;
+  EXPECT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), kMleErrDummyPasses);
+  MLE_EndPage(s.mle);
+}
+
 TEST(MleStep, EveryFailedScheduleAllocationLeaksNothing) {
-  ModeSpec m = Spec({5, 5}, 1, 0, {Layer(1, 0, 0, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}})});
+  ModeSpec m = Spec({5, 5}, 1, 0,
+                    {Layer(1, 0, -16, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}}), Layer(2, -8, 0, {4}, {{0, 9}}),
+                     Layer(5, 0, 0, {9}, {{0, 9}})});
   m.overlaps = {1};
-  const PeResource r = ModeResource(m);
+  PeResource r = ModeResource(m);
+  r.units[0].sources[0].unitFlags = 0x20;  // footer split
+  r.units[0].footerSplitRepeat = 2;
   bool succeeded = false;
   for (long k = 1; !succeeded && k < 40; ++k) {
     Scheduler s(r);

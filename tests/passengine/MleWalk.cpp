@@ -40,7 +40,10 @@ PageWalk WalkPage(Scheduler& s, uint32_t length, int colours) {
   uint32_t vpos = 0;
   w.rc = MLE_CreateSchedulingTable(s.mle, 0, &vpos);
   if (w.rc != 0) return w;
-  for (int32_t count : s.mle->schedule.phaseCount) w.phaseTotal += count;
+  for (int k = 0; k < kMlePhaseNum; ++k) {
+    w.phases[k] = s.mle->schedule.phaseCount[k];
+    w.phaseTotal += w.phases[k];
+  }
   const int heads = s.mle->table->headNum;
   const int16_t* offsets = s.mle->head.offsets;
   for (uint8_t end = 0; end == 0;) {

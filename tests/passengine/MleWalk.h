@@ -63,6 +63,7 @@ struct PageWalk {
   uint32_t rc = 0;
   uint32_t headTop = 0;
   int64_t phaseTotal = 0;
+  int32_t phases[kMlePhaseNum] = {};
   std::vector<PassRecord> passes;
 };
 

@@ -4,8 +4,11 @@
 
 JFKBinding::Procs JFKBinding::Linked()
 {
-    // The engine's entry points are bound once the engine is in the library.
-    return {};
+    return {A_QzhtJFK_GetDefaultValue, A_QzhtJFK_GetOutputColorOrderRough, A_QzhtJFK_CreateInstance,
+            A_QzhtJFK_DeleteInstance,  A_QzhtJFK_SetBRSFunc,                A_QzhtJFK_StartPage,
+            A_QzhtJFK_Halftone,        A_QzhtJFK_ConvertColor,              A_QzhtJFK_EndPage,
+            A_QzhtJFK_GetOutputColorOrder, A_QzhtJFK_GetOutputBufferSize,   A_QzhtJFK_GetDotCount,
+            A_QzhtJFK_GetSlut,         A_QzhtJFK_ResetSwitchingPos};
 }
 
 CJFKDLL::CJFKDLL(const char* path) : CDLLBinder(path)

@@ -15,10 +15,9 @@
 
 namespace {
 
-// The halftone engine is not in the library yet: its binder cannot bind.
-CJFKDLL* MakeEngineBinder(const char*)
+CJFKDLL* MakeEngineBinder(const char* path)
 {
-    throw JFKBinding::kBindError;
+    return new CJFKDLL(path);
 }
 
 CIRACDLL* MakePassEngineBinder(const char* path)

@@ -92,14 +92,16 @@ TEST_F(JobTest, ThrownTextsAndIntsFromMakers)
     EXPECT_EQ(handle, nullptr);
 }
 
-TEST(JobInterface, LibraryMakersFailWhileTheHalftoneEngineIsMissing)
+// With the library's own makers a job without its resource file fails while
+// its objects are built.
+TEST(JobInterface, LibraryMakersFailWithoutTheResourceFile)
 {
     PRTSTRUCT3 prt{};
     prt.version = 12;
     const char* rsc[1] = {"/nonexistent"};
     TOLVAOPT opt{"a", "b", rsc, 1, nullptr, nullptr};
     HTOLVA3 handle = nullptr;
-    EXPECT_EQ(InitJob(&handle, &prt, &opt), -206);
+    EXPECT_EQ(InitJob(&handle, &prt, &opt), -10);
     EXPECT_EQ(handle, nullptr);
 }
 

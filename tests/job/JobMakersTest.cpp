@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "halftone/JFKDLL.h"
 #include "job/JobMakers.h"
 #include "passengine/IRACDLL.h"
 #include "passengine/IRACInit.h"
@@ -19,14 +20,19 @@ int ThrownInt(F f)
     return 0;
 }
 
-// Without the engines, the library's own makers fail with the binding code
-// of the engine that is missing. The raster page object is built, and
-// refuses a block without geometry as an illegal parameter.
-TEST(JobMakers, DefaultsOfMissingEnginesThrowTheirBindingCodes)
+// The halftone engine is linked in: its binder binds. The page-image page
+// object is not built yet, so its maker fails with the engine's binding
+// code; the raster page object is built, and refuses a block without
+// geometry as an illegal parameter.
+TEST(JobMakers, DefaultsBindTheHalftoneEngineAndBuildTheRasterPageObject)
 {
     tagJOBMAKERS m = DefaultJobMakers();
+    CJFKDLL* binder = m.EngineBinder("jfk");
+    ASSERT_NE(binder, nullptr);
+    EXPECT_NE(binder->m_proc.Halftone, nullptr);
+    EXPECT_NE(binder->m_proc.ResetSwitchingPos, nullptr);
+    delete binder;
     tagHTINITSTRUCT ht{};
-    EXPECT_EQ(ThrownInt([&] { delete m.EngineBinder("jfk"); }), -206);
     EXPECT_EQ(ThrownInt([&] { delete m.PageObject(&ht, JOB_ROUTE_PAGE_IMAGE, 0, 0); }), -206);
     EXPECT_EQ(ThrownInt([&] { delete m.PageObject(&ht, JOB_ROUTE_RASTER, 0, 0); }), -204);
 }

@@ -90,12 +90,17 @@ struct JFKHybridEDLineArgs {
   const int32_t* thresh;  // T1, then T2
 };
 
-// One pixel: decides, counts into n[code] and spreads; returns the code.
+// Dots placed so far by code.
+struct JFKHybridEDCounts {
+  uint32_t c1, c2, c3;
+};
+
+// One pixel: decides, counts and spreads; returns the code.
 // DotKey (2 bits only): index of the diffused cumulative value, the smallest
 // code produced being DotKey + 1.
 template <int Bits, int DotKey, JFKHybridEDFilter F>
 QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, ptrdiff_t c, uint32_t stored,
-                                           JFKHybridEDRun& r, uint32_t* n) {
+                                           JFKHybridEDRun& r, JFKHybridEDCounts& n) {
   int32_t* cell = in.err + c;
   const int32_t ahead2 = cell[2];
   const uint32_t tone = in.ink[c];
@@ -125,7 +130,15 @@ QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, ptrdif
   }
   bool f = code != 0;
   if (f) v -= kHybridEDFullScale;
-  n[code] += 1;
+  // Counts in registers: a counter in memory indexed by code would chain
+  // every pixel to the one before through a store and a load.
+  if constexpr (Bits == 1) {
+    n.c1 += code;
+  } else {
+    n.c1 += code == 1;
+    n.c2 += code == 2;
+    n.c3 += code == 3;
+  }
   if (level > 8191) {
     level = kHybridEDFullScale - level;
     f = !f;
@@ -161,7 +174,7 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
   const uint64_t bLast = (end - 1) / perByte;
   JFKDitherWalk walk = JFKDitherWalk::Start(matrix, xo, yo, line, static_cast<uint32_t>(b0 * perByte));
   JFKHybridEDRun r{in.err[first], in.err[first + 1], 0, 0, 0, 0};
-  uint32_t n[4] = {0, 0, 0, 0};
+  JFKHybridEDCounts n{0, 0, 0};
 
   // One output byte: pixels lo..hi-1 of it processed, the rest 0.
   auto byte = [&](uint64_t b, uint32_t lo, uint32_t hi) __attribute__((always_inline)) {
@@ -194,10 +207,10 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
   in.err[last - 1] = r.n2;
   in.err[last] = r.n1;
 
-  counters[1] += n[1];
+  counters[1] += n.c1;
   if constexpr (Bits == 2) {
-    counters[2] += n[2];
-    counters[3] += n[3];
+    counters[2] += n.c2;
+    counters[3] += n.c3;
   }
 }
 

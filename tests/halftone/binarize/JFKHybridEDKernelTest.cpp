@@ -319,6 +319,8 @@ TEST(HybridEDKernel, EveryKernelMatchesTheModel) {
       RunLine(call, out, got, row);
       ASSERT_EQ(out, wantOut) << "trial " << trial << " x " << l.x << " w " << l.w;
       for (int i = 0; i < 6; ++i) ASSERT_EQ(got[i], want[i]) << "counter " << i << " trial " << trial;
+      // No code below the dot key's smallest size (ML never writes 1, L only 3).
+      for (int code = 1; code <= k.dotKey; ++code) ASSERT_EQ(got[code], 0u) << "code " << code;
       ASSERT_EQ(row, wantRow) << "trial " << trial << " x " << l.x << " w " << l.w;
     }
   }

@@ -120,7 +120,6 @@ int CIntentX::BandOut(const tagRECT* clip, tagBANDBMP* bitmap, tagBANDBMP* secon
 {
     if (clip == nullptr || band == nullptr || band->bottom < band->top) return kHtErrBand;
     m_bandHeight = band->bottom - band->top;
-    m_bandTop = band->top;
     m_hOffset = m_vOffset = 0;
     if (osdep != nullptr) {
         // Three 16-bit size words follow the command word.
@@ -139,8 +138,7 @@ int CIntentX::BandOut(const tagRECT* clip, tagBANDBMP* bitmap, tagBANDBMP* secon
     m_bmp = *bitmap;
     m_bIntent = false;
     SetRectPos(clip, band);
-    int rc = SkipUpperMT();
-    if (rc != 0) return rc;
+    int rc = 0;
     if (m_bTwoIntent) {
         if (m_bpp == 3) {
             if (second == nullptr || second->Bits == nullptr) return kHtErrBand;
@@ -152,6 +150,8 @@ int CIntentX::BandOut(const tagRECT* clip, tagBANDBMP* bitmap, tagBANDBMP* secon
         if (m_pBuf->GetHConversionCode() == -1) m_window.left &= ~1;
     }
     if ((rc = CheckEmptyBand(band)) != 0) return rc;
+    // After the gap, so the page line is the band's first line.
+    if ((rc = SkipUpperMT()) != 0) return rc;
     InitOutBuffer();
     return ExecBandOut();
 }
@@ -377,9 +377,12 @@ int CIntentX::SkipUpperMT()
         }
     }
     if (ink < 0) return 0;
+    // The skip ends where the serial walk would end it: at the page line of
+    // the first ink, counted from the band's first line (with SP the blank
+    // lines above the window are not counted before anything was sent),
+    // lowered to the start of its line pair.
     const int64_t v = std::max(m_pBuf->GetVRatio(), 1u);
-    int64_t skip = m_ulSPOption != 0 ? ink - m_window.top
-                                     : ink + std::max<int64_t>(int64_t{m_bandTop} - m_vOffset, 0);
-    skip = (skip * v) & ~int64_t{1};
+    const int64_t lines = (ink - (m_ulSPOption != 0 ? m_window.top : 0)) / m_iDotScale * v;
+    const int64_t skip = int64_t{m_ulCurLine} + (lines & ~int64_t{1});
     return CalcSkipVPosMT(m_hJFK[0], static_cast<uint32_t>(std::clamp<int64_t>(skip, 0, 0x7fffffff)));
 }

@@ -87,7 +87,6 @@ protected:
     bool m_bIntent = false;
     tagRECT m_window{};  // left, first line, right, last line (band-relative)
     int m_bandHeight = 0;
-    int m_bandTop = 0;
     int m_hOffset = 0, m_vOffset = 0;
     int64_t m_prevBottom = 0;
     bool m_bBandSeen = false;

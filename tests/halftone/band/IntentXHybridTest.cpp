@@ -19,6 +19,7 @@ struct Shape {
     bool window;  // clip off the first and last row of the first band
     uint32_t format = 7;  // 104: four ink channels straight from the band
     int k = 1;
+    int inkFrom = -1;     // upper skip on; the first band blank, ink from this row of the second
 };
 
 // Two bands with a gap: rows y % 5 == 2 carry no ink (but lie in the window).
@@ -36,6 +37,7 @@ std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result
     p.format = s.format;
     p.colorType = s.format == 104 ? 0 : 7;
     p.dotScale = s.k;
+    p.upperSkip = s.inkFrom >= 0;
     BandRig rig(p);
     CIntentX page(&rig.init);
     EXPECT_EQ(page.IsHybrid(), halftoneType == 6);
@@ -46,6 +48,10 @@ std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result
     int rc = 0;
     for (int top : {0, s.height + 3}) {
         TestBand copy = b;  // rows are converted in place
+        if (s.inkFrom >= 0) {
+            copy = TestBand(24, s.height, 4, s.format == 104);
+            for (int y = s.inkFrom; top > 0 && y < s.height; ++y) copy.Ink(y);
+        }
         tagBANDBMP bmp = copy.Bmp();
         const tagRECT band = {0, top, 24, top + s.height};
         tagRECT clip = {0, 0, 24, s.height};
@@ -82,6 +88,23 @@ TEST(IntentXHybrid, SendsWhatTheSerialPathSends)
                     << "height " << height << " V " << v << " format " << s.format << " k " << s.k;
             }
         }
+}
+
+TEST(IntentXHybrid, UpperSkipAsTheSerialPath)
+{
+    for (int inkFrom : {0, 7, 33})
+        for (int v : {1, 3})
+            for (uint32_t sp : {0u, 1u}) {
+                Shape s{40, v, 4, sp, false};
+                s.inkFrom = inkFrom;
+                const auto serial = RunPage(s, 5);
+                ASSERT_FALSE(serial.empty());
+                // Nothing above the first ink's line pair is sent.
+                EXPECT_EQ(serial.front().kind, 'R');
+                EXPECT_EQ(serial.front().first, 0u);
+                EXPECT_EQ(serial.size(), static_cast<size_t>((40 - inkFrom) * v + 1) / 2);
+                EXPECT_TRUE(serial == RunPage(s, 6)) << "ink " << inkFrom << " V " << v << " SP " << sp;
+            }
 }
 
 TEST(IntentXHybrid, EdgeCases)

@@ -178,11 +178,14 @@ TEST(IntentXSerial, UpperSkip)
         {"no ink", -1, true, 0, 600, 200},
         {"no minimum", 500, false, 0, 0, 500},
     };
+    // The hybrid path (type 6) ends the skip before its band as the serial walk does.
+    for (uint32_t type : {5u, 6u})
     for (const Case& c : cases) {
         BandParams p;
         p.height = 1000;
         p.upperSkip = 1;
         p.sp = c.sp;
+        p.halftoneType = type;
         Page pg(p);
         RecordingIRAC& irac = pg.rig.out->Irac();
         irac.offersMinimum = c.minimum;
@@ -195,7 +198,7 @@ TEST(IntentXSerial, UpperSkip)
         for (int top = 0; top < 1000; top += 2)
             ASSERT_EQ(pg.Band(c.inkFrom >= 0 && top >= c.inkFrom ? ink : blank, top), 0) << top;
         const auto& calls = pg.rig.out->calls;
-        ASSERT_EQ(calls.size(), c.rasters) << c.what;
+        ASSERT_EQ(calls.size(), c.rasters) << c.what << " type " << type;
         EXPECT_EQ(calls.front().first, 0u) << c.what;
         EXPECT_EQ(calls.back().first, 998u - c.skip) << c.what;
         EXPECT_EQ(pg.page.GetSkipLength(), c.skip) << c.what;
@@ -208,7 +211,8 @@ TEST(IntentXSerial, UpperSkip)
         // The engine gets fresh switching positions when the skip ends.
         int resets = 0;
         for (const StampCall& s : pg.engine.Calls()) resets += s.what == "Reset" && s.value == 2;
-        EXPECT_EQ(resets, c.skip ? 1 : 0) << c.what;
+        // (every instance of the page: the main one and one per ink on the hybrid path).
+        EXPECT_EQ(resets, c.skip ? (type == 6 ? 1 + p.planes : 1) : 0) << c.what;
     }
 }
 

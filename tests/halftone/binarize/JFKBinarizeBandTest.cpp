@@ -42,7 +42,7 @@ class BinarizeBandTest : public ::testing::Test {
 
   // Controller, data and intermediate data of an ink set (3 dot sizes, two
   // bits per pixel, halftone type 3) and colour-convert mode.
-  void Build(uint32_t inkSet, uint32_t cnvMode) {
+  void Build(uint32_t inkSet, uint32_t cnvMode, uint32_t elementSize = 1, uint32_t htType = 3) {
     clr_ = JFKCreateClrMgr(inkSet, 2, 0, mem_.get());
     ASSERT_NE(clr_, nullptr);
     colours_ = JFKGetHalftoneColorNum(clr_);
@@ -68,21 +68,25 @@ class BinarizeBandTest : public ::testing::Test {
     data_.smlDataMgr[0] = sml_->get();
     data_.dthDataMgr[0] = &dth_;
 
-    _JFK_HALFTONE_INFO ht{};
-    ht.ulInkSetId = inkSet;
-    ht.ulHalftoneType = 3;
-    ht.ulOutputDotCode = 2;
+    ht_ = {};
+    ht_.ulInkSetId = inkSet;
+    ht_.ulHalftoneType = htType;
+    ht_.ulOutputDotCode = 2;
+    ht_.ulHRes = ht_.ulVRes = 720;
     const int printMode = 0;
-    ctrl_ = JFKCreateBinarizeController(&ht, &printMode, cnvMode, kWidth, 1, clr_, mem_.get());
+    ctrl_ = JFKCreateBinarizeController(&ht_, &printMode, cnvMode, kWidth, elementSize, clr_, mem_.get());
     ASSERT_NE(ctrl_, nullptr);
     ASSERT_EQ(JFKSetBinarizeData(ctrl_, &data_, clr_, mem_.get()), 0u);
     ASSERT_EQ(JFKSetHtSwitchPos(ctrl_, nullptr, 0, mem_.get()), 0u);
     rand_ = JFKCreateRandNum(mem_.get());
-    ASSERT_EQ(JFKResetBnrzErrorBuffer(ctrl_, rand_), 0u);
-
     planes_ = JFKGetLutColorNum(clr_);
-    interm_ = JFKCreateIntermediateData(static_cast<int32_t>(planes_), kWidth, 1, 0, nullptr, -1, mem_.get());
+    interm_ = JFKCreateIntermediateData(static_cast<int32_t>(planes_), kWidth, elementSize, 0, nullptr, -1,
+                                        mem_.get());
     ASSERT_NE(interm_, nullptr);
+    if (htType != 3) {
+      ASSERT_EQ(JFKSetHybridEDBinarize(ctrl_, &ht_, cnvMode, elementSize, clr_, interm_, rand_, mem_.get()), 0u);
+    }
+    ASSERT_EQ(JFKResetBnrzErrorBuffer(ctrl_, rand_), 0u);
     ASSERT_EQ(JFKSetWritingArea(interm_, 0, kWidth), 0u);
     rows_.assign(2 * colours_, std::vector<uint8_t>(kWidth / 4 + 1, kUntouched));
     rowPtr_.clear();
@@ -91,6 +95,10 @@ class BinarizeBandTest : public ::testing::Test {
 
   // Every pixel of plane p on line l gets the tone of the given code.
   void Fill(uint32_t p, uint32_t l, uint32_t code) {
+    if (uint16_t* wide = JFKGetInkQuantityBuf16(interm_, static_cast<int32_t>(p), l); wide != nullptr) {
+      std::fill(wide, wide + kWidth, kToneOfCode[code]);
+      return;
+    }
     uint8_t* ink = JFKGetInkQuantityBuf(interm_, static_cast<int32_t>(p), l);
     ASSERT_NE(ink, nullptr);
     std::fill(ink, ink + kWidth, kToneOfCode[code]);
@@ -119,6 +127,7 @@ class BinarizeBandTest : public ::testing::Test {
   JFKDthOffSingleInfo off_[12] = {};
   JFKZRAS2DthDataMgr dth_{};
   JFKZRAS2Data data_{};
+  _JFK_HALFTONE_INFO ht_{};
   JFKBnrzCtrl* ctrl_ = nullptr;
   JFKRandNum* rand_ = nullptr;
   JFKIntermediateData* interm_ = nullptr;
@@ -349,6 +358,43 @@ TEST_F(BinarizeBandTest, OutputWithoutLutPlaneKeepsItsRow) {
     const bool noPlane = JFKGetLutColorOrder(clr_, static_cast<uint32_t>(JFKGetHalftoneColorCode(clr_, i))) < 0;
     EXPECT_EQ(rows_[i], noPlane ? std::vector<uint8_t>(kWidth / 4 + 1, kUntouched) : Row(2)) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// 16-bit ink lines go through the 16-bit dither kernels.
+TEST_F(BinarizeBandTest, SixteenBitInksThroughTheWideKernels) {
+  Build(1, 1, 2);
+  for (uint32_t p = 0; p < planes_; ++p) Fill(p, 0, 3);
+  ASSERT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), nullptr, 1, 0, nullptr), 0u);
+  for (uint32_t i = 0; i < colours_; ++i) EXPECT_EQ(rows_[i], Row(3)) << i;
+}
+
+// A colour without a binarise mode (an ink set's row shorter than the
+// colour list) fails the band when it is reached, after the colours before
+// it were binarised; a hybrid colour without its controller fails too, as
+// do 16-bit inks for a hybrid colour.
+TEST_F(BinarizeBandTest, ColoursWithoutABinariserFailTheBand) {
+  for (uint32_t p = 0; p < planes_; ++p) Fill(p, 0, 1);
+  JFKBnrzEvrClr* e = ctrl_->evrClr;
+  e->mode[2] = kJFKBnrzModeNone;
+  EXPECT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), nullptr, 1, 0, nullptr), 1u);
+  for (uint32_t i = 0; i < colours_; ++i) {
+    EXPECT_EQ(rows_[i], i < 2 ? Row(1) : std::vector<uint8_t>(kWidth / 4 + 1, kUntouched)) << i;
+  }
+  EXPECT_EQ(ReadOut(), (std::vector<uint64_t>{kWidth, 0, 0, kWidth, 0, 0, 0, 0, 0, 0, 0, 0}));
+  e->mode[2] = kJFKBnrzModeHybridED;
+  EXPECT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), nullptr, 1, 0, nullptr), 1u);
+  // Type 6 with its hybrid controllers: 8-bit inks give a band, 16-bit
+  // inks none.
+  Build(1, 1, 1, 6);
+  for (uint32_t p = 0; p < planes_; ++p) Fill(p, 0, 1);
+  EXPECT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), nullptr, 1, 0, nullptr), 0u);
+  Build(1, 1, 2, 6);
+  for (uint32_t p = 0; p < planes_; ++p) Fill(p, 0, 1);
+  EXPECT_EQ(JFKBinarize(ctrl_, interm_, rand_, rowPtr_.data(), nullptr, 1, 0, nullptr), 1u);
 }
 
 }  // namespace

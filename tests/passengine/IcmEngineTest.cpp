@@ -8,6 +8,7 @@
 
 #include "support/EngineHost.h"
 #include "passengine/IcmFakeSchedule.h"
+#include "passengine/MleWalk.h"
 #include "support/PassEngineResourceBuilder.h"
 #include "support/RasterStream.h"
 #include "passengine/Icm.h"
@@ -34,25 +35,23 @@ struct PageSetup {
   int16_t maskKind = 0;  // kind word of nozzle group 0 (with a fixed-dispersion pattern)
 };
 
-qztest::PeResource Resource(const PageSetup& s) {
-  qztest::PeResource r = qztest::SmallestPageReadyResource();
+// The setup's printer values on a resource: dot bits, paper source,
+// ignored rasters, unit flags, compression, margin, command flags, the
+// change-ink table of its colours and a fixed-dispersion mask kind.
+qztest::PeResource Adapt(qztest::PeResource r, const PageSetup& s) {
   qztest::PeUnit& u = r.units[0];
   u.dotBits = s.dotBits;
   u.sources[0].ignoreTop = s.ignoreTop;
   u.sources[0].unitFlags = s.unitFlags;
-  u.colors = static_cast<int16_t>(s.colors);
-  u.colorCodes.clear();
-  u.colorValues.clear();
+  r.changeFrom.clear();
+  r.changeTo.clear();
   for (int i = 0; i < s.colors; ++i) {
-    u.colorCodes.push_back(static_cast<uint8_t>(i + 1));
-    u.colorValues.push_back(0);
     r.changeFrom.push_back(static_cast<uint8_t>(kInk + i));
     r.changeTo.push_back(static_cast<uint8_t>(i + 1));
   }
   if (s.paperSource != 1) {
     u.sourceMask = static_cast<uint16_t>(1u << s.paperSource);
   }
-  r.modes[0].pitch = s.pitch;
   r.commands[0].rle = s.rle;
   r.commands[0].bufferingMargins = {s.margin};
   r.commands[0].flags = s.multiRow != 0 ? 0x4 : 0;
@@ -68,11 +67,26 @@ qztest::PeResource Resource(const PageSetup& s) {
   return r;
 }
 
+qztest::PeResource Resource(const PageSetup& s) {
+  qztest::PeResource r = qztest::SmallestPageReadyResource();
+  qztest::PeUnit& u = r.units[0];
+  u.colors = static_cast<int16_t>(s.colors);
+  u.colorCodes.clear();
+  u.colorValues.clear();
+  for (int i = 0; i < s.colors; ++i) {
+    u.colorCodes.push_back(static_cast<uint8_t>(i + 1));
+    u.colorValues.push_back(0);
+  }
+  r.modes[0].pitch = s.pitch;
+  return Adapt(r, s);
+}
+
 class Engine {
 public:
-  Engine(EngineHost& host, const PageSetup& s, int32_t lines, uint32_t width)
+  Engine(EngineHost& host, const PageSetup& s, int32_t lines, uint32_t width,
+         const qztest::PeResource* resource = nullptr)
       : host_(host), setup_(s), lines_(lines), width_(width) {
-    host.SetResource(256, qztest::BuildPassEngineResource(Resource(s)));
+    host.SetResource(256, qztest::BuildPassEngineResource(resource != nullptr ? Adapt(*resource, s) : Resource(s)));
     identifier_ = {1, s.paperSource, 0, 0, 0};
     printData_ = {width, lines, static_cast<uint16_t>(s.colors)};
     option_ = {0, nullptr, 0x10};
@@ -574,6 +588,121 @@ TEST_F(FakeScheduleTest, MaskSetUpOfOneRow) {
   EXPECT_EQ(index, 9);
   ICM_SetGradDisPOLMaskInfo(&index, 4, c->mle, 0, 6);
   EXPECT_EQ(index, 3);
+}
+
+// The stream oracle: pages through the engine with the scheduler's own
+// schedules, decoded back into dots.
+struct OracleCase {
+  const char* name;
+  mletest::ModeSpec mode;
+  PageSetup setup;
+  std::vector<uint8_t> codes;  // per head and colour (empty: colour c + 1 on every head)
+  std::map<uint8_t, std::pair<uint8_t, int32_t>> codeMap;
+  int lines;
+  uint32_t width;
+  int left;
+  double density = 0.4;
+};
+
+mletest::ModeSpec Mode(std::vector<uint16_t> heads, uint16_t pitch, int16_t top, std::vector<qztest::PeLayer> layers) {
+  mletest::ModeSpec m;
+  m.heads = std::move(heads);
+  m.pitch = pitch;
+  m.topOffset = top;
+  m.layers = std::move(layers);
+  return m;
+}
+
+qztest::PeLayer Layer(int16_t kind, int32_t start, int32_t end, std::vector<uint16_t> feeds,
+                      std::vector<std::pair<uint16_t, uint16_t>> ranges, std::vector<uint16_t> overlap = {}) {
+  return mletest::Layer(kind, start, end, std::move(feeds), std::move(ranges), {0}, {1}, std::move(overlap));
+}
+
+std::vector<OracleCase> OracleCases() {
+  std::vector<OracleCase> cases;
+  cases.push_back({"pitch 1", Mode({8}, 1, 0, {Layer(1, 0, 0, {8}, {{0, 8}})}), {.rle = 1}, {}, {}, 37, 9, 0});
+  cases.push_back({"pitch 2, 2-bit", Mode({7}, 2, 7, {Layer(1, 0, 0, {7}, {{0, 7}})}), {.dotBits = 2, .rle = 1}, {}, {},
+                   40, 8, 0});
+  cases.push_back({"pitch 4, sub-byte left offset", Mode({9}, 4, 27, {Layer(1, 0, 0, {9}, {{0, 9}})}), {.rle = -2}, {},
+                   {}, 75, 6, 3});
+  cases.push_back({"upper layer", Mode({7}, 2, 0, {Layer(0, 0, 6, {1}, {{0, 7}}), Layer(1, 7, 0, {7}, {{0, 7}})}),
+                   {.rle = 1}, {}, {}, 50, 5, 0});
+  {
+    mletest::ModeSpec m = Mode({7}, 2, 7, {Layer(1, 0, 0, {7}, {{0, 7}})});
+    m.colorOffsets = {0, 4, 9};
+    cases.push_back({"colours with different offsets", m, {.rle = 1, .colors = 3}, {}, {{2, {2, -4}}, {3, {3, -9}}},
+                     60, 6, 0});
+  }
+  {
+    mletest::ModeSpec m = Mode({5, 5}, 1, 0, {Layer(1, 0, 0, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}})});
+    m.overlaps = {1};
+    // The shared nozzle prints through the head-connection masks: set A on
+    // the lower head, its complement on the upper.
+    cases.push_back({"two heads sharing a nozzle", m, {.rle = 1, .maskKind = 0x4}, {1, 11}, {{11, {1, 4}}}, 40, 6, 0});
+  }
+  cases.push_back({"POL, pitch 1",
+                   Mode({8}, 1, 4,
+                        {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}),
+                         Layer(4, 0, 0, {4}, {{4, 8}}, {0})}),
+                   {.rle = 1, .maskKind = 0x4}, {}, {}, 77, 9, 0});
+  cases.push_back({"POL, pitch 2, shifted",
+                   Mode({10}, 2, 20,
+                        {Layer(1, 0, 0, {5}, {{0, 10}}), Layer(3, 0, 0, {5}, {{0, 5}}, {0}),
+                         Layer(4, 0, 0, {5}, {{5, 10}}, {0})}),
+                   {.rle = 2, .maskKind = 0x8}, {}, {}, 120, 7, 5});
+  cases.push_back({"POL in multi-row blocks",
+                   Mode({8}, 1, 4,
+                        {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}),
+                         Layer(4, 0, 0, {4}, {{4, 8}}, {0})}),
+                   {.rle = 1, .multiRow = 1, .maskKind = 0x4}, {}, {}, 50, 8, 0});
+  cases.push_back({"blank POL page",
+                   Mode({8}, 1, 4,
+                        {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}),
+                         Layer(4, 0, 0, {4}, {{4, 8}}, {0})}),
+                   {.rle = 1, .maskKind = 0x4}, {}, {}, 50, 8, 0, 0.0});
+  return cases;
+}
+
+TEST(IcmStreamOracle, EveryInputDotPrintedOnce) {
+  for (const OracleCase& k : OracleCases()) {
+    SCOPED_TRACE(k.name);
+    EngineHost host;
+    qztest::PeResource r = mletest::ModeResource(k.mode);
+    if (!k.codes.empty()) r.units[0].colorCodes = k.codes;
+    Engine e(host, k.setup, k.lines, k.width, &r);
+    ASSERT_EQ(e.StartJob(), 0);
+    ASSERT_EQ(e.StartPage(k.left), 0);
+    const auto image = Image(k.lines, k.width * static_cast<uint32_t>(k.setup.colors), k.density, 21);
+    ASSERT_EQ(e.DrawAll(image), 0);
+    ASSERT_EQ(e.EndPage(), 0);
+    qztest::RasterGeometry g = Geometry(k.setup.dotBits, k.mode.pitch, e.Start(), k.left,
+                                        static_cast<int32_t>(k.width * 8 / k.setup.dotBits), k.lines);
+    g.codes = k.codeMap;
+    qztest::RasterStream s(g);
+    ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+    ExpectImage(s, image, k.setup.colors, k.width, k.setup.dotBits);
+    if (k.density == 0.0) {
+      EXPECT_EQ(s.Headers(), 0);
+    }
+  }
+}
+
+TEST(IcmStreamOracle, AGrowingPagePrintsEveryLineItWasGiven) {
+  // Paper source 3, printable length 20: 45 lines grow the page to 60; the
+  // lines never given print nothing.
+  EngineHost host;
+  qztest::PeResource r = mletest::ModeResource(Mode({7}, 2, 7, {Layer(1, 0, 0, {7}, {{0, 7}})}));
+  Engine e(host, PageSetup{.rle = 1, .paperSource = 3}, 20, 6, &r);
+  ASSERT_EQ(e.StartJob(), 0);
+  ASSERT_EQ(e.StartPage(), 0);
+  auto image = Image(45, 6, 0.4, 8);
+  ASSERT_EQ(e.DrawAll(image), 0);
+  EXPECT_EQ(e.Icm()->pageLength, 60);
+  ASSERT_EQ(e.EndPage(), 0);
+  image.resize(60, std::vector<uint8_t>(6));
+  qztest::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, 60));
+  ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+  ExpectImage(s, image, 1, 6, 1);
 }
 
 }  // namespace

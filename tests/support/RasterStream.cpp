@@ -40,6 +40,10 @@ std::vector<uint8_t> RasterStream::Codes() const {
 // Places the non-zero dots of one row: dot d lies at x + d, the page's
 // input dot x + d - left offset.
 bool RasterStream::Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& row) {
+  if (const auto it = g_.codes.find(code); it != g_.codes.end()) {
+    code = it->second.first;
+    line += it->second.second;
+  }
   auto& dots = dots_[code];
   auto& hits = hits_[code];
   const size_t cells = static_cast<size_t>(g_.lines) * g_.dots;

@@ -24,6 +24,10 @@ struct RasterGeometry {
   int32_t dots = 0;                 // canvas width in dots
   int32_t lines = 0;                // canvas height in rasters
   std::vector<int32_t> headOffsets; // rasters from the head position to each head's first row (multi-row form)
+  // Colour codes of the stream that stand for another canvas or lie apart
+  // from the head position (other heads, colour offsets): code -> (canvas
+  // code, rasters from the head position).
+  std::map<uint8_t, std::pair<uint8_t, int32_t>> codes;
 };
 
 class RasterStream {

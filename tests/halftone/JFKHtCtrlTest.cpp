@@ -7,6 +7,10 @@
 
 #include "halftone/JFKClrMgr.h"
 #include "halftone/JFKColorCvt.h"
+#include "halftone/JFKColorCvtGRYX.h"
+#include "halftone/JFKIntermediateData.h"
+#include "halftone/JFKRandNum.h"
+#include "halftone/JFKZRAS2LutGRYX.h"
 #include "halftone/JFKHtCtrl.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "support/JfkMemory.h"
@@ -180,6 +184,78 @@ TEST(JFKHtCtrl, CreationRefusals) {
   EXPECT_EQ(JFKGetHtCtrlOutputColorOrder(ctrl, 3), 2);
   EXPECT_EQ(JFKGetWriteOutBufSize(ctrl), 2u);
   EXPECT_EQ(JFKGetWriteInkBufSize(ctrl), 24u);
+}
+
+// Monochrome photo: each gray level q becomes the table's 16-bit value of
+// every LUT ink, little-endian from byte 2 x left; left and width double.
+TEST(JFKHtCtrl, ConvertColorExpandsGrayThroughTheGRYXTable) {
+  qztest::JfkMemory mem;
+  JFKClrMgr* clr = JFKCreateClrMgr(1, 1, 0, mem.get());  // LUT inks 1, 2, 3, 0
+  ASSERT_NE(clr, nullptr);
+  const _JFK_IMAGE_INFO image{3, 1, 1, 0, 4};
+  JFKColorCvtGRYX* gryx = JFKCreateColorCvtGRYX(&image, 1, clr, mem.get());
+  ASSERT_NE(gryx, nullptr);
+  std::vector<uint32_t> values(256 * 4);
+  for (uint32_t q = 0; q < 256; ++q)
+    for (uint32_t i = 0; i < 4; ++i) values[q * 4 + i] = q * 256 + i;
+  JFKZRAS2LutGRYXData table{values.data(), 256};
+  gryx->lut[0] = gryx->lut[1] = &table;
+  JFKColorCvtController cvt{kJFKCvtModeGRYX, gryx};
+  JFKHtController ctrl{};
+  ctrl.colorCvt = &cvt;
+  ctrl.clr = clr;
+  ctrl.rand = JFKCreateRandNum(mem.get());
+  ctrl.interm = JFKCreateIntermediateData(4, 4, 1, 0, nullptr, -1, mem.get());
+  ASSERT_NE(ctrl.interm, nullptr);
+  EXPECT_EQ(JFKGetWriteInkBufSize(&ctrl), 16u);  // (4 + 8) & ~7, doubled
+
+  // Gray pixels: R = G = B = q, so the level is q.
+  const uint8_t gray[4] = {0, 9, 200, 255};
+  const uint8_t* in[6] = {gray, gray, gray, gray, gray, gray};
+  std::vector<std::vector<uint8_t>> rows(4, std::vector<uint8_t>(8, 0xEE));
+  uint8_t* out[4] = {rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data()};
+  int32_t left = -1, width = -1;
+  ASSERT_EQ(JFKConvertColor(&ctrl, out, &left, &width, in, nullptr, 3, 1, 1, 0), 0u);
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(width, 6);
+  for (uint8_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(rows[i], (std::vector<uint8_t>{0xEE, 0xEE, i, 9, i, 200, i, 255})) << int{i};
+  }
+  gryx->lut[0] = nullptr;
+  EXPECT_EQ(JFKConvertColor(&ctrl, out, &left, &width, in, nullptr, 3, 1, 1, 0), kJFKHtErrCvtOutput);
+}
+
+// The wrapper's values: the LUT object's sample layout, the black plane of
+// the output order (code 0 is output 3) and the binariser's plane count.
+TEST(JFKHtCtrl, TextEnhancementTakesItsValuesFromTheControllers) {
+  qztest::JfkMemory mem;
+  JFKClrMgr* clr = JFKCreateClrMgr(1, 2, 0, mem.get());
+  ASSERT_NE(clr, nullptr);
+  JFKColorCvt object{};
+  object.textEnhance = 3;
+  object.pixelStep = 1;
+  object.bytesPerSample = 1;
+  JFKColorCvtController cvt{kJFKCvtMode3D, &object};
+  JFKBnrzEvrClr every{};
+  every.clrMgr = clr;
+  JFKBnrzCtrl bnrz{1, &every, 2, 8};
+  JFKHtController ctrl{};
+  ctrl.colorCvt = &cvt;
+  ctrl.bnrz = &bnrz;
+  ctrl.clr = clr;
+  // Pairs (0, 1) black beside white, (2, 3) white beside white.
+  const uint8_t comp[4] = {0, 255, 255, 255};
+  const uint8_t* in[3] = {comp, comp, comp};
+  std::vector<uint8_t> planes(4, 0xFF);
+  uint8_t* out[4] = {&planes[0], &planes[1], &planes[2], &planes[3]};
+  ASSERT_EQ(JFKTextEnhance(&ctrl, in, out, 4, 0, 1), 0u);
+  EXPECT_EQ(planes, (std::vector<uint8_t>{0x3F, 0x3F, 0x3F, 0xBF}));
+  // Text enhancement off: nothing changes.
+  object.textEnhance = 0;
+  planes.assign(4, 0xFF);
+  ASSERT_EQ(JFKTextEnhance(&ctrl, in, out, 4, 0, 1), 0u);
+  EXPECT_EQ(planes, std::vector<uint8_t>(4, 0xFF));
+  EXPECT_EQ(JFKTextEnhance(nullptr, in, out, 4, 0, 1), 1u);
 }
 
 }  // namespace

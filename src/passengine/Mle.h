@@ -43,8 +43,19 @@ struct MLE_FTRANS_ENTRY {
   uint8_t subMask;
   uint16_t overlapMask;  // 0xFFFF: none; the entry's POL index
 };
-// The MIR block of the MIR query.
-struct MLE_MIR;
+// The MIR block of the MIR query: per phase the feed (or 0 for a null
+// pass) of every pass of one cycle.
+struct MLE_MIR_ENTRY {
+  uint32_t phaseId;  // phase + 1
+  uint32_t length;
+  uint32_t* values;
+};
+struct MLE_MIR {
+  uint32_t entryNum;
+  MLE_MIR_ENTRY* entries;
+  uint32_t flaggedPhase;
+  uint32_t passDistance;
+};
 
 struct MLE_SPLIT_RECORD {
   uint8_t repeat;
@@ -182,9 +193,11 @@ constexpr uint32_t kMleErrLayerCopy = 202;
 constexpr uint32_t kMleErrScheduleAlloc = 203;
 constexpr uint32_t kMleErrHeadEntries = 204;
 constexpr uint32_t kMleErrHeadOverlaps = 205;
+constexpr uint32_t kMleErrMirAlloc = 206;
 constexpr uint32_t kMleErrNextHeadTable = 222;
 constexpr uint32_t kMleErrWeaveHeadTable = 223;
 constexpr uint32_t kMleErrCreateHeadTable = 225;
+constexpr uint32_t kMleErrFooterTop = 224;
 constexpr uint32_t kMleErrMakeHeadTable = 226;
 constexpr uint32_t kMleErrNoMode = 242;
 constexpr uint32_t kMleErrColor = 243;
@@ -193,9 +206,17 @@ constexpr uint32_t kMleErrPageOffset = 246;
 constexpr uint32_t kMleErrFeedTable = 247;
 constexpr uint32_t kMleErrModulatedFeed = 248;
 constexpr uint32_t kMleErrMode = 249;  // a selected mode the scheduler cannot walk
+constexpr uint32_t kMleErrLowerFTrans = 251;
+constexpr uint32_t kMleErrLowerHeadTable = 252;
+constexpr uint32_t kMleErrGapNegative = 253;
+constexpr uint32_t kMleErrGapHeadTable = 254;
 constexpr uint32_t kMleErrPassesBack = 260;
 constexpr uint32_t kMleErrPassIndex = 261;
 constexpr uint32_t kMleErrSpecHeadTable = 262;
+constexpr uint32_t kMleErrMirHeadTable = 271;
+constexpr uint32_t kMleErrSwitchStart = 282;
+constexpr uint32_t kMleErrSwitchHeadTable = 283;
+constexpr uint32_t kMleErrSwitchNoHead = 284;
 constexpr uint32_t kMleErrLookAhead = 957;
 
 uint32_t MLE_Constructor(MLE_CONTEXT** out, uint32_t option, const IRACS_ENGINE_CALLBACKS* callbacks,

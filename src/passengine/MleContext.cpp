@@ -108,6 +108,9 @@ void MLE_Destructor(MLE_CONTEXT* context) {
     EngineFree(cb, context->colors->positions);
     EngineFree(cb, context->colors);
   }
+  if (context->mir != nullptr && context->mir->entries != nullptr)
+    for (uint32_t k = 0; k < context->mir->entryNum; ++k) EngineFree(cb, context->mir->entries[k].values);
+  if (context->mir != nullptr) EngineFree(cb, context->mir->entries);
   EngineFree(cb, context->mir);
   LHT_Free(&context->lht, cb);
   YDS_Free(&context->yds, cb);

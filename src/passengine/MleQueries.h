@@ -62,4 +62,31 @@ uint16_t MLE_GetHeadNum(const MLE_CONTEXT* context);
 uint32_t MLE_GetNozzleNum(const MLE_CONTEXT* context, int32_t head, uint32_t divisor);
 uint16_t MLE_GetVirtualNozzleNum(const MLE_CONTEXT* context);
 
+// Queries that build the head table of another pass; the caller restores
+// the current pass with MLE_MakeHeadTable.
+uint32_t MLE_GetFooterTopPosition(MLE_CONTEXT* context, uint32_t* position, uint8_t* present);
+uint32_t MLE_GetHeadPosAfterPass(MLE_CONTEXT* context, int32_t ahead, uint8_t* present, uint32_t* vpos,
+                                 uint32_t* position, uint32_t* firstHeadVpos, uint16_t* maskGroup);
+uint32_t MLE_BRSPositioningGap(MLE_CONTEXT* context, uint32_t* gap);
+// 252 also for a mode copy of fewer than two layers when MWSW passes exist.
+uint32_t MLE_BRSCorrectLowerPosition(MLE_CONTEXT* context, uint32_t* position);
+uint32_t MLE_GetHTMaskSwitchingPosition(MLE_CONTEXT* context, uint32_t* start, uint32_t* position);
+// The last raster the colour can print in the current pass (0xFFFFFFFF:
+// none); leaves the nozzle-info block filled for its last used head.
+uint32_t MLE_GetNozzleEndPosition(MLE_CONTEXT* context, int32_t colour);
+uint16_t MLE_GetHeadOffset(MLE_CONTEXT* context, int32_t colour, uint32_t head);
+void MLE_GetHeadInfo(MLE_CONTEXT* context, int32_t colour, uint32_t head, int16_t* offset, int16_t* nozzles,
+                     uint16_t range[2], uint16_t previous[2], uint16_t next[2], uint8_t** states,
+                     uint16_t** halftones);
+// The largest memory need of the schedules of the table's modes (selects
+// and frees every mode's schedule).
+uint32_t MLE_SumAllocateMemorySize(MLE_CONTEXT* context, uint32_t* size);
+// Fills a MIR entry's per-pass values: 0 for a null pass of the layer type,
+// else the next of the values, cyclically from (start + count - 1) mod count.
+void SetMIRProcess(MLE_MIR_ENTRY* entry, uint16_t layerType, int32_t count, const uint16_t* values, int32_t start,
+                   uint32_t value, const MLE_MW_MODE* nullPasses);
+// Builds (first call) and fills the MIR block (206, 271); the entry array
+// holds exactly the entries written.
+uint32_t MLE_GetMIR(MLE_CONTEXT* context, MLE_MIR** out);
+
 #endif

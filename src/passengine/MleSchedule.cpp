@@ -532,7 +532,8 @@ uint32_t CreateSchedule(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* call
         (h.lhtStates = EngineAlloc<uint8_t>(callbacks, largest)) == nullptr)
       return kMleErrScheduleAlloc;
   }
-  if (context->lht != nullptr)
+  // Memory sizing (allocate = 0) leaves the layered-halftone arrays alone.
+  if (context->lht != nullptr && allocate)
     if (const uint32_t rc = LHT_CreateLayerArrayOfVirtualNozzleArray(s.largestNozzleEnd, context->lht); rc != 0)
       return rc;
   int smallest = 0;

@@ -1,0 +1,197 @@
+// Scheduler queries that look at other passes, the complement's getters,
+// the memory size of the schedules and the MIR block.
+#include <gtest/gtest.h>
+
+#include "MleWalk.h"
+#include "passengine/Mle.h"
+#include "passengine/MleQueries.h"
+
+namespace {
+
+using namespace mletest;
+using qztest::PeResource;
+
+// 8 nozzles, pitch 1, feed 8.
+ModeSpec Plain() {
+  ModeSpec m;
+  m.layers = {Layer(1, 0, 0, {8}, {{0, 8}})};
+  return m;
+}
+
+// The pitch-1 footer mode of the coverage rows: at 40 rasters normal passes
+// at 0, 8, 16, 24 and footer passes at 32 and 36 (the second prints
+// nothing inside the page, so one footer pass is kept).
+ModeSpec WithFooter() {
+  ModeSpec m;
+  m.layers = {Layer(1, 0, -16, {8}, {{0, 8}}), Layer(2, -8, 0, {4}, {{0, 8}}), Layer(5, 0, 0, {8}, {{0, 8}})};
+  return m;
+}
+
+void Open(Scheduler& s, uint32_t length) {
+  const uint8_t colour[] = {1};
+  ASSERT_EQ(MLE_StartPage(s.mle, length, 1, colour, 0, nullptr), 0u);
+  uint32_t vpos = 0;
+  ASSERT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), 0u);
+}
+
+TEST(MleLookAhead, PositionsOfOtherPasses) {
+  {
+    Scheduler s(ModeResource(WithFooter()));
+    Open(s, 40);
+    const int32_t* k = s.mle->schedule.phaseCount;
+    EXPECT_EQ(k[2], 4);
+    EXPECT_EQ(k[5], 1);
+    uint32_t position = 0;
+    uint8_t present = 9;
+    EXPECT_EQ(MLE_GetFooterTopPosition(s.mle, &position, &present), 0u);
+    EXPECT_EQ(present, 1);
+    EXPECT_EQ(position, 32u);
+    uint32_t vpos = 0, table = 0, first = 0;
+    uint16_t group = 9;
+    EXPECT_EQ(MLE_GetHeadPosAfterPass(s.mle, 3, &present, &vpos, &table, &first, &group), 0u);
+    EXPECT_EQ(present, 1);
+    EXPECT_EQ(vpos, 24u);
+    EXPECT_EQ(table, 24u);
+    EXPECT_EQ(first, 24u);
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(MLE_GetHeadPosAfterPass(s.mle, 5, &present, &vpos, &table, &first, &group), 0u);
+    EXPECT_EQ(present, 0);
+    EXPECT_EQ(MLE_MakeHeadTable(s.mle), 0u);
+    EXPECT_EQ(MLE_GetVPos(s.mle), 0u);
+  }
+  {
+    Scheduler s(ModeResource(Plain()));
+    Open(s, 20);
+    uint32_t position = 7;
+    uint8_t present = 9;
+    EXPECT_EQ(MLE_GetFooterTopPosition(s.mle, &position, &present), 0u);
+    EXPECT_EQ(present, 0);
+  }
+}
+
+TEST(MleLookAhead, SwitchingPositionAndBrsBands) {
+  struct Case {
+    const char* what;
+    int32_t start, method, offset;
+    bool footer;
+    uint32_t code, position;
+  };
+  const Case cases[] = {
+      {"negative start", -1, 0, 0, true, kMleErrSwitchStart, 0},
+      {"no switching", 0, -1, 0, true, 0, 0x7FFFFFFF},
+      // The first footer pass at 32, nozzle 0 first, plus the offset 3.
+      {"first pass after the normal phase", 5, 0, 3, true, 0, 35},
+      {"no pass after the normal phase", 5, 0, 3, false, kMleErrSwitchHeadTable, 0},
+  };
+  for (const Case& k : cases) {
+    PeResource r = ModeResource(k.footer ? WithFooter() : Plain());
+    r.units[0].sources[0].htMaskSwitchStart = k.start;
+    r.units[0].sources[0].brsCalcMethod = k.method;
+    r.units[0].sources[0].htMaskSwitchOffset = k.offset;
+    Scheduler s(r);
+    Open(s, k.footer ? 40 : 20);
+    uint32_t start = 0, position = 0;
+    EXPECT_EQ(MLE_GetHTMaskSwitchingPosition(s.mle, &start, &position), k.code) << k.what;
+    if (k.code == 0) {
+      EXPECT_EQ(start, static_cast<uint32_t>(k.start)) << k.what;
+      EXPECT_EQ(position, k.position) << k.what;
+    }
+  }
+  // Positioning (mode flag 0x1): the gap is the normal feed less the last
+  // normal step (8 - (32 - 24)); the lower position is the first footer
+  // pass's head position less 1.
+  ModeSpec m = WithFooter();
+  m.flags = 0x1;
+  Scheduler s(ModeResource(m));
+  Open(s, 40);
+  uint32_t gap = 9, position = 0;
+  EXPECT_EQ(MLE_BRSPositioningGap(s.mle, &gap), 0u);
+  EXPECT_EQ(gap, 0u);
+  EXPECT_EQ(MLE_BRSCorrectLowerPosition(s.mle, &position), 0u);
+  EXPECT_EQ(position, 31u);
+}
+
+TEST(MleLookAhead, NozzleEndPositionAndHeadInfo) {
+  Scheduler s(ModeResource(Plain()));
+  Open(s, 20);
+  EXPECT_EQ(MLE_GetNozzleEndPosition(s.mle, 0), 7u);
+  EXPECT_EQ(MLE_GetNozzleEndPosition(s.mle, 1), 0xFFFFFFFFu);
+  uint32_t vpos = 0;
+  uint8_t end = 0;
+  ASSERT_EQ(MLE_Next(s.mle, &vpos, &end), 0u);
+  ASSERT_EQ(MLE_Next(s.mle, &vpos, &end), 0u);
+  EXPECT_EQ(MLE_GetNozzleEndPosition(s.mle, 0), 19u);  // pass at 16, cut at the page end
+  int16_t offset = 9, nozzles = 0;
+  uint16_t range[2], previous[2], next[2];
+  uint8_t* states = nullptr;
+  uint16_t* halftones = nullptr;
+  MLE_GetHeadInfo(s.mle, 0, 0, &offset, &nozzles, range, previous, next, &states, &halftones);
+  EXPECT_EQ(offset, 0);
+  EXPECT_EQ(nozzles, 8);
+  EXPECT_EQ(range[0], 0);
+  EXPECT_EQ(range[1], 4);
+  ASSERT_NE(states, nullptr);
+  EXPECT_EQ(states[3], 1);
+  EXPECT_EQ(MLE_GetHeadOffset(s.mle, 0, 0), 0);
+}
+
+TEST(MleLookAhead, MemorySizeOfTheSchedules) {
+  {
+    // 9 x 8 nozzles + 88 x 1 layer, + 8 x 1 head + 1040.
+    Scheduler s(ModeResource(Plain()));
+    const uint8_t colour[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, 100, 1, colour, 0, nullptr), 0u);
+    uint32_t size = 0;
+    EXPECT_EQ(MLE_SumAllocateMemorySize(s.mle, &size), 0u);
+    EXPECT_EQ(size, 72u + 88 + 8 + 1040);
+  }
+  {
+    // Two heads of 5 sharing 1: 9 x 9 + 88 x 2 + 16 + 1040 + 4 + 12 + 2.
+    ModeSpec m = Plain();
+    m.heads = {5, 5};
+    m.overlaps = {1};
+    m.layers = {Layer(1, 0, 0, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}})};
+    Scheduler s(ModeResource(m));
+    const uint8_t colour[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, 100, 1, colour, 0, nullptr), 0u);
+    uint32_t size = 0;
+    EXPECT_EQ(MLE_SumAllocateMemorySize(s.mle, &size), 0u);
+    EXPECT_EQ(size, 81u + 176 + 16 + 1040 + 4 + 12 + 2);
+  }
+}
+
+TEST(MleLookAhead, MirBlock) {
+  ModeSpec m = WithFooter();
+  m.passCycle = 2;
+  m.flags = 0x1;
+  m.nullPasses = {{2, 1}};
+  Scheduler s(ModeResource(m));
+  Open(s, 40);
+  MLE_MIR* mir = nullptr;
+  ASSERT_EQ(MLE_GetMIR(s.mle, &mir), 0u);
+  ASSERT_EQ(mir->entryNum, 2u);
+  EXPECT_EQ(mir->entries[0].phaseId, 3u);
+  ASSERT_EQ(mir->entries[0].length, 2u);
+  EXPECT_EQ(mir->entries[0].values[0], 8u);
+  EXPECT_EQ(mir->entries[0].values[1], 8u);
+  // Footer: one pass and one null pass; the null pass (index 1) gets 0.
+  EXPECT_EQ(mir->entries[1].phaseId, 6u);
+  ASSERT_EQ(mir->entries[1].length, 2u);
+  EXPECT_EQ(mir->entries[1].values[0], 4u);
+  EXPECT_EQ(mir->entries[1].values[1], 0u);
+  EXPECT_EQ(mir->flaggedPhase, 6u);
+  EXPECT_EQ(mir->passDistance, 8u);  // 32 - 24
+  MLE_MIR* again = nullptr;
+  ASSERT_EQ(MLE_GetMIR(s.mle, &again), 0u);
+  EXPECT_EQ(again, mir);
+  // Every allocation of the block fails cleanly.
+  for (long k = 1; k <= 3; ++k) {
+    Scheduler f(ModeResource(m));
+    Open(f, 40);
+    f.host.FailAllocation(k);
+    MLE_MIR* none = nullptr;
+    EXPECT_EQ(MLE_GetMIR(f.mle, &none), kMleErrMirAlloc) << k;
+  }
+}
+
+}  // namespace

@@ -243,12 +243,7 @@ int CJpegAPI::Compress(uint8_t* dst, int32_t* outLength) {
     int result = CodeRow(outLength);
     if (result == 1) {
         if (m_padMcus > 0) {
-            for (int32_t i = 0; i < m_padMcus; ++i) {
-                if (m_componentCount == 3)
-                    UniColor_Quick(255, 255, 255);
-                else
-                    UniColor_QuickMono(255);
-            }
+            CodePadMcus();
             *outLength = m_stream.Position();
         }
         const int32_t m = *outLength % 16;
@@ -412,6 +407,56 @@ void CJpegAPI::UniColor_Quick(int r, int g, int b) {
     SelectClass(1);
     CodeHuffmanUniColor(dc[1], 1, m_dcTable, m_acTable, kEobPosIdx);
     CodeHuffmanUniColor(dc[2], 2, m_dcTable, m_acTable, kEobPosIdx);
+}
+
+void CJpegAPI::CodePadMcus() {
+    if (m_componentCount == 3)
+        UniColor_Quick(255, 255, 255);
+    else
+        UniColor_QuickMono(255);
+    if (m_padMcus < 2) return;
+    // Every later padding MCU repeats the predictors' values: each block is
+    // the DC code of size 0 and the EOB code, in the MCU's block order. The
+    // codes are merged into pieces of at most 24 bits, put in one run (the
+    // same bits in the same order as block by block, so the same bytes).
+    uint32_t bits[12];  // at most 6 blocks of two codes
+    uint32_t lengths[12];
+    int pieces = 0;
+    auto add = [&](uint32_t code, uint32_t length) {
+        code &= (1u << length) - 1u;
+        if (pieces > 0 && lengths[pieces - 1] + length <= 24) {
+            bits[pieces - 1] = bits[pieces - 1] << length | code;
+            lengths[pieces - 1] += length;
+        } else {
+            bits[pieces] = code;
+            lengths[pieces++] = length;
+        }
+    };
+    auto block = [&] {
+        if (m_dcTable->count < 1) throw COMP_ERR_TABLE;
+        add(m_dcTable->code[0], m_dcTable->size[0]);
+        add(m_acTable->code[kEobPosIdx], m_acTable->size[kEobPosIdx]);
+    };
+    SelectClass(0);
+    const int32_t yBlocks = m_componentCount == 3 ? m_yBlocks : 1;
+    for (int32_t i = 0; i < yBlocks; ++i) block();
+    if (m_componentCount == 3) {
+        SelectClass(1);
+        block();
+        block();
+    }
+    if (m_wordWriter)
+        PutRepeatedMcu<CWordBitWriter>(bits, lengths, pieces, m_padMcus - 1);
+    else
+        PutRepeatedMcu<CBitWriter>(bits, lengths, pieces, m_padMcus - 1);
+}
+
+template <class Writer>
+void CJpegAPI::PutRepeatedMcu(const uint32_t* bits, const uint32_t* lengths, int pieces, int32_t count) {
+    Writer w(m_stream);
+    for (int32_t i = 0; i < count; ++i)
+        for (int k = 0; k < pieces; ++k) w.PutClean(bits[k], lengths[k]);
+    w.Flush();
 }
 
 void CJpegAPI::UniColor_QuickMono(int v) {

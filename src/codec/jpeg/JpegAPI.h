@@ -71,6 +71,11 @@ private:
     int32_t UniformDc(int cls, int32_t value);
     void UniColor_Quick(int r, int g, int b);
     void UniColor_QuickMono(int v);
+    // The white padding MCUs at the end of a row: the first coded as usual,
+    // the rest (DC difference 0 in every block) as their repeated bits.
+    void CodePadMcus();
+    template <class Writer>
+    void PutRepeatedMcu(const uint32_t* bits, const uint32_t* lengths, int pieces, int32_t count);
 
     bool m_opened = false;
     int32_t m_width = 0;

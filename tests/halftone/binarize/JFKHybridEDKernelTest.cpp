@@ -187,7 +187,9 @@ TEST(HybridEDKernel, ByteLayouts) {
     std::vector<uint32_t> sml(c.bits == 1 ? 256 : 768, 0);
     for (size_t i = 0; i < sml.size(); ++i) sml[i] = i / (c.bits == 1 ? 1 : 3) == 255 ? 4080 : 0;
     std::vector<uint8_t> out(4, 0xAA);
-    std::vector<int32_t> row(60 + 32, 0);
+    // An empty area must not touch the row either (cells x - 3 .. x - 1).
+    const int32_t fill = c.w == 0 ? 5 : 0;
+    std::vector<int32_t> row(60 + 32, fill);
     uint32_t counters[6] = {};
     Call call{c.bits == 1 ? JFKBinarizeHybridEDIn8BitOut1Bit_1x1 : JFKBinarizeHybridEDIn8BitOut2Bit_1x1_L, &m};
     call.x = c.x;
@@ -197,7 +199,7 @@ TEST(HybridEDKernel, ByteLayouts) {
     RunLine(call, out, counters, row);
     EXPECT_EQ(out, c.bytes) << c.bits << " bit, x " << c.x << " w " << c.w;
     EXPECT_EQ(counters[c.bits == 1 ? 1 : 3], static_cast<uint32_t>(c.w));
-    EXPECT_EQ(std::count(row.begin(), row.end(), 0), static_cast<long>(row.size()));
+    EXPECT_EQ(std::count(row.begin(), row.end(), fill), static_cast<long>(row.size()));
   }
 }
 

@@ -91,6 +91,19 @@ TEST_F(RuntimeSmlTest, CacheServesTheSameSetAndRate) {
   EXPECT_NE(Get(0, 255, 2), t);
 }
 
+// A rebuilt record never holds a value above full scale: the kernels assume
+// 4080. Here the manager's rates of the last tone are raised past it.
+TEST_F(RuntimeSmlTest, ValuesAboveFullScaleAreCapped) {
+  const int32_t o = JFKGetOutputColorOrder(clr_, 1);
+  JFKSmlTable& source = mgr_->get()->correct->sml[o];
+  source.rate[255 * 3 + 0] = 100;
+  source.rate[255 * 3 + 2] = 5000;
+  const JFKSmlTable* t = Get(0, 255);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(Tone(t, 255), (std::vector<uint32_t>{4080, 4080, 4080}));
+  EXPECT_EQ(Tone(t, 2), (std::vector<uint32_t>{32, 32, 32}));  // in range: unchanged
+}
+
 TEST_F(RuntimeSmlTest, BindingAndLookupRefusals) {
   EXPECT_EQ(JFKSetSmlData(rs_, mgr_->get(), 0, 2, 1, clr_, mem_.get()), 1u);
   EXPECT_EQ(JFKSetSmlData(nullptr, mgr_->get(), 0, 0, 1, clr_, mem_.get()), 1u);

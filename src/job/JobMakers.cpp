@@ -6,6 +6,7 @@
 #include "command/MWCmd_ZRAS3.h"
 #include "command/MWCmd_ZRPAGE.h"
 #include "halftone/IntentX.h"
+#include "halftone/IntentXZRAS3.h"
 #include "halftone/JFKDLL.h"
 #include <memory>
 
@@ -35,11 +36,12 @@ CMWOutput* MakeOutputModule(tagIRACINITSTRUCT* init)
     return out;
 }
 
-// The raster route's page object; the page-image form is not in the library
-// yet.
-CHalftone* MakePageObject(tagHTINITSTRUCT* init, JobRoute route, uint32_t, uint32_t)
+// The page object of the route: the page-image form with its rotation and
+// overprint count, or the raster form.
+CHalftone* MakePageObject(tagHTINITSTRUCT* init, JobRoute route, uint32_t rotation, uint32_t overprint)
 {
-    if (route == JOB_ROUTE_PAGE_IMAGE) throw JFKBinding::kBindError;
+    if (route == JOB_ROUTE_PAGE_IMAGE)
+        return new CIntentX_ZRAS3(init, static_cast<int>(rotation), static_cast<unsigned short>(overprint));
     return new CIntentX(init);
 }
 

@@ -20,11 +20,9 @@ int ThrownInt(F f)
     return 0;
 }
 
-// The halftone engine is linked in: its binder binds. The page-image page
-// object is not built yet, so its maker fails with the engine's binding
-// code; the raster page object is built, and refuses a block without
-// geometry as an illegal parameter.
-TEST(JobMakers, DefaultsBindTheHalftoneEngineAndBuildTheRasterPageObject)
+// The halftone engine is linked in: its binder binds. Both page objects are
+// built, and refuse a block without geometry as an illegal parameter.
+TEST(JobMakers, DefaultsBindTheHalftoneEngineAndBuildThePageObjects)
 {
     tagJOBMAKERS m = DefaultJobMakers();
     CJFKDLL* binder = m.EngineBinder("jfk");
@@ -33,7 +31,7 @@ TEST(JobMakers, DefaultsBindTheHalftoneEngineAndBuildTheRasterPageObject)
     EXPECT_NE(binder->m_proc.ResetSwitchingPos, nullptr);
     delete binder;
     tagHTINITSTRUCT ht{};
-    EXPECT_EQ(ThrownInt([&] { delete m.PageObject(&ht, JOB_ROUTE_PAGE_IMAGE, 0, 0); }), -206);
+    EXPECT_EQ(ThrownInt([&] { delete m.PageObject(&ht, JOB_ROUTE_PAGE_IMAGE, 0, 0); }), -204);
     EXPECT_EQ(ThrownInt([&] { delete m.PageObject(&ht, JOB_ROUTE_RASTER, 0, 0); }), -204);
 }
 

@@ -181,7 +181,7 @@ void CIntentX_ZRAS3::SetRectPos(const tagRECT* clip, const tagRECT* band)
     m_window = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
                 static_cast<int32_t>(bottom)};
     m_bandHeight = static_cast<int>(height);
-    m_bandTop = static_cast<int>(bandTop);
+    m_llBandTop = bandTop;
     m_llFirst = first;
     m_llLast = std::max(last, first);
 }
@@ -202,12 +202,12 @@ bool CIntentX_ZRAS3::PortraitBandOut(tagBANDBMP* bitmap, const tagRECT* clip, co
                                m_window.left + m_iOffset,
                                0,
                                m_window.right + m_iOffset,
-                               static_cast<int32_t>(m_llLast - m_bandTop)};
+                               static_cast<int32_t>(m_llLast - m_llBandTop)};
     ZRAS3_tagTargetPositionForBitmap target{static_cast<uint32_t>(m_window.left),
                                             static_cast<uint32_t>(m_llFirst),
                                             static_cast<uint32_t>(m_window.right - m_window.left),
                                             static_cast<uint32_t>(m_llLast - m_llFirst),
-                                            static_cast<uint32_t>(m_bandTop),
+                                            static_cast<uint32_t>(m_llBandTop),
                                             static_cast<uint32_t>(m_bandHeight)};
     return m_pEncode->bWriteENCODEBuff(&param, stride, &target, true);
 }

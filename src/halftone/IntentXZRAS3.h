@@ -61,6 +61,7 @@ private:
     uint32_t m_ulStripLine = 0;  // where the next blank block goes
     int m_iOffset = 0;           // the band info's first size word
     int64_t m_llFirst = 0, m_llLast = 0;  // the band's printed lines
+    int64_t m_llBandTop = 0;              // the band's first row, in strip lines
     std::vector<uint8_t> m_blankRows;  // 8 white rows of (line width + 1) pixels
     int m_blankBpp = 1;
     ZRAS3Scratch m_rotation;

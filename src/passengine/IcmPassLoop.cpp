@@ -381,7 +381,10 @@ uint8_t ICM_IsRLECompress(ICM_CONTEXT* c, int32_t slot, int32_t head, int32_t ra
           RBM_GetRasterdata(c->rbm, RasterLine(b, row), static_cast<int16_t>(plane), 0,
                             static_cast<int16_t>(b->subMask - 1), &ring) != 0 &&
           ring != nullptr) {
-        estimate += QZC_ClacRunLengthEncodingSize(c->qzc, Source(c, ring, j), bytes);
+        // Counting stops once the head's raw size is passed: the answer is
+        // then "raw" whatever the rest of the row holds.
+        const uint64_t budget = raw >= estimate ? raw - estimate : 0;
+        estimate += QZC_ClacRunLengthEncodingSizeWithin(c->qzc, Source(c, ring, j), bytes, budget);
       } else {
         estimate += z();
       }

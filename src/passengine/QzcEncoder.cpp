@@ -378,9 +378,15 @@ uint32_t QZC_EncodeNullRastergraphics(QZC_CONTEXT* context, uint32_t bytes) {
 }
 
 uint32_t QZC_ClacRunLengthEncodingSize(QZC_CONTEXT* context, const uint8_t* row, uint32_t bytes) {
+  return QZC_ClacRunLengthEncodingSizeWithin(context, row, bytes, UINT64_MAX);
+}
+
+uint32_t QZC_ClacRunLengthEncodingSizeWithin(QZC_CONTEXT* context, const uint8_t* row, uint32_t bytes,
+                                             uint64_t budget) {
   if (Parameter(context) == 0) return kQzcNoEstimate;
   if (row == nullptr) return bytes == 0 ? 0 : kQzcNoEstimate;
-  return static_cast<uint32_t>(std::min<uint64_t>(QzcRunLengthSize(row, bytes, Parameter(context)), kQzcNoEstimate));
+  return static_cast<uint32_t>(
+      std::min<uint64_t>(QzcRunLengthSize(row, bytes, Parameter(context), budget), kQzcNoEstimate));
 }
 
 bool QZC_CheckCompress(const QZC_CONTEXT* context) { return context->table->rleParameter != 0; }

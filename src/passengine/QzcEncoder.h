@@ -124,6 +124,10 @@ uint32_t QZC_SendRasterImage_data_multi(QZC_CONTEXT* context, const uint8_t* row
 uint32_t QZC_EncodeRastergraphics(QZC_CONTEXT* context, const uint8_t* row, uint32_t bytes);
 uint32_t QZC_EncodeNullRastergraphics(QZC_CONTEXT* context, uint32_t bytes);
 uint32_t QZC_ClacRunLengthEncodingSize(QZC_CONTEXT* context, const uint8_t* row, uint32_t bytes);
+// The same estimate for a caller with a budget: counting stops once the
+// size passes `budget` (the answer is then above it).
+uint32_t QZC_ClacRunLengthEncodingSizeWithin(QZC_CONTEXT* context, const uint8_t* row, uint32_t bytes,
+                                             uint64_t budget);
 bool QZC_CheckCompress(const QZC_CONTEXT* context);
 uint8_t QZC_GetDotSize(const QZC_CONTEXT* context);
 uint32_t QZC_SumAllocateMemorySize(const QZC_CONTEXT* context);

@@ -7,29 +7,41 @@
 // repeated byte, n from t to 128; a literal is the control byte n - 1 and n
 // copied bytes, n from 1 to 127.
 #include <algorithm>
+#include <cstring>
 
 #include "passengine/QzcEncoder.h"
 #include "passengine/QzcRunLength.h"
 
 namespace {
 
-// Bytes equal to s[0] from s on, at most max (max >= 1).
+// Bytes equal to s[0] from s on, at most max (max >= 1). Eight bytes are
+// compared at a time; the first differing byte of a little-endian word is
+// its lowest set byte of the XOR.
 inline uint32_t RunAt(const uint8_t* s, uint32_t max) {
   uint32_t n = 1;
   const uint8_t v = s[0];
+  const uint64_t pattern = 0x0101010101010101ull * v;
+  while (n + 8 <= max) {
+    uint64_t w;
+    std::memcpy(&w, s + n, 8);
+    const uint64_t x = w ^ pattern;
+    if (x != 0) return n + static_cast<uint32_t>(__builtin_ctzll(x) >> 3);
+    n += 8;
+  }
   while (n < max && s[n] == v) ++n;
   return n;
 }
 
 struct CountSink {
+  uint64_t cap = UINT64_MAX;
   uint64_t n = 0;
   bool Run(uint32_t, uint8_t) {
     n += 2;
-    return true;
+    return n <= cap;
   }
   bool Literal(const uint8_t*, uint32_t length) {
     n += uint64_t{length} + 1;
-    return true;
+    return n <= cap;
   }
 };
 
@@ -135,8 +147,9 @@ uint32_t QZC_RunLengthEncoding_Minus(const IRACS_ENGINE_CALLBACKS* callbacks, co
   return Encode<false>(callbacks, source, destination, length, parameter, limit, written);
 }
 
-uint64_t QzcRunLengthSize(const uint8_t* source, uint32_t length, int parameter) {
+uint64_t QzcRunLengthSize(const uint8_t* source, uint32_t length, int parameter, uint64_t cap) {
   CountSink sink;
+  sink.cap = cap;
   if (parameter > 0) {
     RunLength<true>(source, length, MinimumRun(parameter), sink);
   } else {

@@ -4,6 +4,7 @@
 #include "passengine/RasterRing.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "passengine/EngineMemory.h"
 
@@ -16,6 +17,15 @@ namespace {
 template <uint32_t Q, uint32_t K>
 void Expand(const RBM_CONTEXT* c, const uint8_t* src, uint8_t* dst) {
   const uint32_t w = c->lineBytes;
+  if constexpr (Q == 1 && K == 1) {
+    // Whole bytes and no dot shift: the sub-row is the line itself, with
+    // the zero byte the shifted form would carry behind it.
+    if (c->subByte == 0) {
+      std::memcpy(dst, src, w);
+      dst[w] = 0;
+      return;
+    }
+  }
   for (uint32_t j = 0; j < K; ++j) {
     const uint16_t* tab = c->tables + std::size_t{j} * Q * 256;
     uint8_t* out = dst + std::size_t{j} * c->subRowDistance;

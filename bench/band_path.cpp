@@ -22,6 +22,7 @@ void BandPath(benchmark::State& state)
 {
     const uint32_t type = static_cast<uint32_t>(state.range(0));
     const bool noop = state.range(1) != 0;
+    const int lines = static_cast<int>(state.range(2));
     StampEngine engine;
     engine.script.log = false;
     BandParams p;
@@ -38,29 +39,28 @@ void BandPath(benchmark::State& state)
         state.SkipWithError("page start failed");
         return;
     }
-    TestBand band(kWidth, 2);
-    band.Ink(0);
-    band.Ink(1);
-    const tagRECT clip = {0, 0, static_cast<int>(kWidth), 2};
+    TestBand band(kWidth, lines);
+    for (int y = 0; y < lines; ++y) band.Ink(y);
+    const tagRECT clip = {0, 0, static_cast<int>(kWidth), lines};
     int top = 0;
     // One band first: the rings are made once per page object.
     {
         tagBANDBMP bmp = band.Bmp();
-        const tagRECT rect = {0, top, static_cast<int>(kWidth), top + 2};
+        const tagRECT rect = {0, top, static_cast<int>(kWidth), top + lines};
         page.BandOut(&clip, &bmp, nullptr, &rect, nullptr);
-        top += 2;
+        top += lines;
     }
     for (auto _ : state) {
-        for (int i = 0; i < kBandsPerIteration; ++i, top += 2) {
+        for (int i = 0; i < kBandsPerIteration; ++i, top += lines) {
             tagBANDBMP bmp = band.Bmp();
-            const tagRECT rect = {0, top, static_cast<int>(kWidth), top + 2};
+            const tagRECT rect = {0, top, static_cast<int>(kWidth), top + lines};
             if (page.BandOut(&clip, &bmp, nullptr, &rect, nullptr) != 0) {
                 state.SkipWithError("band failed");
                 return;
             }
         }
     }
-    state.SetItemsProcessed(state.iterations() * kBandsPerIteration * 2);
+    state.SetItemsProcessed(state.iterations() * kBandsPerIteration * lines);
     state.counters["bands/s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * kBandsPerIteration),
                            benchmark::Counter::kIsRate);
@@ -69,6 +69,10 @@ void BandPath(benchmark::State& state)
 
 }  // namespace
 
-// Items are output lines.
-BENCHMARK(BandPath)->Args({5, 0})->Args({6, 0})->Args({5, 1})->Args({6, 1})->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+// Arguments: halftone type, engine does nothing, band lines. Items are output
+// lines. The 64-line bands show the hybrid path with its thread start spread
+// over more lines.
+BENCHMARK(BandPath)
+    ->Args({5, 0, 2})->Args({6, 0, 2})->Args({5, 1, 2})->Args({6, 1, 2})
+    ->Args({5, 0, 64})->Args({6, 0, 64})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -72,8 +72,10 @@ protected:
     int HybridWorker(const tagHTWORKERARG& a);
     int OutputToIRAC(uint32_t limit, bool final);
     bool HybridRoom(uint32_t n);
-    void HybridWait(uint64_t seen);
-    void HybridSignal();
+    void WaitMain(uint64_t seen);
+    void WaitWorker();
+    void SignalMain();
+    void SignalWorkers();
 
     void* m_hJFK[1 + kHtMaxExtraHandles] = {};
     int m_nExtraHandles = 0;
@@ -105,7 +107,10 @@ protected:
     uint32_t m_ringW = 0, m_ringS = 0;
     bool m_bPageProduced = false;       // an in-window line of the page was produced
     pthread_mutex_t m_mutex{};
-    pthread_cond_t m_cond{};
+    pthread_cond_t m_cond{};            // the workers wait here
+    pthread_cond_t m_condMain{};        // the calling thread waits here
+    bool m_mainWaiting = false;
+    int m_workersWaiting = 0;
     uint64_t m_gen = 0;                 // bumped on every change of the shared state
     uint32_t m_head = 0;                // slots written
     uint32_t m_progress[kHtMaxExtraHandles] = {};

@@ -2,8 +2,8 @@
 // calling thread converts colour into a ring of 64 ink lines with the main
 // engine instance, one worker per ink halftones its plane with its own
 // instance into a ring of 64 output lines, and the calling thread sends the
-// finished lines in order. Both sides block on one condition variable until
-// the other side reports progress.
+// finished lines in order. Each side blocks on a condition variable of its
+// own until the other side reports progress.
 //
 // Ring slots count the band's output lines after its blank prefix (blank
 // lines in front of the page's first produced line while the SP option
@@ -56,17 +56,36 @@ int CIntentX::BeginWorker(CTHREAD_STRUCT_tag* thread)
     return rc == 0 ? 0 : kHtThreadError;
 }
 
-void CIntentX::HybridSignal()
+// Called with the mutex held. The calling thread waits for worker progress,
+// the workers for the ring head, the output position, the blank prefix and
+// the abort flag; each side wakes only the other, and only when it waits.
+void CIntentX::SignalWorkers()
 {
     ++m_gen;
-    pthread_cond_broadcast(&m_cond);
+    if (m_workersWaiting > 0) pthread_cond_broadcast(&m_cond);
+}
+
+void CIntentX::SignalMain()
+{
+    ++m_gen;
+    if (m_mainWaiting) pthread_cond_signal(&m_condMain);
 }
 
 // Called with the mutex held: waits until the shared state has changed since
 // the caller saw generation seen.
-void CIntentX::HybridWait(uint64_t seen)
+void CIntentX::WaitMain(uint64_t seen)
 {
+    m_mainWaiting = true;
+    while (seen == m_gen) pthread_cond_wait(&m_condMain, &m_mutex);
+    m_mainWaiting = false;
+}
+
+void CIntentX::WaitWorker()
+{
+    const uint64_t seen = m_gen;
+    ++m_workersWaiting;
     while (seen == m_gen) pthread_cond_wait(&m_cond, &m_mutex);
+    --m_workersWaiting;
 }
 
 // Called with the mutex held: n more slots fit behind the slowest worker and
@@ -86,7 +105,8 @@ void CIntentX::ThreadFuncDoJFKHTbyEachColorChannel(void* arg)
         Lock lock(&a->page->m_mutex);
         if (a->page->m_workerError == 0) a->page->m_workerError = rc;
         a->page->m_abort = true;
-        a->page->HybridSignal();
+        a->page->SignalMain();
+        a->page->SignalWorkers();
     }
 }
 
@@ -110,7 +130,7 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
             for (;;) {
                 if (m_progress[c] != p) {
                     m_progress[c] = p;
-                    HybridSignal();
+                    SignalMain();
                 }
                 prefix = m_prefix;
                 if (m_abort || p + prefix >= a.lines) return 0;
@@ -120,7 +140,7 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
                     // A unit is written whole; the output ring must have room for it.
                     if (!ink || p + unit <= m_outPos + kRing) break;
                 }
-                HybridWait(m_gen);
+                WaitWorker();
             }
         }
         if (ink) {
@@ -180,7 +200,7 @@ int CIntentX::OutputToIRAC(uint32_t limit, bool)
         }
         Lock lock(&m_mutex);
         m_outPos = next + unit;
-        HybridSignal();
+        SignalWorkers();
         if (rc != 0) return rc;
     }
 }
@@ -223,6 +243,13 @@ int CIntentX::ExecBandOutHybridParallel()
         ht_cs_delete(&m_mutex);
         return -4;
     }
+    if (pthread_cond_init(&m_condMain, nullptr) != 0) {
+        pthread_cond_destroy(&m_cond);
+        ht_cs_delete(&m_mutex);
+        return -4;
+    }
+    m_mainWaiting = false;
+    m_workersWaiting = 0;
 
     CTHREAD_STRUCT_tag threads[kHtMaxExtraHandles] = {};
     tagHTWORKERARG args[kHtMaxExtraHandles] = {};
@@ -254,7 +281,7 @@ int CIntentX::ExecBandOutHybridParallel()
             if (int e = OutputToIRAC(total, false); e != 0) return e;
             Lock lock(&m_mutex);
             if (m_abort) return kAbortCode;
-            if (!HybridRoom(n)) HybridWait(seen);
+            if (!HybridRoom(n)) WaitMain(seen);
         }
         const uint32_t head = m_head;  // only this thread writes it
         if (isInk && !direct) {
@@ -273,7 +300,7 @@ int CIntentX::ExecBandOutHybridParallel()
             m_unit[(head + i) % kRing] = i == 0 ? static_cast<uint8_t>(n) : 0;
         }
         m_head = head + n;
-        HybridSignal();
+        SignalWorkers();
         return 0;
     };
     auto flush = [&]() -> int {
@@ -288,7 +315,7 @@ int CIntentX::ExecBandOutHybridParallel()
             if (m_ulSPOption != 0 && !m_bPageProduced) {
                 Lock lock(&m_mutex);
                 m_prefix += v;
-                HybridSignal();
+                SignalWorkers();
                 continue;
             }
             // Blank units of at most 64 lines.
@@ -323,12 +350,12 @@ int CIntentX::ExecBandOutHybridParallel()
             break;
         }
         if (m_prefix + m_outPos >= total) break;
-        HybridWait(seen);
+        WaitMain(seen);
     }
     {
         Lock lock(&m_mutex);
         if (rc != 0) m_abort = true;
-        HybridSignal();
+        SignalWorkers();
     }
     if (started > 0) {
         const int j = ht_wait_multi_thread(threads, started);
@@ -336,6 +363,7 @@ int CIntentX::ExecBandOutHybridParallel()
         if (rc == 0) rc = j != 0 ? j : c;
     }
     if (m_workerError != 0 && (rc == 0 || rc == kAbortCode)) rc = m_workerError;
+    pthread_cond_destroy(&m_condMain);
     pthread_cond_destroy(&m_cond);
     ht_cs_delete(&m_mutex);
     return rc;

@@ -16,17 +16,8 @@ constexpr int kColours = 4;
 
 qztest::PeLayer Layer(int16_t kind, int32_t start, int32_t end, uint16_t feed, uint16_t first, uint16_t last,
                       bool overlap) {
-  qztest::PeLayer l;
-  l.kind = kind;
-  l.start = start;
-  l.end = end;
-  l.feeds = {feed};
-  l.ranges = {{first, last}};
-  l.masks = {0};
-  l.subMasks = {0};
-  l.alternate = overlap;
-  if (overlap) l.alternates = {5};
-  return l;
+  return qztest::WeaveLayer(kind, start, end, {feed}, {{first, last}}, {0}, {0},
+                            overlap ? std::vector<uint16_t>{5} : std::vector<uint16_t>{});
 }
 
 // 16 nozzles, pitch 1, feed 4: every raster under four passes, the first

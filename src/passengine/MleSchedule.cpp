@@ -327,6 +327,7 @@ uint32_t ModulatedWeave(Build& b) {
   MLE_MW_LAYER* footer = b.Slot(kS2);
   MLE_MW_LAYER* ftrans = b.Slot(kS10);
   MLE_MW_LAYER* k12 = b.Slot(kS12);
+  if (footer == nullptr) return kMleErrMode;
   const int nA = m.normalFeedNum;
   const int64_t sumA = SumOf(m.normalFeeds, nA);
   if (nA < 1 || sumA < 1) return kMleErrFeedTable;
@@ -341,11 +342,20 @@ uint32_t ModulatedWeave(Build& b) {
   const int64_t footerStart = footer != nullptr ? footer->startRaster : 0;
   Range r;
   int64_t k = 0, deltaIndex = 0;
+  // Adds the deltas to a layer's feeds; a feed that leaves 0..0x7FFF, or a
+  // cycle that no longer advances, cannot be walked (248).
   auto modulate = [&](MLE_MW_LAYER& l, int64_t first, int64_t di) {
+    int64_t sum = 0;
     for (int i = 0; i < l.feedNum; ++i) {
       uint16_t& f = l.feeds[Mod(first + i, l.feedNum)];
-      f = static_cast<uint16_t>(static_cast<int16_t>(f) + s.delta[Mod(di + i, s.deltaNum)]);
+      const int64_t v = int64_t{f} + s.delta[Mod(di + i, s.deltaNum)];
+      if (v < 0 || v > 0x7FFF) return false;
+      f = static_cast<uint16_t>(v);
     }
+    for (int i = 0; i < l.feedNum; ++i) sum += l.feeds[i];
+    if (sum < 1 || sum > INT16_MAX) return false;
+    l.feedSum = static_cast<int16_t>(sum);
+    return true;
   };
   if (ftrans == nullptr) {
     const int64_t offset = m.topOffset - n->startRaster + footerStart + b.pageLength;
@@ -357,16 +367,20 @@ uint32_t ModulatedWeave(Build& b) {
     if (const uint32_t rc = WalkB(m, offset, r, j); rc != 0) return rc;
     k = At(m.ftransLayers, m.ftransFeedNum, j);
     deltaIndex = DeltaIndex(*n, r.ftransBase);
-    for (int32_t i = 0; i < m.layerNum; ++i)
-      if (m.layers[i].layerKind == 10 || m.layers[i].layerKind == 12) modulate(m.layers[i], k, deltaIndex);
+    // Only the slot layers have private feeds; the resource is never written.
+    if (!modulate(*ftrans, k, deltaIndex) || (k12 != nullptr && !modulate(*k12, k, deltaIndex)))
+      return kMleErrModulatedFeed;
     int64_t span = 0;
     for (int64_t i = 0; i + 1 < m.ftransPassNum; ++i) span += Feed(*ftrans, k + i);
     if (span < 0) return kMleErrModulatedFeed;
+    // The FTrans cycle sum for the walks of every FTrans-type layer; their
+    // feeds stay their own, so a layer whose own feeds sum otherwise keeps
+    // its own sum (a walk needs the sum of the feeds it adds).
     const int64_t ftransSum = CycleSum(*ftrans);
     for (int32_t i = 0; i < m.layerNum; ++i) {
       MLE_MW_LAYER& l = m.layers[i];
       if (l.layerKind != 10 && l.layerKind != 12 && Type(l.layerKind) != 19) continue;
-      l.feedSum = static_cast<int16_t>(ftransSum);
+      if (CycleSum(l) == ftransSum) l.feedSum = static_cast<int16_t>(ftransSum);
       l.endRaster = static_cast<int32_t>(l.startRaster + span);
     }
     r.weavePhase = r.ftransPhase - ftrans->startRaster + footerStart - (span + r.ftransShift);
@@ -377,21 +391,8 @@ uint32_t ModulatedWeave(Build& b) {
                   (At(m.normalRemainders, nA, a.index) != 0 ? r.weavePhase - a.consumed : 0);
   const int64_t footerIndex = At(m.normalLayers, nA, a.index);
   deltaIndex = ftrans == nullptr ? DeltaIndex(*n, r.footerBase) : deltaIndex + m.ftransPassNum;
-  for (int32_t i = 0; i < m.layerNum; ++i) {
-    MLE_MW_LAYER& l = m.layers[i];
-    if (l.layerKind != 2) continue;
-    if (l.feedNum % n->feedNum != 0) return kMleErrModulatedFeed;
-    if (l.feeds != s.footerFeeds && CopyFeeds(b, &l, s.footerFeeds) == nullptr) return kMleErrScheduleAlloc;
-    for (int i = 0; i < l.feedNum; ++i) {
-      uint16_t& f = l.feeds[Mod(footerIndex + i, l.feedNum)];
-      f = static_cast<uint16_t>(static_cast<int16_t>(f) + s.delta[Mod(i + Mod(deltaIndex, s.deltaNum), s.deltaNum)]);
-    }
-    int64_t sum = 0;
-    for (int i = 0; i < l.feedNum; ++i) sum += static_cast<int16_t>(l.feeds[i]);
-    if (sum < 0) return kMleErrModulatedFeed;
-    if (sum == 0) sum = 1;  // walks need a positive cycle
-    l.feedSum = static_cast<int16_t>(std::min<int64_t>(sum, INT16_MAX));
-  }
+  if (footer->feedNum % n->feedNum != 0 || !modulate(*footer, footerIndex, Mod(deltaIndex, s.deltaNum)))
+    return kMleErrModulatedFeed;
   return Position(b, r, k, footerIndex, ftrans != nullptr);
 }
 

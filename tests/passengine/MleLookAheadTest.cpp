@@ -14,7 +14,7 @@ using qztest::PeResource;
 // 8 nozzles, pitch 1, feed 8.
 ModeSpec Plain() {
   ModeSpec m;
-  m.layers = {Layer(1, 0, 0, {8}, {{0, 8}})};
+  m.layers = {WeaveLayer(1, 0, 0, {8}, {{0, 8}})};
   return m;
 }
 
@@ -23,7 +23,7 @@ ModeSpec Plain() {
 // nothing inside the page, so one footer pass is kept).
 ModeSpec WithFooter() {
   ModeSpec m;
-  m.layers = {Layer(1, 0, -16, {8}, {{0, 8}}), Layer(2, -8, 0, {4}, {{0, 8}}), Layer(5, 0, 0, {8}, {{0, 8}})};
+  m.layers = {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})};
   return m;
 }
 
@@ -150,7 +150,7 @@ TEST(MleLookAhead, MemorySizeOfTheSchedules) {
     ModeSpec m = Plain();
     m.heads = {5, 5};
     m.overlaps = {1};
-    m.layers = {Layer(1, 0, 0, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}})};
+    m.layers = {WeaveLayer(1, 0, 0, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}})};
     Scheduler s(ModeResource(m));
     const uint8_t colour[] = {1};
     ASSERT_EQ(MLE_StartPage(s.mle, 100, 1, colour, 0, nullptr), 0u);

@@ -41,7 +41,7 @@ TEST(MleStep, SingleNormalLayerMatchesTheBruteForceModel) {
     spec.heads = {m.nozzles};
     spec.pitch = m.pitch;
     spec.topOffset = m.top;
-    spec.layers = {Layer(1, m.start, 0, m.feeds, m.ranges)};
+    spec.layers = {WeaveLayer(1, m.start, 0, m.feeds, m.ranges)};
     for (uint32_t length : {1u, 7u, 50u, 333u, 100000u}) {
       if (length == 100000u && m.pitch != 2) continue;
       Scheduler s(ModeResource(spec));
@@ -144,22 +144,22 @@ ModeSpec Spec(std::vector<uint16_t> heads, uint16_t pitch, int16_t top, std::vec
 
 std::vector<Row> CoverageRows() {
   std::vector<Row> rows;
-  rows.push_back({"pitch 1", Spec({8}, 1, 0, {Layer(1, 0, 0, {8}, {{0, 8}})}), {1, 8, 9, 37, 100000}});
-  rows.push_back({"pitch 2", Spec({7}, 2, 7, {Layer(1, 0, 0, {7}, {{0, 7}})}), {1, 5, 14, 15, 200}});
-  rows.push_back({"pitch 4", Spec({9}, 4, 27, {Layer(1, 0, 0, {9}, {{0, 9}})}), {1, 36, 37, 300}});
+  rows.push_back({"pitch 1", Spec({8}, 1, 0, {WeaveLayer(1, 0, 0, {8}, {{0, 8}})}), {1, 8, 9, 37, 100000}});
+  rows.push_back({"pitch 2", Spec({7}, 2, 7, {WeaveLayer(1, 0, 0, {7}, {{0, 7}})}), {1, 5, 14, 15, 200}});
+  rows.push_back({"pitch 4", Spec({9}, 4, 27, {WeaveLayer(1, 0, 0, {9}, {{0, 9}})}), {1, 36, 37, 300}});
   {
     // Heads of 5 nozzles sharing one: virtual nozzles 0..8; head 1's
     // overlap window is the shared nozzle 4.
-    ModeSpec m = Spec({5, 5}, 1, 0, {Layer(1, 0, 0, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}})});
+    ModeSpec m = Spec({5, 5}, 1, 0, {WeaveLayer(1, 0, 0, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}})});
     m.overlaps = {1};
     rows.push_back({"two heads with an overlap", m, {1, 9, 10, 100}});
   }
   // Seven upper passes one raster apart; what later passes print is cleared.
-  rows.push_back({"upper layer", Spec({7}, 2, 0, {Layer(0, 0, 6, {1}, {{0, 7}}), Layer(1, 7, 0, {7}, {{0, 7}})}),
+  rows.push_back({"upper layer", Spec({7}, 2, 0, {WeaveLayer(0, 0, 6, {1}, {{0, 7}}), WeaveLayer(1, 7, 0, {7}, {{0, 7}})}),
                   {8, 19, 20, 150},
                   0});
   {
-    ModeSpec m = Spec({7}, 2, 7, {Layer(1, 0, 0, {7}, {{0, 7}})});
+    ModeSpec m = Spec({7}, 2, 7, {WeaveLayer(1, 0, 0, {7}, {{0, 7}})});
     m.colorOffsets = {0, 4, 9};
     rows.push_back({"colours with different offsets", m, {1, 13, 60}});
   }
@@ -167,24 +167,24 @@ std::vector<Row> CoverageRows() {
   // with the upper half of the next under POL mask 5.
   rows.push_back({"POL, pitch 1",
                   Spec({8}, 1, 4,
-                       {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}, {0}, {5}),
-                        Layer(4, 0, 0, {4}, {{4, 8}}, {0}, {0}, {5})}),
+                       {WeaveLayer(1, 0, 0, {4}, {{0, 8}}), WeaveLayer(3, 0, 0, {4}, {{0, 4}}, {0}, {0}, {5}),
+                        WeaveLayer(4, 0, 0, {4}, {{4, 8}}, {0}, {0}, {5})}),
                   {1, 4, 5, 77}});
   rows.push_back({"POL, pitch 2",
                   Spec({10}, 2, 20,
-                       {Layer(1, 0, 0, {5}, {{0, 10}}), Layer(3, 0, 0, {5}, {{0, 5}}, {0}, {0}, {6}),
-                        Layer(4, 0, 0, {5}, {{5, 10}}, {0}, {0}, {6})}),
+                       {WeaveLayer(1, 0, 0, {5}, {{0, 10}}), WeaveLayer(3, 0, 0, {5}, {{0, 5}}, {0}, {0}, {6}),
+                        WeaveLayer(4, 0, 0, {5}, {{5, 10}}, {0}, {0}, {6})}),
                   {1, 10, 11, 120}});
   // Footer passes at the bottom take over the nozzles of the dummy layer,
   // which continues the normal weave beyond its phase.
   rows.push_back({"footer, pitch 1",
                   Spec({8}, 1, 0,
-                       {Layer(1, 0, -16, {8}, {{0, 8}}), Layer(2, -8, 0, {4}, {{0, 8}}), Layer(5, 0, 0, {8}, {{0, 8}})}),
+                       {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})}),
                   {17, 24, 40, 45, 1001},
                   5});
   rows.push_back({"footer, pitch 2",
                   Spec({7}, 2, 7,
-                       {Layer(1, 0, -28, {7}, {{0, 7}}), Layer(2, -21, 0, {1}, {{0, 7}}), Layer(5, 0, 0, {7}, {{0, 7}})}),
+                       {WeaveLayer(1, 0, -28, {7}, {{0, 7}}), WeaveLayer(2, -21, 0, {1}, {{0, 7}}), WeaveLayer(5, 0, 0, {7}, {{0, 7}})}),
                   {21, 30, 100, 500},
                   5});
   return rows;
@@ -232,10 +232,10 @@ TEST(MleStep, ScheduleFailures) {
     uint32_t length, code;
   };
   const Case cases[] = {
-      {"end before start", Spec({8}, 1, 0, {Layer(1, 10, 5, {8}, {{0, 8}})}), false, 100, kMleErrPageOffset},
-      {"negative page offset", Spec({8}, 1, 0, {Layer(1, 50, 0, {8}, {{0, 8}})}), false, 20, kMleErrPageOffset},
-      {"no normal feed table", Spec({8}, 1, 0, {Layer(1, 0, 0, {8}, {{0, 8}})}), true, 100, kMleErrFeedTable},
-      {"start equal to end: one pass", Spec({8}, 1, 0, {Layer(1, 5, 5, {8}, {{0, 8}})}), false, 100, 0},
+      {"end before start", Spec({8}, 1, 0, {WeaveLayer(1, 10, 5, {8}, {{0, 8}})}), false, 100, kMleErrPageOffset},
+      {"negative page offset", Spec({8}, 1, 0, {WeaveLayer(1, 50, 0, {8}, {{0, 8}})}), false, 20, kMleErrPageOffset},
+      {"no normal feed table", Spec({8}, 1, 0, {WeaveLayer(1, 0, 0, {8}, {{0, 8}})}), true, 100, kMleErrFeedTable},
+      {"start equal to end: one pass", Spec({8}, 1, 0, {WeaveLayer(1, 5, 5, {8}, {{0, 8}})}), false, 100, 0},
   };
   for (const Case& k : cases) {
     PeResource r = ModeResource(k.mode);
@@ -254,7 +254,7 @@ TEST(MleStep, ScheduleFailures) {
 }
 
 TEST(MleStep, FooterWithoutDummyPasses) {
-  Scheduler s(ModeResource(Spec({8}, 1, 0, {Layer(1, 0, -16, {8}, {{0, 8}}), Layer(2, -8, 0, {4}, {{0, 8}})})));
+  Scheduler s(ModeResource(Spec({8}, 1, 0, {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}})})));
   const uint8_t colour[] = {1};
   ASSERT_EQ(MLE_StartPage(s.mle, 40, 1, colour, 0, nullptr), 0u);
   uint32_t vpos = 0;
@@ -264,8 +264,8 @@ TEST(MleStep, FooterWithoutDummyPasses) {
 
 TEST(MleStep, EveryFailedScheduleAllocationLeaksNothing) {
   ModeSpec m = Spec({5, 5}, 1, 0,
-                    {Layer(1, 0, -16, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}}), Layer(2, -8, 0, {4}, {{0, 9}}),
-                     Layer(5, 0, 0, {9}, {{0, 9}})});
+                    {WeaveLayer(1, 0, -16, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}}), WeaveLayer(2, -8, 0, {4}, {{0, 9}}),
+                     WeaveLayer(5, 0, 0, {9}, {{0, 9}})});
   m.overlaps = {1};
   PeResource r = ModeResource(m);
   r.units[0].sources[0].unitFlags = 0x20;  // footer split

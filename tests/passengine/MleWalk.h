@@ -10,22 +10,13 @@
 
 namespace mletest {
 
-// A layer: kind, start, end, feeds, ranges, mask groups, sub-masks and
-// (optional) overlap masks.
+using qztest::WeaveLayer;
+// The same, under the name the band engine's tests use.
 inline qztest::PeLayer Layer(int16_t kind, int32_t start, int32_t end, std::vector<uint16_t> feeds,
                              std::vector<std::pair<uint16_t, uint16_t>> ranges, std::vector<uint16_t> masks = {0},
                              std::vector<uint16_t> subMasks = {0}, std::vector<uint16_t> overlap = {}) {
-  qztest::PeLayer l;
-  l.kind = kind;
-  l.start = start;
-  l.end = end;
-  l.feeds = std::move(feeds);
-  l.ranges = std::move(ranges);
-  l.masks = std::move(masks);
-  l.subMasks = std::move(subMasks);
-  l.alternate = !overlap.empty();
-  l.alternates = std::move(overlap);
-  return l;
+  return WeaveLayer(kind, start, end, std::move(feeds), std::move(ranges), std::move(masks), std::move(subMasks),
+                    std::move(overlap));
 }
 
 // A resource of one mode: heads, pitch, top offset, layers; the normal feed

@@ -314,6 +314,22 @@ PeResource SmallestPageReadyResource() {
   return r;
 }
 
+PeLayer WeaveLayer(int16_t kind, int32_t start, int32_t end, std::vector<uint16_t> feeds,
+                   std::vector<std::pair<uint16_t, uint16_t>> ranges, std::vector<uint16_t> masks,
+                   std::vector<uint16_t> subMasks, std::vector<uint16_t> overlap) {
+  PeLayer l;
+  l.kind = kind;
+  l.start = start;
+  l.end = end;
+  l.feeds = std::move(feeds);
+  l.ranges = std::move(ranges);
+  l.masks = std::move(masks);
+  l.subMasks = std::move(subMasks);
+  l.alternate = !overlap.empty();
+  l.alternates = std::move(overlap);
+  return l;
+}
+
 PeResource FullPassEngineResource(uint16_t major, uint16_t minor, bool gatedExtras) {
   const bool format = major > 1 || (major == 1 && minor > 3);
   PeResource r;

@@ -185,6 +185,12 @@ inline constexpr uint32_t kFullUnitFlags = 0x800 | 0x2000 | 0x400 | 0x100 | 0x40
                                            0x20000 | 0x40000 | 0x80000 | 0x200000;
 PeResource FullPassEngineResource(uint16_t major, uint16_t minor, bool gatedExtras);
 
+// A microweave layer: kind, start, end, feeds with one nozzle range each,
+// mask groups, sub-masks and (when not empty) overlap masks, one per feed.
+PeLayer WeaveLayer(int16_t kind, int32_t start, int32_t end, std::vector<uint16_t> feeds,
+                   std::vector<std::pair<uint16_t, uint16_t>> ranges, std::vector<uint16_t> masks = {0},
+                   std::vector<uint16_t> subMasks = {0}, std::vector<uint16_t> overlap = {});
+
 // Raw blocks of the loaders, as they stand in the resource.
 PeBytes LhtBlock(const std::vector<std::vector<uint16_t>>& starts, const std::vector<std::vector<uint16_t>>& halftones,
                  std::optional<uint8_t> stacked);

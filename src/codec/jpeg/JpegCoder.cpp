@@ -133,15 +133,11 @@ bool JpegCoder_WordWriter() {
     return word;
 }
 
-uint64_t ZigzagNonZero(const int32_t* coef, int32_t* zz) {
+uint64_t ZigzagNonZero(const int32_t* coef) {
     // Eight flags packed per multiply.
     uint8_t nonZero[64];
-    zz[0] = coef[0];
     nonZero[0] = 0;
-    for (int k = 1; k < 64; ++k) {
-        zz[k] = coef[kZigzag[k]];
-        nonZero[k] = zz[k] != 0;
-    }
+    for (int k = 1; k < 64; ++k) nonZero[k] = coef[kZigzag[k]] != 0;
     static_assert(std::endian::native == std::endian::little, "flag packing reads bytes low first");
     uint64_t mask = 0;
     for (int g = 0; g < 8; ++g) {
@@ -175,8 +171,7 @@ void CJpegCoder::CodeBlock(int component) {
     const int zrl = kZrlPosIdx[m_extended16];
     // Zigzag order and a mask of the non-zero AC positions: each step jumps
     // to the next non-zero coefficient.
-    int32_t zz[64];
-    uint64_t mask = m_lanes ? ZigzagNonZeroAvx2(coef, zz) : ZigzagNonZero(coef, zz);
+    uint64_t mask = m_lanes ? ZigzagNonZeroAvx2(coef) : ZigzagNonZero(coef);
     // A local copy: stores into the chunk would otherwise reload it per code.
     const uint32_t* const combined = m_combined;
     int last = 0;
@@ -189,7 +184,7 @@ void CJpegCoder::CodeBlock(int component) {
             bits.Put(ac.code[zrl], ac.size[zrl]);
             run -= 16;
         }
-        const int32_t v = zz[k];
+        const int32_t v = coef[kZigzag[k]];
         if (v >= -256 && v < 256) {
             const uint32_t e = combined[run * 512 + v + 256];
             bits.PutClean(e >> 5, e & 31u);

@@ -22,11 +22,12 @@ const SCombinedCodes& CombinedCodes();
 // Builds the combined entries of one set; throws COMP_ERR_TABLE on a gap.
 void HuffmanInit(int set, SCombinedCodes& out);
 
-// zz[k] = coef[kZigzag[k]] for k = 0 ... 63; returns the mask of the
-// non-zero ones among k = 1 ... 63 (bit k). The scalar form and the one on
-// AVX2 lanes (JpegCoderAvx2.cpp, only called where the processor has them).
-uint64_t ZigzagNonZero(const int32_t* coef, int32_t* zz);
-uint64_t ZigzagNonZeroAvx2(const int32_t* coef, int32_t* zz);
+// The mask of the non-zero AC coefficients of coef[0..63] (natural order)
+// in zig-zag order: bit k for coef[kZigzag[k]], k = 1 ... 63. The scalar
+// form and the one on AVX2 lanes (JpegCoderAvx2.cpp, only called where the
+// processor has them).
+uint64_t ZigzagNonZero(const int32_t* coef);
+uint64_t ZigzagNonZeroAvx2(const int32_t* coef);
 
 // Number of significant bits of |v|.
 inline uint32_t BitSize(int32_t v) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "codec/jpeg/JpegCoder.h"
 #include "codec/jpeg/JpegConverters.h"
 #include "codec/jpeg/JpegDct.h"
 #include "support/JpegTestUtil.h"
@@ -87,6 +88,23 @@ TEST(JpegPaths, FloatTransformOnLanesMatchesTheScalarOne) {
         fast(b, mult, half, outB);
         ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "round " << round;
         ASSERT_EQ(std::memcmp(outA, outB, sizeof outA), 0) << "round " << round;
+    }
+}
+
+// The zig-zag non-zero mask on lanes against the scalar one: each position
+// alone, then random blocks of every density.
+TEST(JpegPaths, NonZeroMaskOnLanesMatchesTheScalarOne) {
+    if (Simd_ProcessorLevel() < SimdLevel::Avx2) GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(47);
+    int32_t coef[65] = {};
+    for (int n = 0; n < 64; ++n) {
+        coef[n] = n % 2 ? -1 : 70000;
+        ASSERT_EQ(qz::jpeg::ZigzagNonZeroAvx2(coef), qz::jpeg::ZigzagNonZero(coef)) << n;
+        coef[n] = 0;
+    }
+    for (int round = 0; round < 2000; ++round) {
+        for (int n = 0; n < 64; ++n) coef[n] = static_cast<int>(rng() % 64) < round % 65 ? static_cast<int32_t>(rng() % 9) - 4 : 0;
+        ASSERT_EQ(qz::jpeg::ZigzagNonZeroAvx2(coef), qz::jpeg::ZigzagNonZero(coef)) << round;
     }
 }
 

@@ -104,6 +104,12 @@ int ICM_GetValue_SSS_Shift(int32_t index, ICM_CONTEXT* c, uint16_t* out) {
   return 0;
 }
 
+int ICM_GetValue_MIR(ICM_CONTEXT* c, MLE_MIR** out) {
+  if (c->state != kIcmStatePage) return kIcmErrQueryState;
+  if (c->passCount != 0) return kIcmErrPassStarted;
+  return static_cast<int>(MLE_GetMIR(c->mle, out));
+}
+
 int ICM_GetValue_LOSS_NOZZLE_COMPLEMENT(ICM_CONTEXT* c) { return JobOrPage(c) ? 0 : kIcmErrQueryState; }
 
 int ICM_GetValue_DOTSIZE(ICM_CONTEXT* c, uint8_t* out) {

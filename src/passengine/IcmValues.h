@@ -79,6 +79,7 @@ int ICM_GetValue_SSS_Enable(ICM_CONTEXT* c, uint8_t* out);
 int ICM_GetValue_SSS_ShiftNum(ICM_CONTEXT* c, uint16_t* out);
 int ICM_GetValue_SSS_ShiftResolution(ICM_CONTEXT* c, uint16_t* out);
 int ICM_GetValue_SSS_Shift(int32_t index, ICM_CONTEXT* c, uint16_t* out);
+int ICM_GetValue_MIR(ICM_CONTEXT* c, MLE_MIR** out);
 int ICM_GetValue_LOSS_NOZZLE_COMPLEMENT(ICM_CONTEXT* c);
 int ICM_GetValue_DOTSIZE(ICM_CONTEXT* c, uint8_t* out);
 int ICM_GetValue_COLORCODE(ICM_CONTEXT* c, ICM_COLORCODE* r);

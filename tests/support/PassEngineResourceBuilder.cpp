@@ -307,7 +307,7 @@ PeResource SmallestPageReadyResource() {
   l.feeds = {8};
   l.ranges = {{0, 8}};
   l.masks = {0};
-  l.subMasks = {0};
+  l.subMasks = {1};  // the head prints sub-row 0 of the ring (shift count 1)
   m.layers = {l};
   m.normal = {{8}, {0}, {0}, {0}};  // the weave's feed table: one feed of 8
   r.modes = {m};

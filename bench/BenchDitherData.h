@@ -9,12 +9,25 @@
 #include <random>
 #include <vector>
 
+#include "halftone/JFKZRAS2DthData.h"
 #include "halftone/binarize/JFKDitherWalk.h"
 
 struct BenchDitherData {
   std::vector<uint16_t> stored;
   JFKDitherMatrixView matrix{};
   std::vector<uint32_t> values;
+
+  // The matrix as the data binding hands it to the kernels.
+  JFKDthSingleInfo Info() {
+    JFKDthSingleInfo info{};
+    info.width = matrix.width;
+    info.height = matrix.height;
+    info.shiftH = matrix.shiftX;
+    info.shiftV = matrix.shiftY;
+    info.thresh16 = stored.data();
+    info.stride = matrix.stride;
+    return info;
+  }
 
   explicit BenchDitherData(int bits) {
     constexpr uint32_t w = 64, h = 64, shiftY = 17, stride = (w + 4) & ~1u;

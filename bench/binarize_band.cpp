@@ -43,13 +43,7 @@ void Band(benchmark::State& state) {
   }
   smltest::Manager mgr(sml, clr, mem.get());
   BenchDitherData dd(2);
-  JFKDthSingleInfo info{};
-  info.width = dd.matrix.width;
-  info.height = dd.matrix.height;
-  info.shiftH = dd.matrix.shiftX;
-  info.shiftV = dd.matrix.shiftY;
-  info.thresh16 = dd.stored.data();
-  info.stride = dd.matrix.stride;
+  JFKDthSingleInfo info = dd.Info();
   JFKZRAS2DthData area{};
   for (auto& i : area.info) i = &info;
   JFKDthOffSingleInfo off[12] = {};

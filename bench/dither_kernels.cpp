@@ -13,7 +13,9 @@
 
 #include "BenchDitherData.h"
 #include "SideBySide.h"
-#include "halftone/binarize/JFKDitherKernel.h"
+#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/JFKZRAS2SmlData.h"
+#include "halftone/binarize/JFKBinarizeDither.h"
 
 namespace {
 
@@ -38,20 +40,26 @@ std::vector<Sample> MakeLine(Line kind) {
   return line;
 }
 
-template <class Sample, int Bits, bool Skip>
+// The library's named kernel, as the dither binariser calls it.
+template <class Sample, int Bits, auto Kernel>
 void Dither(benchmark::State& state) {
   Data d(Bits);
   const std::vector<Sample> ink = MakeLine<Sample>(static_cast<Line>(state.range(0)));
-  const JFKDitherTones tones{d.values.data(), 255};
-  uint32_t counters[4] = {0, 0, 0, 0};
+  JFKSmlTable table{};
+  table.toneNum = 256;
+  table.dotNum = Bits == 1 ? 1 : 3;
+  table.rate = d.values.data();
+  JFKSmlTable* pair[2] = {&table, &table};
+  JFKDthSingleInfo info = d.Info();
+  const JFKDthOffSingleInfo off{3, 5};
+  uint32_t counters[7] = {};
   uint32_t line = 0;
   // Same-run baseline: a memcpy of the line's input samples.
   std::vector<Sample> copy(ink.size());
   SideBySide(
       state, static_cast<int64_t>(ink.size() * sizeof(Sample)), 1,
       [&] {
-        JFKDitherLine<Sample, Bits, Skip>(d.out.data(), counters, ink.data(), tones, d.matrix, 3, 5, 0, kPixels,
-                                          line++);
+        Kernel(d.out.data(), counters, ink.data(), nullptr, pair, &info, &off, 0, kPixels, line++);
         benchmark::DoNotOptimize(d.out.data());
         benchmark::ClobberMemory();
       },
@@ -71,11 +79,11 @@ void Lines(benchmark::internal::Benchmark* b) {
   for (int k : {kRamp, kRandom, kWhite}) b->Arg(k);
 }
 
-BENCHMARK(Dither<uint8_t, 1, true>)->Name("In8Out1")->Apply(Lines);
-BENCHMARK(Dither<uint8_t, 2, true>)->Name("In8Out2")->Apply(Lines);
-BENCHMARK(Dither<uint8_t, 1, false>)->Name("GRYXIn8Out1")->Apply(Lines);
-BENCHMARK(Dither<uint8_t, 2, false>)->Name("GRYXIn8Out2")->Apply(Lines);
-BENCHMARK(Dither<uint16_t, 1, true>)->Name("In16Out1")->Apply(Lines);
-BENCHMARK(Dither<uint16_t, 2, true>)->Name("In16Out2")->Apply(Lines);
+BENCHMARK(Dither<uint8_t, 1, JFKBinarizeDitherIn8BitOut1Bit>)->Name("In8Out1")->Apply(Lines);
+BENCHMARK(Dither<uint8_t, 2, JFKBinarizeDitherIn8BitOut2Bit>)->Name("In8Out2")->Apply(Lines);
+BENCHMARK(Dither<uint8_t, 1, JFKBinarizeGRYXDitherIn8BitOut1Bit>)->Name("GRYXIn8Out1")->Apply(Lines);
+BENCHMARK(Dither<uint8_t, 2, JFKBinarizeGRYXDitherIn8BitOut2Bit>)->Name("GRYXIn8Out2")->Apply(Lines);
+BENCHMARK(Dither<uint16_t, 1, JFKBinarizeDitherIn16BitOut1Bit>)->Name("In16Out1")->Apply(Lines);
+BENCHMARK(Dither<uint16_t, 2, JFKBinarizeDitherIn16BitOut2Bit>)->Name("In16Out2")->Apply(Lines);
 
 }  // namespace

@@ -12,7 +12,12 @@
 #include "command/CZRAS3V1.h"
 #include "command/EncodeBuffer.h"
 #include "halftone/IntentXZRAS3.h"
+#include "halftone/JFKDLL.h"
+#include "jfk_engine.h"
+#include "job/JobMakers.h"
+#include "platform/ResourceFile.h"
 #include "support/BandRig.h"
+#include "support/EngineResources.h"
 
 namespace {
 
@@ -290,6 +295,73 @@ TEST(IntentXZRAS3, SixteenBitGrayBandIsReducedWithOneChannel)
     const auto& b = p.encode.bands.at(0);
     EXPECT_EQ(b.lineBytes, 16u);
     for (int x = 0; x < 16; ++x) EXPECT_EQ(b.Pixel(0, x, 1)[0], x % 2 == 0 ? 0 : 255) << x;
+}
+
+// The library's own engine on a kit resource set: the page object's
+// instance (job mode 3) builds the screen table, and the bytes after the
+// `slut` command are the blob an instance of the same settings hands out.
+TEST(IntentXZRAS3, ScreenTableOfTheLibraryEngineFollowsTheSlutCommand)
+{
+    qztest::IndexText index;
+    index.modes[0]["DocType"] = "PHOTO";
+    index.modes[0]["H-RES"] = "360";
+    index.modes[0]["V-RES"] = "360";
+    qztest::EngineResourceSet set = qztest::MinimalEngineResources();
+    set.Add(0, index.Bytes());
+    // The bound engine reads the job's resource file.
+    ASSERT_EQ(qzs_resLoadFile(set.WriteFile().c_str()), 0);
+    struct Unload {
+        ~Unload() { qzs_resUnLoadFile(); }
+    } unload;
+    _JFK_CALLBACK_FUNC cb = qztest::EngineResourceSet::FileCallbacks();
+    std::unique_ptr<CJFKDLL> dll(DefaultJobMakers().EngineBinder("jfk"));
+    ASSERT_NE(dll, nullptr);
+
+    BandParams bp;
+    bp.halftoneType = 3;
+    bp.colorCorrection = 0;
+    BandRig rig(bp);
+    CZRAS3V1_1 templates({360, 360}, {720, 720}, {1000, 1000}, {900, 900}, tagPOINT{0, 0});
+    RecordingEncodeBuffer encode;
+    rig.init.pJFKDLL = dll.get();
+    rig.init.pZRAS3 = &templates;
+    rig.init.pEncodeBuffer = &encode;
+    rig.init.lLink11015 = 1;
+    rig.ht.halftone_type = 3;
+    rig.ht.color_correction = 0;
+    std::unique_ptr<CIntentX_ZRAS3> page;
+    try {
+        page = std::make_unique<CIntentX_ZRAS3>(&rig.init, 0, 0);
+    } catch (int e) {
+        FAIL() << "page object refused: " << e;
+    }
+    void* handle = nullptr;
+    _JFK_HALFTONE_INFO ht = page->HalftoneInfo();
+    _JFK_IMAGE_INFO image = page->ImageInfo();
+    _JFK_OPTION_INFO option = page->OptionInfo();
+    ASSERT_EQ(JFK_CreateInstance(&handle, &image, &ht, &option, &cb, 3), 0u);
+    unsigned char* blob = nullptr;
+    int size = 0;
+    ASSERT_EQ(JFK_GetSlut(handle, &blob, &size), 0u);
+    ASSERT_GT(size, 8);
+    const Bytes expected(blob, blob + size);
+    JFK_DeleteInstance(handle);
+
+    // The stream without the spooler's 2-byte packet headers.
+    const Bytes& s = rig.spooled;
+    Bytes plain;
+    for (size_t p = 0; p + 2 <= s.size();) {
+        const size_t n = s[p] | (s[p + 1] & 0x7F) << 8;
+        plain.insert(plain.end(), s.begin() + static_cast<long>(p + 2),
+                     s.begin() + static_cast<long>(std::min(s.size(), p + 2 + n)));
+        p += 2 + n;
+    }
+    const size_t at = Find(plain, "slut");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(Be(plain, at + 14, 4), static_cast<uint32_t>(size));  // the '+' field
+    ASSERT_GE(plain.size(), at + 18 + expected.size());
+    EXPECT_TRUE(Bytes(plain.begin() + static_cast<long>(at + 18),
+                      plain.begin() + static_cast<long>(at + 18 + expected.size())) == expected);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(MleStep, SingleNormalLayerMatchesTheBruteForceModel) {
       if (length == 100000u && m.pitch != 2) continue;
       Scheduler s(ModeResource(spec));
       ASSERT_EQ(s.rc, 0u);
-      const PageWalk w = WalkPage(s, length, 1);
+      const PageWalk w = WalkPage(s, length, {1});
       ASSERT_EQ(w.rc, 0u) << m.what << " " << length;
       std::vector<std::set<std::pair<int, int64_t>>> model;
       std::vector<int64_t> positions;
@@ -94,8 +94,9 @@ struct Row {
 void CheckCoverage(const Row& row, uint32_t length) {
   Scheduler s(ModeResource(row.mode));
   ASSERT_EQ(s.rc, 0u) << row.what;
-  const int colours = static_cast<int>(row.mode.colorOffsets.size());
-  const PageWalk w = WalkPage(s, length, colours);
+  const std::vector<uint8_t> codes = PageCodes(row.mode);
+  const int colours = static_cast<int>(codes.size());
+  const PageWalk w = WalkPage(s, length, codes);
   ASSERT_EQ(w.rc, 0u) << row.what << " length " << length;
   EXPECT_EQ(static_cast<int64_t>(w.passes.size()), w.phaseTotal) << row.what;
   EXPECT_GT(w.phases[row.phase], 0) << row.what << " length " << length;
@@ -187,6 +188,30 @@ std::vector<Row> CoverageRows() {
                        {WeaveLayer(1, 0, -28, {7}, {{0, 7}}), WeaveLayer(2, -21, 0, {1}, {{0, 7}}), WeaveLayer(5, 0, 0, {7}, {{0, 7}})}),
                   {21, 30, 100, 500},
                   5});
+  {
+    // Folded: the passes after the normal phase repeat its cycle at the
+    // footer layer's positions, which continue the weave.
+    ModeSpec m = Spec({7}, 2, 7, {WeaveLayer(1, 0, -14, {7}, {{0, 7}}), WeaveLayer(2, -7, 0, {7}, {{0, 7}})});
+    m.flags = 0x0100;
+    rows.push_back({"folded", m, {7, 30, 200}, 5});
+  }
+  {
+    // Two heads of 5 sharing a nozzle, the overlap window given in the
+    // normal phase (kind 36) and in the footer phase (kind 37).
+    ModeSpec m = Spec({5, 5}, 1, 0,
+                      {WeaveLayer(1, 0, -18, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}}),
+                       WeaveLayer(2, -9, 0, {3}, {{0, 9}}), WeaveLayer(37, 0, 0, {3}, {{4, 5}}),
+                       WeaveLayer(5, 0, 0, {9}, {{0, 9}})});
+    m.overlaps = {1};
+    rows.push_back({"two heads with a footer", m, {18, 40, 100}, 5});
+  }
+  {
+    // Logical colours 11 and 12 on physical colour 1, colour 12 two
+    // nozzles lower: it prints every raster 4 rasters below colour 11.
+    ModeSpec m = Spec({9}, 2, 14, {WeaveLayer(1, 0, 0, {7}, {{0, 7}})});
+    m.layered = {{11, {1, 0}}, {12, {1, 2}}};
+    rows.push_back({"layered colour table", m, {1, 15, 90}});
+  }
   return rows;
 }
 

@@ -21,6 +21,16 @@ qztest::PeResource ModeResource(const ModeSpec& m) {
   mode.flags = m.flags;
   mode.layers = m.layers;
   mode.nullPasses = m.nullPasses;
+  u.sources[0].unitFlags = m.unitFlags;
+  if (!m.layered.empty()) {
+    u.sources[0].unitFlags |= 0x40;
+    u.r40Codes.clear(), u.r40Values.clear(), u.r40Shifts.clear();
+    for (const auto& [logical, physical] : m.layered) {
+      u.r40Values.push_back(logical);
+      u.r40Codes.push_back(physical.first);
+      u.r40Shifts.push_back(physical.second);
+    }
+  }
   for (const qztest::PeLayer& l : m.layers)
     if (l.kind == 1) {
       mode.normal.feeds = l.feeds;
@@ -31,10 +41,16 @@ qztest::PeResource ModeResource(const ModeSpec& m) {
   return r;
 }
 
-PageWalk WalkPage(Scheduler& s, uint32_t length, int colours) {
-  PageWalk w;
+std::vector<uint8_t> PageCodes(const ModeSpec& m) {
   std::vector<uint8_t> codes;
-  for (int c = 0; c < colours; ++c) codes.push_back(static_cast<uint8_t>(c + 1));
+  for (const auto& [logical, physical] : m.layered) codes.push_back(logical);
+  for (size_t c = 0; m.layered.empty() && c < m.colorOffsets.size(); ++c) codes.push_back(static_cast<uint8_t>(c + 1));
+  return codes;
+}
+
+PageWalk WalkPage(Scheduler& s, uint32_t length, const std::vector<uint8_t>& codes) {
+  PageWalk w;
+  const int colours = static_cast<int>(codes.size());
   w.rc = MLE_StartPage(s.mle, length, static_cast<int16_t>(colours), codes.data(), 0, &w.headTop);
   if (w.rc != 0) return w;
   uint32_t vpos = 0;

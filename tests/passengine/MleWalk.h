@@ -31,7 +31,14 @@ struct ModeSpec {
   std::vector<qztest::PeLayer> layers;
   std::vector<uint16_t> colorOffsets = {0};
   std::vector<std::pair<uint16_t, uint32_t>> nullPasses;
+  // A layered colour table: per logical code its physical code and nozzle
+  // shift; the page then uses the logical codes.
+  std::vector<std::pair<uint8_t, std::pair<uint8_t, uint16_t>>> layered;
+  uint32_t unitFlags = 0;
 };
+
+// The page's colour codes: the layered table's logical codes, else 1..n.
+std::vector<uint8_t> PageCodes(const ModeSpec& m);
 
 qztest::PeResource ModeResource(const ModeSpec& m);
 
@@ -58,9 +65,9 @@ struct PageWalk {
   std::vector<PassRecord> passes;
 };
 
-// Starts a page of `length` rasters with every colour, builds the schedule
+// Starts a page of `length` rasters with the colours, builds the schedule
 // and steps to its end, asking for every head and colour in every pass.
-PageWalk WalkPage(Scheduler& s, uint32_t length, int colours);
+PageWalk WalkPage(Scheduler& s, uint32_t length, const std::vector<uint8_t>& codes);
 
 }  // namespace mletest
 

@@ -190,6 +190,8 @@ protected:
     // Ends the skip at skip lines (never past what keeps the minimum length).
     int CalcSkipVPosMT(void* handle, uint32_t skip);
     int SkipUpperProcess(void* handle);
+    // New switching positions (m_switchPos) for the per-ink instances.
+    virtual int ResetChannelPositions();
     // Fills m_inPtrs for lines rows; composite black spreads the gray bytes.
     int BuildInput(int lines, uint8_t** rows);
     CBMPFormat* CreateCBMPFormat(uint32_t format, int colorType, uint32_t cb);

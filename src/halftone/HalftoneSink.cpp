@@ -55,11 +55,18 @@ int CHalftone::SkipUpperProcess(void* handle)
     if (m_pBRS != nullptr && (rc = m_pBRS->ResetPageBRS(static_cast<int>(m_ulSkip))) != 0) return rc;
     if ((rc = QuerySwitchingPositions()) != 0) return rc;
     // Every instance that halftones lines of the page gets the new positions.
+    if (handle == nullptr) return kHtErrNullArray;
+    const int code = static_cast<int>(m_pJFK->JFK_ResetSwitchingPos(handle, m_switchPos.data()));
+    if (code != 0) return ConvertJFKError(code);
     const bool main = m_ppHandles != nullptr && handle == m_ppHandles[0];
-    for (int i = 0; i <= (main ? std::max(m_nExtra, 0) : 0); ++i) {
-        void* h = main ? m_ppHandles[i] : handle;
-        if (h == nullptr) continue;
-        const int code = static_cast<int>(m_pJFK->JFK_ResetSwitchingPos(h, m_switchPos.data()));
+    return main ? ResetChannelPositions() : 0;
+}
+
+int CHalftone::ResetChannelPositions()
+{
+    for (int i = 1; i <= m_nExtra; ++i) {
+        if (m_ppHandles[i] == nullptr) continue;
+        const int code = static_cast<int>(m_pJFK->JFK_ResetSwitchingPos(m_ppHandles[i], m_switchPos.data()));
         if (code != 0) return ConvertJFKError(code);
     }
     return 0;

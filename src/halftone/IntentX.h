@@ -22,6 +22,7 @@ struct tagHTWORKERARG {
     uint32_t lines;  // output lines of the band
     uint32_t lineBase;  // page line of the band's first ring slot
     uint32_t skip;      // upper skip at band start
+    uint32_t resetGen;  // switching-position generation at band start
 };
 
 class CIntentX : public CHalftone {
@@ -65,6 +66,8 @@ protected:
     uint8_t* RowAt(const tagBANDBMP& bmp, int y) const;
     bool IsBlankRow(const uint8_t* row) const;
 
+    // While the workers run, each worker resets its own instance.
+    int ResetChannelPositions() override;
     // Starts one hybrid worker (the thread shim's start).
     virtual int BeginWorker(CTHREAD_STRUCT_tag* thread);
 
@@ -111,6 +114,8 @@ protected:
     pthread_cond_t m_condMain{};        // the calling thread waits here
     bool m_mainWaiting = false;
     int m_workersWaiting = 0;
+    bool m_bWorkersRunning = false;     // written by the calling thread only
+    uint32_t m_resetGen = 0;            // bumped when new switching positions wait for the workers
     uint64_t m_gen = 0;                 // bumped on every change of the shared state
     uint32_t m_head = 0;                // slots written
     uint32_t m_progress[kHtMaxExtraHandles] = {};

@@ -56,6 +56,18 @@ int CIntentX::BeginWorker(CTHREAD_STRUCT_tag* thread)
     return rc == 0 ? 0 : kHtThreadError;
 }
 
+int CIntentX::ResetChannelPositions()
+{
+    if (!m_bWorkersRunning) return CHalftone::ResetChannelPositions();
+    // Only a worker touches its instance while it runs: the new positions
+    // (complete before the mutex is taken) are picked up by each worker before
+    // its next run.
+    Lock lock(&m_mutex);
+    ++m_resetGen;
+    SignalWorkers();
+    return 0;
+}
+
 // Called with the mutex held. The calling thread waits for worker progress,
 // the workers for the ring head, the output position, the blank prefix and
 // the abort flag; each side wakes only the other, and only when it waits.
@@ -122,12 +134,17 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
     uint8_t* in[kGroup * kHtMaxExtraHandles];
     uint8_t* out[kGroup * kHtMaxColors] = {};
     uint32_t p = 0;
+    uint32_t resets = a.resetGen;
     for (;;) {
         uint32_t unit = 0, prefix = 0;
-        bool ink = false;
+        bool ink = false, reset = false;
         {
             Lock lock(&m_mutex);
             for (;;) {
+                if (m_resetGen != resets) {
+                    resets = m_resetGen;
+                    reset = true;
+                }
                 if (m_progress[c] != p) {
                     m_progress[c] = p;
                     SignalMain();
@@ -142,6 +159,11 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
                 }
                 WaitWorker();
             }
+        }
+        if (reset) {
+            const int code =
+                static_cast<int>(m_pJFK->JFK_ResetSwitchingPos(m_hJFK[c + 1], m_switchPos.data()));
+            if (code != 0) return ConvertJFKError(code);
         }
         if (ink) {
             for (uint32_t i = 0; i < unit; ++i) {
@@ -251,12 +273,14 @@ int CIntentX::ExecBandOutHybridParallel()
     m_mainWaiting = false;
     m_workersWaiting = 0;
 
+    const uint32_t resetGen = m_resetGen;
+    m_bWorkersRunning = true;
     CTHREAD_STRUCT_tag threads[kHtMaxExtraHandles] = {};
     tagHTWORKERARG args[kHtMaxExtraHandles] = {};
     int started = 0;
     int rc = 0;
     for (int c = 0; c < t; ++c) {
-        args[c] = {c, this, total, m_ulCurLine, m_ulSkip};
+        args[c] = {c, this, total, m_ulCurLine, m_ulSkip, m_resetGen};
         threads[c].entry = &ThreadFuncDoJFKHTbyEachColorChannel;
         threads[c].argument = &args[c];
         if ((rc = BeginWorker(&threads[c])) != 0) break;
@@ -361,6 +385,13 @@ int CIntentX::ExecBandOutHybridParallel()
         const int j = ht_wait_multi_thread(threads, started);
         const int c = ht_close_handle(threads, started);
         if (rc == 0) rc = j != 0 ? j : c;
+    }
+    m_bWorkersRunning = false;
+    // New positions that a worker did not live to pick up (setting them
+    // again is harmless).
+    if (m_resetGen != resetGen) {
+        const int r = CHalftone::ResetChannelPositions();
+        if (rc == 0) rc = r;
     }
     if (m_workerError != 0 && (rc == 0 || rc == kAbortCode)) rc = m_workerError;
     pthread_cond_destroy(&m_condMain);

@@ -128,6 +128,7 @@ struct StampProcs {
         StampInstance* s = I(h);
         StampEngine& e = E();
         const int channel = s->id - 1;
+        s->lastLine = line + s->positions;
         if (s->id == 0) e.Log({"Halftone", 0, lines, line, pixels});
         (void)left;
         if (channel >= 0) {
@@ -191,6 +192,7 @@ struct StampProcs {
     }
     static uint32_t Reset(void* h, int* pos)
     {
+        I(h)->positions = pos[0];
         E().Log({"Reset", I(h)->id, 0, 0, pos[0]});
         return 0;
     }

@@ -53,6 +53,10 @@ struct StampInstance {
     void* user;
     std::atomic<int> halftoneCalls{0};
     int id;
+    // Touched without a lock by Halftone and ResetSwitchingPos, as an engine
+    // instance's own state is: only one thread may use an instance at a time.
+    int positions = 0;
+    int lastLine = 0;
 };
 
 // One engine call as logged (calls of channel instances are not logged).

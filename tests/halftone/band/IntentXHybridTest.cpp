@@ -233,3 +233,34 @@ TEST(IntentXHybrid, FailedThreadStartJoinsTheStartedWorkers)
     EXPECT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), kHtThreadError);
     EXPECT_TRUE(rig.out->calls.empty());
 }
+
+// The minimum length ends the skip in the middle of a band while the workers
+// run: every instance gets the new positions, each from its own thread.
+TEST(IntentXHybrid, SkipEndingInsideABandResetsEveryInstance)
+{
+    StampEngine engine;
+    BandParams p;
+    p.halftoneType = 6;
+    p.height = 1000;
+    p.upperSkip = 1;
+    BandRig rig(p);
+    rig.out->Irac().minimum = 400;
+    rig.out->Irac().positions = {5, 6, 7};
+    CIntentX page(&rig.init);
+    ASSERT_EQ(page.StartPage(), 0);
+    TestBand blank(16, 200);
+    for (int top = 0; top < 1000; top += 200) {
+        TestBand copy = blank;
+        tagBANDBMP bmp = copy.Bmp();
+        const tagRECT band = {0, top, 16, top + 200};
+        const tagRECT clip = {0, 0, 16, 200};
+        ASSERT_EQ(page.BandOut(&clip, &bmp, nullptr, &band, nullptr), 0);
+    }
+    EXPECT_EQ(page.GetSkipLength(), 600u);
+    EXPECT_EQ(rig.out->calls.size(), 200u);
+    std::vector<int> reset(5, 0);
+    for (const StampCall& c : engine.Calls())
+        if (c.what == "Reset") ++reset[static_cast<size_t>(c.instance)];
+    for (int i = 0; i < 5; ++i) EXPECT_GE(reset[static_cast<size_t>(i)], 1) << i;
+    for (StampInstance* s : engine.Instances()) EXPECT_EQ(s->positions, 3) << s->id;
+}

@@ -705,4 +705,69 @@ TEST(IcmStreamOracle, AGrowingPagePrintsEveryLineItWasGiven) {
   ExpectImage(s, image, 1, 6, 1);
 }
 
+TEST(IcmStreamOracle, SplitHeadsSendEachShareUnderItsOwnCode) {
+  // Feature 0x200 with two splits: rows 0, 2, 4, ... of the head go out
+  // under code 21, rows 1, 3, 5, ... under code 22 (one raster lower); a
+  // code of 255 would skip its split.
+  for (const uint8_t multiRow : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(testing::Message() << "multi-row " << int(multiRow));
+    EngineHost host;
+    qztest::PeResource r = mletest::ModeResource(Mode({8}, 1, 0, {Layer(1, 0, 0, {8}, {{0, 8}})}));
+    r.units[0].splitValue = 1;
+    r.units[0].splitNum = 2;
+    r.units[0].splitCodes = {21, 22};
+    Engine e(host, PageSetup{.rle = 1, .unitFlags = 0x200, .multiRow = multiRow}, 40, 6, &r);
+    ASSERT_EQ(e.StartJob(), 0);
+    ASSERT_EQ(e.StartPage(), 0);
+    const auto image = Image(40, 6, 0.4, 13);
+    ASSERT_EQ(e.DrawAll(image), 0);
+    ASSERT_EQ(e.EndPage(), 0);
+    qztest::RasterGeometry g = Geometry(1, 2, e.Start(), 0, 48, 40);
+    g.codes = {{21, {1, 0}}, {22, {1, 1}}};
+    qztest::RasterStream s(g);
+    ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+    ExpectImage(s, image, 1, 6, 1);
+    EXPECT_EQ(s.Codes(), std::vector<uint8_t>{1});
+  }
+}
+
+TEST_F(FakeScheduleTest, PageStartRefusalsLeaveState4) {
+  Use(qztest::Interleave(8, 2, 20, 1));
+  {
+    // An ink code the change-ink table lacks.
+    EngineHost host;
+    Engine e(host, PageSetup{}, 20, 6);
+    ASSERT_EQ(e.StartJob(), 0);
+    int8_t inks[1] = {99};
+    EXPECT_EQ(IRAC_StartPage(e.Instance(), 0, inks), kIcmErrInkCode);
+    EXPECT_EQ(e.Icm()->state, kIcmStatePageFailed);
+    EXPECT_EQ(IRAC_StartPage(e.Instance(), 0, inks), kIcmErrStartPageState);
+    EXPECT_EQ(IRAC_StartPage(e.Instance(), -1, inks), kIcmErrStartPageState);
+  }
+  {
+    EngineHost host;
+    Engine e(host, PageSetup{}, 20, 6);
+    ASSERT_EQ(e.StartJob(), 0);
+    EXPECT_EQ(e.StartPage(-1), kIcmErrPageArgument);
+    EXPECT_EQ(e.Icm()->state, kIcmStatePageFailed);
+  }
+  {
+    // Layered colours: a colour whose code is not among the record's
+    // member codes.
+    EngineHost host;
+    qztest::PeResource r = Resource(PageSetup{.colors = 2});
+    r.units[0].r40Value = 2;
+    r.units[0].r40Codes = {1, 1};
+    r.units[0].r40Values = {1, 7};
+    r.units[0].r40Shifts = {0, 0};
+    Engine e(host, PageSetup{.unitFlags = 0x40, .colors = 2}, 20, 6, &r);
+    ASSERT_EQ(e.StartJob(), 0);
+    EXPECT_EQ(e.StartPage(), kIcmErrLayerCode);
+    EXPECT_EQ(e.Icm()->state, kIcmStatePageFailed);
+    IRAC_EndJob(e.Instance());
+    e.Forget();
+    EXPECT_EQ(host.Live(), 0);
+  }
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 # the tests link them through qz_test_support, the tools (the model resource
 # generator) link them directly.
 set(QZ_BUILDER_NAMES ResourceFileBuilder TempDir LinkTableBuilder HostPrintMode EngineResources
-    EngineResourcesDither JfkMemory RdmEncoder PassEngineResourceBuilder LutRecords JobStream)
+    EngineResourcesDither JfkMemory RdmEncoder PassEngineResourceBuilder LutRecords JobStream ModelResources)
 set(QZ_BUILDER_SOURCES "")
 foreach(name ${QZ_BUILDER_NAMES})
   list(APPEND QZ_BUILDER_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/${name}.cpp)

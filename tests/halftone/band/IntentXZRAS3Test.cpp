@@ -255,6 +255,28 @@ TEST(IntentXZRAS3, DeferredBlankGapGoesOutInBlocksOfEight)
     EXPECT_EQ(Target(p.encode.bands[4].target), (std::vector<uint32_t>{0, 27, 16, 8, 27, 8}));
 }
 
+TEST(IntentXZRAS3, RestOfThePageGoesOutAtTheFlushFromTheLastBand)
+{
+    BandParams bp;
+    bp.deferred = 1;
+    Page p(bp);
+    ASSERT_EQ(p.page->StartPage(), 0);
+    Bytes band(16 * 4 * 8, 0x80);
+    ASSERT_EQ(p.Band(band, 64, {0, 0, 16, 8}, {0, 0, 16, 8}), 0);
+    // 92 lines of the 100-line page are left; they wait for the flush.
+    ASSERT_EQ(p.page->EmptyPageEndOut(0), 0);
+    EXPECT_EQ(p.encode.bands.size(), 1u);
+    EXPECT_EQ(p.page->StripLineCounter(), 8u);
+    ASSERT_EQ(p.page->EmptyPageEndFlush(1), 0);
+    ASSERT_EQ(p.encode.bands.size(), 1u + 12);  // 11 blocks of 8 and one of 4
+    EXPECT_EQ(Target(p.encode.bands[1].target), (std::vector<uint32_t>{0, 8, 16, 8, 8, 8}));
+    EXPECT_EQ(Target(p.encode.bands[12].target), (std::vector<uint32_t>{0, 96, 16, 4, 96, 4}));
+    EXPECT_EQ(p.page->StripLineCounter(), 0u);
+    // Nothing is left for a second flush.
+    ASSERT_EQ(p.page->EmptyPageEndFlush(0), 0);
+    EXPECT_EQ(p.encode.bands.size(), 13u);
+}
+
 TEST(IntentXZRAS3, SpStripOriginIsTheFirstPrintedLine)
 {
     BandParams bp;

@@ -4,6 +4,7 @@
 
 #include "MleWalk.h"
 #include "passengine/Mle.h"
+#include "passengine/MleLayer.h"
 #include "passengine/MleQueries.h"
 
 namespace {
@@ -191,6 +192,114 @@ TEST(MleLookAhead, MirBlock) {
     f.host.FailAllocation(k);
     MLE_MIR* none = nullptr;
     EXPECT_EQ(MLE_GetMIR(f.mle, &none), kMleErrMirAlloc) << k;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MleRebuild, WithinAPage) {
+  Scheduler s(ModeResource(Plain()));  // passes every 8 rasters
+  Open(s, 40);
+  uint32_t top = 9, vpos = 9;
+  EXPECT_EQ(MLE_ChangeSpecification(s.mle, &top, &vpos, 80, 1), kMleErrPassesBack);
+  uint8_t end = 0;
+  MLE_Next(s.mle, &vpos, &end);
+  MLE_Next(s.mle, &vpos, &end);
+  ASSERT_EQ(vpos, 16u);
+  // Back to the first pass: the page's head top position.
+  ASSERT_EQ(MLE_ChangeSpecification(s.mle, &top, &vpos, 80, 2), 0u);
+  EXPECT_EQ(top, 0u);
+  EXPECT_EQ(vpos, 0u);
+  EXPECT_EQ(MleTotalPasses(s.mle), 10);
+  MLE_Next(s.mle, &vpos, &end);
+  MLE_Next(s.mle, &vpos, &end);
+  MLE_Next(s.mle, &vpos, &end);
+  // One pass back from pass 3: head top = pass 1's position, VPos pass 2's.
+  ASSERT_EQ(MLE_ChangeSpecification(s.mle, &top, &vpos, 80, 1), 0u);
+  EXPECT_EQ(top, 8u);
+  EXPECT_EQ(vpos, 16u);
+  // 16 rasters leave passes 0 and 8: pass 2 is past the end.
+  EXPECT_EQ(MLE_ChangeSpecification(s.mle, &top, &vpos, 16, 0), kMleErrPassIndex);
+
+  ASSERT_EQ(MLE_ReCreateSchedulingTable(s.mle, 48), 0u);
+  EXPECT_EQ(MleTotalPasses(s.mle), 6);
+  EXPECT_EQ(s.mle->schedulePageLength, 48u);
+  // Kind -1: a new page length, the pass kept.
+  ASSERT_EQ(MLE_ChangeMicroWeaveLogic(s.mle, -1, 64, &vpos), 0u);
+  EXPECT_EQ(MleTotalPasses(s.mle), 8);
+  EXPECT_EQ(vpos, 16u);
+  // Kinds 0-2: the weave moves down by the value and restarts.
+  ASSERT_EQ(MLE_ChangeMicroWeaveLogic(s.mle, 0, 5, &vpos), 0u);
+  EXPECT_EQ(s.mle->passIndex, 0u);
+  EXPECT_EQ(vpos, 5u);
+  EXPECT_EQ(s.mle->weaveShift, 5);
+  // Kind 3: the auto-bottom end becomes the page length; the weave shift
+  // stays applied.
+  s.mle->autoBottomEnd = 50;
+  ASSERT_EQ(MLE_ChangeMicroWeaveLogic(s.mle, 3, 0, &vpos), kMleErrNoMode);  // no mode-3 record
+  ASSERT_EQ(MLE_ChangeMicroWeaveLogic(s.mle, 1, 0, &vpos), kMleErrNoMode);
+  MLE_EndPage(s.mle);
+}
+
+TEST(MleRebuild, AutoBottomWeaveKeepsTheShift) {
+  PeResource r = ModeResource(Plain());
+  r.units[0].kindMask = 0x9;  // mode kinds 0 and 3
+  r.units[0].autoBottomOffset = 10;
+  r.units[0].sources[0].modeRefs = {{7, 0}, {7, 0}};
+  Scheduler s(r);
+  Open(s, 40);
+  uint32_t vpos = 0;
+  ASSERT_EQ(MLE_ChangeMicroWeaveLogic(s.mle, 0, 5, &vpos), 0u);
+  s.mle->autoBottomEnd = 50;
+  ASSERT_EQ(MLE_ChangeMicroWeaveLogic(s.mle, 3, 0, &vpos), 0u);
+  EXPECT_EQ(s.mle->schedulePageLength, 50u);
+  EXPECT_EQ(vpos, 5u);
+  EXPECT_EQ(MleTotalPasses(s.mle), 6);  // 5, 13, ..., 45
+  MLE_EndPage(s.mle);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MleSchedule, SplitRecordAndWeavePhase) {
+  struct Case {
+    uint16_t pitch, passCycle, feed, rangeEnd;
+    uint8_t kind;
+    int16_t first, second;
+  };
+  // v = (R x pitch - S) / pitch, S the first pass-cycle feeds of the
+  // kind-3 layer, R its first range's width.
+  const Case cases[] = {
+      {1, 2, 4, 4, 3, 0, 4},  // v = (4 - 8) / 1 = -4: shares R + v, -v
+      {1, 2, 2, 8, 2, 4, 4},  // v = (8 - 4) / 1 = 4: shares v, R - v
+      {2, 2, 3, 7, 2, 4, 3},  // v = (14 - 6) / 2 = 4
+  };
+  for (const Case& k : cases) {
+    ModeSpec m = Plain();
+    m.pitch = k.pitch;
+    m.passCycle = k.passCycle;
+    m.topOffset = 3;
+    m.layers.push_back(WeaveLayer(3, 0, 0, {k.feed}, {{0, k.rangeEnd}}));
+    m.unitFlags = 0x20;
+    Scheduler s(ModeResource(m));
+    Open(s, 100);
+    const MLE_SPLIT_RECORD* split = s.mle->schedule.split;
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->kind, k.kind) << k.rangeEnd;
+    EXPECT_EQ(split->firstShare, k.first) << k.rangeEnd;
+    EXPECT_EQ(split->secondShare, k.second) << k.rangeEnd;
+    EXPECT_EQ(split->repeat, 0);  // the resource's repeat count
+    // No FTrans or MWSW layer: weave phase (3 - 0 + 0 + 100) mod 8 = 7.
+    EXPECT_EQ(s.mle->schedule.pageEndAnchor, 100 - 7);
+    MLE_NOZZLE_INFO* info = nullptr;
+    MLE_GetNozzleInfo(s.mle, 0, 0, &info);
+    EXPECT_EQ(info->splitPresent, 1);
+    EXPECT_EQ(info->splitKind, k.kind);
+    EXPECT_EQ(info->splitSecondShare, k.second);
+    MLE_EndPage(s.mle);
   }
 }
 

@@ -22,7 +22,9 @@ uint64_t Pair(const uint32_t* words, int16_t num, int index) {
 
 // The rows an entry's kind asks for; 0 makes an empty set.
 uint32_t RowCount(const RSC_NOZZLE_GROUP& g) {
-  if ((g.groupFlags & 0xC) != 0) return 0xFFFF;  // fixed dispersion: the whole cycle
+  // Fixed dispersion and pattern tables carry no values: the whole cycle,
+  // every row the table holds.
+  if ((g.groupFlags & 0x20C) != 0) return 0xFFFF;
   return g.valueNum >= 1 && g.values != nullptr ? g.values[0] : 0;
 }
 
@@ -35,7 +37,7 @@ uint16_t Value(const RSC_NOZZLE_GROUP& g, int i, uint16_t otherwise) {
 uint32_t MakeRows(PMM_POL_ENTRY* e, const RSC_ICM_TABLE* t, const RSC_NOZZLE_GROUP& g,
                   const IRACS_ENGINE_CALLBACKS* cb) {
   const auto kind = static_cast<uint16_t>(g.groupFlags);
-  const uint32_t rows = RowCount(g);
+  uint32_t rows = RowCount(g);
   if (rows == 0) return 0;
   const auto alloc = [&](uint64_t bytes, uint32_t code) -> uint32_t {
     e->setA = EngineAlloc<uint8_t>(cb, bytes);
@@ -107,7 +109,8 @@ uint32_t MakeRows(PMM_POL_ENTRY* e, const RSC_ICM_TABLE* t, const RSC_NOZZLE_GRO
     const uint32_t length = rowBytes * bits;
     if (p.bytes == nullptr || p.planes <= 0 || p.n <= 0 || length < 4) return 0;
     const uint32_t tableBytes = static_cast<uint32_t>(p.planes) * static_cast<uint32_t>(p.n);
-    if (uint64_t{rows} * rowBytes * 2 > tableBytes) return kPmmErrPatternRows;
+    rows = std::min<uint32_t>(rows, tableBytes / 2 / rowBytes);
+    if (rows == 0) return 0;
     if (uint32_t rc = alloc(uint64_t{rows} * length, kPmmErrPatternAlloc); rc != 0) return rc;
     if (uint32_t rc = PMM_MakePatternTableRows(p.bytes, tableBytes, rowBytes, rows, bits, e->setA, e->setB); rc != 0)
       return rc;

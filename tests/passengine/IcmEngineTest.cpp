@@ -58,11 +58,21 @@ qztest::PeResource Adapt(qztest::PeResource r, const PageSetup& s) {
   if (s.maskKind != 0) {
     qztest::PeNozzleGroup g;
     g.flags = s.maskKind;
+    // Pattern tables: record 0, 4 table bytes per row; 16 rows, the
+    // complement half the NOT of the mask half.
+    g.p200a = 0;
+    g.p200b = 4;
     u.groups = {g};
     u.unitArray = {0};
-    r.tableFlags |= 0x2 | 0x4;
+    r.tableFlags |= 0x2 | 0x4 | 0x200;
     r.words[1] = {0xF0F0A5A5u, 0x0F0F5A5Au};
     r.words[2] = {0x3C3C3C3Cu, 0xC3C3C3C3u};
+    qztest::PeResource::Pattern p;
+    p.planes = 1;
+    p.n = 128;
+    for (int i = 0; i < 64; ++i) p.bytes.push_back(static_cast<uint8_t>(i * 37 + 11));
+    for (int i = 0; i < 64; ++i) p.bytes.push_back(static_cast<uint8_t>(~p.bytes[static_cast<size_t>(i)]));
+    r.patterns = {p};
   }
   return r;
 }
@@ -655,6 +665,11 @@ std::vector<OracleCase> OracleCases() {
                         {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}),
                          Layer(4, 0, 0, {4}, {{4, 8}}, {0})}),
                    {.rle = 1, .multiRow = 1, .maskKind = 0x4}, {}, {}, 50, 8, 0});
+  cases.push_back({"POL through a pattern table, 2-bit",
+                   Mode({8}, 1, 4,
+                        {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}),
+                         Layer(4, 0, 0, {4}, {{4, 8}}, {0})}),
+                   {.dotBits = 2, .rle = 1, .maskKind = 0x200}, {}, {}, 60, 8, 2});
   cases.push_back({"blank POL page",
                    Mode({8}, 1, 4,
                         {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}),

@@ -116,6 +116,7 @@ protected:
     int m_workersWaiting = 0;
     bool m_bWorkersRunning = false;     // written by the calling thread only
     uint32_t m_resetGen = 0;            // bumped when new switching positions wait for the workers
+    uint32_t m_workerSkip = 0;          // the skip that goes with them
     uint64_t m_gen = 0;                 // bumped on every change of the shared state
     uint32_t m_head = 0;                // slots written
     uint32_t m_progress[kHtMaxExtraHandles] = {};

@@ -64,6 +64,7 @@ int CIntentX::ResetChannelPositions()
     // its next run.
     Lock lock(&m_mutex);
     ++m_resetGen;
+    m_workerSkip = m_ulSkip;
     SignalWorkers();
     return 0;
 }
@@ -135,6 +136,7 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
     uint8_t* out[kGroup * kHtMaxColors] = {};
     uint32_t p = 0;
     uint32_t resets = a.resetGen;
+    uint32_t skip = a.skip;
     for (;;) {
         uint32_t unit = 0, prefix = 0;
         bool ink = false, reset = false;
@@ -142,7 +144,9 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
             Lock lock(&m_mutex);
             for (;;) {
                 if (m_resetGen != resets) {
+                    // The skip has ended: new positions and the final skip.
                     resets = m_resetGen;
+                    skip = m_workerSkip;
                     reset = true;
                 }
                 if (m_progress[c] != p) {
@@ -182,7 +186,7 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
                     m_outRing.data() + (size_t{s} * colours + static_cast<size_t>(c)) * m_ringS;
             }
             const int rc = CallJFKHalftoneHT(m_hJFK[c + 1], static_cast<int>(unit), in, out,
-                                             static_cast<int>(a.lineBase + p), a.skip);
+                                             static_cast<int>(a.lineBase + p), skip);
             if (rc != 0) return rc;
         }
         p += unit;

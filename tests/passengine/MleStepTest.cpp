@@ -188,6 +188,15 @@ std::vector<Row> CoverageRows() {
                        {WeaveLayer(1, 0, -28, {7}, {{0, 7}}), WeaveLayer(2, -21, 0, {1}, {{0, 7}}), WeaveLayer(5, 0, 0, {7}, {{0, 7}})}),
                   {21, 30, 100, 500},
                   5});
+  // One upper pass: its lower half shares the first normal pass's rasters
+  // under the POL mask (upper POL, side 3), its upper half prints alone.
+  rows.push_back({"upper layer with POL",
+                  Spec({8}, 1, 0,
+                       {WeaveLayer(1, 4, 0, {4}, {{0, 8}}), WeaveLayer(0, 0, 1, {4}, {{0, 8}}),
+                        WeaveLayer(3, 4, 0, {4}, {{0, 4}}, {0}, {0}, {5}),
+                        WeaveLayer(4, 4, 0, {4}, {{4, 8}}, {0}, {0}, {5})}),
+                  {5, 9, 50},
+                  0});
   {
     // Folded: the passes after the normal phase repeat its cycle at the
     // footer layer's positions, which continue the weave.

@@ -62,9 +62,20 @@ qztest::PeResource Adapt(qztest::PeResource r, const PageSetup& s) {
     // complement half the NOT of the mask half.
     g.p200a = 0;
     g.p200b = 4;
+    // Gradation and threshold kinds: 8 rows, levels or thresholds 1 .. 2
+    // (pairs) or 40 .. 200 (matrix 0, row step 1).
+    if ((s.maskKind & 0x43) != 0) {
+      g.n = 3;
+      g.values = {8, static_cast<uint16_t>(s.maskKind == 0x40 ? 40 : 1),
+                  static_cast<uint16_t>(s.maskKind == 0x40 ? 200 : 2)};
+    }
+    g.p40a = 0;
+    g.p40b = 1;
     u.groups = {g};
     u.unitArray = {0};
-    r.tableFlags |= 0x2 | 0x4 | 0x200;
+    r.tableFlags |= 0x1 | 0x2 | 0x4 | 0x100 | 0x200;
+    r.words[0] = {0xAAAA5555u, 0x3333CCCCu, 0x0F0F0F0Fu, 0x12345678u};
+    r.matrices = {{{4, 4}, {10, 200, 90, 150, 30, 250, 70, 120, 180, 5, 220, 60, 130, 40, 100, 240}}};
     r.words[1] = {0xF0F0A5A5u, 0x0F0F5A5Au};
     r.words[2] = {0x3C3C3C3Cu, 0xC3C3C3C3u};
     qztest::PeResource::Pattern p;
@@ -670,6 +681,13 @@ std::vector<OracleCase> OracleCases() {
                         {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}),
                          Layer(4, 0, 0, {4}, {{4, 8}}, {0})}),
                    {.dotBits = 2, .rle = 1, .maskKind = 0x200}, {}, {}, 60, 8, 2});
+  for (const int16_t kind : {int16_t{0x1}, int16_t{0x2}, int16_t{0x40}}) {
+    cases.push_back({kind == 0x40 ? "POL through threshold-matrix rows" : "POL through gradation-dispersion rows",
+                     Mode({8}, 1, 4,
+                          {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}),
+                           Layer(4, 0, 0, {4}, {{4, 8}}, {0})}),
+                     {.rle = 1, .maskKind = kind}, {}, {}, 60, 8, 0});
+  }
   cases.push_back({"blank POL page",
                    Mode({8}, 1, 4,
                         {Layer(1, 0, 0, {4}, {{0, 8}}), Layer(3, 0, 0, {4}, {{0, 4}}, {0}),

@@ -49,11 +49,31 @@ SmlResource ModelSml()
     return sml;
 }
 
-void AddEngineResources(ResourceFileBuilder& file, const ModelSpec&)
+// A LUT of two nodes per axis whose entries are 0 or 255 only: ink code 1
+// follows red, 2 green, 3 blue (full where the channel is 0), and 0 is full
+// at the black node alone.
+LutResource ExactLut()
+{
+    LutResource lut = MinimalLut();
+    ClutSpec c;
+    c.grid = 2;
+    for (int r = 0; r < 2; ++r)
+        for (int g = 0; g < 2; ++g)
+            for (int b = 0; b < 2; ++b) {
+                const auto full = [](bool on) { return static_cast<uint8_t>(on ? 255 : 0); };
+                c.entries.insert(c.entries.end(), {full(r == 0), full(g == 0), full(b == 0),
+                                                   full(r == 0 && g == 0 && b == 0)});
+            }
+    lut.chunks[0] = Clut(c);
+    return lut;
+}
+
+void AddEngineResources(ResourceFileBuilder& file, const ModelSpec& spec)
 {
     EngineResourceSet engine = MinimalEngineResources(ResourceForm::kCompressed);
     engine.Add(0, ModelIndex().Bytes(), ResourceForm::kCompressed);
     engine.Add(2, ModelSml().Bytes(), ResourceForm::kCompressed);
+    if (spec.exactLut) engine.Add(1, ExactLut(), ResourceForm::kCompressed);
     for (uint32_t id = 0; id < 16; ++id)
         if (const Blob* bytes = engine.Stored(id)) file.Add(static_cast<uint16_t>(id + 100), 2000, *bytes);
 }

@@ -290,6 +290,10 @@ struct Bottom {
       for (int b = a + 1; b < count; ++b) {
         MLE_FTRANS_ENTRY& e = s.ftrans[a];
         MLE_FTRANS_ENTRY& l = s.ftrans[b];
+        // An earlier pass without an overlap part shares nothing: trimming
+        // against it would put the later pass's own rasters under a mask
+        // with no partner.
+        if (e.trimmedOverlapStart >= e.end) continue;
         if (e.maskGroup != l.maskGroup || (l.position - e.position) % pitch != 0) continue;
         const int64_t d = (l.position - e.position) / pitch;
         if (e.end - d < 0) continue;

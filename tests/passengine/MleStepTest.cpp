@@ -197,6 +197,14 @@ std::vector<Row> CoverageRows() {
                         WeaveLayer(4, 4, 0, {4}, {{4, 8}}, {0}, {0}, {5})}),
                   {5, 9, 50},
                   0});
+  // FTrans passes between the normal and the footer phase, each taking
+  // over the dummy nozzles of its rasters.
+  rows.push_back({"FTrans",
+                  Spec({8}, 1, 0,
+                       {WeaveLayer(1, 0, -24, {8}, {{0, 8}}), WeaveLayer(10, -16, -12, {4}, {{0, 8}}),
+                        WeaveLayer(2, -8, 0, {2}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})}),
+                  {24, 30, 64, 333},
+                  4});
   {
     // Folded: the passes after the normal phase repeat its cycle at the
     // footer layer's positions, which continue the weave.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qzcg.h"
+#include "support/JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
 #include "support/RasterStream.h"
@@ -80,66 +81,6 @@ JobResult PrintJob(const std::string& resource, const std::vector<Image>& pages)
     return r;
 }
 
-// The pass engine's raster command: forms 0 and 1 carry rows (1 run-length
-// coded), forms 4 and 5 a block of stated size.
-struct PassRasterReader : qztest::RasterReader {
-    size_t Measure(const uint8_t* p, size_t n, size_t* header, std::string* error) override
-    {
-        if (n < 9) {
-            *error = "short header";
-            return 0;
-        }
-        const uint8_t form = p[3];
-        const size_t width = p[5] | (p[6] << 8), rows = p[7] | (p[8] << 8);
-        if (form == 4 || form == 5) {
-            if (n < 14) {
-                *error = "short block header";
-                return 0;
-            }
-            *header = 14;
-            const size_t size = p[10] | (p[11] << 8) | (size_t{p[12]} << 16) | (size_t{p[13]} << 24);
-            if (size > n - 14) *error = "block past the end";
-            return size > n - 14 ? 0 : 14 + size;
-        }
-        if (form > 1) {
-            *error = "unknown form " + std::to_string(form);
-            return 0;
-        }
-        *header = 9;
-        size_t at = 9;
-        for (size_t r = 0; r < rows; ++r) {
-            if (form == 0) {
-                at += width;
-                continue;
-            }
-            for (size_t got = 0; got < width;) {
-                if (at >= n) break;
-                const auto c = static_cast<int8_t>(p[at++]);
-                at += c >= 0 ? size_t(c) + 1 : 1;
-                got += c >= 0 ? size_t(c) + 1 : size_t(1 - c);
-            }
-        }
-        if (at > n) *error = "rows past the end";
-        return at > n ? 0 : at;
-    }
-};
-
-// The bytes of the pass engine's output within the stream: raster
-// commands, feeds, head positions, direction and carriage returns.
-Bytes PassOutput(const Bytes& stream, const std::vector<JobItem>& items)
-{
-    Bytes out;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const JobItem& it = items[i];
-        const bool pass = it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" ||
-                                           it.name == "ESC ( $" || it.name == "ESC U" || it.name == "CR");
-        if (!pass) continue;
-        const size_t end = i + 1 < items.size() ? items[i + 1].offset : stream.size();
-        out.insert(out.end(), stream.begin() + static_cast<long>(it.offset), stream.begin() + static_cast<long>(end));
-    }
-    return out;
-}
-
 // The eight grid nodes of the exact LUT as colours.
 constexpr std::array<std::array<uint8_t, 3>, 8> kNodes = {{{0, 0, 0},
                                                            {0, 0, 255},
@@ -201,7 +142,7 @@ void PrintPatches(PatchJob& job)
 
     std::vector<JobItem>& items = job.items;
     std::string error;
-    PassRasterReader reader;
+    qztest::PassRasterReader reader;
     ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
     const std::string names = qztest::ItemNames(items);
     // Header, remote block, document start, page, page end, trailer.
@@ -212,7 +153,7 @@ void PrintPatches(PatchJob& job)
     EXPECT_LT(names.find("FF"), names.rfind("JE"));
 
     qztest::RasterStream& s = job.dots;
-    ASSERT_TRUE(s.Decode(PassOutput(g_stream, items))) << s.Error();
+    ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, items))) << s.Error();
     const int dots = 5200, lines = 2000;
     for (uint8_t code : {1, 2, 3, 0}) {
         long printed = 0, twice = 0;

@@ -2,7 +2,8 @@
 # the tests link them through qz_test_support, the tools (the model resource
 # generator) link them directly.
 set(QZ_BUILDER_NAMES ResourceFileBuilder TempDir LinkTableBuilder HostPrintMode EngineResources
-    EngineResourcesDither JfkMemory RdmEncoder PassEngineResourceBuilder LutRecords JobStream ModelResources)
+    EngineResourcesDither JfkMemory RdmEncoder PassEngineResourceBuilder LutRecords JobStream ModelResources
+    JobRaster RasterStream)
 set(QZ_BUILDER_SOURCES "")
 foreach(name ${QZ_BUILDER_NAMES})
   list(APPEND QZ_BUILDER_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/${name}.cpp)

@@ -1,0 +1,63 @@
+#include "support/JobRaster.h"
+
+#include <cstddef>
+
+namespace qztest {
+
+size_t PassRasterReader::Measure(const uint8_t* p, size_t n, size_t* header, std::string* error)
+{
+    if (n < 9) {
+        *error = "short header";
+        return 0;
+    }
+    const uint8_t form = p[3];
+    const size_t width = p[5] | (p[6] << 8), rows = p[7] | (p[8] << 8);
+    if (form == 4 || form == 5) {
+        if (n < 14) {
+            *error = "short block header";
+            return 0;
+        }
+        *header = 14;
+        const size_t size = p[10] | (p[11] << 8) | (size_t{p[12]} << 16) | (size_t{p[13]} << 24);
+        if (size > n - 14) *error = "block past the end";
+        return size > n - 14 ? 0 : 14 + size;
+    }
+    if (form > 1) {
+        *error = "unknown form " + std::to_string(form);
+        return 0;
+    }
+    *header = 9;
+    size_t at = 9;
+    for (size_t r = 0; r < rows; ++r) {
+        if (form == 0) {
+            at += width;
+            continue;
+        }
+        for (size_t got = 0; got < width;) {
+            if (at >= n) break;
+            const auto c = static_cast<int8_t>(p[at++]);
+            at += c >= 0 ? size_t(c) + 1 : 1;
+            got += c >= 0 ? size_t(c) + 1 : size_t(1 - c);
+        }
+    }
+    if (at > n) *error = "rows past the end";
+    return at > n ? 0 : at;
+}
+
+// The bytes of the pass engine's output within the stream: raster
+// commands, feeds, head positions, direction and carriage returns.
+StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items)
+{
+    StreamBytes out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const JobItem& it = items[i];
+        const bool pass = it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" ||
+                                           it.name == "ESC ( $" || it.name == "ESC U" || it.name == "CR");
+        if (!pass) continue;
+        const size_t end = i + 1 < items.size() ? items[i + 1].offset : stream.size();
+        out.insert(out.end(), stream.begin() + static_cast<long>(it.offset), stream.begin() + static_cast<long>(end));
+    }
+    return out;
+}
+
+}  // namespace qztest

@@ -1,0 +1,28 @@
+// The raster part of a whole job: the pass engine's raster command measured
+// for the job stream reader, and the pass engine's output picked back out
+// of the parsed stream for RasterStream to decode.
+#ifndef QZ_TESTS_SUPPORT_JOBRASTER_H
+#define QZ_TESTS_SUPPORT_JOBRASTER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/JobStream.h"
+
+namespace qztest {
+
+// Forms 0 and 1 carry rows (1 run-length coded), forms 4 and 5 a block of
+// stated size.
+struct PassRasterReader : RasterReader {
+    std::size_t Measure(const uint8_t* p, std::size_t n, std::size_t* header, std::string* error) override;
+};
+
+// Raster commands, feeds, head positions, direction and carriage returns
+// of the plain (non-remote) parts, as they stand in the stream.
+StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items);
+
+}  // namespace qztest
+
+#endif

@@ -304,3 +304,33 @@ TEST(MleSchedule, SplitRecordAndWeavePhase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MleSchedule, ModulatedFeedsChangeOnlyThePrivateCopies) {
+  struct Case {
+    uint16_t baseFeed;
+    uint32_t code;
+    uint16_t footerFeed;
+  };
+  // Normal feed 8: delta 8 - base; the footer's feed 4 gets it added.
+  const Case cases[] = {{6, 0, 6}, {8, 0, 4}, {20, kMleErrModulatedFeed, 0}};
+  for (const Case& k : cases) {
+    ModeSpec m = WithFooter();
+    m.flags = 0x0040;
+    m.baseFeed = k.baseFeed;
+    Scheduler s(ModeResource(m));
+    const uint8_t colour[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, 40, 1, colour, 0, nullptr), 0u);
+    uint32_t vpos = 0;
+    EXPECT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), k.code) << k.baseFeed;
+    if (k.code == 0) {
+      ASSERT_NE(s.mle->schedule.footerFeeds, nullptr);
+      EXPECT_EQ(s.mle->schedule.footerFeeds[0], k.footerFeed);
+    }
+    EXPECT_EQ(s.rsc->mle->modes[0].layers[1].feeds[0], 4);  // the resource is untouched
+    MLE_EndPage(s.mle);
+  }
+}
+
+}  // namespace

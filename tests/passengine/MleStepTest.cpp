@@ -206,6 +206,17 @@ std::vector<Row> CoverageRows() {
                   {24, 30, 64, 333},
                   4});
   {
+    // Modulated feeds: the normal feed 8 is 2 above the base feed 6, so the
+    // footer's feed 4 becomes 6; the footer still takes over the dummies.
+    ModeSpec m = Spec({8}, 1, 0,
+                      {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
+                       WeaveLayer(5, 0, 0, {8}, {{0, 8}})});
+    m.flags = 0x0040;
+    m.baseFeed = 6;
+    m.nullPasses = {{2, 1}};  // null passes leave the scheduler's passes alone
+    rows.push_back({"modulated feeds", m, {17, 40, 333}, 5});
+  }
+  {
     // Folded: the passes after the normal phase repeat its cycle at the
     // footer layer's positions, which continue the weave.
     ModeSpec m = Spec({7}, 2, 7, {WeaveLayer(1, 0, -14, {7}, {{0, 7}}), WeaveLayer(2, -7, 0, {7}, {{0, 7}})});

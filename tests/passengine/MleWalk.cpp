@@ -21,6 +21,7 @@ qztest::PeResource ModeResource(const ModeSpec& m) {
   mode.flags = m.flags;
   mode.layers = m.layers;
   mode.nullPasses = m.nullPasses;
+  mode.baseFeed = m.baseFeed;
   u.sources[0].unitFlags = m.unitFlags;
   if (!m.layered.empty()) {
     u.sources[0].unitFlags |= 0x40;

@@ -35,6 +35,7 @@ struct ModeSpec {
   // shift; the page then uses the logical codes.
   std::vector<std::pair<uint8_t, std::pair<uint8_t, uint16_t>>> layered;
   uint32_t unitFlags = 0;
+  uint16_t baseFeed = 0;  // modulated feeds (flag 0x0040)
 };
 
 // The page's colour codes: the layered table's logical codes, else 1..n.

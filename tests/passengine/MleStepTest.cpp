@@ -205,6 +205,11 @@ std::vector<Row> CoverageRows() {
                         WeaveLayer(2, -8, 0, {2}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})}),
                   {24, 30, 64, 333},
                   4});
+  // The MWSW phase continues the weave after the normal phase.
+  rows.push_back({"MWSW",
+                  Spec({8}, 1, 0, {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(6, -8, 0, {8}, {{0, 8}})}),
+                  {16, 40, 333},
+                  3});
   {
     // Modulated feeds: the normal feed 8 is 2 above the base feed 6, so the
     // footer's feed 4 becomes 6; the footer still takes over the dummies.

@@ -32,13 +32,14 @@ qztest::PeResource ModeResource(const ModeSpec& m) {
       u.r40Shifts.push_back(physical.second);
     }
   }
-  // With an FTrans layer, an FTrans feed table of one normal cycle.
+  // With an FTrans or MWSW layer, its feed table: one normal cycle.
   for (const qztest::PeLayer& l : m.layers)
     if (l.kind == 1) {
       uint16_t cycle = 0;
       for (uint16_t f : l.feeds) cycle = static_cast<uint16_t>(cycle + f);
       for (const qztest::PeLayer& t : m.layers)
         if (t.kind == 10) mode.ftrans = {{cycle}, {0}, {0}, {0}};
+        else if (t.kind == 6) mode.mwsw = {{cycle}, {}, {0}, {0}};
     }
   for (const qztest::PeLayer& l : m.layers)
     if (l.kind == 1) {

@@ -267,6 +267,68 @@ TEST_F(FakeScheduleTest, PagesDecodeBackToTheirDots) {
   }
 }
 
+// Heads that print each line in K sub-rows at 1/q of its density: every
+// interleaved pass is repeated once per sub-row (shift counts 1 .. K), so
+// each line is printed by K passes, each putting down its own share.
+TEST_F(FakeScheduleTest, SubRowLayoutsDecodeBackToTheirDots) {
+  struct SubRowCase {
+    const char* name;
+    uint16_t q, k, bits;
+    int left;
+  };
+  const SubRowCase cases[] = {
+      {"q 1, K 2, 1-bit", 1, 2, 1, 0},
+      {"q 1, K 4, 2-bit", 1, 4, 2, 0},
+      {"q 2, K 2, 1-bit", 2, 2, 1, 0},
+      {"q 2, K 4, 2-bit", 2, 4, 2, 0},
+      {"q 2, K 8, 1-bit", 2, 8, 1, 0},
+      {"q 4, K 4, 2-bit", 4, 4, 2, 0},
+      {"q 8, K 8, 1-bit", 8, 8, 1, 0},
+      {"q 16, K 16, 2-bit", 16, 16, 2, 0},
+      {"q 2, K 2, 1-bit, aligned left offset", 2, 2, 1, 32},
+      {"q 2, K 4, 1-bit, whole-byte left offset", 2, 4, 1, 8},
+      {"q 2, K 2, 1-bit, sub-byte left offset", 2, 2, 1, 5},
+      {"q 4, K 4, 2-bit, sub-byte left offset", 4, 4, 2, 7},
+  };
+  for (const SubRowCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    constexpr int kLines = 24;
+    constexpr uint32_t kWidth = 11;
+    const PageSetup setup{.dotBits = k.bits, .rle = 1};
+    FakeSchedule plain = qztest::Interleave(8, setup.pitch, kLines, 1);
+    FakeSchedule sub = plain;
+    sub.passes.clear();
+    for (const qztest::FakePass& p : plain.passes) {
+      for (uint16_t j = 1; j <= k.k; ++j) {
+        qztest::FakePass copy = p;
+        for (auto& head : copy.blocks)
+          for (qztest::FakeBlock& b : head) b.subMask = j;
+        sub.passes.push_back(copy);
+      }
+    }
+    Use(sub);
+    EngineHost host;
+    qztest::PeResource r = Resource(setup);
+    r.units[0].hRes = static_cast<uint16_t>(360 * k.q);
+    r.units[0].overlap = k.k;
+    r.commands[0].commandResolution = 360;
+    Engine e(host, setup, kLines, kWidth, &r);
+    ASSERT_EQ(e.StartJob(), 0);
+    ASSERT_EQ(e.Icm()->repeatNum, k.q);
+    ASSERT_EQ(e.StartPage(k.left), 0);
+    const auto image = Image(kLines, kWidth, 0.4, 17);
+    ASSERT_EQ(e.DrawAll(image), 0);
+    ASSERT_EQ(e.EndPage(), 0);
+    EXPECT_EQ(e.Icm()->passCount, schedule_.passes.size());
+    qztest::RasterGeometry g = Geometry(k.bits, setup.pitch, e.Start(), k.left,
+                                        static_cast<int32_t>(kWidth * 8 / k.bits), kLines);
+    g.repeat = k.q;
+    qztest::RasterStream s(g);
+    ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+    ExpectImage(s, image, 1, kWidth, k.bits);
+  }
+}
+
 TEST_F(FakeScheduleTest, IgnoredTopRastersAndGapLines) {
   // T = 2: lines 0-1 are never stored; line 2 is the page's first raster.
   EngineHost host;

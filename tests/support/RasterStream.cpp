@@ -37,8 +37,8 @@ std::vector<uint8_t> RasterStream::Codes() const {
   return out;
 }
 
-// Places the non-zero dots of one row: dot d lies at x + d, the page's
-// input dot x + d - left offset.
+// Places the non-zero dots of one row: dot d lies at x + d x q, the
+// page's input dot x + d x q - left offset.
 bool RasterStream::Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& row) {
   if (const auto it = g_.codes.find(code); it != g_.codes.end()) {
     code = it->second.first;
@@ -58,7 +58,7 @@ bool RasterStream::Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& 
     for (uint32_t d = 0; d < perByte; ++d) {
       const uint32_t v = (row[i] >> (8 - g_.bits * (d + 1))) & mask;
       if (v == 0) continue;
-      const int64_t x = int64_t{x_} + int64_t(i) * perByte + d - g_.leftOffset;
+      const int64_t x = int64_t{x_} + (int64_t(i) * perByte + d) * g_.repeat - g_.leftOffset;
       if (line < 0 || line >= g_.lines || x < 0 || x >= g_.dots)
         return Fail("dot outside the page at line " + std::to_string(line) + ", dot " + std::to_string(x));
       const size_t at = static_cast<size_t>(line) * g_.dots + static_cast<size_t>(x);

@@ -3,6 +3,12 @@
 // the rows of one raster header lie. Counts how often each dot was printed,
 // so a test can check that every input dot came out exactly once.
 //
+// Heads that print a line in several sub-rows (the ring's repeat factor q
+// above 1, or several sub-rows per line) get rows of 1/q of the line's
+// density: dot o of a row lies q input dots after dot o - 1, and the row
+// of sub-row j starts j dots further right (its horizontal position holds
+// the j). Set `repeat` to q; the sub-row count needs no setting.
+//
 //   qztest::RasterStream s({.bits = 1, .pitch = 2, .startLine = 0, .leftOffset = 0, .dots = 64, .lines = 32});
 //   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
 //   EXPECT_EQ(s.Dot(1, line, x), 1);
@@ -19,6 +25,7 @@ namespace qztest {
 struct RasterGeometry {
   uint32_t bits = 1;                // bits per dot
   int32_t pitch = 1;                // rasters between the rows of one header
+  int32_t repeat = 1;               // input dots per dot of a row (q)
   int32_t startLine = 0;            // raster of the head when the page starts
   int32_t leftOffset = 0;           // dots before the page's first input dot
   int32_t dots = 0;                 // canvas width in dots

@@ -6,6 +6,7 @@
 #include "halftone/JFKZRAS2DthData.h"
 #include "halftone/JFKZRAS2SmlData.h"
 #include "halftone/binarize/JFKDitherKernel.h"
+#include "halftone/binarize/JFKDitherKernelSimd.h"
 
 namespace {
 
@@ -15,7 +16,13 @@ void Kernel(uint8_t* out, uint32_t* counters, const Sample* ink, JFKSmlTable* co
   const JFKDitherMatrixView matrix{info->thresh16, info->width, info->height, info->shiftH, info->shiftV, info->stride};
   const JFKSmlTable& table = *sml[0];
   const JFKDitherTones tones{table.rate, table.toneNum != 0 ? table.toneNum - 1 : 0};
-  JFKDitherLine<Sample, Bits, SkipZero>(out, counters, ink, tones, matrix, off->x, off->y, x, w, line);
+  if constexpr (sizeof(Sample) == 1 && Bits == 2) {
+    // The 8-bit 2-bit lines have a fast path, chosen once per process.
+    static JFKDitherLine8Out2Fn* const fast = JFKDitherLine8Out2For(Simd_Level(), SkipZero);
+    fast(out, counters, ink, tones, matrix, off->x, off->y, x, w, line);
+  } else {
+    JFKDitherLine<Sample, Bits, SkipZero>(out, counters, ink, tones, matrix, off->x, off->y, x, w, line);
+  }
 }
 
 // Checks shared by both wrappers, in their order; 0 go on, 1 fail, 2 done.

@@ -175,7 +175,8 @@ TEST(WholeJob, RasterRouteStreamParsesAndDecodes)
 
 TEST(WholeJob, ExactPatchesDecodeDotForDot)
 {
-    GTEST_SKIP() << "white halftones to a sparse dot pattern in every ink and full nodes are not all on";
+    GTEST_SKIP() << "the halftoned rows are right, but the decoded canvas mixes rows of different inks "
+                    "(ink 2's row appears on ink 1's odd lines)";
     PatchJob job;
     PrintPatches(job);
     ASSERT_FALSE(HasFatalFailure());

@@ -17,7 +17,9 @@ void AddLinkTables(ResourceFileBuilder& file)
     for (uint16_t id : {20500, 20520, 20540, 20560})
         lt.Table(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11025, kModelModeId}, {11016, 1}, {11031, 4},
                       {11033, 3}});
-    lt.Table(21000, {{12000, 1}, {12001, 2}, {12002, 3}, {12003, 4}});
+    // Colour type 7: the job widens host RGB rows to 4-byte RGBX pixels
+    // before they reach the page object, so the engine steps 4 bytes a pixel.
+    lt.Table(21000, {{12000, 7}, {12001, 2}, {12002, 3}, {12003, 4}});
     lt.AddTo(file);
 }
 

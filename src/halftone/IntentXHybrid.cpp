@@ -278,13 +278,18 @@ int CIntentX::ExecBandOutHybridParallel()
     m_workersWaiting = 0;
 
     const uint32_t resetGen = m_resetGen;
+    // The band's first page line and skip: the workers count their lines from
+    // them, and so does the colour conversion below (sends move m_ulCurLine
+    // on while the band is produced).
+    const uint32_t lineBase = m_ulCurLine;
+    const uint32_t skipBase = m_ulSkip;
     m_bWorkersRunning = true;
     CTHREAD_STRUCT_tag threads[kHtMaxExtraHandles] = {};
     tagHTWORKERARG args[kHtMaxExtraHandles] = {};
     int started = 0;
     int rc = 0;
     for (int c = 0; c < t; ++c) {
-        args[c] = {c, this, total, m_ulCurLine, m_ulSkip, m_resetGen};
+        args[c] = {c, this, total, lineBase, skipBase, m_resetGen};
         threads[c].entry = &ThreadFuncDoJFKHTbyEachColorChannel;
         threads[c].argument = &args[c];
         if ((rc = BeginWorker(&threads[c])) != 0) break;
@@ -312,6 +317,8 @@ int CIntentX::ExecBandOutHybridParallel()
             if (!HybridRoom(n)) WaitMain(seen);
         }
         const uint32_t head = m_head;  // only this thread writes it
+        // The skip the workers use for this slot (this thread sets a new one).
+        const uint32_t skip = m_resetGen != resetGen ? m_workerSkip : skipBase;
         if (isInk && !direct) {
             for (uint32_t i = 0; i < n; ++i) {
                 uint8_t* slot = m_inkRing.data() + size_t{(head + i) % kRing} * t * w;
@@ -319,7 +326,7 @@ int CIntentX::ExecBandOutHybridParallel()
             }
             const int e = CallJFKConvertColor(m_hJFK[0], static_cast<int>(n), rows,
                                               m_bIntent ? intent : nullptr, ink.data(),
-                                              static_cast<int>(m_ulCurLine + head - m_ulSkip));
+                                              static_cast<int>(lineBase + head - skip));
             if (e != 0) return e;
         }
         Lock lock(&m_mutex);

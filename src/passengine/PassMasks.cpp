@@ -1,6 +1,7 @@
 // Pass-overlap masks: dispersion orders, threshold rows, the repeating
 // pattern and the maskers.
 #include "passengine/PassMasks.h"
+#include "passengine/RasterRing.h"
 
 #include <cstddef>
 #include <cstring>
@@ -287,7 +288,9 @@ void PMM_ShiftPOLMaskPattern(PMM_MASK_WORK* work, int16_t entries, uint32_t bits
   const int n = entries < work->entries ? entries : work->entries;
   const uint32_t entry0 = work->pattern[0];
   for (int k = 0; k < n; ++k) {
-    const uint32_t s = static_cast<uint32_t>(r / q + (r % q > k ? 1 : 0)) * bits;
+    // The same shift as the sub-row's raster bytes (entries = sub-rows K).
+    const uint32_t s = RBM_SubRowShiftDots(static_cast<uint32_t>(r), static_cast<uint32_t>(k),
+                                           static_cast<uint32_t>(q), static_cast<uint32_t>(entries)) * bits;
     work->pattern[k] = Rotr32(entry0, s % 32);
     work->patternComplement[k] = ~work->pattern[k];
   }

@@ -97,7 +97,7 @@ void BuildTables(RBM_CONTEXT* c, uint32_t r) {
   const uint32_t dotMask = (1u << b) - 1;
   for (uint32_t j = 0; j < k; ++j) {
     const uint32_t p = r == 0 ? j : (k + j - (r % k)) % k;
-    const uint32_t s = (r / q + (r % q > j ? 1 : 0)) * b;
+    const uint32_t s = RBM_SubRowShiftDots(r, j, q, k) * b;
     for (uint32_t t = 0; t < q; ++t) {
       uint16_t* tab = c->tables + (std::size_t{j} * q + t) * 256;
       for (uint32_t v = 0; v < 256; ++v) {

@@ -65,6 +65,15 @@ extern const RBM_EXPAND_FUNC RBM_Masking_RasterData_repeat4;       // (4, 4)
 extern const RBM_EXPAND_FUNC RBM_Masking_RasterData_repeat8;       // (8, 8)
 extern const RBM_EXPAND_FUNC RBM_Masking_RasterData_repeat16;      // (16, 16)
 
+// Dots by which sub-row j of K moves its assembled bytes right when the page's
+// left offset leaves r dots within a byte (q input bytes per group): the
+// sub-row prints from the head position + j and takes every K-th dot, so its
+// first dot lies ceil((r - j) / K) of its own dots in, each worth K / q dots
+// of the sub-row's byte. With K = q this is ceil((r - j) / q).
+inline uint32_t RBM_SubRowShiftDots(uint32_t r, uint32_t j, uint32_t q, uint32_t k) {
+  return r >= j ? (r - j + k - 1) / k * k / q : 0;
+}
+
 uint32_t RBM_Constructor(RBM_CONTEXT** out, uint32_t lineBytes, int16_t colorNum, int8_t planeGroups,
                          uint32_t ringHeight, RSC_CONTEXT* rsc, uint32_t* subRowLength,
                          const IRACS_ENGINE_CALLBACKS* callbacks);

@@ -289,6 +289,13 @@ TEST_F(FakeScheduleTest, SubRowLayoutsDecodeBackToTheirDots) {
       {"q 2, K 4, 1-bit, whole-byte left offset", 2, 4, 1, 8},
       {"q 2, K 2, 1-bit, sub-byte left offset", 2, 2, 1, 5},
       {"q 4, K 4, 2-bit, sub-byte left offset", 4, 4, 2, 7},
+      // More sub-rows than input bytes per group: each sub-row's first dot
+      // depends on its own phase against the offset.
+      {"q 1, K 2, 1-bit, sub-byte left offset", 1, 2, 1, 3},
+      {"q 2, K 4, 2-bit, sub-byte left offset", 2, 4, 2, 1},
+      {"q 1, K 4, 1-bit, sub-byte left offset", 1, 4, 1, 5},
+      {"q 2, K 8, 1-bit, sub-byte left offset", 2, 8, 1, 13},
+      {"q 1, K 4, 2-bit, sub-byte left offset", 1, 4, 2, 3},
   };
   for (const SubRowCase& k : cases) {
     SCOPED_TRACE(k.name);

@@ -189,11 +189,13 @@ TEST(PassMasks, RepeatingPatternAndShift) {
   EXPECT_EQ(work.invertedFirst[0], 0xED54);
   PMM_ShiftPOLMaskPattern(&work, 4, 1, 2, 0);  // r = 0: unchanged
   for (int k = 0; k < 4; ++k) EXPECT_EQ(work.pattern[k], 0xABABABABu);
-  PMM_ShiftPOLMaskPattern(&work, 4, 2, 2, 3);  // s = (1 + (3 mod 2 > k)) x 2: 4, 2, 2, 2
-  EXPECT_EQ(work.pattern[0], 0xBABABABAu);
-  EXPECT_EQ(work.pattern[1], 0xEAEAEAEAu);
-  EXPECT_EQ(work.pattern[3], 0xEAEAEAEAu);
-  EXPECT_EQ(work.patternComplement[1], ~0xEAEAEAEAu);
+  // Four sub-rows, two bytes a group, 2-bit dots, 3 dots of offset: sub-rows
+  // 0, 1 and 2 have one of their dots before the offset (worth K / q = 2
+  // dots, 4 bits), sub-row 3 none.
+  PMM_ShiftPOLMaskPattern(&work, 4, 2, 2, 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(work.pattern[k], 0xBABABABAu) << k;
+  EXPECT_EQ(work.pattern[3], 0xABABABABu);
+  EXPECT_EQ(work.patternComplement[1], ~0xBABABABAu);
   PMM_Free_POLMaskWork(&work, &host.Engine());
   EXPECT_EQ(host.Live(), 0);
   for (long k = 1; k <= 3; ++k) {

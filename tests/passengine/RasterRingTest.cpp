@@ -28,7 +28,8 @@ constexpr Kind kKinds[] = {{1, 1}, {1, 2}, {1, 4}, {2, 2}, {2, 4}, {2, 8}, {4, 4
 // within a byte; dot d of input byte i lies in group (i + n) / q at dot
 // index t x (8 / b) + d; sub-row j takes every K-th dot from p_j and puts
 // its m-th dot at bit m x (K / q) x b of the group's output byte, shifted
-// right by s_j bits.
+// right by s_j dots: sub-row j prints from position + j, so its first dot
+// sits ceil((r - j) / K) sub-row dots in, each K / q dots of the byte.
 std::vector<uint8_t> ExpectedSubRow(const std::vector<uint8_t>& line, uint32_t q, uint32_t k, uint32_t b, uint32_t left,
                                     uint32_t j, uint32_t length) {
   const uint32_t rest = left % (8 * b * q);
@@ -36,7 +37,9 @@ std::vector<uint8_t> ExpectedSubRow(const std::vector<uint8_t>& line, uint32_t q
   const uint32_t start = whole / q, phase = whole % q;
   const uint32_t r = rest % (8 / b);
   const uint32_t p = r == 0 ? j : (k + j - r % k) % k;
-  const uint32_t s = (r / q + (r % q > j ? 1 : 0)) * b;
+  uint32_t s = 0;
+  for (uint32_t x = j; x < r; x += k) s += k / q;  // sub-row dots before the offset
+  s *= b;
   std::vector<uint8_t> out(length);
   for (uint32_t i = 0; i < line.size(); ++i) {
     const uint32_t group = (i + phase) / q, t = (i + phase) % q;

@@ -136,6 +136,9 @@ public:
     // The page length in source lines and its vertically scaled value (the
     // second is what the page-language sequencer receives).
     uint32_t GetPageLength() const { return m_ulPageLength; }
+    // Row pointers per line in the arrays handed to the output module's
+    // RasterOut (one per output colour; 0 before the engine is known).
+    int GetRowsPerLine() const { return m_nOutColors; }
     uint32_t GetPageLengthV() const { return m_ulPageLengthV; }
 
     // The engine's records as built (read by tests and the derived pages).

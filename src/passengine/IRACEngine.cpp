@@ -136,6 +136,7 @@ int CIRACEngine::StartPage(CHalftone* page)
     if (page == nullptr) return ConvertIRACError(kIracErrNullStartPage);
     const int rc = page->GetHalftoneColor(reinterpret_cast<signed char*>(m_inkCodes));
     if (rc != 0) return rc;
+    m_rowsPerLine = page->GetRowsPerLine() > 1 ? static_cast<uint32_t>(page->GetRowsPerLine()) : 1u;
     return ConvertIRACError(m_pBinder->IRAC_StartPage(m_pInstance, static_cast<int>(m_ulLeftOffset), m_inkCodes));
 }
 
@@ -169,6 +170,12 @@ int CIRACEngine::RasterOut(uint32_t count, uint32_t first, uint8_t** rows, uint3
     // The engine's record counts lines in 16 bits; a larger count is refused
     // rather than cut.
     if (count > 0xFFFFu) return ConvertIRACError(kErrCountTooLarge);
+    if (m_rowsPerLine > 1 && rows != nullptr) {
+        // First colour of each line: the engine finds the others at + c x width.
+        m_linePointers.resize(count);
+        for (uint32_t k = 0; k < count; ++k) m_linePointers[k] = rows[size_t{k} * m_rowsPerLine];
+        rows = m_linePointers.data();
+    }
     IRACS_RASTERDATA data = {rows, width, static_cast<uint16_t>(count), first};
     const int rc = m_pBinder->IRAC_DrawData(m_pInstance, &data);
     if (rc != 0) return ConvertIRACError(rc);

@@ -7,6 +7,7 @@
 #define QZ_PASSENGINE_IRACENGINE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "passengine/IRAC.h"
 #include "passengine/IRACDLL.h"
@@ -75,6 +76,11 @@ private:
     QZF_COMMON m_host{};
     IRACS_USE_HEAD* m_pUseHead = nullptr;
     int8_t m_inkCodes[kPixelShiftMax] = {};
+    // The page object hands one row pointer per line and colour, the colours
+    // of a line lying one after the other at the line width; the engine reads
+    // one pointer per line and steps through the colours itself.
+    uint32_t m_rowsPerLine = 1;
+    std::vector<uint8_t*> m_linePointers;
 };
 
 #endif

@@ -87,6 +87,7 @@ struct Engine {
 class Page : public CHalftone {
 public:
   int result = 0;
+  void SetRowsPerLine(int n) { m_nOutColors = n; }
   int ResetPage(tagHTINITSTRUCT*) override { return 0; }
   int ResetPageLength(unsigned) override { return 1; }
   int BandOut(const tagRECT*, tagBANDBMP*, tagBANDBMP*, const tagRECT*, tagOSDEP3*) override { return 0; }
@@ -246,6 +247,21 @@ TEST_F(IRACEngineTest, JobAndPageCallsWithCodeConversion) {
   EXPECT_EQ(irac.GetFirstLine(), 10u);
   EXPECT_EQ(irac.GetEndLine(), 12u);
   EXPECT_EQ(irac.RasterOut(0x10000, 0, rows, 8), -2014);
+
+  // A page object that hands one row per line and colour: the engine gets
+  // the first colour of each line (the others follow it at the line width).
+  uint8_t band[2][3][8] = {};
+  uint8_t* perColour[6] = {band[0][0], band[0][1], band[0][2], band[1][0], band[1][1], band[1][2]};
+  page.SetRowsPerLine(3);
+  Engine::startPage = 0;
+  Engine::drawData = 0;
+  ASSERT_EQ(irac.StartPage(&page), 0);
+  EXPECT_EQ(irac.RasterOut(2, 20, perColour, 8), 0);
+  ASSERT_NE(Engine::lastDraw.rows, nullptr);
+  EXPECT_EQ(Engine::lastDraw.rows[0], band[0][0]);
+  EXPECT_EQ(Engine::lastDraw.rows[1], band[1][0]);
+  page.SetRowsPerLine(0);
+  ASSERT_EQ(irac.StartPage(&page), 0);
   Engine::calls.clear();
 
   // The output module forwards lines.

@@ -175,8 +175,6 @@ TEST(WholeJob, RasterRouteStreamParsesAndDecodes)
 
 TEST(WholeJob, ExactPatchesDecodeDotForDot)
 {
-    GTEST_SKIP() << "every ink prints the expected number of dots on the right lines, but the decoded "
-                    "patches are 1.5 times as wide as the halftoned rows (4 patches of 12 dots come out as 72)";
     PatchJob job;
     PrintPatches(job);
     ASSERT_FALSE(HasFatalFailure());

@@ -93,6 +93,7 @@ void AddPassResource(ResourceFileBuilder& file)
     pass.changeTo = {1, 2, 3, 0};
     PeUnit& unit = pass.units[0];
     unit.colors = 4;
+    unit.dotBits = 2;  // the halftone engine writes 2-bit dots
     unit.colorCodes = {1, 2, 3, 0};
     unit.colorValues = {0, 0, 0, 0};
     // No halftone-mask switching along the page.

@@ -25,9 +25,11 @@ using qztest::JobItemKind;
 using Bytes = std::vector<uint8_t>;
 
 Bytes g_stream;
+bool g_refuse = false;  // the print stream fails every call
 
 int Capture(const void* buffer, int length)
 {
+    if (g_refuse) return -1;
     if (length > 0) g_stream.insert(g_stream.end(), static_cast<const uint8_t*>(buffer),
                                     static_cast<const uint8_t*>(buffer) + length);
     return length;
@@ -225,6 +227,33 @@ TEST(WholeJob, ResourceFileWithoutPassResourceFailsJobStart)
     const std::string model = ModelFile({.passResource = false});
     const JobResult r = PrintJob(model, {Patches(4, 0, 4)});
     EXPECT_EQ(r.startJob, QZCG_ERR_FAILURE);
+}
+
+TEST(WholeJob, PrintStreamFailingMidPageEndsTheJobCleanly)
+{
+    // The stream takes the job header, then fails: the page's data cannot
+    // leave, the host sees -1000, and the job still ends and releases
+    // everything (the sanitizer build checks that nothing leaks).
+    const std::string model = ModelFile({.passResource = true, .exactLut = true});
+    const Image img = Patches(8, 4, 64);
+    g_stream.clear();
+    static int marker = 0;
+    const qzcgCallbacks callbacks{nullptr, Alloc, Free, FixedTime, &marker, &marker, &marker, &marker};
+    ASSERT_EQ(qzcgInitialize("e2e", &callbacks), QZCG_OK);
+    ASSERT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()), QZCG_OK);
+    ASSERT_EQ(qzcgSetPrintOption("MediaType", "PP_Std_Speed"), QZCG_OK);
+    ASSERT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
+    ASSERT_EQ(qzcgStartJob(Capture, "e2e"), QZCG_OK);
+    const size_t header = g_stream.size();
+    g_refuse = true;
+    int page = qzcgStartPage();
+    for (int y = 0; y < img.height && page == QZCG_OK; ++y) page = qzcgRasterOut(img.Pixel(0, y), img.width * 3, img.width);
+    const int end = qzcgEndPage(page == QZCG_OK ? 0 : 1);
+    EXPECT_TRUE(page == QZCG_ERR_FAILURE || end == QZCG_ERR_FAILURE) << page << " " << end;
+    EXPECT_EQ(qzcgEndJob(), QZCG_ERR_FAILURE);  // no trailer can be written
+    EXPECT_EQ(qzcgRelease(), QZCG_OK);
+    g_refuse = false;
+    EXPECT_EQ(g_stream.size(), header);
 }
 
 }  // namespace

@@ -91,10 +91,21 @@ TEST(JpegPaths, FloatTransformOnLanesMatchesTheScalarOne) {
     }
 }
 
+// Whether the lane forms can run here. Without AVX2 there is nothing of
+// them to compare: the coder must then never choose them, even when told to
+// take its fast paths.
+bool LanePathRuns() {
+    if (Simd_ProcessorLevel() >= SimdLevel::Avx2) return true;
+    qz::jpeg::CJpegCoder coder;
+    coder.UseFastPaths(true);
+    EXPECT_FALSE(coder.Lanes());
+    return false;
+}
+
 // The zig-zag non-zero mask on lanes against the scalar one: each position
 // alone, then random blocks of every density.
 TEST(JpegPaths, NonZeroMaskOnLanesMatchesTheScalarOne) {
-    if (Simd_ProcessorLevel() < SimdLevel::Avx2) GTEST_SKIP() << "no AVX2";
+    if (!LanePathRuns()) return;
     std::mt19937 rng(47);
     int32_t coef[65] = {};
     for (int n = 0; n < 64; ++n) {
@@ -112,7 +123,7 @@ TEST(JpegPaths, NonZeroMaskOnLanesMatchesTheScalarOne) {
 // of table entries, bit for bit: every tone value in each channel, both
 // coefficient sets, RGB and BGR, 3- and 4-byte pixels.
 TEST(JpegPaths, ColourConversionOnLanesMatchesTheTables) {
-    if (Simd_ProcessorLevel() < SimdLevel::Avx2) GTEST_SKIP() << "no AVX2";
+    if (!LanePathRuns()) return;
     std::mt19937 rng(43);
     for (int round = 0; round < 256; ++round) {
         const bool floatMode = round % 2;

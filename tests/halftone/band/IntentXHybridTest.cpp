@@ -146,57 +146,40 @@ TEST(IntentXHybrid, EdgeCases)
 
 TEST(IntentXHybrid, FailuresEndTheBand)
 {
-    {
+    struct Case {
+        const char* what;
+        int failChannel, failHalftoneAfter, failConvertAfter, failRasterAfter;
+        int code;
+        size_t maxCalls;  // output calls made before the band ends
+    } const cases[] = {
         // A worker's failure comes back converted; the others stop.
+        {"worker fails", 2, 5, -1, -1, -3001, 32},
+        {"calling thread's conversion fails", -1, -1, 3, -1, -3001, 3},
+        {"output module refuses a raster", -1, -1, -1, 4, -2100, 4},
+    };
+    for (const Case& c : cases) {
         StampEngine engine;
-        engine.script.failHalftoneChannel = 2;
-        engine.script.failHalftoneAfter = 5;
+        if (c.failChannel >= 0) {
+            engine.script.failHalftoneChannel = c.failChannel;
+            engine.script.failHalftoneAfter = c.failHalftoneAfter;
+        }
+        if (c.failConvertAfter >= 0) engine.script.failConvertAfter = c.failConvertAfter;
         BandParams p;
         p.halftoneType = 6;
         p.height = 200;
         BandRig rig(p);
+        if (c.failRasterAfter >= 0) rig.out->failRasterAfter = c.failRasterAfter;
         CIntentX page(&rig.init);
-        ASSERT_EQ(page.StartPage(), 0);
+        ASSERT_EQ(page.StartPage(), 0) << c.what;
         TestBand b(16, 65);
         for (int y = 0; y < 65; ++y) b.Ink(y);
         tagBANDBMP bmp = b.Bmp();
         const tagRECT band = {0, 0, 16, 65};
-        EXPECT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), -3001);
-        EXPECT_LT(rig.out->calls.size(), 33u);
-    }
-    {
-        // The calling thread's conversion fails.
-        StampEngine engine;
-        engine.script.failConvertAfter = 3;
-        BandParams p;
-        p.halftoneType = 6;
-        p.height = 200;
-        BandRig rig(p);
-        CIntentX page(&rig.init);
-        ASSERT_EQ(page.StartPage(), 0);
-        TestBand b(16, 65);
-        for (int y = 0; y < 65; ++y) b.Ink(y);
-        tagBANDBMP bmp = b.Bmp();
-        const tagRECT band = {0, 0, 16, 65};
-        EXPECT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), -3001);
-        EXPECT_LE(rig.out->calls.size(), 3u);
-    }
-    {
-        // The output module refuses a raster.
-        StampEngine engine;
-        BandParams p;
-        p.halftoneType = 6;
-        p.height = 200;
-        BandRig rig(p);
-        rig.out->failRasterAfter = 4;
-        CIntentX page(&rig.init);
-        ASSERT_EQ(page.StartPage(), 0);
-        TestBand b(16, 65);
-        for (int y = 0; y < 65; ++y) b.Ink(y);
-        tagBANDBMP bmp = b.Bmp();
-        const tagRECT band = {0, 0, 16, 65};
-        EXPECT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), -2100);
-        EXPECT_EQ(rig.out->calls.size(), 4u);
+        EXPECT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), c.code) << c.what;
+        EXPECT_LE(rig.out->calls.size(), c.maxCalls) << c.what;
+        if (c.failRasterAfter >= 0) {
+            EXPECT_EQ(rig.out->calls.size(), c.maxCalls) << c.what;
+        }
     }
 }
 

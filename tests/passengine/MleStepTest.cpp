@@ -86,12 +86,13 @@ struct Row {
   ModeSpec mode;
   std::vector<uint32_t> lengths;
   int phase = 2;  // a phase whose passes every page of the row must have
+  std::vector<int> states = {};  // states that some page of the row must show
 };
 
 // Checks one page: per colour, raster and sub-mask one print (state 1 or 5)
 // or one complementary pair (2 and 3, or 6 and 7) with equal masks; nothing
 // outside the page; VPos never decreasing; passes = the phase counts' sum.
-void CheckCoverage(const Row& row, uint32_t length) {
+void CheckCoverage(const Row& row, uint32_t length, std::set<int>& states) {
   Scheduler s(ModeResource(row.mode));
   ASSERT_EQ(s.rc, 0u) << row.what;
   const std::vector<uint8_t> codes = PageCodes(row.mode);
@@ -109,6 +110,7 @@ void CheckCoverage(const Row& row, uint32_t length) {
       ASSERT_GE(q.raster, 0) << row.what << " pass " << k;
       ASSERT_LT(q.raster, length) << row.what << " pass " << k;
       byRaster[{q.colour, q.raster, q.subMask}].push_back(&q);
+      states.insert(q.state);
     }
   }
   for (int c = 0; c < colours; ++c)
@@ -170,12 +172,16 @@ std::vector<Row> CoverageRows() {
                   Spec({8}, 1, 4,
                        {WeaveLayer(1, 0, 0, {4}, {{0, 8}}), WeaveLayer(3, 0, 0, {4}, {{0, 4}}, {0}, {0}, {5}),
                         WeaveLayer(4, 0, 0, {4}, {{4, 8}}, {0}, {0}, {5})}),
-                  {1, 4, 5, 77}});
+                  {1, 4, 5, 77},
+                  2,
+                  {2, 3}});
   rows.push_back({"POL, pitch 2",
                   Spec({10}, 2, 20,
                        {WeaveLayer(1, 0, 0, {5}, {{0, 10}}), WeaveLayer(3, 0, 0, {5}, {{0, 5}}, {0}, {0}, {6}),
                         WeaveLayer(4, 0, 0, {5}, {{5, 10}}, {0}, {0}, {6})}),
-                  {1, 10, 11, 120}});
+                  {1, 10, 11, 120},
+                  2,
+                  {2, 3}});
   // Footer passes at the bottom take over the nozzles of the dummy layer,
   // which continues the normal weave beyond its phase.
   rows.push_back({"footer, pitch 1",
@@ -196,7 +202,8 @@ std::vector<Row> CoverageRows() {
                         WeaveLayer(3, 4, 0, {4}, {{0, 4}}, {0}, {0}, {5}),
                         WeaveLayer(4, 4, 0, {4}, {{4, 8}}, {0}, {0}, {5})}),
                   {5, 9, 50},
-                  0});
+                  0,
+                  {2, 3}});
   // FTrans passes between the normal and the footer phase, each taking
   // over the dummy nozzles of its rasters.
   rows.push_back({"FTrans",
@@ -245,12 +252,75 @@ std::vector<Row> CoverageRows() {
     m.layered = {{11, {1, 0}}, {12, {1, 2}}};
     rows.push_back({"layered colour table", m, {1, 15, 90}});
   }
+  // The upper POL append layer (type 11): the upper-transition pass prints
+  // its range under the mask (state 2), the upper pass above it the same
+  // rasters (state 3).
+  rows.push_back({"upper POL append layer",
+                  Spec({8}, 1, 0,
+                       {WeaveLayer(0, 0, 1, {4}, {{0, 8}}), WeaveLayer(11, 4, 4, {4}, {{0, 4}}, {0}, {0}, {5}),
+                        WeaveLayer(9, 4, 4, {4}, {{4, 8}}), WeaveLayer(1, 12, 0, {8}, {{0, 8}})}),
+                  {13, 14, 40, 1000},
+                  1,
+                  {2, 3}});
+  {
+    // Head 1's normal layer (kind 21) next to head 0's, and head 1's
+    // overlap window given in the upper (35), upper-transition (38) and
+    // normal (36) phases.
+    ModeSpec m = Spec({5, 5}, 1, 0,
+                      {WeaveLayer(0, 0, 1, {9}, {{0, 9}}), WeaveLayer(35, 0, 1, {9}, {{4, 5}}),
+                       WeaveLayer(9, 9, 9, {9}, {{0, 9}}), WeaveLayer(38, 9, 9, {9}, {{4, 5}}),
+                       WeaveLayer(1, 18, 0, {9}, {{0, 5}}), WeaveLayer(21, 18, 0, {9}, {{4, 9}}),
+                       WeaveLayer(36, 18, 0, {9}, {{4, 5}})});
+    m.overlaps = {1};
+    rows.push_back({"head 1's normal layer, windows in the upper phases", m, {19, 20, 100}, 1});
+  }
+  // FTrans passes with an overlap part (kind 12: none in the first pass, 4
+  // nozzles in the second) that the footer pass below prints under the
+  // mask (the footer layer comes first: its pass's nozzles must stand
+  // before the FTrans layer marks them); under each FTrans flag.
+  for (const auto& [what, flags] : std::initializer_list<std::pair<const char*, uint16_t>>{
+           {"FTrans with an overlap", 0},
+           {"FTrans with an overlap, 0x0002", 0x0002},
+           {"FTrans with an overlap, 0x0010", 0x0010},
+           {"FTrans with an overlap, 0x0020", 0x0020},
+           {"FTrans with an overlap, 0x0022", 0x0022},
+           {"FTrans with an overlap, 0x0030", 0x0030}}) {
+    ModeSpec m = Spec({8}, 1, 0,
+                      {WeaveLayer(1, 0, -24, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {2}, {{0, 8}}),
+                       WeaveLayer(10, -16, -12, {4}, {{0, 8}}),
+                       WeaveLayer(12, -16, -12, {4, 4}, {{0, 0}, {4, 8}}, {0}, {0}, {9, 9}),
+                       WeaveLayer(5, 0, 0, {8}, {{0, 8}})});
+    m.flags = flags;
+    rows.push_back({what, m, {24, 30, 64, 333}, 4, flags == 0 || flags == 0x0002 || flags == 0x0020 ? std::vector<int>{2, 3} : std::vector<int>{}});
+  }
+  {
+    // Two heads through an FTrans phase: head 1's window in the FTrans
+    // passes from kind 39, in the footer passes from kind 37.
+    ModeSpec m = Spec({5, 5}, 1, 0,
+                      {WeaveLayer(1, 0, -27, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}}),
+                       WeaveLayer(10, -18, -14, {4}, {{0, 9}}), WeaveLayer(39, -18, -14, {4}, {{4, 5}}),
+                       WeaveLayer(2, -9, 0, {3}, {{0, 9}}), WeaveLayer(37, 0, 0, {3}, {{4, 5}}),
+                       WeaveLayer(5, 0, 0, {9}, {{0, 9}})});
+    m.overlaps = {1};
+    rows.push_back({"two heads with FTrans", m, {27, 40, 100}, 4});
+  }
+  {
+    // Footer split: the footer passes of the split form.
+    ModeSpec m = Spec({8}, 1, 0,
+                      {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})});
+    m.unitFlags = 0x20;
+    m.splitRepeat = 2;
+    rows.push_back({"split footer", m, {17, 24, 40, 1001}, 5});
+  }
   return rows;
 }
 
 TEST(MleStep, EveryRasterIsPrintedExactlyAsTheModeIntends) {
-  for (const Row& row : CoverageRows())
-    for (uint32_t length : row.lengths) CheckCoverage(row, length);
+  for (const Row& row : CoverageRows()) {
+    std::set<int> states;
+    for (uint32_t length : row.lengths) CheckCoverage(row, length, states);
+    for (int state : row.states) EXPECT_TRUE(states.count(state)) << row.what << ": no nozzle in state " << state;
+  }
 }
 
 TEST(MleStep, SteppingEndsOnePastTheLastPass) {

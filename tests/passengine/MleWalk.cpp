@@ -23,6 +23,7 @@ qztest::PeResource ModeResource(const ModeSpec& m) {
   mode.nullPasses = m.nullPasses;
   mode.baseFeed = m.baseFeed;
   u.sources[0].unitFlags = m.unitFlags;
+  u.footerSplitRepeat = m.splitRepeat;
   if (!m.layered.empty()) {
     u.sources[0].unitFlags |= 0x40;
     u.r40Codes.clear(), u.r40Values.clear(), u.r40Shifts.clear();

@@ -36,6 +36,7 @@ struct ModeSpec {
   std::vector<std::pair<uint8_t, std::pair<uint8_t, uint16_t>>> layered;
   uint32_t unitFlags = 0;
   uint16_t baseFeed = 0;  // modulated feeds (flag 0x0040)
+  uint8_t splitRepeat = 0;  // footer split (unit flag 0x20)
 };
 
 // The page's colour codes: the layered table's logical codes, else 1..n.

@@ -1,6 +1,8 @@
 #include "support/JobStream.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 namespace qztest {
@@ -289,6 +291,70 @@ std::string ItemNames(const std::vector<JobItem>& items)
         s += it.name;
     }
     return s;
+}
+
+std::vector<PageSpan> PageSpans(const std::vector<JobItem>& items)
+{
+    std::vector<PageSpan> pages;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].mode == 0 && items[i].kind == JobItemKind::kControl && items[i].name == "FF") {
+            pages.push_back({first, i + 1});
+            first = i + 1;
+        }
+    return pages;
+}
+
+RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan span, int32_t pitch)
+{
+    int64_t line = 0, dot = 0;
+    int64_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
+    const auto le32 = [](const StreamBytes& b) { return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24); };
+    for (std::size_t i = span.first; i < span.end && i < items.size(); ++i) {
+        const JobItem& it = items[i];
+        if (it.mode != 0) continue;
+        if (it.name == "ESC ( v" && it.params.size() == 4) line += le32(it.params);
+        else if (it.name == "ESC ( $" && it.params.size() == 4) dot = le32(it.params);
+        else if (it.name == "CR") dot = 0;
+        else if (it.kind == JobItemKind::kRaster && it.params.size() >= 9) {
+            // ESC i, colour, form, bits per dot, LE16 bytes per row, LE16 rows.
+            const int bits = it.params[4];
+            const int64_t bytes = it.params[5] | it.params[6] << 8, rows = it.params[7] | it.params[8] << 8;
+            if (bits < 1 || bits > 8 || rows == 0) continue;
+            top = std::min(top, line);
+            bottom = std::max(bottom, line + (rows - 1) * pitch + 1);
+            left = std::min(left, dot);
+            right = std::max(right, dot + bytes * 8 / bits);
+        }
+    }
+    if (top > bottom) return {};
+    const auto cut = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {cut(top), cut(bottom), cut(left), cut(right)};
+}
+
+bool StreamDotCounts(const std::vector<JobItem>& items, std::vector<std::array<uint32_t, 3>>* planes)
+{
+    for (const JobItem& it : items) {
+        if (it.kind != JobItemKind::kRemote || it.name != "JX" || it.params.size() < 2) continue;
+        // Two reserved bytes, then items {tag, length, bytes}.
+        for (std::size_t at = 2; at + 2 <= it.params.size();) {
+            const uint8_t tag = it.params[at], length = it.params[at + 1];
+            const uint8_t* p = it.params.data() + at + 2;
+            if (at + 2 + length > it.params.size()) break;
+            if (tag == 0x21) {
+                planes->clear();
+                for (std::size_t k = 0; k + 12 <= length; k += 12) {
+                    std::array<uint32_t, 3> c{};
+                    for (int s = 0; s < 3; ++s) c[s] = uint32_t(p[k + 4 * s]) | uint32_t(p[k + 4 * s + 1]) << 8 |
+                                                       uint32_t(p[k + 4 * s + 2]) << 16 | uint32_t(p[k + 4 * s + 3]) << 24;
+                    planes->push_back(c);
+                }
+                return true;
+            }
+            at += 2 + length;
+        }
+    }
+    return false;
 }
 
 }  // namespace qztest

@@ -15,6 +15,7 @@
 #ifndef QZ_TESTS_SUPPORT_JOBSTREAM_H
 #define QZ_TESTS_SUPPORT_JOBSTREAM_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -80,6 +81,30 @@ inline bool ParseJobStream(const StreamBytes& s, std::vector<JobItem>* out, std:
 // The item names in order, separated by blanks (remote commands and page-
 // image commands as their names), for comparing whole jobs as text.
 std::string ItemNames(const std::vector<JobItem>& items);
+
+// The pages of a parsed job: the items of page k run from the item after
+// page k-1's form feed (or the first item) up to and including its own form
+// feed (a plain-mode "FF").
+struct PageSpan {
+    std::size_t first = 0, end = 0;  // items [first, end)
+};
+std::vector<PageSpan> PageSpans(const std::vector<JobItem>& items);
+
+// Where the raster commands of items [first, end) print, with the head
+// position counted from 0 at `first` (feeds move it down, horizontal
+// positions set it across, carriage returns put it back to 0): lines
+// [firstLine, endLine) and dots [firstDot, endDot), rows of one header
+// `pitch` lines apart. Empty (all 0) when there is no raster command.
+struct RasterExtent {
+    int32_t firstLine = 0, endLine = 0, firstDot = 0, endDot = 0;
+    bool Empty() const { return endLine <= firstLine || endDot <= firstDot; }
+};
+RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan span, int32_t pitch = 1);
+
+// The dot counts the job-information command carries at the end of a job
+// (item tag 0x21): per plane three counts (small, medium, large dots) as the
+// printer receives them. False when no such item is in the stream.
+bool StreamDotCounts(const std::vector<JobItem>& items, std::vector<std::array<uint32_t, 3>>* planes);
 
 }  // namespace qztest
 

@@ -1,18 +1,101 @@
-// Reads a print stream back: parses it command by command, decodes its
-// raster part into dots and prints a summary (bytes, commands, pages, dots
-// per ink code). Optionally writes the decoded dots of each ink as a quarter-size PGM.
+// Reads a print stream back: parses it command by command, decodes the
+// raster part of each page into dots and prints a summary (bytes, commands,
+// pages, dots per ink code and dot size, and the dot counts the stream
+// itself carries at the end of the job). With a preview prefix it writes,
+// per page, the decoded dots of each ink as a PGM and all inks composited
+// into a colour PPM.
 //
 //   qz_streaminfo job.prn [preview-prefix]
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "support/JobRaster.h"
 #include "support/JobStream.h"
 #include "support/RasterStream.h"
+
+namespace {
+
+using DotCounts = std::array<long, 4>;  // by dot value 0 (unused), small, medium, large
+
+// How an ink darkens white paper where it covers it fully: the share of
+// red, green and blue it lets through. Codes 0 to 5 follow the ink sets
+// (black, the three inks every set has and the light partners of the first
+// two); 7 and 11 are the demo model's further inks, drawn as blue and
+// orange; any other code as a mid grey.
+std::array<double, 3> InkFilter(uint8_t code)
+{
+    switch (code) {
+    case 0: return {0.05, 0.05, 0.05};
+    case 1: return {0.1, 0.85, 1.0};
+    case 2: return {1.0, 0.1, 0.75};
+    case 3: return {1.0, 0.95, 0.1};
+    case 4: return {0.6, 0.95, 1.0};
+    case 5: return {1.0, 0.6, 0.9};
+    case 7: return {0.3, 0.3, 0.9};
+    case 11: return {1.0, 0.55, 0.1};
+    default: return {0.5, 0.5, 0.5};
+    }
+}
+
+// One preview pixel stands for step x step dots; a dot covers its share by
+// its size (value / 3 of a 2-bit dot).
+struct Preview {
+    int step, width, height;
+};
+
+Preview PreviewOf(const qztest::RasterExtent& e)
+{
+    const int w = e.endDot - e.firstDot, h = e.endLine - e.firstLine;
+    const int step = std::max(1, (std::max(w, h) + 1199) / 1200);
+    return {step, (w + step - 1) / step, (h + step - 1) / step};
+}
+
+double Coverage(const qztest::RasterStream& dots, uint8_t code, int bits, int step, int px, int py)
+{
+    const double full = static_cast<double>((1 << bits) - 1) * step * step;
+    long sum = 0;
+    for (int dy = 0; dy < step; ++dy)
+        for (int dx = 0; dx < step; ++dx) sum += dots.Dot(code, py * step + dy, px * step + dx);
+    return sum / full;
+}
+
+bool WritePreviews(const std::string& prefix, const qztest::RasterStream& dots, const qztest::RasterExtent& e,
+                   int bits)
+{
+    const Preview pv = PreviewOf(e);
+    const std::vector<uint8_t> codes = dots.Codes();
+    std::vector<double> rgb(static_cast<size_t>(pv.width) * pv.height * 3, 1.0);
+    bool ok = true;
+    for (uint8_t code : codes) {
+        const std::string path = prefix + "-ink" + std::to_string(code) + ".pgm";
+        std::ofstream out(path, std::ios::binary);
+        out << "P5\n" << pv.width << " " << pv.height << "\n255\n";
+        const std::array<double, 3> filter = InkFilter(code);
+        for (int y = 0; y < pv.height; ++y)
+            for (int x = 0; x < pv.width; ++x) {
+                const double c = Coverage(dots, code, bits, pv.step, x, y);
+                out.put(static_cast<char>(255 - static_cast<int>(c * 255 + 0.5)));
+                // Subtractive mixing: each ink passes its share of the light
+                // that the inks before it let through.
+                double* px = &rgb[(static_cast<size_t>(y) * pv.width + x) * 3];
+                for (int k = 0; k < 3; ++k) px[k] *= 1.0 - c * (1.0 - filter[k]);
+            }
+        ok = ok && out.good();
+    }
+    std::ofstream out(prefix + "-dots.ppm", std::ios::binary);
+    out << "P6\n" << pv.width << " " << pv.height << "\n255\n";
+    for (double v : rgb) out.put(static_cast<char>(static_cast<int>(v * 255 + 0.5)));
+    return ok && out.good();
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,43 +112,62 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qz_streaminfo: %s: %s\n", argv[1], error.c_str());
         return 2;
     }
-    int pages = 0, rasters = 0;
-    for (const qztest::JobItem& it : items) {
-        pages += it.name == "FF";
-        rasters += it.kind == qztest::JobItemKind::kRaster;
-    }
-    // The canvas: the widest page of the model (600 dpi) and the stream's
-    // feeds; the pages of a job follow one another down it.
-    constexpr int kDots = 5200, kLines = 16000;
-    qztest::RasterStream dots({.bits = 2, .pitch = 1, .startLine = 0, .leftOffset = 0, .dots = kDots,
-                               .lines = kLines, .headOffsets = {}, .codes = {}});
-    const bool decoded = dots.Decode(qztest::PassOutput(stream, items));
-    std::printf("%s: %zu bytes, %zu commands, %d page(s), %d raster commands\n", argv[1], stream.size(),
-                items.size(), pages, rasters);
-    if (!decoded) {
-        std::printf("  raster part not decoded: %s\n", dots.Error().c_str());
-        return 2;
-    }
-    for (uint8_t code : dots.Codes()) {
-        long count = 0;
-        for (int y = 0; y < kLines; ++y)
-            for (int x = 0; x < kDots; ++x) count += dots.Dot(code, y, x) != 0;
-        std::printf("  ink code %d: %ld dots\n", code, count);
-        if (argc == 3) {
-            // A quarter-size preview: each pixel the share of printed dots
-            // in its 4 x 4 block.
-            constexpr int kStep = 4;
-            const std::string path = std::string(argv[2]) + "-ink" + std::to_string(code) + ".pgm";
-            std::ofstream out(path, std::ios::binary);
-            out << "P5\n" << kDots / kStep << " " << kLines / kStep << "\n255\n";
-            for (int y = 0; y < kLines; y += kStep)
-                for (int x = 0; x < kDots; x += kStep) {
-                    int on = 0;
-                    for (int dy = 0; dy < kStep; ++dy)
-                        for (int dx = 0; dx < kStep; ++dx) on += dots.Dot(code, y + dy, x + dx) != 0;
-                    out.put(static_cast<char>(255 - on * 255 / (kStep * kStep)));
+    int rasters = 0;
+    for (const qztest::JobItem& it : items) rasters += it.kind == qztest::JobItemKind::kRaster;
+    const std::vector<qztest::PageSpan> pages = qztest::PageSpans(items);
+    std::printf("%s: %zu bytes, %zu commands, %zu page(s), %d raster commands\n", argv[1], stream.size(),
+                items.size(), pages.size(), rasters);
+
+    // Each page decoded on a canvas just large enough for its raster
+    // commands (the head position counted from the page's first command).
+    constexpr int kBits = 2;
+    std::map<uint8_t, DotCounts> total;
+    long twice = 0;
+    int status = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, pages[p]);
+        if (e.Empty()) {
+            std::printf("  page %zu: no raster data\n", p + 1);
+            continue;
+        }
+        const std::vector<qztest::JobItem> pageItems(items.begin() + static_cast<long>(pages[p].first),
+                                                     items.begin() + static_cast<long>(pages[p].end));
+        qztest::RasterStream dots({.bits = kBits, .pitch = 1, .startLine = -e.firstLine, .leftOffset = e.firstDot,
+                                   .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
+                                   .headOffsets = {}, .codes = {}});
+        if (!dots.Decode(qztest::PassOutput(stream, pageItems))) {
+            std::printf("  page %zu: raster part not decoded: %s\n", p + 1, dots.Error().c_str());
+            status = 2;
+            continue;
+        }
+        std::printf("  page %zu: %d x %d dots from line %d, dot %d\n", p + 1, e.endDot - e.firstDot,
+                    e.endLine - e.firstLine, e.firstLine, e.firstDot);
+        for (uint8_t code : dots.Codes())
+            for (int y = 0; y < e.endLine - e.firstLine; ++y)
+                for (int x = 0; x < e.endDot - e.firstDot; ++x) {
+                    ++total[code][dots.Dot(code, y, x)];
+                    twice += dots.Hits(code, y, x) > 1;
                 }
+        if (argc == 3 && !WritePreviews(std::string(argv[2]) + "-p" + std::to_string(p + 1), dots, e, kBits)) {
+            std::fprintf(stderr, "qz_streaminfo: cannot write the previews of page %zu\n", p + 1);
+            status = 2;
         }
     }
-    return 0;
+
+    std::printf("  decoded dots per ink (small / medium / large):\n");
+    for (const auto& [code, c] : total)
+        std::printf("    ink code %2d: %9ld dots (%ld / %ld / %ld)\n", code, c[1] + c[2] + c[3], c[1], c[2], c[3]);
+    if (twice != 0) std::printf("  %ld dots printed more than once\n", twice);
+
+    // The job's own counts: per plane, dots in tens of thousands (the
+    // engine counts in thousands per page, the job divides by ten at its end).
+    std::vector<std::array<uint32_t, 3>> counted;
+    if (qztest::StreamDotCounts(items, &counted)) {
+        std::printf("  the stream's dot counts (tens of thousands; small / medium / large):\n");
+        for (size_t k = 0; k < counted.size(); ++k)
+            std::printf("    plane %zu: %u / %u / %u\n", k, counted[k][0], counted[k][1], counted[k][2]);
+    } else {
+        std::printf("  the stream carries no dot counts (the print mode does not count dots)\n");
+    }
+    return status;
 }

@@ -66,7 +66,7 @@ JobResult PrintJob(const std::string& resource, const std::vector<Image>& pages)
     const qzcgCallbacks callbacks{nullptr, Alloc, Free, FixedTime, &marker, &marker, &marker, &marker};
     EXPECT_EQ(qzcgInitialize("e2e", &callbacks), QZCG_OK);
     EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, resource.c_str()), QZCG_OK);
-    EXPECT_EQ(qzcgSetPrintOption("MediaType", "PP_Std_Speed"), QZCG_OK);
+    EXPECT_EQ(qzcgSetPrintOption("MediaType", "PP_CAD_Speed"), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
     r.startJob = qzcgStartJob(Capture, "e2e");
     if (r.startJob == QZCG_OK) {
@@ -110,16 +110,7 @@ Image Patches(int patch, int margin, int height)
     return img;
 }
 
-// Whether ink code `code` covers a pixel of the exact LUT.
-bool Inked(uint8_t code, const uint8_t* px)
-{
-    switch (code) {
-    case 1: return px[0] == 0;
-    case 2: return px[1] == 0;
-    case 3: return px[2] == 0;
-    default: return px[0] == 0 && px[1] == 0 && px[2] == 0;
-    }
-}
+bool Inked(uint8_t code, const uint8_t* px) { return qztest::ExactLutInks(code, px); }
 
 // Prints the patches and decodes the stream: every call succeeds, the
 // stream parses whole in the order header, remote block, document, page,
@@ -157,7 +148,7 @@ void PrintPatches(PatchJob& job)
     qztest::RasterStream& s = job.dots;
     ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, items))) << s.Error();
     const int dots = 5200, lines = 2000;
-    for (uint8_t code : {1, 2, 3, 0}) {
+    for (uint8_t code : qztest::kModelInks) {
         long printed = 0, twice = 0;
         for (int y = 0; y < lines; ++y)
             for (int x = 0; x < dots; ++x) {
@@ -183,8 +174,8 @@ TEST(WholeJob, ExactPatchesDecodeDotForDot)
     const Image& img = job.img;
     const qztest::RasterStream& s = job.dots;
     const int dots = 5200, lines = 2000;
-    // 300 dpi in, 600 dpi out: each pixel is 2 x 2 dots.
-    constexpr int kScale = 2;
+    // 600 dpi in and out: each pixel is one dot.
+    constexpr int kScale = 1;
 
     // The page's origin: where black (code 0) begins, against where the
     // image has its first black pixel.
@@ -205,7 +196,7 @@ TEST(WholeJob, ExactPatchesDecodeDotForDot)
             }
     const int originX = left - firstX * kScale, originY = top - firstY * kScale;
 
-    for (uint8_t code : {1, 2, 3, 0}) {
+    for (uint8_t code : qztest::kModelInks) {
         long wrong = 0, inked = 0, printed = 0;
         for (int y = 0; y < lines; ++y)
             for (int x = 0; x < dots; ++x) {
@@ -241,7 +232,7 @@ TEST(WholeJob, PrintStreamFailingMidPageEndsTheJobCleanly)
     const qzcgCallbacks callbacks{nullptr, Alloc, Free, FixedTime, &marker, &marker, &marker, &marker};
     ASSERT_EQ(qzcgInitialize("e2e", &callbacks), QZCG_OK);
     ASSERT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()), QZCG_OK);
-    ASSERT_EQ(qzcgSetPrintOption("MediaType", "PP_Std_Speed"), QZCG_OK);
+    ASSERT_EQ(qzcgSetPrintOption("MediaType", "PP_CAD_Speed"), QZCG_OK);
     ASSERT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
     ASSERT_EQ(qzcgStartJob(Capture, "e2e"), QZCG_OK);
     const size_t header = g_stream.size();

@@ -8,6 +8,7 @@
 #ifndef QZ_TESTS_SUPPORT_MODELRESOURCES_H
 #define QZ_TESTS_SUPPORT_MODELRESOURCES_H
 
+#include <array>
 #include <cstdint>
 
 #include "support/EngineResources.h"
@@ -27,6 +28,16 @@ struct ModelSpec {
 // it (media_type), the engine resources' halftone and print mode.
 constexpr uint16_t kModelModeId = 0x25;
 constexpr uint32_t kModelMedia = 3;
+
+// The model's eight inks (ink set 9) as the halftone engine writes them, in
+// the LUT's order; the page and the pass engine carry them in this order.
+constexpr uint8_t kModelInkSet = 9;
+constexpr std::array<uint8_t, 8> kModelInks = {1, 4, 2, 5, 3, 0, 7, 11};
+
+// Whether ink `code` is full (255) at the exact LUT's grid node of `rgb`,
+// whose channels are each 0 or 255; every other node gives the ink 0.
+// White prints no ink; every ink has a pattern of nodes of its own.
+bool ExactLutInks(uint8_t code, const uint8_t* rgb);
 
 void AddModelResources(ResourceFileBuilder& file, const ModelSpec& spec);
 

@@ -57,8 +57,11 @@ struct JobResult {
     int startJob = 0, startPage = 0, rows = 0, endPage = 0, endJob = 0;
 };
 
-// Prints the pages of one job on the raster route; every call's code kept.
-JobResult PrintJob(const std::string& resource, const std::vector<Image>& pages)
+using Options = std::vector<std::pair<const char*, const char*>>;
+
+// Prints the pages of one job on the raster route with the options beside
+// the medium (600 dpi in and out) and the page size; every call's code kept.
+JobResult PrintJob(const std::string& resource, const std::vector<Image>& pages, const Options& options = {})
 {
     JobResult r;
     g_stream.clear();
@@ -68,6 +71,7 @@ JobResult PrintJob(const std::string& resource, const std::vector<Image>& pages)
     EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, resource.c_str()), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("MediaType", "PP_CAD_Speed"), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
+    for (const auto& [key, value] : options) EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
     r.startJob = qzcgStartJob(Capture, "e2e");
     if (r.startJob == QZCG_OK) {
         for (const Image& img : pages) {
@@ -76,6 +80,7 @@ JobResult PrintJob(const std::string& resource, const std::vector<Image>& pages)
             for (int y = 0; y < img.height && r.rows == 0; ++y)
                 r.rows = qzcgRasterOut(img.Pixel(0, y), img.width * 3, img.width);
             r.endPage = qzcgEndPage(r.rows == 0 ? 0 : 1);
+            if (r.rows != QZCG_OK || r.endPage != QZCG_OK) break;
         }
         r.endJob = qzcgEndJob();
     }
@@ -112,73 +117,47 @@ Image Patches(int patch, int margin, int height)
 
 bool Inked(uint8_t code, const uint8_t* px) { return qztest::ExactLutInks(code, px); }
 
-// Prints the patches and decodes the stream: every call succeeds, the
-// stream parses whole in the order header, remote block, document, page,
-// trailer, and its raster part decodes with no dot printed twice.
-struct PatchJob {
-    Image img = Patches(6, 10, 24);
-    std::vector<JobItem> items;
-    qztest::RasterStream dots{{.bits = 2, .pitch = 1, .startLine = 0, .leftOffset = 0, .dots = 5200, .lines = 2000,
-                               .headOffsets = {}, .codes = {}}};
+// The stream's items page by page: each page's items run from its first
+// raster command after the previous form feed up to its own form feed.
+std::vector<std::vector<JobItem>> Pages(const std::vector<JobItem>& items)
+{
+    std::vector<std::vector<JobItem>> pages(1);
+    for (const JobItem& item : items) {
+        pages.back().push_back(item);
+        if (item.name == "FF") pages.emplace_back();
+    }
+    pages.pop_back();
+    return pages;
+}
+
+// One print mode chosen by the host's options, and the nozzle pitch of
+// its passes (the rasters between the rows of one raster command).
+struct ModeCase {
+    const char* name;
+    const char* highSpeed;
+    const char* mode;
+    int pitch;
+};
+constexpr ModeCase kModeCases[] = {
+    {"one pass, matrix dither", "On", "Q-Std", 1},
+    {"four passes with overlap masks and a footer, matrix dither", "Off", "Q-Std", 2},
+    {"one pass, hybrid error diffusion", "On", "CAD", 1},
+    {"four passes with overlap masks and a footer, hybrid error diffusion", "Off", "CAD", 2},
 };
 
-void PrintPatches(PatchJob& job)
+// Room around the image on the decoded canvas (the four-pass mode's head
+// starts above the page).
+constexpr int kRoom = 64;
+// A page of 4 x 5 inches: 1500 lines of 1/300 inch less 70 for the
+// margins, at 600 dpi.
+constexpr const char* kPageSize = "custom.4x5in";
+constexpr int kPageLines = (1500 - 70) * 2;
+
+// Where the image's pixel (0, 0) lies on the canvas: where black (ink 0,
+// full only at the black node) begins, against the image's first black
+// pixel.
+std::pair<int, int> Origin(const qztest::RasterStream& s, const Image& img, int dots, int lines)
 {
-    const std::string model = ModelFile({.passResource = true, .exactLut = true});
-    const Image& img = job.img;
-    const JobResult r = PrintJob(model, {img});
-    ASSERT_EQ(r.startJob, QZCG_OK);
-    ASSERT_EQ(r.startPage, QZCG_OK);
-    EXPECT_EQ(r.rows, QZCG_OK);
-    EXPECT_EQ(r.endPage, QZCG_OK);
-    EXPECT_EQ(r.endJob, QZCG_OK);
-
-    std::vector<JobItem>& items = job.items;
-    std::string error;
-    qztest::PassRasterReader reader;
-    ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
-    const std::string names = qztest::ItemNames(items);
-    // Header, remote block, document start, page, page end, trailer.
-    for (const char* word : {"language header", "ESC @", "TI", "JS", "ESC ( G", "ESC i", "FF", "LD", "JE"})
-        EXPECT_NE(names.find(word), std::string::npos) << word;
-    EXPECT_LT(names.find("TI"), names.find("ESC i"));
-    EXPECT_LT(names.rfind("ESC i"), names.find("FF"));
-    EXPECT_LT(names.find("FF"), names.rfind("JE"));
-
-    qztest::RasterStream& s = job.dots;
-    ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, items))) << s.Error();
-    const int dots = 5200, lines = 2000;
-    for (uint8_t code : qztest::kModelInks) {
-        long printed = 0, twice = 0;
-        for (int y = 0; y < lines; ++y)
-            for (int x = 0; x < dots; ++x) {
-                printed += s.Dot(code, y, x) != 0;
-                twice += s.Hits(code, y, x) > 1;
-            }
-        EXPECT_GT(printed, 0) << "ink " << int(code);
-        EXPECT_EQ(twice, 0) << "ink " << int(code);
-    }
-}
-
-TEST(WholeJob, RasterRouteStreamParsesAndDecodes)
-{
-    PatchJob job;
-    PrintPatches(job);
-}
-
-TEST(WholeJob, ExactPatchesDecodeDotForDot)
-{
-    PatchJob job;
-    PrintPatches(job);
-    ASSERT_FALSE(HasFatalFailure());
-    const Image& img = job.img;
-    const qztest::RasterStream& s = job.dots;
-    const int dots = 5200, lines = 2000;
-    // 600 dpi in and out: each pixel is one dot.
-    constexpr int kScale = 1;
-
-    // The page's origin: where black (code 0) begins, against where the
-    // image has its first black pixel.
     int top = lines, left = dots;
     for (int y = 0; y < lines; ++y)
         for (int x = 0; x < dots; ++x)
@@ -186,7 +165,6 @@ TEST(WholeJob, ExactPatchesDecodeDotForDot)
                 top = std::min(top, y);
                 left = std::min(left, x);
             }
-    ASSERT_LT(top, lines) << "no black dot";
     int firstX = img.width, firstY = img.height;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
@@ -194,22 +172,76 @@ TEST(WholeJob, ExactPatchesDecodeDotForDot)
                 firstX = std::min(firstX, x);
                 firstY = std::min(firstY, y);
             }
-    const int originX = left - firstX * kScale, originY = top - firstY * kScale;
+    return {left - firstX, top - firstY};
+}
 
-    for (uint8_t code : qztest::kModelInks) {
-        long wrong = 0, inked = 0, printed = 0;
-        for (int y = 0; y < lines; ++y)
-            for (int x = 0; x < dots; ++x) {
-                const int ix = (x - originX) / kScale, iy = (y - originY) / kScale;
-                const bool inside = x >= originX && y >= originY && ix < img.width && iy < img.height;
-                const bool want = inside && Inked(code, img.Pixel(ix, iy));
-                const bool got = s.Dot(code, y, x) != 0;
-                inked += want;
-                printed += got;
-                if (want != got || (got && s.Hits(code, y, x) != 1)) ++wrong;
+struct PageCheck {
+    long wrong = 0, inked = 0, printed = 0;
+};
+
+// Compares one ink's decoded canvas with the patches: every dot must be on
+// exactly where the exact LUT gives the ink, printed once, and off
+// everywhere else.
+PageCheck CheckInk(const qztest::RasterStream& s, const Image& img, uint8_t code, std::pair<int, int> origin, int dots,
+                   int lines)
+{
+    PageCheck c;
+    for (int y = 0; y < lines; ++y)
+        for (int x = 0; x < dots; ++x) {
+            const int ix = x - origin.first, iy = y - origin.second;
+            const bool inside = ix >= 0 && iy >= 0 && ix < img.width && iy < img.height;
+            const bool want = inside && Inked(code, img.Pixel(ix, iy));
+            const bool got = s.Dot(code, y, x) != 0;
+            c.inked += want;
+            c.printed += got;
+            if (want != got || (got && s.Hits(code, y, x) != 1)) ++c.wrong;
+        }
+    return c;
+}
+
+TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
+{
+    const std::string model = ModelFile({.passResource = true, .exactLut = true});
+    // Two pages of different length, the patches right of a white margin:
+    // a short one, and one that fills the page's whole printable length, so
+    // that the last passes of the page print its last rasters.
+    const std::vector<Image> pages = {Patches(8, 10, 37), Patches(8, 10, kPageLines)};
+    for (const ModeCase& k : kModeCases) {
+        SCOPED_TRACE(k.name);
+        const JobResult r = PrintJob(model, pages,
+                                     {{"PageSize", kPageSize}, {"Color", "Color"}, {"HighSpeed", k.highSpeed}, {"Mode", k.mode}});
+        ASSERT_EQ(r.startJob, QZCG_OK);
+        ASSERT_EQ(r.startPage, QZCG_OK);
+        ASSERT_EQ(r.rows, QZCG_OK);
+        ASSERT_EQ(r.endPage, QZCG_OK);
+        ASSERT_EQ(r.endJob, QZCG_OK);
+        std::vector<JobItem> items;
+        std::string error;
+        qztest::PassRasterReader reader;
+        ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+        // Header, remote block, document start, pages, page ends, trailer.
+        const std::string names = qztest::ItemNames(items);
+        for (const char* word : {"language header", "ESC @", "TI", "JS", "ESC ( G", "ESC i", "FF", "LD", "JE"})
+            EXPECT_NE(names.find(word), std::string::npos) << word;
+        EXPECT_LT(names.find("TI"), names.find("ESC i"));
+        EXPECT_LT(names.rfind("ESC i"), names.rfind("FF"));
+        EXPECT_LT(names.rfind("FF"), names.rfind("JE"));
+        const std::vector<std::vector<JobItem>> printed = Pages(items);
+        ASSERT_EQ(printed.size(), pages.size());
+        for (size_t p = 0; p < pages.size(); ++p) {
+            const Image& img = pages[p];
+            const int dots = img.width + kRoom, lines = img.height + 2 * kRoom;
+            qztest::RasterStream s({.bits = 2, .pitch = k.pitch, .startLine = kRoom, .leftOffset = 0, .dots = dots,
+                                    .lines = lines, .headOffsets = {}, .codes = {}});
+            ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, printed[p]))) << "page " << p << ": " << s.Error();
+            const std::pair<int, int> origin = Origin(s, img, dots, lines);
+            for (uint8_t code : qztest::kModelInks) {
+                const PageCheck c = CheckInk(s, img, code, origin, dots, lines);
+                EXPECT_EQ(c.wrong, 0) << "page " << p << " ink " << int(code) << ": " << c.printed
+                                      << " dots printed, " << c.inked << " expected";
+                EXPECT_GT(c.inked, 0);
             }
-        EXPECT_EQ(wrong, 0) << "ink " << int(code) << ": " << printed << " dots printed, " << inked << " expected";
-        EXPECT_GT(inked, 0);
+        }
     }
 }
 

@@ -7,20 +7,36 @@
 namespace qztest {
 namespace {
 
+// Multi-key tables the chains point at.
+constexpr uint16_t kModeBySpeed = 40001;
+constexpr uint16_t kHalftoneByMode = 40002;
+// Key ids of the job: the high-speed flag, the colour correction.
+constexpr uint16_t kKeyHighSpeed = 9;
+constexpr uint16_t kKeyColourCorrection = 1001;
+constexpr uint16_t kColourCorrectionCad = 14;  // what the host's Mode=CAD gives
+
 void AddLinkTables(ResourceFileBuilder& file)
 {
     LinkTableBuilder lt;
     lt.Table(20050, {{10100, 1}, {10101, 1}});
     lt.Table(20000, {{10000, kModelMedia}, {10002, 5}});
     // Every format table (plain, composite black, monochrome photo, mono):
-    // planes, bits, halftone type 3 (matrix dither), mode id, the ink set
-    // and its eight planes.
+    // planes, bits, halftone type 3 (matrix dither), the ink set and its
+    // eight planes, and the mode id by the high-speed flag.
     for (uint16_t id : {20500, 20520, 20540, 20560})
-        lt.Table(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11025, kModelModeId}, {11016, kModelInkSet},
-                      {11031, kModelInks.size()}, {11033, 3}});
+        lt.Chain(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11016, kModelInkSet},
+                      {11031, static_cast<uint16_t>(kModelInks.size())}, {11033, kHalftoneDither},
+                      MultiRef(kModeBySpeed)});
+    lt.MultiKey(kModeBySpeed, {kKeyHighSpeed}, {11025}, {{1, kModelModeId}, {kAny, kModelFourPassModeId}});
     // Colour type 7: the job widens host RGB rows to 4-byte RGBX pixels
     // before they reach the page object, so the engine steps 4 bytes a pixel.
     lt.Table(21000, {{12000, 7}, {12001, 2}, {12002, 3}, {12003, 4}});
+    // Per page, by the host's colour correction: CAD prints with hybrid
+    // error diffusion, everything else with the matrix; the correction
+    // itself becomes 0 (the index's only document type, PHOTO).
+    lt.Chain(29500, {MultiRef(kHalftoneByMode)});
+    lt.MultiKey(kHalftoneByMode, {kKeyColourCorrection}, {30000, 30001},
+                {{kColourCorrectionCad, 0, kHalftoneHybrid}, {kAny, 0, kHalftoneDither}});
     lt.AddTo(file);
 }
 
@@ -33,7 +49,11 @@ IndexText ModelIndex()
     mode["OUT_BIT"] = "2";
     mode["media"] = "PAPER3";
     mode["DocType"] = "PHOTO";
-    index.modes = {mode};
+    index.modes.clear();
+    for (const char* halftone : {"DITHER", "HED6"}) {
+        mode["Halftone"] = halftone;
+        index.modes.push_back(mode);
+    }
     index.media = {"PAPER0 PAPER1 PAPER2 PAPER3"};
     return index;
 }
@@ -85,24 +105,96 @@ void AddEngineResources(ResourceFileBuilder& file, const ModelSpec& spec)
         if (const Blob* bytes = engine.Stored(id)) file.Add(static_cast<uint16_t>(id + 100), 2000, *bytes);
 }
 
+// The print head: one line of 10 nozzles for every ink.
+constexpr uint16_t kNozzles = 10;
+
+// One microweave mode with the unit and command section of its id.
+struct ModelMode {
+    uint32_t id;
+    uint16_t pitch;
+    int16_t topOffset;
+    std::vector<PeLayer> layers;
+};
+
+// One pass per raster: the head feeds its own height.
+ModelMode OnePassMode()
+{
+    return {kModelModeId, 1, 0, {WeaveLayer(1, 0, 0, {kNozzles}, {{0, kNozzles}}, {0}, {1})}};
+}
+
+// Four passes over every raster: nozzles two rasters apart (two passes
+// interleave) and a feed of half the head, so that each raster lies under
+// the upper half of one pass and the lower half of a later one, which share
+// its dots through the overlap mask (nozzle group 0). The head starts its
+// own height above the page, so the first rasters get both their passes.
+ModelMode FourPassMode()
+{
+    constexpr uint16_t half = kNozzles / 2;
+    return {kModelFourPassModeId,
+            2,
+            2 * kNozzles,
+            {WeaveLayer(1, 0, 0, {half}, {{0, kNozzles}}, {0}, {1}),
+             WeaveLayer(3, 0, 0, {half}, {{0, half}}, {0}, {1}, {0}),
+             WeaveLayer(4, 0, 0, {half}, {{half, kNozzles}}, {0}, {1}, {0})}};
+}
+
+// The overlap mask: nozzle group 0 of the pattern-table kind, whose rows
+// the engine widens to 2-bit dots (a mask bit covers both bits of a dot, so
+// a dot goes whole to one pass or the other): 16 rows of 4 bytes, the
+// complement half the NOT of the mask half.
+void AddOverlapMask(PeResource& pass, PeUnit& unit)
+{
+    PeNozzleGroup g;
+    g.flags = 0x200;
+    g.p200b = 4;
+    g.p40b = 1;
+    unit.groups = {g};
+    unit.unitArray = {0};
+    pass.tableFlags |= 0x200;
+    PeResource::Pattern p;
+    p.planes = 1;
+    p.n = 128;
+    for (int i = 0; i < 64; ++i) p.bytes.push_back(static_cast<uint8_t>(i * 37 + 11));
+    for (int i = 0; i < 64; ++i) p.bytes.push_back(static_cast<uint8_t>(~p.bytes[static_cast<size_t>(i)]));
+    pass.patterns = {p};
+}
+
 void AddPassResource(ResourceFileBuilder& file)
 {
     PeResource pass = SmallestPageReadyResource();
-    pass.modes[0].id = kModelModeId;
-    pass.units[0].id = kModelModeId;
-    pass.commands[0].id = kModelModeId;
-    pass.units[0].sources[0].modeRefs = {{kModelModeId, 0}};
-    pass.units[0].sourceMask = 0x8;  // paper source 3: the print mode selects roll paper
+    pass.headNozzles = {kNozzles};
     // The page's inks (the halftone engine's output codes) as engine colours.
     pass.changeFrom.assign(kModelInks.begin(), kModelInks.end());
     pass.changeTo = pass.changeFrom;
-    PeUnit& unit = pass.units[0];
-    unit.colors = static_cast<int16_t>(kModelInks.size());
-    unit.dotBits = 2;  // the halftone engine writes 2-bit dots
-    unit.colorCodes = pass.changeFrom;
-    unit.colorValues.assign(kModelInks.size(), 0);
-    // No halftone-mask switching along the page.
-    unit.sources[0].brsCalcMethod = -1;
+    const PeUnit unitTemplate = pass.units[0];
+    const PeCommand commandTemplate = pass.commands[0];
+    pass.units.clear();
+    pass.commands.clear();
+    pass.modes.clear();
+    for (const ModelMode& m : {OnePassMode(), FourPassMode()}) {
+        PeUnit unit = unitTemplate;
+        unit.id = m.id;
+        unit.sources[0].modeRefs = {{m.id, 0}};
+        unit.sourceMask = 0x8;  // paper source 3: the print mode selects roll paper
+        unit.colors = static_cast<int16_t>(kModelInks.size());
+        unit.dotBits = 2;  // the halftone engine writes 2-bit dots
+        unit.colorCodes = pass.changeFrom;
+        unit.colorValues.assign(kModelInks.size(), 0);
+        // No halftone-mask switching along the page.
+        unit.sources[0].brsCalcMethod = -1;
+        PeMode mode;
+        mode.id = m.id;
+        mode.pitch = m.pitch;
+        mode.topOffset = m.topOffset;
+        mode.layers = m.layers;
+        mode.normal = {m.layers[0].feeds, {0}, {0}, {0}};
+        if (m.layers.size() > 1) AddOverlapMask(pass, unit);
+        PeCommand command = commandTemplate;
+        command.id = m.id;
+        pass.units.push_back(unit);
+        pass.commands.push_back(command);
+        pass.modes.push_back(mode);
+    }
     file.Add(256, 4000, BuildPassEngineResource(pass, true));
 }
 

@@ -24,10 +24,16 @@ struct ModelSpec {
     bool exactLut = false;
 };
 
-// Print-mode keys of the model: the medium as the host's media table gives
-// it (media_type), the engine resources' halftone and print mode.
+// Print-mode keys of the model: the medium of the engine resources' print
+// mode, and the mode ids of the two microweave modes: one pass (the host's
+// HighSpeed=On), four passes with overlap masks and a footer (otherwise).
 constexpr uint16_t kModelModeId = 0x25;
+constexpr uint16_t kModelFourPassModeId = 0x26;
 constexpr uint32_t kModelMedia = 3;
+// Halftone types: threshold-matrix dither, hybrid error diffusion (the
+// host's Mode=CAD).
+constexpr uint16_t kHalftoneDither = 3;
+constexpr uint16_t kHalftoneHybrid = 6;
 
 // The model's eight inks (ink set 9) as the halftone engine writes them, in
 // the LUT's order; the page and the pass engine carry them in this order.

@@ -4,7 +4,9 @@
 // bytes per second are reported beside a memcpy of as many bytes timed in
 // the same run ("input_vs_memcpy", "output_vs_memcpy": memcpy time / engine
 // time for the same byte count). A second benchmark times the end of a
-// 1,000-line page of the fixed length 21,543,311 rasters.
+// 1,000-line page of the fixed length 21,543,311 rasters. A third times the
+// run-length size estimate alone on the reference walk and on the fast
+// path in the same run (QZ_SIMD=scalar runs the pages on the reference).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "passengine/IracEntry.h"
+#include "passengine/QzcRunLength.h"
 #include "support/EngineHost.h"
 #include "support/PassEngineResourceBuilder.h"
 
@@ -208,5 +211,22 @@ void BM_FixedLengthPageEnd(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FixedLengthPageEnd)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The size estimate of one 5,400-byte row of each content at t = 1 and
+// t = 2, on the reference walk (path 0) and the fast path (path 1).
+void BM_RowEstimate(benchmark::State& state) {
+  const auto content = Content(static_cast<int>(state.range(0)));
+  const int t = static_cast<int>(state.range(1));
+  const QzcPath path = state.range(2) != 0 ? QzcPath::Fast : QzcPath::Reference;
+  uint64_t total = 0;
+  size_t row = 0;
+  for (auto _ : state) {
+    total += QzcRunLengthSize(content.data() + row * kLineBytes, kLineBytes, t, UINT64_MAX, path);
+    row = (row + 1) % (64 * kColors);
+  }
+  benchmark::DoNotOptimize(total);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kLineBytes);
+}
+BENCHMARK(BM_RowEstimate)->ArgNames({"content", "t", "path"})->ArgsProduct({{0, 1}, {1, 2}, {0, 1}});
 
 }  // namespace

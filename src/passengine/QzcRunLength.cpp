@@ -8,9 +8,11 @@
 // copied bytes, n from 1 to 127.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "passengine/QzcEncoder.h"
 #include "passengine/QzcRunLength.h"
+#include "platform/SimdLevel.h"
 
 namespace {
 
@@ -75,7 +77,13 @@ inline uint32_t MinimumRun(int parameter) {
 // Plus starts a literal with t bytes at once, Minus with the short run it
 // found. The Plus start is held to 127 so that a literal never reaches 128
 // bytes and the bytes carried past a cut literal are always one run.
-template <bool Plus, typename Sink>
+//
+// The fast path changes only how a literal grows: every byte from x up to
+// the first byte that equals its successor is a run of 1 (below t, which is
+// at least 2 inside a literal), so the walk jumps there at once; a literal
+// that would pass 127 bytes on the way is cut at 127 and the byte after it
+// is again a run of 1.
+template <bool Plus, bool Fast, typename Sink>
 bool RunLength(const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
   const uint32_t plusStart = std::min<uint32_t>(t, 127);
   uint32_t p = 0;
@@ -92,6 +100,19 @@ bool RunLength(const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
     }
     uint32_t literal = Plus ? plusStart : r;
     for (;;) {
+      if constexpr (Fast) {
+        const uint32_t x = p + literal;
+        const uint32_t end = std::min<uint32_t>(length - 1, p + 128);
+        const uint32_t target = x < end ? QzcFirstEqualPairSse2(src, x, end) : end;
+        const uint32_t reach = target < end ? target : std::min<uint32_t>(length, p + 128);
+        if (reach - p >= 128) {
+          if (!sink.Literal(src + p, 127)) return false;
+          p += 127;
+          r = 1;
+          break;
+        }
+        literal = std::max(literal, reach - p);
+      }
       if (literal == left) {
         if (!sink.Literal(src + p, literal)) return false;
         p += literal;
@@ -116,11 +137,65 @@ bool RunLength(const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
   }
 }
 
+// Set bits of a word (the library is built without the popcount
+// instruction, and the compiler's fallback is a call per word).
+inline uint64_t Ones(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return (x * 0x0101010101010101ull) >> 56;
+}
+
+// The count at t = 1, where every run is coded as one or more (1 - n, byte)
+// pairs: two bytes for each 128 bytes (or part) of every maximal run. The
+// runs end where a byte differs from its successor; 64 positions are taken
+// at a time, and only the first run that ends in a block can be longer
+// than 63 bytes.
+bool CountSingles(const uint8_t* src, uint32_t length, CountSink& sink) {
+  if (length == 0) return true;
+  uint64_t runs = 0;
+  uint32_t start = 0;  // first byte of the run in progress
+  uint32_t j = 0;
+  const auto endRun = [&](uint32_t last) {
+    runs += (uint64_t{last} - start + 1 + 127) / 128;
+    start = last + 1;
+  };
+  for (; j + 64 < length; j += 64) {
+    const uint64_t m = QzcChangeMask64Sse2(src + j);
+    if (m == 0) continue;
+    endRun(j + static_cast<uint32_t>(__builtin_ctzll(m)));
+    runs += Ones(m) - 1;
+    start = j + 64 - static_cast<uint32_t>(__builtin_clzll(m));
+    if (2 * runs > sink.cap) {
+      sink.n = 2 * runs;
+      return false;
+    }
+  }
+  for (; j + 1 < length; ++j)
+    if (src[j] != src[j + 1]) endRun(j);
+  endRun(length - 1);
+  sink.n = 2 * runs;
+  return sink.n <= sink.cap;
+}
+
+template <bool Plus, bool Fast, typename Sink>
+bool Code(const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
+  if constexpr (Fast && std::is_same_v<Sink, CountSink>) {
+    if (t == 1) return CountSingles(src, length, sink);
+  }
+  return RunLength<Plus, Fast>(src, length, t, sink);
+}
+
+template <bool Plus, typename Sink>
+bool CodeOn(QzcPath path, const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
+  return path == QzcPath::Fast ? Code<Plus, true>(src, length, t, sink) : Code<Plus, false>(src, length, t, sink);
+}
+
 template <bool Plus>
-uint32_t Encode(const IRACS_ENGINE_CALLBACKS* callbacks, const uint8_t* source, uint8_t* destination, uint32_t length,
-                int parameter, uint64_t limit, uint32_t* written) {
+uint32_t Encode(QzcPath path, const IRACS_ENGINE_CALLBACKS* callbacks, const uint8_t* source, uint8_t* destination,
+                uint32_t length, int parameter, uint64_t limit, uint32_t* written) {
   WriteSink sink{callbacks, destination, limit};
-  if (destination == nullptr || !RunLength<Plus>(source, length, MinimumRun(parameter), sink)) {
+  if (destination == nullptr || !CodeOn<Plus>(path, source, length, MinimumRun(parameter), sink)) {
     *written = 0;
     return kQzcErrCapacity;
   }
@@ -138,22 +213,30 @@ uint64_t QZC_RowCapacity(uint64_t width, int parameter) {
 uint32_t QZC_RunLengthEncoding_Plus(const IRACS_ENGINE_CALLBACKS* callbacks, const uint8_t* source,
                                     uint8_t* destination, uint32_t length, int parameter, uint64_t limit,
                                     uint32_t* written) {
-  return Encode<true>(callbacks, source, destination, length, parameter, limit, written);
+  return Encode<true>(QzcSelectedPath(), callbacks, source, destination, length, parameter, limit, written);
 }
 
 uint32_t QZC_RunLengthEncoding_Minus(const IRACS_ENGINE_CALLBACKS* callbacks, const uint8_t* source,
                                      uint8_t* destination, uint32_t length, int parameter, uint64_t limit,
                                      uint32_t* written) {
-  return Encode<false>(callbacks, source, destination, length, parameter, limit, written);
+  return Encode<false>(QzcSelectedPath(), callbacks, source, destination, length, parameter, limit, written);
 }
 
-uint64_t QzcRunLengthSize(const uint8_t* source, uint32_t length, int parameter, uint64_t cap) {
+QzcPath QzcSelectedPath() { return Simd_Level() == SimdLevel::Scalar ? QzcPath::Reference : QzcPath::Fast; }
+
+uint32_t QzcRunLengthEncode(bool plus, QzcPath path, const IRACS_ENGINE_CALLBACKS* callbacks, const uint8_t* source,
+                            uint8_t* destination, uint32_t length, int parameter, uint64_t limit, uint32_t* written) {
+  return plus ? Encode<true>(path, callbacks, source, destination, length, parameter, limit, written)
+              : Encode<false>(path, callbacks, source, destination, length, parameter, limit, written);
+}
+
+uint64_t QzcRunLengthSize(const uint8_t* source, uint32_t length, int parameter, uint64_t cap, QzcPath path) {
   CountSink sink;
   sink.cap = cap;
   if (parameter > 0) {
-    RunLength<true>(source, length, MinimumRun(parameter), sink);
+    CodeOn<true>(path, source, length, MinimumRun(parameter), sink);
   } else {
-    RunLength<false>(source, length, MinimumRun(parameter), sink);
+    CodeOn<false>(path, source, length, MinimumRun(parameter), sink);
   }
   return sink.n;
 }

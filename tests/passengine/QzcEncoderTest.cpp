@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "passengine/QzcEncoder.h"
+#include "passengine/QzcRunLength.h"
 #include "support/EngineHost.h"
 #include "support/Hex.h"
 
@@ -415,6 +416,60 @@ TEST(RunLength, RoundTripEstimateAndCapacityOverAdversarialRows) {
     }
   }
   EXPECT_EQ(host.Live(), 0);
+}
+
+// The fast path against the reference walk: the same coded bytes, the same
+// count, and with a budget both past it or both equal. Rows mix noise with
+// short runs just below and at t, runs placed so that literals are cut at
+// 127 right before, on and after them, and long runs; widths cross the
+// 16- and 64-byte blocks of the scans.
+TEST(RunLength, FastPathGivesTheReferenceBytesAndCounts) {
+  EngineHost host;
+  std::mt19937 rng(29);
+  std::vector<std::vector<uint8_t>> rows = AdversarialRows();
+  for (const size_t w : {5u, 15u, 16u, 17u, 63u, 64u, 65u, 126u, 127u, 128u, 129u, 130u, 383u, 4099u}) {
+    for (int pattern = 0; pattern < 6; ++pattern) {
+      std::vector<uint8_t> r(w);
+      for (size_t i = 0; i < w; ++i) r[i] = static_cast<uint8_t>(rng());
+      if (pattern == 1) {
+        for (size_t i = 0; i < w; ++i) r[i] = static_cast<uint8_t>(rng() % 2);  // many short runs
+      } else if (pattern >= 2) {
+        // Runs of 2 .. 5 (or 130 for pattern 5) planted at spots near the
+        // literal cuts of a noise row.
+        const size_t len = pattern == 5 ? 130 : static_cast<size_t>(pattern);
+        for (size_t at = 125 + static_cast<size_t>(pattern) % 4; at < w; at += 127 + rng() % 5)
+          for (size_t k = 0; k < len && at + k < w; ++k) r[at + k] = 0x77;
+      }
+      rows.push_back(std::move(r));
+    }
+  }
+  for (const int t : {1, -1, 2, -2, 3, -3, 4, 5, -5, 127, -127, -128}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(testing::Message() << "t=" << t << " w=" << row.size() << " first=" << int(row[0]));
+      const auto w = static_cast<uint32_t>(row.size());
+      const uint64_t size = QzcRunLengthSize(row.data(), w, t, UINT64_MAX, QzcPath::Reference);
+      ASSERT_EQ(QzcRunLengthSize(row.data(), w, t, UINT64_MAX, QzcPath::Fast), size);
+      for (const uint64_t cap : {size / 3, size - 1, size}) {
+        const uint64_t a = QzcRunLengthSize(row.data(), w, t, cap, QzcPath::Reference);
+        const uint64_t b = QzcRunLengthSize(row.data(), w, t, cap, QzcPath::Fast);
+        EXPECT_EQ(a > cap, b > cap);
+        if (a <= cap) {
+          EXPECT_EQ(a, b);
+        }
+      }
+      std::vector<uint8_t> ref(QZC_RowCapacity(w, t)), fast(ref.size());
+      uint32_t refWritten = 0, fastWritten = 0;
+      ASSERT_EQ(QzcRunLengthEncode(t > 0, QzcPath::Reference, &host.Engine(), row.data(), ref.data(), w, t, ref.size(),
+                                   &refWritten),
+                0u);
+      ASSERT_EQ(QzcRunLengthEncode(t > 0, QzcPath::Fast, &host.Engine(), row.data(), fast.data(), w, t, fast.size(),
+                                   &fastWritten),
+                0u);
+      ASSERT_EQ(refWritten, size);
+      ASSERT_EQ(fastWritten, refWritten);
+      ASSERT_TRUE(std::equal(ref.begin(), ref.begin() + refWritten, fast.begin()));
+    }
+  }
 }
 
 TEST(RunLength, NullRowEqualsTheEncoderOnZeros) {

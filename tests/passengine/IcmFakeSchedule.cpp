@@ -59,7 +59,8 @@ uint32_t Info(MLE_CONTEXT* mle, int32_t head, int32_t color, MLE_NOZZLE_INFO** o
   return 0;
 }
 
-uint32_t Weave(MLE_CONTEXT* mle, int32_t, uint32_t, uint32_t* vpos) {
+uint32_t Weave(MLE_CONTEXT* mle, int32_t kind, uint32_t, uint32_t* vpos) {
+  g_schedule->weaveKinds.push_back(kind);
   *vpos = mle->vpos;
   return 0;
 }

@@ -35,6 +35,7 @@ struct FakeSchedule {
   uint32_t failNextAt = 0;  // 1-based MLE_Next call that fails; 0 none
   uint32_t nextCalls = 0;
   std::vector<uint32_t> infoCalls;  // pass index of every nozzle-info request
+  std::vector<int32_t> weaveKinds;  // kind of every weave change asked for
 };
 
 // Installs the schedule (null restores the scheduler's own operations).

@@ -84,6 +84,36 @@ TEST_F(FakeScheduleTest, HorizontalOffsetCycleMovesEachPass) {
   ExpectImage(s, expected, 1, 7, 1);
 }
 
+TEST_F(FakeScheduleTest, AutoBottomIsMarkedUsedAndKeepsTheWeave) {
+  // Auto-bottom range: rasters 20 .. 29, data only inside it. The ring's
+  // raster searches find nothing, so once the page is stored the block is
+  // marked used and the weave stays (no kind-3 change, blank skip
+  // untouched); the page prints as usual.
+  constexpr int kLines = 40;
+  EngineHost host;
+  Use(qztest::Interleave(8, 2, kLines, 1));
+  Engine e(host, PageSetup{.rle = 1, .margin = kLines, .unitFlags = 0x3}, kLines, 6);
+  ASSERT_EQ(e.StartJob(), 0);
+  ASSERT_EQ(e.StartPage(), 0);
+  ICM_CONTEXT* c = e.Icm();
+  ASSERT_NE(c->autoBottom, nullptr);
+  ASSERT_NE(c->blankSkip, nullptr);
+  c->autoBottom->present = 1;
+  c->autoBottom->top = 20;
+  c->autoBottom->bottom = 10;
+  c->blankSkip->active = 1;
+  std::vector<std::vector<uint8_t>> image(kLines, std::vector<uint8_t>(6));
+  for (const int line : {21, 25, 29}) image[static_cast<size_t>(line)][2] = 0x18;
+  ASSERT_EQ(e.DrawAll(image), 0);
+  ASSERT_EQ(e.EndPage(), 0);
+  EXPECT_EQ(c->autoBottom->used, 1);
+  EXPECT_TRUE(schedule_.weaveKinds.empty());
+  EXPECT_EQ(c->blankSkip->active, 1);
+  qztest::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, kLines));
+  ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+  ExpectImage(s, image, 1, 6, 1);
+}
+
 TEST_F(FakeScheduleTest, StackedHalftonePrintsEachInkUnderBothCodes) {
   // One ink, changed to colour codes 1 and 2: two engine colours that read
   // the same stored line, each sent under its own code.

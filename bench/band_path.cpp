@@ -7,11 +7,23 @@
 // per band. BandPathRealEngine runs the same bands through the real engine
 // (error diffusion, halftone types 5 and 6, the kit's resources) and reports
 // in one run the serial and hybrid lines per second and their ratio.
+//
+// Where the hybrid path's time goes: ThreadStartJoin is what starting and
+// joining one worker per ink costs (what every band paid while the workers
+// were started per band; they now live for the page), and BandPieces times
+// on one thread each piece of a 2-line band on the real engine: the serial
+// band (conversion and every ink), the hybrid path's colour conversion (the
+// calling thread's share, never spread) and one ink's halftoning (a
+// worker's share). The hybrid band takes at least conversion + one ink +
+// the hand-over (BandPath with the do-nothing engine), so the best ratio is
+// serial / (conversion + ink + hand-over), on idle cores.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "halftone/IntentX.h"
 #include "halftone/JFKErrorInfo.h"
@@ -155,10 +167,124 @@ void BandPathRealEngine(benchmark::State& state)
     state.SetLabel(std::to_string(inks) + " inks, real engine, 2-line bands");
 }
 
+// Starting and joining kInks workers that do nothing, as a page object
+// starts them.
+class WorkerStarter : public CIntentX {
+public:
+    using CIntentX::CIntentX;
+    bool StartAndJoin(int n)
+    {
+        CTHREAD_STRUCT_tag threads[kHtMaxExtraHandles] = {};
+        int started = 0;
+        for (; started < n; ++started) {
+            threads[started].entry = [](void*) {};
+            if (BeginWorker(&threads[started]) != 0) break;
+        }
+        if (started > 0) ht_wait_multi_thread(threads, started);
+        return started == n;
+    }
+};
+
+void ThreadStartJoin(benchmark::State& state)
+{
+    StampEngine engine;
+    BandParams p;
+    p.planes = kInks;
+    p.halftoneType = 6;
+    BandRig rig(p);
+    WorkerStarter page(&rig.init);
+    for (auto _ : state) {
+        if (!page.StartAndJoin(kInks)) {
+            state.SkipWithError("thread start failed");
+            return;
+        }
+    }
+    state.SetLabel(std::to_string(kInks) + " workers started and joined");
+}
+
+// The pieces of a 2-line band on the real engine, each on the calling thread.
+class BandPieces : public CIntentX {
+public:
+    using CIntentX::CIntentX;
+    void Prepare(TestBand& band)
+    {
+        SetHTPosition(0, static_cast<int>(m_ulWidth));
+        InitOutBuffer();
+        const uint32_t w = ScaledPixels(m_halftone.ulHScale, m_ulWidth);
+        const uint32_t s = m_pBuf->GetLineBytes();
+        const size_t t = static_cast<size_t>(std::max(m_nExtraHandles, 1));
+        const size_t colours = static_cast<size_t>(m_nOutColors);
+        m_ink.assign(2 * t * w, 0);
+        m_out.assign(2 * colours * s, 0);
+        m_inkRows.assign(2 * t, nullptr);
+        m_outRows.assign(2 * colours, nullptr);
+        for (size_t i = 0; i < 2; ++i) {
+            m_rows[i] = band.bytes.data() + i * band.width * static_cast<size_t>(band.bpp);
+            m_pFormat->Convert(m_rows[i], m_ulWidth, nullptr);
+            for (size_t c = 0; c < t; ++c) m_inkRows[i * t + c] = m_ink.data() + (i * t + c) * w;
+            // A worker's output rows: its own colour only, as on the hybrid path.
+            m_outRows[i * colours] = m_out.data() + i * colours * s;
+        }
+    }
+    int Serial() { return CallJFKHalftone(m_hJFK[0], 2, m_rows, nullptr); }
+    int Convert(int line) { return CallJFKConvertColor(m_hJFK[0], 2, m_rows, nullptr, m_inkRows.data(), line); }
+    int Ink(int c, int line) { return CallJFKHalftoneHT(m_hJFK[c + 1], 2, m_inkRows.data(), m_outRows.data(), line, 0); }
+
+private:
+    uint8_t* m_rows[2] = {};
+    std::vector<uint8_t> m_ink, m_out;
+    std::vector<uint8_t*> m_inkRows, m_outRows;
+};
+
+// Argument: 0 the serial band, 1 the hybrid conversion, 2 one ink.
+void BandPiece(benchmark::State& state)
+{
+    const int piece = static_cast<int>(state.range(0));
+    DiffusionEngine engine(kInks);
+    if (engine.Dll() == nullptr) {
+        state.SkipWithError("engine resources not loaded");
+        return;
+    }
+    BandParams p = engine.Params(kWidth, piece == 0 ? 5 : 6);
+    p.height = 0x7fffffff;
+    BandRig rig(p);
+    engine.Bind(rig);
+    std::unique_ptr<BandPieces> page;
+    try {
+        page = std::make_unique<BandPieces>(&rig.init);
+    } catch (...) {
+        state.SkipWithError("page object refused");
+        return;
+    }
+    if (page->StartPage() != 0) {
+        state.SkipWithError("page start failed");
+        return;
+    }
+    TestBand band(kWidth, 2);
+    band.Ink(0);
+    band.Ink(1);
+    page->Prepare(band);
+    int line = 0;
+    for (auto _ : state) {
+        const int rc = piece == 0 ? page->Serial() : piece == 1 ? page->Convert(line) : page->Ink(0, line);
+        if (rc != 0) {
+            state.SkipWithError("engine call failed");
+            return;
+        }
+        line += 2;
+    }
+    static const char* const kNames[] = {"serial band (convert + 8 inks)", "hybrid conversion (calling thread)",
+                                         "one ink (one worker)"};
+    state.SetLabel(kNames[piece]);
+}
+
 }  // namespace
 
+BENCHMARK(ThreadStartJoin)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BandPiece)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 // Arguments: halftone type, engine does nothing, band lines. Items are output
-// lines. The 64-line bands show the hybrid path with its thread start spread
+// lines. The 64-line bands show the hybrid path with its hand-over spread
 // over more lines.
 BENCHMARK(BandPath)
     ->Args({5, 0, 2})->Args({6, 0, 2})->Args({5, 1, 2})->Args({6, 1, 2})

@@ -68,18 +68,24 @@ CIntentX::CIntentX(tagHTINITSTRUCT* init) : CHalftone(init)
 
 CIntentX::~CIntentX()
 {
+    StopWorkers();
+    pthread_cond_destroy(&m_condMain);
+    pthread_cond_destroy(&m_cond);
+    pthread_mutex_destroy(&m_mutex);
     for (void* h : m_hJFK)
         if (h != nullptr) DeleteJFKHandle(h);
 }
 
 int CIntentX::ResetPage(tagHTINITSTRUCT* init)
 {
+    StopWorkers();
     m_prevBottom = 0;
     return CHalftone::ResetPage(init);
 }
 
 int CIntentX::StartPage()
 {
+    StopWorkers();  // a page that ended without EndPage
     m_prevBottom = 0;
     m_bBandSeen = false;
     m_bPageProduced = false;
@@ -89,6 +95,7 @@ int CIntentX::StartPage()
 
 int CIntentX::EndPage()
 {
+    StopWorkers();
     return CHalftone::EndPage(m_hJFK, m_nExtraHandles);
 }
 

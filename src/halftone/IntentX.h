@@ -2,7 +2,9 @@
 // page, skips blank rows, groups lines for the engine, converts rows and
 // halftones them through the band front end into the output module. For
 // halftone type 6 one worker thread per ink halftones its plane with its own
-// engine instance while the calling thread converts colour and sends lines.
+// engine instance while the calling thread converts colour and sends lines;
+// the workers are started at the page's first hybrid band and live until the
+// page ends (or a band fails, or the object goes).
 #ifndef QZ_HALFTONE_INTENTX_H
 #define QZ_HALFTONE_INTENTX_H
 
@@ -15,7 +17,8 @@
 
 class CIntentX;
 
-// What one hybrid worker is given at band start.
+// What one hybrid worker is given: who it is, and (written by the calling
+// thread under the page's mutex at each band start) the band's work.
 struct tagHTWORKERARG {
     int channel;
     CIntentX* page;
@@ -23,6 +26,7 @@ struct tagHTWORKERARG {
     uint32_t lineBase;  // page line of the band's first ring slot
     uint32_t skip;      // upper skip at band start
     uint32_t resetGen;  // switching-position generation at band start
+    uint64_t band;      // the band sequence number the worker saw last
 };
 
 class CIntentX : public CHalftone {
@@ -72,10 +76,17 @@ protected:
     virtual int BeginWorker(CTHREAD_STRUCT_tag* thread);
 
     // Hybrid path (IntentXHybrid.cpp).
+    int StartWorkers();
+    // Tells the workers to quit and joins them; they are idle (between bands)
+    // or stopping (the band's abort flag is set).
+    void StopWorkers();
+    void WorkerLoop(tagHTWORKERARG* a);
     int HybridWorker(const tagHTWORKERARG& a);
     int OutputToIRAC(uint32_t limit, bool final);
     bool HybridRoom(uint32_t n);
-    void WaitMain(uint64_t seen);
+    bool OutputReady(uint32_t limit) const;
+    uint32_t SlowestWorker() const;
+    void WaitMain();
     void WaitWorker();
     void SignalMain();
     void SignalWorkers();
@@ -103,21 +114,29 @@ protected:
     uint32_t m_ulDeferredAfter = 0;
     std::vector<uint8_t> m_rowSpare;  // the converter's spare bytes of one row
 
-    // Hybrid state: rings kept across bands; everything below m_mutex
-    // between band start and the join is guarded by it.
+    // Hybrid state: rings kept across bands; everything below m_mutex is
+    // guarded by it while workers live.
     std::vector<uint8_t> m_inkRing;     // 64 slots x T channels x W
     std::vector<uint8_t> m_outRing;     // 64 slots x colours x S
     uint32_t m_ringW = 0, m_ringS = 0;
     bool m_bPageProduced = false;       // an in-window line of the page was produced
-    pthread_mutex_t m_mutex{};
-    pthread_cond_t m_cond{};            // the workers wait here
-    pthread_cond_t m_condMain{};        // the calling thread waits here
+    bool m_bWorkersRunning = false;     // inside a hybrid band (the calling thread's own flag)
+    CTHREAD_STRUCT_tag m_threads[kHtMaxExtraHandles] = {};
+    tagHTWORKERARG m_args[kHtMaxExtraHandles] = {};
+    int m_nWorkers = 0;                 // workers alive (the calling thread's own count)
+    pthread_mutex_t m_mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t m_cond = PTHREAD_COND_INITIALIZER;      // the workers wait here
+    pthread_cond_t m_condMain = PTHREAD_COND_INITIALIZER;  // the calling thread waits here
     bool m_mainWaiting = false;
     int m_workersWaiting = 0;
-    bool m_bWorkersRunning = false;     // written by the calling thread only
+    int m_roomWaiters = 0;              // workers waiting for the output position
+    uint64_t m_genMain = 0;             // bumped on every change the calling thread waits for
+    uint64_t m_genWork = 0;             // bumped on every change the workers wait for
+    uint64_t m_band = 0;                // bumped at each band start
+    bool m_quit = false;
+    int m_workersDone = 0;              // workers through the current band
     uint32_t m_resetGen = 0;            // bumped when new switching positions wait for the workers
     uint32_t m_workerSkip = 0;          // the skip that goes with them
-    uint64_t m_gen = 0;                 // bumped on every change of the shared state
     uint32_t m_head = 0;                // slots written
     uint32_t m_progress[kHtMaxExtraHandles] = {};
     uint32_t m_outPos = 0;              // slots sent

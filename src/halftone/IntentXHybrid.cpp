@@ -3,7 +3,13 @@
 // engine instance, one worker per ink halftones its plane with its own
 // instance into a ring of 64 output lines, and the calling thread sends the
 // finished lines in order. Each side blocks on a condition variable of its
-// own until the other side reports progress.
+// own until the other side reports progress it waits for.
+//
+// The workers are started at the page's first hybrid band and wait between
+// bands; a band start hands them the band's work, and the band ends when
+// every worker is through it. They are joined at page end, at the next page
+// start or reset, when the object goes, and after a failed band (so an
+// abort leaves no thread behind).
 //
 // Ring slots count the band's output lines after its blank prefix (blank
 // lines in front of the page's first produced line while the SP option
@@ -41,9 +47,7 @@ bool IsDirectInk(uint32_t format)
 }  // namespace
 
 // Workers start with a 1 MiB stack (the thread shim's start with a stack
-// size): a band starts up to 12 of them, and stacks of the default size do
-// not fit the C library's cache of thread stacks, so every band would map and
-// unmap them again.
+// size): up to 12 of them live for the page, and they need little stack.
 int CIntentX::BeginWorker(CTHREAD_STRUCT_tag* thread)
 {
     if (thread == nullptr || thread->entry == nullptr) return kHtThreadError;
@@ -59,7 +63,7 @@ int CIntentX::BeginWorker(CTHREAD_STRUCT_tag* thread)
 int CIntentX::ResetChannelPositions()
 {
     if (!m_bWorkersRunning) return CHalftone::ResetChannelPositions();
-    // Only a worker touches its instance while it runs: the new positions
+    // Only a worker touches its instance while a band runs: the new positions
     // (complete before the mutex is taken) are picked up by each worker before
     // its next run.
     Lock lock(&m_mutex);
@@ -69,60 +73,127 @@ int CIntentX::ResetChannelPositions()
     return 0;
 }
 
-// Called with the mutex held. The calling thread waits for worker progress,
-// the workers for the ring head, the output position, the blank prefix and
-// the abort flag; each side wakes only the other, and only when it waits.
+// Called with the mutex held. The calling thread waits for the slowest
+// worker, the workers' band end and the abort flag; the workers wait for the
+// ring head, the blank prefix, new positions, the abort flag, a band start,
+// the quit flag and (when their output slots are still unsent) the output
+// position. Each side wakes only the other, and only when it waits.
 void CIntentX::SignalWorkers()
 {
-    ++m_gen;
+    ++m_genWork;
     if (m_workersWaiting > 0) pthread_cond_broadcast(&m_cond);
 }
 
 void CIntentX::SignalMain()
 {
-    ++m_gen;
+    ++m_genMain;
     if (m_mainWaiting) pthread_cond_signal(&m_condMain);
 }
 
-// Called with the mutex held: waits until the shared state has changed since
-// the caller saw generation seen.
-void CIntentX::WaitMain(uint64_t seen)
+// Called with the mutex held: waits until a worker has signalled.
+void CIntentX::WaitMain()
 {
+    const uint64_t seen = m_genMain;
     m_mainWaiting = true;
-    while (seen == m_gen) pthread_cond_wait(&m_condMain, &m_mutex);
+    while (seen == m_genMain) pthread_cond_wait(&m_condMain, &m_mutex);
     m_mainWaiting = false;
 }
 
 void CIntentX::WaitWorker()
 {
-    const uint64_t seen = m_gen;
+    const uint64_t seen = m_genWork;
     ++m_workersWaiting;
-    while (seen == m_gen) pthread_cond_wait(&m_cond, &m_mutex);
+    while (seen == m_genWork) pthread_cond_wait(&m_cond, &m_mutex);
     --m_workersWaiting;
+}
+
+// Called with the mutex held.
+uint32_t CIntentX::SlowestWorker() const
+{
+    uint32_t low = UINT32_MAX;
+    for (int c = 0; c < m_nExtraHandles; ++c) low = std::min(low, m_progress[c]);
+    return low;
 }
 
 // Called with the mutex held: n more slots fit behind the slowest worker and
 // the output position.
 bool CIntentX::HybridRoom(uint32_t n)
 {
-    uint32_t low = m_outPos;
-    for (int c = 0; c < m_nExtraHandles; ++c) low = std::min(low, m_progress[c]);
-    return m_head + n <= low + kRing;
+    return m_head + n <= std::min(m_outPos, SlowestWorker()) + kRing;
+}
+
+int CIntentX::StartWorkers()
+{
+    const int t = m_nExtraHandles;
+    uint64_t band;
+    {
+        Lock lock(&m_mutex);
+        m_quit = false;
+        band = m_band;
+    }
+    for (int c = 0; c < t; ++c) {
+        m_args[c] = {c, this, 0, 0, 0, 0, band};
+        m_threads[c] = {};
+        m_threads[c].entry = &ThreadFuncDoJFKHTbyEachColorChannel;
+        m_threads[c].argument = &m_args[c];
+        if (const int rc = BeginWorker(&m_threads[c]); rc != 0) {
+            StopWorkers();
+            return rc;
+        }
+        ++m_nWorkers;
+    }
+    return 0;
+}
+
+void CIntentX::StopWorkers()
+{
+    if (m_nWorkers == 0) return;
+    {
+        Lock lock(&m_mutex);
+        m_quit = true;
+        m_abort = true;
+        SignalWorkers();
+    }
+    ht_wait_multi_thread(m_threads, m_nWorkers);
+    ht_close_handle(m_threads, m_nWorkers);
+    m_nWorkers = 0;
 }
 
 void CIntentX::ThreadFuncDoJFKHTbyEachColorChannel(void* arg)
 {
-    const auto* a = static_cast<tagHTWORKERARG*>(arg);
-    const int rc = a->page->HybridWorker(*a);
-    if (rc != 0) {
-        Lock lock(&a->page->m_mutex);
-        if (a->page->m_workerError == 0) a->page->m_workerError = rc;
-        a->page->m_abort = true;
-        a->page->SignalMain();
-        a->page->SignalWorkers();
+    auto* a = static_cast<tagHTWORKERARG*>(arg);
+    a->page->WorkerLoop(a);
+}
+
+// A worker's life: wait for a band start (or the quit flag), take the band's
+// work from the argument block, halftone it.
+void CIntentX::WorkerLoop(tagHTWORKERARG* a)
+{
+    uint64_t band = a->band;  // written before the thread was started
+    for (;;) {
+        tagHTWORKERARG work;
+        {
+            Lock lock(&m_mutex);
+            while (!m_quit && m_band == band) WaitWorker();
+            if (m_quit) return;
+            band = m_band;
+            work = *a;
+        }
+        const int rc = HybridWorker(work);
+        if (rc != 0) {
+            // The band ends here for every worker; the first failure is kept.
+            Lock lock(&m_mutex);
+            if (m_workerError == 0) m_workerError = rc;
+            m_abort = true;
+            ++m_workersDone;
+            SignalMain();
+            SignalWorkers();
+        }
     }
 }
 
+// One band of one ink; 0 once the worker is through the band (counted in
+// m_workersDone), or the engine's failure (not counted yet).
 int CIntentX::HybridWorker(const tagHTWORKERARG& a)
 {
     const int c = a.channel;
@@ -142,6 +213,13 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
         bool ink = false, reset = false;
         {
             Lock lock(&m_mutex);
+            bool wake = false;
+            if (m_progress[c] != p) {
+                // The calling thread waits only on the slowest worker.
+                const uint32_t before = SlowestWorker();
+                m_progress[c] = p;
+                wake = SlowestWorker() != before;
+            }
             for (;;) {
                 if (m_resetGen != resets) {
                     // The skip has ended: new positions and the final skip.
@@ -149,20 +227,26 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
                     skip = m_workerSkip;
                     reset = true;
                 }
-                if (m_progress[c] != p) {
-                    m_progress[c] = p;
-                    SignalMain();
-                }
                 prefix = m_prefix;
-                if (m_abort || p + prefix >= a.lines) return 0;
+                if (m_abort || p + prefix >= a.lines) {
+                    ++m_workersDone;
+                    SignalMain();
+                    return 0;
+                }
                 if (m_head > p) {
                     unit = m_unit[p % kRing];
                     ink = m_flag[p % kRing] != 0;
                     // A unit is written whole; the output ring must have room for it.
                     if (!ink || p + unit <= m_outPos + kRing) break;
                 }
+                if (wake) SignalMain();
+                wake = false;
+                const bool room = m_head > p;
+                m_roomWaiters += room;
                 WaitWorker();
+                m_roomWaiters -= room;
             }
+            if (wake) SignalMain();
         }
         if (reset) {
             const int code =
@@ -193,6 +277,14 @@ int CIntentX::HybridWorker(const tagHTWORKERARG& a)
     }
 }
 
+// Called with the mutex held: the unit at the output position can be sent.
+bool CIntentX::OutputReady(uint32_t limit) const
+{
+    const uint32_t next = m_outPos;
+    if (next >= m_head || next + m_prefix >= limit) return false;
+    return m_flag[next % kRing] == 0 || SlowestWorker() >= next + m_unit[next % kRing];
+}
+
 // Sends the complete units from the output position on. final: the calling
 // thread has produced every line and waits only for the workers.
 int CIntentX::OutputToIRAC(uint32_t limit, bool)
@@ -202,14 +294,10 @@ int CIntentX::OutputToIRAC(uint32_t limit, bool)
         bool ink;
         {
             Lock lock(&m_mutex);
+            if (!OutputReady(limit)) return 0;
             next = m_outPos;
-            if (next >= m_head || next + m_prefix >= limit) return 0;
             unit = m_unit[next % kRing];
             ink = m_flag[next % kRing] != 0;
-            if (ink) {
-                for (int c = 0; c < m_nExtraHandles; ++c)
-                    if (m_progress[c] < next + unit) return 0;
-            }
         }
         int rc = 0;
         if (ink) {
@@ -226,7 +314,7 @@ int CIntentX::OutputToIRAC(uint32_t limit, bool)
         }
         Lock lock(&m_mutex);
         m_outPos = next + unit;
-        SignalWorkers();
+        if (m_roomWaiters > 0) SignalWorkers();
         if (rc != 0) return rc;
     }
 }
@@ -243,7 +331,8 @@ int CIntentX::ExecBandOutHybridParallel()
     if (total == 0) return 0;
     const bool direct = IsDirectInk(m_ulInputFormat);
 
-    // Rings (kept for the next band when large enough).
+    // Rings (kept for the next band when large enough); the workers, if
+    // alive, wait for a band start and touch none of this.
     const uint32_t w = ScaledPixels(m_halftone.ulHScale, m_ulWidth);
     const uint32_t s = m_pBuf->GetLineBytes();
     try {
@@ -258,24 +347,8 @@ int CIntentX::ExecBandOutHybridParallel()
     m_ringW = w;
     m_ringS = s;
 
-    m_head = m_outPos = m_prefix = 0;
-    std::fill(std::begin(m_progress), std::end(m_progress), 0u);
-    std::fill(std::begin(m_flag), std::end(m_flag), uint8_t{0});
-    std::fill(std::begin(m_unit), std::end(m_unit), uint8_t{0});
-    m_abort = false;
-    m_workerError = 0;
-    if (ht_cs_init(&m_mutex) != 1) return -4;
-    if (pthread_cond_init(&m_cond, nullptr) != 0) {
-        ht_cs_delete(&m_mutex);
-        return -4;
-    }
-    if (pthread_cond_init(&m_condMain, nullptr) != 0) {
-        pthread_cond_destroy(&m_cond);
-        ht_cs_delete(&m_mutex);
-        return -4;
-    }
-    m_mainWaiting = false;
-    m_workersWaiting = 0;
+    int rc = m_nWorkers == 0 ? StartWorkers() : 0;
+    if (rc != 0) return rc;
 
     const uint32_t resetGen = m_resetGen;
     // The band's first page line and skip: the workers count their lines from
@@ -283,38 +356,45 @@ int CIntentX::ExecBandOutHybridParallel()
     // on while the band is produced).
     const uint32_t lineBase = m_ulCurLine;
     const uint32_t skipBase = m_ulSkip;
-    m_bWorkersRunning = true;
-    CTHREAD_STRUCT_tag threads[kHtMaxExtraHandles] = {};
-    tagHTWORKERARG args[kHtMaxExtraHandles] = {};
-    int started = 0;
-    int rc = 0;
-    for (int c = 0; c < t; ++c) {
-        args[c] = {c, this, total, lineBase, skipBase, m_resetGen};
-        threads[c].entry = &ThreadFuncDoJFKHTbyEachColorChannel;
-        threads[c].argument = &args[c];
-        if ((rc = BeginWorker(&threads[c])) != 0) break;
-        ++started;
+    {
+        // The band start. No wake-up here: every band changes the head, the
+        // blank prefix or the abort flag, each of which wakes the workers.
+        Lock lock(&m_mutex);
+        m_head = m_outPos = m_prefix = 0;
+        std::fill(std::begin(m_progress), std::end(m_progress), 0u);
+        std::fill(std::begin(m_flag), std::end(m_flag), uint8_t{0});
+        std::fill(std::begin(m_unit), std::end(m_unit), uint8_t{0});
+        m_abort = false;
+        m_workerError = 0;
+        m_workersDone = 0;
+        for (int c = 0; c < t; ++c) {
+            m_args[c].lines = total;
+            m_args[c].lineBase = lineBase;
+            m_args[c].skip = skipBase;
+            m_args[c].resetGen = resetGen;
+        }
+        ++m_band;
     }
+    m_bWorkersRunning = true;
 
     // Producing: one output line at a time in source order.
     uint8_t* rows[2] = {};
     uint8_t* intent[2] = {};
-    std::vector<uint8_t*> ink(size_t{g} * static_cast<size_t>(t));
+    uint8_t* ink[kGroup * kHtMaxExtraHandles] = {};
     uint32_t pending = 0;
     // Writes n slots (ink group or blank lines) once they fit in the rings.
     auto write = [&](uint32_t n, bool isInk) -> int {
         for (;;) {
-            uint64_t seen;
             {
                 Lock lock(&m_mutex);
                 if (m_abort) return kAbortCode;
                 if (HybridRoom(n)) break;
-                seen = m_gen;
             }
             if (int e = OutputToIRAC(total, false); e != 0) return e;
             Lock lock(&m_mutex);
             if (m_abort) return kAbortCode;
-            if (!HybridRoom(n)) WaitMain(seen);
+            // Checked and waited for under one lock, so no progress is missed.
+            if (!HybridRoom(n) && !OutputReady(total)) WaitMain();
         }
         const uint32_t head = m_head;  // only this thread writes it
         // The skip the workers use for this slot (this thread sets a new one).
@@ -325,7 +405,7 @@ int CIntentX::ExecBandOutHybridParallel()
                 for (int c = 0; c < t; ++c) ink[size_t{i} * t + c] = slot + size_t(c) * w;
             }
             const int e = CallJFKConvertColor(m_hJFK[0], static_cast<int>(n), rows,
-                                              m_bIntent ? intent : nullptr, ink.data(),
+                                              m_bIntent ? intent : nullptr, ink,
                                               static_cast<int>(lineBase + head - skip));
             if (e != 0) return e;
         }
@@ -372,12 +452,7 @@ int CIntentX::ExecBandOutHybridParallel()
     }
     if (rc == 0 && pending > 0) rc = flush();
     // Drain: send what the workers finish.
-    while (rc == 0 && started == t) {
-        uint64_t seen;
-        {
-            Lock lock(&m_mutex);
-            seen = m_gen;
-        }
+    while (rc == 0) {
         if ((rc = OutputToIRAC(total, true)) != 0) break;
         Lock lock(&m_mutex);
         if (m_abort) {
@@ -385,19 +460,21 @@ int CIntentX::ExecBandOutHybridParallel()
             break;
         }
         if (m_prefix + m_outPos >= total) break;
-        WaitMain(seen);
+        if (!OutputReady(total)) WaitMain();
     }
     {
+        // The band ends when every worker is through it.
         Lock lock(&m_mutex);
-        if (rc != 0) m_abort = true;
-        SignalWorkers();
-    }
-    if (started > 0) {
-        const int j = ht_wait_multi_thread(threads, started);
-        const int c = ht_close_handle(threads, started);
-        if (rc == 0) rc = j != 0 ? j : c;
+        if (rc != 0) {
+            m_abort = true;
+            SignalWorkers();
+        }
+        while (m_workersDone < m_nWorkers) WaitMain();
     }
     m_bWorkersRunning = false;
+    // A failed band takes the workers down with it; the next band starts
+    // them again.
+    if (rc != 0 || m_workerError != 0) StopWorkers();
     // New positions that a worker did not live to pick up (setting them
     // again is harmless).
     if (m_resetGen != resetGen) {
@@ -405,8 +482,5 @@ int CIntentX::ExecBandOutHybridParallel()
         if (rc == 0) rc = r;
     }
     if (m_workerError != 0 && (rc == 0 || rc == kAbortCode)) rc = m_workerError;
-    pthread_cond_destroy(&m_condMain);
-    pthread_cond_destroy(&m_cond);
-    ht_cs_delete(&m_mutex);
     return rc;
 }

@@ -14,14 +14,16 @@ DiffusionEngine::DiffusionEngine(int inks) : m_inks(inks)
 {
     IndexText index;
     IndexMode mode = index.modes[0];
-    mode["DocType"] = "PHOTO";
-    mode["H-RES"] = "360";
-    mode["OUT_BIT"] = "2";  // the band buffer holds 2-bit rows
+    // Values as strings (assigning a literal into a map entry trips a
+    // false overlap warning of the optimiser at -O3).
+    mode["DocType"] = std::string("PHOTO");
+    mode["H-RES"] = std::string("360");
+    mode["OUT_BIT"] = std::string("2");  // the band buffer holds 2-bit rows
     index.modes.clear();
     for (const char* halftone : {"HED5", "HED6"})
         for (const char* v : {"360", "720"}) {
-            mode["Halftone"] = halftone;
-            mode["V-RES"] = v;
+            mode["Halftone"] = std::string(halftone);
+            mode["V-RES"] = std::string(v);
             index.modes.push_back(mode);
         }
     EngineResourceSet set = MinimalEngineResources();

@@ -247,3 +247,145 @@ TEST(IntentXHybrid, SkipEndingInsideABandResetsEveryInstance)
     for (int i = 0; i < 5; ++i) EXPECT_GE(reset[static_cast<size_t>(i)], 1) << i;
     for (StampInstance* s : engine.Instances()) EXPECT_EQ(s->positions, 3) << s->id;
 }
+
+namespace {
+
+// A page object that counts its worker starts.
+class CountingStarts : public CIntentX {
+public:
+    using CIntentX::CIntentX;
+    int BeginWorker(CTHREAD_STRUCT_tag* thread) override
+    {
+        ++starts;
+        return CIntentX::BeginWorker(thread);
+    }
+    int starts = 0;
+};
+
+// Page `index` of a job: four 10-line bands (V = 2, T = 4) with 2-line gaps,
+// rows y % 5 == 2 blank, each band's rows stamped with the page number.
+// Returns the first failing band's code; the page is ended either way.
+int RunPageOfBands(CIntentX& page, int index)
+{
+    EXPECT_EQ(page.StartPage(), 0);
+    int rc = 0;
+    for (int i = 0; rc == 0 && i < 4; ++i) {
+        TestBand b(24, 10);
+        for (int y = 0; y < 10; ++y)
+            if (y % 5 != 2) b.Ink((y + 3 * index) % 10);
+        tagBANDBMP bmp = b.Bmp();
+        const tagRECT band = {0, 12 * i, 24, 12 * i + 10};
+        const tagRECT clip = {0, 0, 24, 10};
+        rc = page.BandOut(&clip, &bmp, nullptr, &band, nullptr);
+    }
+    const int end = page.EndPage();
+    if (rc == 0) {
+        EXPECT_EQ(end, 0);
+    }
+    return rc;
+}
+
+BandParams PagesParams(uint32_t type)
+{
+    BandParams p;
+    p.height = 50;
+    p.vRepeat = 2;
+    p.width = 24;
+    p.halftoneType = type;
+    return p;
+}
+
+// The output calls of each of `pages` pages on the serial path.
+std::vector<std::vector<SinkCall>> SerialPages(int pages)
+{
+    StampEngine engine;
+    BandRig rig(PagesParams(5));
+    CIntentX page(&rig.init);
+    std::vector<std::vector<SinkCall>> out;
+    for (int i = 0; i < pages; ++i) {
+        EXPECT_EQ(RunPageOfBands(page, i), 0);
+        out.push_back(rig.out->calls);
+        rig.out->calls.clear();
+    }
+    return out;
+}
+
+}  // namespace
+
+// The workers start at a page's first band and are joined at its end: one
+// start per ink and page, and every page sends what the serial path sends.
+TEST(IntentXHybrid, WorkersLiveForThePage)
+{
+    const auto serial = SerialPages(3);
+    StampEngine engine;
+    engine.script.jitter = true;
+    BandRig rig(PagesParams(6));
+    CountingStarts page(&rig.init);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(RunPageOfBands(page, i), 0);
+        EXPECT_EQ(page.starts, 4 * (i + 1)) << "page " << i;
+        ASSERT_FALSE(serial[static_cast<size_t>(i)].empty());
+        EXPECT_TRUE(rig.out->calls == serial[static_cast<size_t>(i)]) << "page " << i;
+        rig.out->calls.clear();
+    }
+}
+
+// A page that ends with a failing band: the workers are joined with the
+// failure, the page still ends, and the next page starts them again and
+// sends what the serial path sends.
+TEST(IntentXHybrid, PageEndingEarlyWithAnError)
+{
+    const auto serial = SerialPages(2);
+    struct Case {
+        const char* what;
+        int failChannel, failRasterAfter, code;
+    } const cases[] = {
+        {"worker fails", 1, -1, -3001},
+        {"output module refuses a raster", -1, 12, -2100},
+    };
+    for (const Case& c : cases) {
+        StampEngine engine;
+        engine.script.jitter = true;
+        engine.script.failHalftoneChannel = c.failChannel;
+        engine.script.failHalftoneAfter = 10;  // in the second band
+        BandRig rig(PagesParams(6));
+        rig.out->failRasterAfter = c.failRasterAfter;
+        CountingStarts page(&rig.init);
+        EXPECT_EQ(RunPageOfBands(page, 0), c.code) << c.what;
+        EXPECT_EQ(page.starts, 4) << c.what;
+        engine.script.failHalftoneChannel = -1;
+        rig.out->failRasterAfter = -1;
+        rig.out->calls.clear();
+        EXPECT_EQ(RunPageOfBands(page, 1), 0) << c.what;
+        EXPECT_EQ(page.starts, 8) << c.what;
+        EXPECT_TRUE(rig.out->calls == serial[1]) << c.what;
+    }
+}
+
+// The object goes in the middle of a page: its workers are joined before
+// the engine instances are deleted.
+TEST(IntentXHybrid, DestructionMidPage)
+{
+    StampEngine engine;
+    engine.script.jitter = true;
+    BandRig rig(PagesParams(6));
+    {
+        CountingStarts page(&rig.init);
+        ASSERT_EQ(page.StartPage(), 0);
+        for (int i = 0; i < 2; ++i) {
+            TestBand b(24, 10);
+            for (int y = 0; y < 10; ++y) b.Ink(y);
+            tagBANDBMP bmp = b.Bmp();
+            const tagRECT band = {0, 12 * i, 24, 12 * i + 10};
+            const tagRECT clip = {0, 0, 24, 10};
+            ASSERT_EQ(page.BandOut(&clip, &bmp, nullptr, &band, nullptr), 0);
+        }
+        EXPECT_EQ(page.starts, 4);
+        EXPECT_EQ(engine.Instances().size(), 5u);
+    }
+    EXPECT_EQ(engine.Deleted(), 5);
+    // Both bands went out: 2 x 10 source lines x V 2 in 2-line rasters.
+    size_t rasters = 0;
+    for (const SinkCall& c : rig.out->calls) rasters += c.kind == 'R' ? c.count : 0;
+    EXPECT_EQ(rasters, 40u);
+}

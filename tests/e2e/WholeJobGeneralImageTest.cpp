@@ -1,0 +1,316 @@
+// A whole job of a general image (gradients in every channel, a blank left
+// margin and blank lines at the top) on the raster route through the host
+// interface, two pages of different length. The pass engine's wrapper is
+// the library's own with a recorder in front: it keeps every halftoned row
+// the page object hands on, so the dots decoded from the stream can be held
+// against the planes the halftone engine made of the same page, dot for dot.
+// The stream is also checked for the order of its parts: job header,
+// document start with its remote block, pages, end of document, trailer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "halftone/Halftone.h"
+#include "job/JobMakers.h"
+#include "passengine/IRACEngine.h"
+#include "passengine/MWOutput.h"
+#include "qzcg.h"
+#include "support/JobRaster.h"
+#include "support/JobStream.h"
+#include "support/ModelResources.h"
+#include "support/RasterStream.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using qztest::JobItem;
+using qztest::JobItemKind;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kBits = 2;  // the model prints 2-bit dots
+
+// The halftoned rows of one page as the page object sent them: per page
+// line, one row per output colour.
+struct CapturedPage {
+    std::vector<uint8_t> codes;  // output ink code of each row of a line
+    uint32_t width = 0;          // bytes per row
+    std::map<uint32_t, std::vector<Bytes>> lines;
+    int resent = 0;              // lines sent more than once
+};
+std::vector<CapturedPage> g_pages;
+
+class RecordingEngine : public CIRACEngine {
+public:
+    using CIRACEngine::CIRACEngine;
+    int StartPage(CHalftone* page) override
+    {
+        const int rc = CIRACEngine::StartPage(page);
+        if (rc == 0) {
+            CapturedPage p;
+            const int colours = std::max(page->GetRowsPerLine(), 1);
+            p.codes.assign(InkCodes(), InkCodes() + colours);
+            g_pages.push_back(std::move(p));
+        }
+        return rc;
+    }
+    int RasterOut(uint32_t count, uint32_t first, uint8_t** rows, uint32_t width) override
+    {
+        if (!g_pages.empty() && rows != nullptr) {
+            CapturedPage& p = g_pages.back();
+            const size_t colours = p.codes.size();
+            p.width = width;
+            for (uint32_t k = 0; k < count; ++k) {
+                std::vector<Bytes>& line = p.lines[first + k];
+                p.resent += !line.empty();
+                line.clear();
+                for (size_t c = 0; c < colours; ++c) line.emplace_back(rows[k * colours + c], rows[k * colours + c] + width);
+            }
+        }
+        return CIRACEngine::RasterOut(count, first, rows, width);
+    }
+};
+
+CMWOutput* RecordingOutputModule(tagIRACINITSTRUCT* init)
+{
+    std::unique_ptr<CIRAC> irac(new RecordingEngine(init));
+    CMWOutput* out = new CMWOutput(irac.get());
+    irac.release();
+    return out;
+}
+
+Bytes g_stream;
+int Capture(const void* buffer, int length)
+{
+    if (length > 0) g_stream.insert(g_stream.end(), static_cast<const uint8_t*>(buffer),
+                                    static_cast<const uint8_t*>(buffer) + length);
+    return length;
+}
+void* Alloc(size_t n) { return std::malloc(n); }
+void Free(void* p) { std::free(p); }
+void FixedTime(qzcgLocalTime* t) { *t = {2026, 1, 2, 3, 4, 5}; }
+
+// Red rises across, green down, blue in diagonal stripes; a white margin of
+// 16 pixels on the left and 6 white lines on top.
+Bytes GradientRows(int width, int height)
+{
+    Bytes rgb(static_cast<size_t>(width) * height * 3, 255);
+    for (int y = 6; y < height; ++y)
+        for (int x = 16; x < width; ++x) {
+            uint8_t* px = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            px[0] = static_cast<uint8_t>(x * 255 / (width - 1));
+            px[1] = static_cast<uint8_t>(y * 255 / (height - 1));
+            px[2] = static_cast<uint8_t>((x + 2 * y) * 7);
+        }
+    return rgb;
+}
+
+// Prints the pages (the first `lines[k]` rows of the image each) through
+// the host interface with the recording wrapper in place.
+void PrintPages(const std::string& model, const Bytes& rgb, int width, const std::vector<int>& lines)
+{
+    g_stream.clear();
+    g_pages.clear();
+    tagJOBMAKERS makers = DefaultJobMakers();
+    makers.OutputModule = &RecordingOutputModule;
+    const tagJOBMAKERS previous = SetJobMakersForTest(makers);
+    static int marker = 0;
+    const qzcgCallbacks callbacks{nullptr, Alloc, Free, FixedTime, &marker, &marker, &marker, &marker};
+    EXPECT_EQ(qzcgInitialize("e2e", &callbacks), QZCG_OK);
+    EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()), QZCG_OK);
+    EXPECT_EQ(qzcgSetPrintOption("MediaType", "PP_Std_Speed"), QZCG_OK);
+    EXPECT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
+    if (qzcgStartJob(Capture, "gradients") == QZCG_OK) {
+        for (int n : lines) {
+            ASSERT_EQ(qzcgStartPage(), QZCG_OK);
+            int rc = QZCG_OK;
+            for (int y = 0; y < n && rc == QZCG_OK; ++y)
+                rc = qzcgRasterOut(&rgb[static_cast<size_t>(y) * width * 3], width * 3, width);
+            EXPECT_EQ(rc, QZCG_OK);
+            EXPECT_EQ(qzcgEndPage(0), QZCG_OK);
+        }
+        EXPECT_EQ(qzcgEndJob(), QZCG_OK);
+    } else {
+        ADD_FAILURE() << "the job did not start";
+    }
+    qzcgRelease();
+    SetJobMakersForTest(previous);
+}
+
+// Names and payloads of items [from, from + expected.size()).
+void ExpectItems(const std::vector<JobItem>& items, size_t from,
+                 const std::vector<std::pair<std::string, Bytes>>& expected, const char* what)
+{
+    ASSERT_LE(from + expected.size(), items.size()) << what;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(items[from + k].name, expected[k].first) << what << " item " << k;
+        EXPECT_EQ(items[from + k].params, expected[k].second) << what << " item " << k << " " << expected[k].first;
+    }
+}
+
+// The remote block that starts at item `at` (ESC ( R, its commands, ESC 00):
+// the index after it, and the names of its commands.
+size_t RemoteBlock(const std::vector<JobItem>& items, size_t at, std::vector<std::string>* names)
+{
+    if (at >= items.size() || items[at].name != "ESC ( R") return at;
+    size_t k = at + 1;
+    for (; k < items.size() && items[k].kind == JobItemKind::kRemote; ++k) names->push_back(items[k].name);
+    return k < items.size() && items[k].name == "ESC 00" ? k + 1 : at;
+}
+
+bool IsRaster(const JobItem& it) { return it.mode == 0 && it.kind == JobItemKind::kRaster; }
+
+void ExpectJobOrder(const std::vector<JobItem>& items, size_t pages)
+{
+    const Bytes remote1 = {0, 'R', 'E', 'M', 'O', 'T', 'E', '1'};
+    // The job header, written by the host interface before the job starts.
+    Bytes jh(6, 0);
+    jh.insert(jh.end(), {'g', 'r', 'a', 'd', 'i', 'e', 'n', 't', 's'});
+    ExpectItems(items, 0,
+                {{"language header", {}}, {"ESC @", {}}, {"ESC @", {}}, {"ESC ( R", remote1},
+                 {"TI", {0x00, 0x07, 0xEA, 1, 2, 3, 4, 5}}, {"JS", {0, 0, 0, 0}}, {"JH", jh},
+                 {"HD", {0x00, 0x03, 0x04}}, {"ESC 00", {}}},
+                "job header");
+    // The trailer, written after the job ends.
+    ASSERT_GE(items.size(), 14u);
+    ExpectItems(items, items.size() - 5,
+                {{"ESC @", {}}, {"ESC ( R", remote1}, {"LD", {}}, {"JE", {0}}, {"ESC 00", {}}}, "trailer");
+
+    // The document start: the printer's reset and its remote block, then
+    // the graphics mode, all before the first page's data.
+    size_t at = 9;
+    if (items[at].name == "11") ++at;
+    if (items[at].name == "language header") ++at;
+    ExpectItems(items, at, {{"ESC @", {}}, {"ESC @", {}}}, "document start");
+    std::vector<std::string> docRemote;
+    const size_t afterRemote = RemoteBlock(items, at + 2, &docRemote);
+    EXPECT_GT(afterRemote, at + 2) << "no remote block at the document start";
+    EXPECT_FALSE(docRemote.empty());
+
+    // Pages: each has commands of its own before its data and ends with a
+    // form feed; no data outside the pages.
+    const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
+    ASSERT_EQ(spans.size(), pages);
+    size_t graphics = items.size();
+    for (size_t k = afterRemote; k < spans[0].end; ++k)
+        if (items[k].name == "ESC ( G") graphics = std::min(graphics, k);
+    for (size_t p = 0; p < pages; ++p) {
+        const size_t from = p == 0 ? afterRemote : spans[p].first;
+        size_t firstRaster = spans[p].end, pageCommand = spans[p].end;
+        for (size_t k = from; k < spans[p].end; ++k) {
+            if (IsRaster(items[k])) firstRaster = std::min(firstRaster, k);
+            if (items[k].kind == JobItemKind::kEsc && items[k].name.rfind("ESC ( ", 0) == 0 &&
+                items[k].name != "ESC ( v" && items[k].name != "ESC ( $")
+                pageCommand = std::min(pageCommand, k);
+        }
+        EXPECT_LT(firstRaster, spans[p].end) << "page " << p + 1 << " has no raster data";
+        EXPECT_LT(pageCommand, firstRaster) << "page " << p + 1 << " has no commands before its data";
+        if (p == 0) {
+            EXPECT_LT(graphics, firstRaster) << "no graphics mode before the first page";
+        }
+    }
+    for (size_t k = 0; k < afterRemote; ++k) EXPECT_FALSE(IsRaster(items[k])) << "raster data before the document";
+
+    // The end of the document: reset, a remote block with the end of the
+    // job's data, and nothing else before the trailer.
+    size_t end = spans.back().end;
+    EXPECT_EQ(items[end].name, "ESC @") << "end of document";
+    std::vector<std::string> endRemote;
+    const size_t afterEnd = RemoteBlock(items, end + 1, &endRemote);
+    EXPECT_EQ(afterEnd, items.size() - 5) << "end of document";
+    EXPECT_NE(std::find(endRemote.begin(), endRemote.end(), "LD"), endRemote.end());
+}
+
+struct Dot {
+    int64_t line = -1, x = -1;
+    bool operator<(const Dot& o) const { return line != o.line ? line < o.line : x < o.x; }
+};
+
+uint8_t CapturedDot(const Bytes& row, uint32_t x)
+{
+    const uint32_t perByte = 8 / kBits;
+    return static_cast<uint8_t>((row[x / perByte] >> (8 - kBits * (x % perByte + 1))) & ((1u << kBits) - 1));
+}
+
+// Holds one page's decoded dots against its captured planes: the two are
+// lined up at their topmost, leftmost dot of any ink; then every ink must
+// match dot for dot, each dot printed once, and no dot lie elsewhere.
+void ExpectPageMatches(const CapturedPage& page, const qztest::RasterStream& s, const qztest::RasterExtent& e)
+{
+    const int lines = e.endLine - e.firstLine, dots = e.endDot - e.firstDot;
+    Dot captured, decoded;
+    for (const auto& [line, rows] : page.lines)
+        for (const Bytes& row : rows)
+            for (uint32_t x = 0; x < page.width * (8 / kBits); ++x)
+                if (CapturedDot(row, x) != 0 && (captured.line < 0 || Dot{line, x} < captured)) captured = {line, x};
+    for (uint8_t code : s.Codes())
+        for (int y = 0; y < lines; ++y)
+            for (int x = 0; x < dots; ++x)
+                if (s.Dot(code, y, x) != 0 && (decoded.line < 0 || Dot{y, x} < decoded)) decoded = {y, x};
+    ASSERT_GE(captured.line, 0) << "the halftone engine made no dot";
+    ASSERT_GE(decoded.line, 0) << "the stream holds no dot";
+    const int64_t dy = decoded.line - captured.line, dx = decoded.x - captured.x;
+
+    for (size_t c = 0; c < page.codes.size(); ++c) {
+        const uint8_t code = page.codes[c];
+        long want = 0, got = 0, wrong = 0;
+        for (const auto& [line, rows] : page.lines)
+            for (uint32_t x = 0; x < page.width * (8 / kBits); ++x) {
+                const uint8_t v = CapturedDot(rows[c], x);
+                const uint8_t d = s.Dot(code, static_cast<int32_t>(line + dy), static_cast<int32_t>(x + dx));
+                const uint16_t hits = s.Hits(code, static_cast<int32_t>(line + dy), static_cast<int32_t>(x + dx));
+                want += v != 0;
+                wrong += d != v || hits != (v != 0 ? 1 : 0);
+            }
+        for (int y = 0; y < lines; ++y)
+            for (int x = 0; x < dots; ++x) got += s.Dot(code, y, x) != 0;
+        EXPECT_GT(want, 0) << "ink " << int(code) << " has no dot";
+        EXPECT_EQ(wrong, 0) << "ink " << int(code) << ": " << want << " dots halftoned";
+        EXPECT_EQ(got, want) << "ink " << int(code) << ": dots outside the halftoned rows";
+    }
+}
+
+TEST(WholeJobGeneralImage, DecodedDotsEqualTheHalftonedPlanes)
+{
+    qztest::ResourceFileBuilder file;
+    qztest::AddModelResources(file, {.passResource = true, .exactLut = false});
+    const std::string model = qztest::TempPath("general.rsc");
+    file.WriteTo(model);
+    constexpr int kWidth = 200, kHeight = 90;
+    const Bytes rgb = GradientRows(kWidth, kHeight);
+    PrintPages(model, rgb, kWidth, {kHeight, 50});
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::vector<JobItem> items;
+    std::string error;
+    qztest::PassRasterReader reader;
+    ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+    ExpectJobOrder(items, 2);
+
+    const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
+    ASSERT_EQ(g_pages.size(), 2u);
+    ASSERT_EQ(spans.size(), 2u);
+    for (size_t p = 0; p < spans.size(); ++p) {
+        SCOPED_TRACE(testing::Message() << "page " << p + 1);
+        const CapturedPage& page = g_pages[p];
+        EXPECT_EQ(page.resent, 0);
+        const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, spans[p]);
+        ASSERT_FALSE(e.Empty());
+        const std::vector<JobItem> pageItems(items.begin() + static_cast<long>(spans[p].first),
+                                             items.begin() + static_cast<long>(spans[p].end));
+        qztest::RasterStream s({.bits = kBits, .pitch = 1, .startLine = -e.firstLine, .leftOffset = e.firstDot,
+                                .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine, .headOffsets = {},
+                                .codes = {}});
+        ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, pageItems))) << s.Error();
+        ExpectPageMatches(page, s, e);
+    }
+    // The second page is the shorter: fewer halftoned lines.
+    EXPECT_LT(g_pages[1].lines.size(), g_pages[0].lines.size());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "support/EngineResourcesDither.h"
 #include "support/LinkTableBuilder.h"
+#include "support/PageImageModel.h"
 #include "support/PassEngineResourceBuilder.h"
 
 namespace qztest {
@@ -37,6 +38,7 @@ void AddLinkTables(ResourceFileBuilder& file)
     lt.Chain(29500, {MultiRef(kHalftoneByMode)});
     lt.MultiKey(kHalftoneByMode, {kKeyColourCorrection}, {30000, 30001},
                 {{kColourCorrectionCad, 0, kHalftoneHybrid}, {kAny, 0, kHalftoneDither}});
+    AddPageImageTables(lt);
     lt.AddTo(file);
 }
 

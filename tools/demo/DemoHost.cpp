@@ -1,9 +1,13 @@
 // A host print filter in miniature: drives the shared library through its
-// public header only, the way a real filter would. Reads a binary PPM (P6,
-// 8 bits per sample), prints it on the raster route and writes the printer
-// stream to a file.
+// public headers only, the way a real filter would. Reads a binary PPM (P6,
+// 8 bits per sample), prints it and writes the printer stream to a file.
+// The raster route goes through the host interface (qzcg*) with its print
+// options; the page-image route (--page-image) through the job interface,
+// whose print-mode word carries the page-image bit, on a fixed A4 job
+// (PageImageRoute.cpp) with the chosen encoder.
 //
 //   qz_demo -r model.rsc -i page.ppm -o Key=Value ... -p out.prn [-n pages]
+//   qz_demo -r model.rsc -i page.ppm --page-image jpeg12|jpeg|rhv2 -p out.prn [-n pages]
 //   qz_demo -r model.rsc -l        (lists the options and their choices)
 //
 // Exit status: 0 when every call succeeded, 1 on a usage or input error,
@@ -14,9 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "PageImageRoute.h"
 #include "qzcg.h"
 
 namespace {
@@ -47,10 +53,7 @@ void LocalTime(qzcgLocalTime* t)
     t->second = static_cast<uint8_t>(tm.tm_sec);
 }
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
+using demo::Image;
 
 // Reads the next header number of a PPM, skipping blanks and comments.
 bool PpmNumber(FILE* f, int* value)
@@ -97,6 +100,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: qz_demo -r resource -i image.ppm -p out.prn [-o Key=Value]... [-n pages] [-j name]\n"
+                 "       qz_demo -r resource -i image.ppm -p out.prn --page-image jpeg12|jpeg|rhv2 [-n pages]\n"
                  "       qz_demo -r resource -l\n");
     return 1;
 }
@@ -136,6 +140,7 @@ int main(int argc, char** argv)
     const char* jobName = "demo";
     bool list = false;
     int pages = 1;
+    int encoder = -1;  // page-image route: index into demo::kPageImageEncoders
     std::vector<std::pair<std::string, std::string>> options;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -146,6 +151,12 @@ int main(int argc, char** argv)
         else if (a == "-p" && hasValue) outPath = argv[++i];
         else if (a == "-j" && hasValue) jobName = argv[++i];
         else if (a == "-n" && hasValue) pages = std::atoi(argv[++i]);
+        else if (a == "--page-image" && hasValue) {
+            const std::string name = argv[++i];
+            for (int k = 0; k < static_cast<int>(std::size(demo::kPageImageEncoders)); ++k)
+                if (name == demo::kPageImageEncoders[k]) encoder = k;
+            if (encoder < 0) return Usage();
+        }
         else if (a == "-o" && hasValue) {
             const std::string kv = argv[++i];
             const size_t eq = kv.find('=');
@@ -154,12 +165,39 @@ int main(int argc, char** argv)
         } else return Usage();
     }
     if (!resource || (!list && (!imagePath || !outPath)) || pages < 1) return Usage();
+    // The job interface takes no host-interface options.
+    if (encoder >= 0 && (list || !options.empty())) return Usage();
 
     Image img;
     std::string error;
     if (!list && !ReadPpm(imagePath, &img, &error)) {
         std::fprintf(stderr, "qz_demo: %s\n", error.c_str());
         return 1;
+    }
+
+    if (encoder >= 0) {
+        g_out = std::fopen(outPath, "wb");
+        if (!g_out) {
+            std::fprintf(stderr, "qz_demo: cannot write %s\n", outPath);
+            return 1;
+        }
+        const std::vector<const Image*> copies(static_cast<size_t>(pages), &img);
+        const demo::PageImageJobStatus s = demo::PrintPageImageJob(
+            resource, copies, static_cast<uint8_t>(encoder),
+            [](void*, const void* buffer, unsigned int length) { return PrintStream(buffer, static_cast<int>(length)); },
+            nullptr);
+        const std::pair<const char*, int> calls[] = {{"InitJob", s.initJob},
+                                                     {"InitPage", s.initPage},
+                                                     {"BandOut", s.bandOut},
+                                                     {"TerminatePageEx", s.terminatePage},
+                                                     {"DestroyJob", s.destroyJob}};
+        bool ok = true;
+        for (const auto& [call, status] : calls) ok = Check(call, status) && ok;
+        if (std::fclose(g_out) != 0) ok = false;
+        if (ok)
+            std::printf("%s: %d page(s), %lld bytes (page-image route, %s)\n", outPath, pages, g_written,
+                        demo::kPageImageEncoders[encoder]);
+        return ok ? 0 : 2;
     }
 
     static int marker = 0;  // the four slots the library only tests for null

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "PageImageRoute.h"
 #include "support/JobStream.h"
+#include "support/JpegTestUtil.h"
+#include "support/PageImageDecode.h"
 #include "support/ModelResources.h"
 #include "support/PageImageModel.h"
 #include "support/TempDir.h"
@@ -52,6 +55,18 @@ demo::Image Ramps(int width, int height)
             p[2] = static_cast<uint8_t>(128 + (x - y) / 4);
             if (y >= height / 2 && y < height / 2 + 3) p[0] = p[1] = p[2] = 20;
         }
+    return img;
+}
+
+// Every byte of every channel random: nothing for a codec to predict.
+demo::Image Noise(int width, int height)
+{
+    demo::Image img{width, height, Bytes(static_cast<size_t>(width) * height * 3)};
+    uint32_t state = 0x9E3779B9u ^ static_cast<uint32_t>(width * 131 + height);
+    for (uint8_t& b : img.rgb) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
     return img;
 }
 
@@ -110,6 +125,101 @@ TEST(WholeJobPageImage, StreamHoldsHeaderPagesAndTrailerInOrder)
         // The second page starts after the first one's end.
         const std::string second = "endp make mkim";
         EXPECT_NE(names.find(second), std::string::npos) << names;
+    }
+}
+
+// Each page decodes to an image of the input's size at the page's origin:
+// RHV2 to the input pixels exactly, JPEG within the stated PSNR (over all
+// channels). Two pages of different sizes, widths off the 8-pixel grid.
+TEST(WholeJobPageImage, PagesDecodeBackToTheInput)
+{
+    struct Case {
+        const char* name;
+        PageImageEncoder encoder;
+        demo::Image (*image)(int, int);
+        const char* encoding;
+        double minPsnr;  // 0: exact
+    };
+    const Case cases[] = {
+        {"jpeg12 ramps", PageImageEncoder::kJpeg12, Ramps, "jpeg12", 45.0},
+        {"jpeg8 ramps", PageImageEncoder::kJpeg8, Ramps, "jpeg8", 45.0},
+        {"rhv2 ramps", PageImageEncoder::kRhv2, Ramps, "rhv2", 0},
+        {"rhv2 noise", PageImageEncoder::kRhv2, Noise, "rhv2", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const demo::Image pages[] = {c.image(61, 27), c.image(33, 9)};
+        PageImageJob job;
+        Print(c.encoder, {&pages[0], &pages[1]}, job);
+        ASSERT_FALSE(HasFatalFailure());
+        std::vector<qztest::DecodedPageImage> decoded;
+        std::string error;
+        ASSERT_TRUE(qztest::DecodePageImages(job.items, &decoded, &error)) << error;
+        ASSERT_EQ(decoded.size(), 2u);
+        for (size_t p = 0; p < 2; ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            const qztest::DecodedPageImage& d = decoded[p];
+            const demo::Image& in = pages[p];
+            EXPECT_EQ(d.encoding, c.encoding);
+            EXPECT_EQ(d.areaWidth, 2410u);
+            EXPECT_EQ(d.areaHeight, 3438u);
+            EXPECT_FALSE(d.terminated);
+            ASSERT_EQ(d.width, static_cast<uint32_t>(in.width));
+            ASSERT_EQ(d.height, static_cast<uint32_t>(in.height));
+            if (c.minPsnr == 0) EXPECT_EQ(d.rgb, in.rgb);
+            else EXPECT_GE(qztest::Psnr(in.rgb, d.rgb, in.width, in.height, in.width, 3), c.minPsnr);
+        }
+    }
+}
+
+using Items = std::vector<qztest::JobItem>;
+
+qztest::JobItem& Nth(Items& items, const char* name, int n)
+{
+    for (qztest::JobItem& it : items)
+        if (it.name == name && n-- == 0) return it;
+    throw std::runtime_error(std::string("no ") + name);
+}
+
+void EraseFirst(Items& items, const char* name)
+{
+    items.erase(std::find_if(items.begin(), items.end(), [&](const qztest::JobItem& it) { return it.name == name; }));
+}
+
+// The decoder places every byte or refuses: one fault per row, made in the
+// items of a real job of one 8 x 8 page (a JPEG object's data: header,
+// scan, end; an RHV2 object's: one strip, the closing chunk).
+TEST(WholeJobPageImage, DecoderRefusesWhatItCannotPlace)
+{
+    struct Fault {
+        const char* name;
+        PageImageEncoder encoder;
+        void (*spoil)(Items&);
+    };
+    const Fault faults[] = {
+        {"jpeg: sixteen zero bytes more after the end", PageImageEncoder::kJpeg8,
+         [](Items& i) { Nth(i, "dsnd", 2).data.insert(Nth(i, "dsnd", 2).data.end(), 16, 0); }},
+        {"jpeg: fill that is not zero", PageImageEncoder::kJpeg12, [](Items& i) { Nth(i, "dsnd", 2).data.back() = 1; }},
+        {"rhv2: a byte after a strip's rows", PageImageEncoder::kRhv2,
+         [](Items& i) { Nth(i, "dsnd", 0).data.push_back(0); }},
+        {"rhv2: the closing chunk with data", PageImageEncoder::kRhv2,
+         [](Items& i) { Nth(i, "dsnd", 1).data.push_back(0); }},
+        {"rhv2: a strip's rows cut", PageImageEncoder::kRhv2, [](Items& i) { Nth(i, "dsnd", 0).data.pop_back(); }},
+        {"a page not ended", PageImageEncoder::kRhv2, [](Items& i) { EraseFirst(i, "endp"); }},
+        {"an object without its data", PageImageEncoder::kJpeg8, [](Items& i) { EraseFirst(i, "dsnd"); }},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        const demo::Image img = Ramps(8, 8);
+        PageImageJob job;
+        Print(f.encoder, {&img}, job);
+        ASSERT_FALSE(HasFatalFailure());
+        std::vector<qztest::DecodedPageImage> pages;
+        std::string error;
+        ASSERT_TRUE(qztest::DecodePageImages(job.items, &pages, &error)) << error;
+        f.spoil(job.items);
+        pages.clear();
+        EXPECT_FALSE(qztest::DecodePageImages(job.items, &pages, &error));
     }
 }
 

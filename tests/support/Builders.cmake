@@ -3,11 +3,13 @@
 # generator) link them directly.
 set(QZ_BUILDER_NAMES ResourceFileBuilder TempDir LinkTableBuilder HostPrintMode EngineResources
     EngineResourcesDither JfkMemory RdmEncoder PassEngineResourceBuilder LutRecords JobStream ModelResources
-    JobRaster RasterStream PageImageModel)
+    JobRaster RasterStream PageImageModel PageImageStream PageImageDecode JpegScanDecoder JpegTestUtil JpegPixels)
 set(QZ_BUILDER_SOURCES "")
 foreach(name ${QZ_BUILDER_NAMES})
   list(APPEND QZ_BUILDER_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/${name}.cpp)
 endforeach()
 add_library(qz_builders STATIC ${QZ_BUILDER_SOURCES})
 target_include_directories(qz_builders PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(qz_builders PUBLIC Tavir_KV_M5800_static)
+# libjpeg-turbo decodes the page-image route's 8-bit JPEG objects.
+find_package(JPEG REQUIRED)
+target_link_libraries(qz_builders PUBLIC Tavir_KV_M5800_static JPEG::JPEG)

@@ -1,8 +1,8 @@
 #include "support/PageImageStream.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include "support/JobStream.h"
 
 namespace qztest {
 
@@ -36,6 +36,47 @@ int WidthOf(const std::string& name, char tag)
 
 }  // namespace
 
+bool ParsePageImageFields(const std::string& name, const uint8_t* p, std::size_t n, std::map<char, uint32_t>* fields,
+                          std::string* error)
+{
+    std::size_t f = 0;
+    while (f < n) {
+        const char tag = static_cast<char>(p[f]);
+        const int w = WidthOf(name, tag);
+        if (w == 0 || n - f < 2u + w || p[f + 1] != ':') {
+            *error = "bad field of " + name + " at field byte " + std::to_string(f);
+            return false;
+        }
+        uint32_t v = 0;
+        for (int i = 0; i < w; ++i) v = v << 8 | p[f + 2 + i];
+        (*fields)[tag] = v;
+        f += 2 + w;
+    }
+    return true;
+}
+
+bool PageImageCommandsOf(const std::vector<JobItem>& items, std::vector<PageImageCommand>* out, std::string* error)
+{
+    for (const JobItem& it : items) {
+        if (it.kind != JobItemKind::kPageImage) continue;
+        bool known = false;
+        char cls = 0;
+        for (const auto& k : kCommands)
+            if (it.name == k.name) known = true, cls = k.cls;
+        if (!known) continue;  // quality and screen table: fields and data of their own
+        PageImageCommand c;
+        c.cls = cls;
+        c.name = it.name;
+        c.data = it.data;
+        if (!ParsePageImageFields(c.name, it.params.data(), it.params.size(), &c.fields, error)) {
+            *error += " (stream byte " + std::to_string(it.offset) + ")";
+            return false;
+        }
+        out->push_back(std::move(c));
+    }
+    return true;
+}
+
 bool ParsePageImageStream(const uint8_t* p, std::size_t n, std::vector<PageImageCommand>* out,
                           std::string* error)
 {
@@ -59,19 +100,10 @@ bool ParsePageImageStream(const uint8_t* p, std::size_t n, std::vector<PageImage
             *error = c.name + " runs past the end";
             return false;
         }
-        std::size_t f = at + 8;
-        const std::size_t end = f + length;
-        while (f < end) {
-            const char tag = static_cast<char>(p[f]);
-            const int w = WidthOf(c.name, tag);
-            if (w == 0 || end - f < 2u + w || p[f + 1] != ':') {
-                *error = "bad field of " + c.name + " at " + std::to_string(f);
-                return false;
-            }
-            uint32_t v = 0;
-            for (int i = 0; i < w; ++i) v = v << 8 | p[f + 2 + i];
-            c.fields[tag] = v;
-            f += 2 + w;
+        const std::size_t end = at + 8 + length;
+        if (!ParsePageImageFields(c.name, p + at + 8, length, &c.fields, error)) {
+            *error += " at " + std::to_string(at);
+            return false;
         }
         at = end;
         if (c.name == "dsnd") {
@@ -93,6 +125,13 @@ bool PageImageObjects(const std::vector<PageImageCommand>& commands,
 {
     PageImageObject* open = nullptr;
     for (const PageImageCommand& c : commands) {
+        const char* required = c.name == "mkim" ? "XYWHJ" : c.name == "dsnd" ? "S+" : "";
+        for (const char* t = required; *t; ++t) {
+            if (!c.fields.count(*t)) {
+                *error = c.name + " without its " + std::string(1, *t) + " field";
+                return false;
+            }
+        }
         if (c.name == "mkim") {
             if (open && !open->closed) {
                 *error = "mkim inside an open object";
@@ -126,16 +165,6 @@ bool PageImageObjects(const std::vector<PageImageCommand>& commands,
         }
     }
     return true;
-}
-
-std::vector<PageImageObject> ReadPageImageObjects(const std::vector<uint8_t>& stream)
-{
-    std::vector<PageImageCommand> commands;
-    std::vector<PageImageObject> objects;
-    std::string error;
-    EXPECT_TRUE(ParsePageImageStream(stream.data(), stream.size(), &commands, &error)) << error;
-    EXPECT_TRUE(PageImageObjects(commands, &objects, &error)) << error;
-    return objects;
 }
 
 }  // namespace qztest

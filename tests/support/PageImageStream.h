@@ -14,6 +14,8 @@
 
 namespace qztest {
 
+struct JobItem;
+
 struct PageImageCommand {
     char cls = 0;                     // 'm', 'p', 'o' or 'd'
     std::string name;                 // "mkim", "dsnd", ...
@@ -36,12 +38,23 @@ struct PageImageObject {
     bool closed = false;                                 // a dsnd with status 1 came
 };
 
+// Reads the tagged big-endian fields of a command's parameter bytes; false
+// with a reason on an unknown tag or a field cut short.
+bool ParsePageImageFields(const std::string& name, const uint8_t* p, std::size_t n, std::map<char, uint32_t>* fields,
+                          std::string* error);
+
+// The page-image items of a whole job (ParseJobStream) as commands:
+// `make`, `proc`, `endp`, `term`, `mkim` and `dsnd` with their fields and
+// data; the quality and screen-table commands are left out.
+bool PageImageCommandsOf(const std::vector<JobItem>& items, std::vector<PageImageCommand>* out, std::string* error);
+
 // Groups the commands into objects; false when a dsnd comes outside an
 // object, an object is not closed, or an object has no proc.
 bool PageImageObjects(const std::vector<PageImageCommand>& commands,
                       std::vector<PageImageObject>* out, std::string* error);
 
-// Both steps on a whole stream; fails the calling test on a malformed one.
+// Both steps on a whole stream; fails the calling test on a malformed one
+// (PageImageStreamExpect.cpp).
 std::vector<PageImageObject> ReadPageImageObjects(const std::vector<uint8_t>& stream);
 
 }  // namespace qztest

@@ -161,8 +161,8 @@ TEST(WholeJobPageImage, PagesDecodeBackToTheInput)
             const qztest::DecodedPageImage& d = decoded[p];
             const demo::Image& in = pages[p];
             EXPECT_EQ(d.encoding, c.encoding);
-            EXPECT_EQ(d.areaWidth, 2410u);
-            EXPECT_EQ(d.areaHeight, 3438u);
+            EXPECT_EQ(d.areaWidth, 4820u);
+            EXPECT_EQ(d.areaHeight, 6876u);
             EXPECT_FALSE(d.terminated);
             ASSERT_EQ(d.width, static_cast<uint32_t>(in.width));
             ASSERT_EQ(d.height, static_cast<uint32_t>(in.height));

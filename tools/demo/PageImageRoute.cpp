@@ -9,9 +9,9 @@ namespace demo {
 PageImageJobStatus PrintPageImageJob(const char* resource, const std::vector<const Image*>& pages,
                                      uint8_t encoderChoice, LPSPOOLFUNC spool, void* context)
 {
-    // The job the host interface makes of the model's plain-paper medium on
-    // an A4 sheet, with the page-image bit; the job data's ink-set byte
-    // picks the encoder in the model's table.
+    // The job the host interface makes of the model's medium
+    // (MediaType=PP_CAD_Speed, PageSize=A4_ASF), with the page-image bit;
+    // the job data's ink-set byte picks the encoder in the model's table.
     MEDIAOPT media{};
     media.version = MEDIAOPT_VERSION;
     media.field = MEDIAOPT_DUTY_MULTI;
@@ -26,13 +26,13 @@ PageImageJobStatus PrintPageImageJob(const char* resource, const std::vector<con
     prt.src_format = SRC_FORMAT_RGB;
     prt.prt_format = PRT_FORMAT_PRINTER;
     prt.lut_format = PRT_FORMAT_PRINTER;
-    prt.src_resolution = {300, 300};
+    prt.src_resolution = {600, 600};
     prt.prt_resolution = {600, 600};
-    prt.src_paper_size = {2480, 3508};
-    prt.src_print_area = {2410, 3438};
+    prt.src_paper_size = {4960, 7016};
+    prt.src_print_area = {4820, 6876};
     prt.src_print_area_ex = prt.src_print_area;
-    prt.src_margin = {0, 35};
-    prt.media_type = 1;
+    prt.src_margin = {0, 70};
+    prt.media_type = 332;
     prt.bit_p_color = 2;
     prt.mw_type = MW_TYPE_P3;
     prt.ex_option = EX_OPTION_BS | EX_OPTION_NJ | EX_OPTION_DM;

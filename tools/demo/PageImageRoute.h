@@ -31,8 +31,8 @@ struct PageImageJobStatus {
 // Rows handed over per BandOut call.
 constexpr int kPageImageBandRows = 16;
 
-// Prints one job, a page per image, on the model's A4 plain-paper job
-// (300 dpi RGB in, 600 dpi out): InitJob, per page InitPage, BandOut per
+// Prints one job, a page per image, on the model's A4 job (600 dpi RGB in
+// and out): InitJob, per page InitPage, BandOut per
 // band of rows and TerminatePageEx (a page whose band failed ends as an
 // aborted page), DestroyJob. Images are cut to the print area.
 PageImageJobStatus PrintPageImageJob(const char* resource, const std::vector<const Image*>& pages,

@@ -334,3 +334,249 @@ TEST(MleSchedule, ModulatedFeedsChangeOnlyThePrivateCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// The MWSW footer widening at 52 rasters, pass cycle 2: normal passes at
+// 0..40 (sub-masks 0, 1, ...), MWSW passes at 40 and 48, footer passes at
+// 40 and 44 (feed 4). The footer takes over the dummy passes from the MWSW
+// count (2) on: pass 0 finds the dummy at 40 (sub-mask 1) and uses it up to
+// 48; pass 1 finds the dummy at 48 (sub-mask 0): [4, 8). The kind-4 range
+// [0, 2) puts p at normal pass 4 (33 < 40), so normal pass 5 (at 40, group
+// 1, sub-mask 1) widens the first footer entry of group 1 with another
+// sub-mask: entry 1, to max(0, 40 - 44) = 0, unless an MWSW pass of group 1
+// with another sub-mask than 1 stands on the same residue.
+TEST(MleSchedule, MwswFooterWidening) {
+  struct Case {
+    std::vector<uint16_t> mwswSubMasks;
+    uint16_t widenedFirst;
+  };
+  const Case cases[] = {{{1}, 0}, {{0, 1}, 4}};
+  for (const Case& k : cases) {
+    ModeSpec m;
+    m.passCycle = 2;
+    m.layers = {WeaveLayer(1, 0, -8, {8}, {{0, 8}}, {1}, {0, 1}), WeaveLayer(4, 0, -8, {8}, {{0, 2}}),
+                WeaveLayer(6, -8, 0, {8}, {{0, 8}}, {1}, k.mwswSubMasks), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
+                WeaveLayer(5, 0, 0, {8}, {{0, 8}}, {1}, {0, 1})};
+    Scheduler s(ModeResource(m));
+    Open(s, 52);
+    const MLE_SCHEDULE& sc = s.mle->schedule;
+    ASSERT_EQ(sc.phaseCount[2], 6);
+    ASSERT_EQ(sc.phaseCount[3], 2);
+    ASSERT_EQ(sc.phaseCount[5], 2);
+    EXPECT_EQ(sc.footer[0].first, 0);
+    EXPECT_EQ(sc.footer[0].end, 8);
+    EXPECT_EQ(sc.footer[0].maskGroup, 1);
+    EXPECT_EQ(sc.footer[0].subMask, 1);
+    EXPECT_EQ(sc.footer[1].first, k.widenedFirst);
+    EXPECT_EQ(sc.footer[1].end, 8);
+    EXPECT_EQ(sc.footer[1].maskGroup, 1);
+    EXPECT_EQ(sc.footer[1].subMask, 0);
+    MLE_EndPage(s.mle);
+  }
+}
+
+// Pass cycle 8: blocks of g = 2 entries, r = 2 times over, from normal-layer
+// index base = normal count + 8 - 4; entries from 8 on repeat 0..7. The
+// FTrans passes print nothing (empty range), so every entry keeps the group
+// it was given. Normal groups 1..8 and head-1 groups 11..18 by index.
+TEST(MleSchedule, MaskGroupPreassignmentWithPassCycleEight) {
+  struct Case {
+    uint16_t flags;
+    std::vector<int> groups;
+  };
+  // At 104 rasters: FTrans phase (0 + 8 - 0 - 64 + 104) mod 8 = 0, so the
+  // normal passes stand at 0..104 - 73 = 31 (4 passes) and the FTrans passes
+  // at 40, 44, ..., 76 (10); base = 4 + 4 = 8, index 0: groups 1 and 11.
+  const Case cases[] = {
+      {0x8000, {1, 2, 3, 4, 11, 12, 13, 14, 1, 2}},
+      {0x4000, {1, 2, 11, 12, 3, 4, 13, 14, 1, 2}},
+      {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    ModeSpec m;
+    m.passCycle = 8;
+    m.flags = k.flags;
+    m.layers = {WeaveLayer(1, 0, -73, {8}, {{0, 8}}, {1, 2, 3, 4, 5, 6, 7, 8}),
+                WeaveLayer(21, 0, -73, {8}, {{0, 8}}, {11, 12, 13, 14, 15, 16, 17, 18}),
+                WeaveLayer(2, -8, 0, {8}, {{0, 8}}), WeaveLayer(10, -64, -28, {4}, {{0, 0}}),
+                WeaveLayer(5, 0, 0, {8}, {{0, 8}})};
+    Scheduler s(ModeResource(m));
+    Open(s, 104);
+    const MLE_SCHEDULE& sc = s.mle->schedule;
+    ASSERT_EQ(sc.phaseCount[2], 4) << k.flags;
+    ASSERT_EQ(sc.phaseCount[4], 10) << k.flags;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(sc.ftrans[i].maskGroup, k.groups[i]) << k.flags << " entry " << i;
+    MLE_EndPage(s.mle);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The BRS and switching queries' failures, each on the page that causes it.
+TEST(MleLookAhead, BrsAndSwitchingFailures) {
+  enum Query { kGap, kLower, kSwitch };
+  struct Case {
+    const char* what;
+    ModeSpec mode;
+    uint32_t length;
+    Query query;
+    uint32_t code, value;
+  };
+  ModeSpec ftrans;
+  ftrans.layers = {WeaveLayer(1, 0, -24, {8}, {{0, 8}}), WeaveLayer(10, -16, -12, {4}, {{0, 8}}),
+                   WeaveLayer(2, -8, 0, {2}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})};
+  // Footer from 7 rasters above the end: at 44 rasters the weave phase is
+  // (-7 + 44) mod 8 = 5, normal passes 0, 8, 16 (end 39 - 16 = 23), the
+  // first footer pass at 39 - 7 = 32: gap 8 - (32 - 16) = -8.
+  ModeSpec late = WithFooter();
+  late.flags = 0x1;
+  late.layers[1].start = -7;
+  ModeSpec plain = Plain();
+  plain.flags = 0x1;
+  // A footer pass with an empty range prints nothing.
+  ModeSpec empty = WithFooter();
+  empty.layers[1].ranges = {{0, 0}};
+  const Case cases[] = {
+      {"lower position with FTrans passes", ftrans, 64, kLower, kMleErrLowerFTrans, 0},
+      {"negative gap", late, 44, kGap, kMleErrGapNegative, static_cast<uint32_t>(-8)},
+      {"gap without a pass after the normal phase", plain, 20, kGap, kMleErrGapHeadTable, 0},
+      {"no head prints in the first pass after the normal phase", empty, 40, kSwitch, kMleErrSwitchNoHead, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    PeResource r = ModeResource(k.mode);
+    r.units[0].sources[0].htMaskSwitchStart = 5;
+    Scheduler s(r);
+    Open(s, k.length);
+    uint32_t value = 0, start = 0;
+    uint32_t rc = 0;
+    SCOPED_TRACE(k.what);
+    switch (k.query) {
+      case kGap: rc = MLE_BRSPositioningGap(s.mle, &value); break;
+      case kLower: rc = MLE_BRSCorrectLowerPosition(s.mle, &value); break;
+      case kSwitch: rc = MLE_GetHTMaskSwitchingPosition(s.mle, &start, &value); break;
+    }
+    EXPECT_EQ(rc, k.code) << k.what;
+    EXPECT_EQ(value, k.value) << k.what;
+    MLE_EndPage(s.mle);
+  }
+}
+
+// Two heads of 5 sharing a nozzle (head 1 starts at virtual nozzle 4),
+// passes every 9 rasters, one nozzle line of head kind 1.
+PeResource TwoHeadsWithNozzleLineMaps() {
+  ModeSpec m;
+  m.heads = {5, 5};
+  m.overlaps = {1};
+  m.layers = {WeaveLayer(1, 0, 0, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}})};
+  PeResource r = ModeResource(m);
+  r.modelFlags = 0x20 | 0x08 | 0x10;
+  r.nlmHeadKinds = {1};
+  r.ydsResolution = 360;
+  r.ydsHeadColumns = {0};
+  return r;
+}
+
+TEST(MleLookAhead, HeadPositionAfterPassWithTheNozzleLineMap) {
+  struct Case {
+    std::vector<uint16_t> used;  // heads in use; empty: no chips set
+    uint32_t vpos, firstHeadVpos;
+    int infoHead;  // the head that the block for head 0 describes
+  };
+  // Used heads {0}: the kind's shift is 2 - 1 - 0 = 1 head, so VPos moves
+  // down by offset[1] = 4 rasters and head 0's block describes head 1.
+  // Used heads {1}: no shift, but the first used head is head 1.
+  const Case cases[] = {{{}, 9, 9, 0}, {{0}, 13, 13, 1}, {{1}, 9, 13, 0}};
+  for (const Case& k : cases) {
+    Scheduler s(TwoHeadsWithNozzleLineMaps());
+    if (!k.used.empty()) {
+      ASSERT_EQ(MLE_SetNlmChipUsed(s.mle, 1, static_cast<int32_t>(k.used.size()), k.used.data()), 0u);
+    }
+    Open(s, 100);
+    uint8_t present = 0;
+    uint32_t vpos = 0, position = 0, firstHead = 0;
+    uint16_t group = 9;
+    ASSERT_EQ(MLE_GetHeadPosAfterPass(s.mle, 1, &present, &vpos, &position, &firstHead, &group), 0u);
+    EXPECT_EQ(present, 1);
+    EXPECT_EQ(position, 9u);
+    EXPECT_EQ(vpos, k.vpos);
+    EXPECT_EQ(firstHead, k.firstHeadVpos);
+    EXPECT_EQ(group, 0);
+    // Back at pass 0: head 1 covers virtual nozzles 4..8, head 0 0..4.
+    ASSERT_EQ(MLE_MakeHeadTable(s.mle), 0u);
+    MLE_NOZZLE_INFO* info = nullptr;
+    ASSERT_EQ(MLE_GetNozzleInfo(s.mle, 0, 0, &info), 0u);
+    EXPECT_EQ(info->headPosition, k.infoHead == 1 ? 4u : 0u);
+    EXPECT_EQ(info->firstNozzle, 0);
+    EXPECT_EQ(info->endNozzle, 5);
+    MLE_EndPage(s.mle);
+  }
+}
+
+// YDS moves a head's printing range by the line's shift (numerator x 360 /
+// denominator nozzles), as far as the head's nozzles allow.
+TEST(MleLookAhead, NozzleInfoWithTheVerticalShiftCorrection) {
+  struct Case {
+    int16_t numerator;
+    int32_t printStart;
+    int first, end, shift;
+  };
+  // Pass 0, head 1 (virtual nozzles 4..8 on a page of 7 rasters: 4..6):
+  // head nozzles [0, 3).
+  const Case cases[] = {
+      {0, -1, 0, 3, 0},
+      {1, -1, 2, 5, 2},     // 360 / 180 = 2
+      {3, -1, 2, 5, 2},     // 6, cut at the head's 5 nozzles
+      {-1, -1, 0, 3, 0},    // -2, cut at nozzle 0
+      {-1, 6, 0, 1, -2},    // printing from raster 6: [2, 3) moves up by 2
+  };
+  for (const Case& k : cases) {
+    Scheduler s(TwoHeadsWithNozzleLineMaps());
+    // Entries per line: one per head (the scheduler asks with the head).
+    const int16_t numerators[] = {0, k.numerator}, denominators[] = {180, 180};
+    const int16_t* n[] = {numerators};
+    const int16_t* d[] = {denominators};
+    ASSERT_EQ(MLE_SetYdsCorrectionArray(s.mle, 1, 2, n, d), 0u);
+    Open(s, 7);
+    if (k.printStart >= 0) MLE_SetNotPrintRaster(s.mle, k.printStart, -1);
+    MLE_NOZZLE_INFO* info = nullptr;
+    ASSERT_EQ(MLE_GetNozzleInfo(s.mle, 1, 0, &info), 0u);
+    EXPECT_EQ(info->firstNozzle, k.first) << k.numerator << " " << k.printStart;
+    EXPECT_EQ(info->endNozzle, k.end) << k.numerator << " " << k.printStart;
+    EXPECT_EQ(static_cast<int16_t>(info->ydsShift), k.shift) << k.numerator << " " << k.printStart;
+    MLE_EndPage(s.mle);
+  }
+}
+
+// Layered halftones: nozzles 0..3 in layer 0 (halftone 7), 4..7 in layer 1
+// with a negative halftone index, which keeps them from printing.
+TEST(MleLookAhead, NozzleInfoWithLayeredHalftones) {
+  PeResource r = ModeResource(Plain());
+  r.units[0].sources[0].unitFlags |= 0x10000;
+  r.units[0].lhtBlock = qztest::LhtBlock({{0, 4}}, {{7, 0xFFFF}}, 0);
+  Scheduler s(r);
+  Open(s, 20);
+  EXPECT_EQ(MLE_GetLayeredHTEnable(s.mle), 1);
+  MLE_SetNotPrintRaster(s.mle, 2, -1);
+  MLE_NOZZLE_INFO* info = nullptr;
+  ASSERT_EQ(MLE_GetNozzleInfo(s.mle, 0, 0, &info), 0u);
+  ASSERT_EQ(info->firstNozzle, 2);
+  ASSERT_EQ(info->endNozzle, 8);
+  ASSERT_NE(info->lhtLayers, nullptr);
+  ASSERT_NE(info->lhtHalftones, nullptr);
+  // Element i describes nozzle 2 + i.
+  const uint8_t states[] = {1, 1, 0, 0, 0, 0};
+  const uint16_t layers[] = {0, 0, 1, 1, 1, 1};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(info->states[i], states[i]) << i;
+    EXPECT_EQ(info->lhtLayers[i], layers[i]) << i;
+    EXPECT_EQ(info->lhtHalftones[i], layers[i] == 0 ? 7 : 0xFFFF) << i;
+  }
+  EXPECT_EQ(s.mle->head.nozzleStates[5], 1);  // the pass's own states are kept
+  MLE_EndPage(s.mle);
+}
+
+}  // namespace

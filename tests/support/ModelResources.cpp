@@ -129,15 +129,23 @@ ModelMode OnePassMode()
 // the upper half of one pass and the lower half of a later one, which share
 // its dots through the overlap mask (nozzle group 0). The head starts its
 // own height above the page, so the first rasters get both their passes.
+// At the page end the footer passes feed one raster at a time and take
+// over the nozzles of the dummy layer, which continues the weave's upper
+// halves: the rasters the last regular passes left half printed (the lower
+// overlap layer then gives them the mask's other side) and those below.
+// The footer record comes before the lower overlap layer, which adjusts
+// the nozzles the footer has set.
 ModelMode FourPassMode()
 {
     constexpr uint16_t half = kNozzles / 2;
     return {kModelFourPassModeId,
             2,
             2 * kNozzles,
-            {WeaveLayer(1, 0, 0, {half}, {{0, kNozzles}}, {0}, {1}),
-             WeaveLayer(3, 0, 0, {half}, {{0, half}}, {0}, {1}, {0}),
-             WeaveLayer(4, 0, 0, {half}, {{half, kNozzles}}, {0}, {1}, {0})}};
+            {WeaveLayer(1, 0, -4 * kNozzles, {half}, {{0, kNozzles}}, {0}, {1}),
+             WeaveLayer(3, 0, -4 * kNozzles, {half}, {{0, half}}, {0}, {1}, {0}),
+             WeaveLayer(2, -4 * kNozzles + half, 0, {1}, {{0, kNozzles}}, {0}, {1}),
+             WeaveLayer(4, 0, -4 * kNozzles, {half}, {{half, kNozzles}}, {0}, {1}, {0}),
+             WeaveLayer(5, 0, 0, {half}, {{0, half}}, {0}, {1})}};
 }
 
 // The overlap mask: nozzle group 0 of the pattern-table kind, whose rows

@@ -64,23 +64,25 @@ public:
 
 private:
     void SendDataSpill(const char* data, unsigned n);
-    // Command-sized copies as two overlapping fixed-size moves (no call),
-    // longer ones through memcpy.
+    // Command-sized copies (up to 64 bytes) as two overlapping fixed-size
+    // moves; longer ones through memcpy, which moves them in the widest
+    // registers the processor has. The long case is tested first: a chain of
+    // size tests in front of the call made a 256-byte write about a fifth
+    // slower than the call alone.
     static void CopyInto(unsigned char* dst, const char* src, unsigned n)
     {
-        if (n >= 8 && n <= 16) {
-            CopyPair<8>(dst, src, n);
-        } else if (n >= 4 && n < 8) {
-            CopyPair<4>(dst, src, n);
-        } else if (n > 16 && n <= 32) {
-            CopyPair<16>(dst, src, n);
-        } else if (n > 32 && n <= 128) {
-            // 32-byte moves, the last one overlapping.
-            unsigned i = 0;
-            for (; n - i > 32; i += 32) CopyPair<16>(dst + i, src + i, 32);
-            CopyPair<16>(dst + n - 32, src + n - 32, 32);
-        } else {
+        if (n > 64) {
             std::memcpy(dst, src, n);
+        } else if (n > 32) {
+            CopyPair<32>(dst, src, n);
+        } else if (n > 16) {
+            CopyPair<16>(dst, src, n);
+        } else if (n >= 8) {
+            CopyPair<8>(dst, src, n);
+        } else if (n >= 4) {
+            CopyPair<4>(dst, src, n);
+        } else {
+            for (unsigned i = 0; i < n; ++i) dst[i] = static_cast<unsigned char>(src[i]);
         }
     }
     // The first and the last W bytes of n (W <= n <= 2W).

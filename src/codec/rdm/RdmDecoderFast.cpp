@@ -3,11 +3,15 @@
 // - Bits sit left-aligned in a 64-bit word that one unaligned 8-byte load
 //   refills while 8 input bytes remain; the input end is tested once per
 //   refill, and only near the end are bytes (and the zero tail) fed singly.
-// - While the output has room for a whole match and the stream has not
-//   reached its zero tail, the per-symbol checks (room, decoded length, tail)
-//   cannot fire and are skipped.
-// - Matches of distance 8 or more are copied in 8- or 16-byte moves that
-//   stay inside the match.
+// - Symbols are decoded in runs whose length is worked out before the run:
+//   short enough to reach neither a code rebuild, nor the output's room or
+//   the decoded length (a symbol yields at most 257 bytes), nor the input's
+//   last bytes (a symbol takes at most 32 bits). Inside a run no check can
+//   fire, so the loop has none; the symbols around a rebuild and near either
+//   end go one at a time with every check.
+// - Matches of up to 8 bytes and distance 4 or more are two overlapping
+//   4-byte moves; of distance 8 or more, 8- or 16-byte moves that stay
+//   inside the match; short runs of a smaller period byte by byte.
 // - The code rebuild gives the exact order of the reference's Shell sort
 //   (ties included): its wide-gap passes by ranks, the rest by insertion.
 #include <algorithm>
@@ -20,6 +24,10 @@ namespace {
 // Room a symbol may need at most: the longest match plus a margin, so that
 // neither the capacity nor the decoded length can be reached by one symbol.
 constexpr uint64_t kRoomForAnySymbol = 512;
+// Input bytes a symbol may take at most: 12 + 13 + 7 bits.
+constexpr uint64_t kMaxSymbolBytesIn = 4;
+// Runs shorter than this are not worth setting up.
+constexpr uint64_t kMinRun = 16;
 
 class FastBits {
  public:
@@ -30,11 +38,7 @@ class FastBits {
   // always the stream's next bits (or zero), so both refills may OR over them.
   void Refill() {
     if (end_ - p_ >= 8) {
-      uint64_t v;
-      std::memcpy(&v, p_, sizeof v);
-      acc_ |= __builtin_bswap64(v) >> n_;
-      p_ += (63 - n_) >> 3;
-      n_ |= 56;
+      RefillWide();
       return;
     }
     while (n_ <= 56) {
@@ -47,6 +51,15 @@ class FastBits {
       n_ += 8;
     }
   }
+  // The 8-byte refill alone, for callers that know 8 input bytes remain.
+  void RefillWide() {
+    uint64_t v;
+    std::memcpy(&v, p_, sizeof v);
+    acc_ |= __builtin_bswap64(v) >> n_;
+    p_ += (63 - n_) >> 3;
+    n_ |= 56;
+  }
+  uint64_t BytesLeft() const { return static_cast<uint64_t>(end_ - p_); }
   int Available() const { return n_; }
   // True once zero bytes were fed: only then can the stream pass its tail.
   bool InTail() const { return zeroBytes_ != 0; }
@@ -96,10 +109,21 @@ inline void CopyChunks(uint8_t* dst, uint32_t distance, uint64_t n) {
 
 inline void CopyMatchFast(uint8_t* out, uint64_t pos, uint32_t distance, uint64_t n) {
   uint8_t* dst = out + pos;
-  if (distance > pos) {
+  if (n <= 8 && distance >= 4 && distance <= pos) {
+    // The common short match: two 4-byte moves, the second overlapping the
+    // first; each reads only bytes written before it (distance >= 4).
+    const uint8_t* src = dst - distance;
+    if (n >= 4) {
+      Move<4>(dst, src);
+      Move<4>(dst + n - 4, src + n - 4);
+    } else {
+      for (uint64_t i = 0; i < n; ++i) dst[i] = src[i];
+    }
+  } else if (distance > pos) {
     RDM_CopyMatch(out, pos, distance, n);
-  } else if (n < 8) {
-    // Short matches byte by byte, which is also right when they overlap.
+  } else if (n < 8 || (distance < 8 && n <= 64)) {
+    // Short matches and short runs of a small period byte by byte, which is
+    // also right when they overlap (a call to memset costs more here).
     const uint8_t* src = dst - distance;
     for (uint64_t i = 0; i < n; ++i) dst[i] = src[i];
   } else if (distance >= 16 && n >= 16) {
@@ -297,21 +321,46 @@ RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint
   uint32_t distance = 1;
   uint32_t lengthCode = 1;
   for (;;) {
-    // A symbol with both extra-bit fields takes at most 12 + 13 + 7 bits.
-    if (in.Available() < 32) in.Refill();
-    uint16_t entry = m.table[in.Peek12()];
-    unsigned symbol = entry & 0x1FFu;
-    // Literals far from the output's end, before the zero tail and not the
-    // last symbol before a rebuild: none of the checks below can fire.
-    while (symbol < kRdmEndSymbol && left > 1 && roomEnd - produced >= kRoomForAnySymbol && !in.InTail()) {
-      ++m.count[symbol];
-      --left;
-      in.Skip(entry >> 12);
-      out[produced++] = static_cast<uint8_t>(symbol);
-      if (in.Available() < 32) in.Refill();
-      entry = m.table[in.Peek12()];
-      symbol = entry & 0x1FFu;
+    // A run of symbols that cannot reach a rebuild, the output's room, the
+    // decoded length or the input's end: none of the checks below can fire,
+    // so the run decodes with none of them.
+    uint64_t run = left - 1;
+    run = std::min<uint64_t>(run, (roomEnd - produced) / kRoomForAnySymbol);
+    run = std::min<uint64_t>(run, in.BytesLeft() > 16 ? (in.BytesLeft() - 16) / kMaxSymbolBytesIn : 0);
+    if (run >= kMinRun) {
+      uint8_t* o = out + produced;
+      for (uint64_t i = 0; i < run; ++i) {
+        if (in.Available() < 32) in.RefillWide();
+        const uint16_t e = m.table[in.Peek12()];
+        const unsigned sym = e & 0x1FFu;
+        ++m.count[sym];
+        if (sym < kRdmEndSymbol) {
+          in.Skip(e >> 12);
+          *o++ = static_cast<uint8_t>(sym);
+          continue;
+        }
+        if (sym == kRdmEndSymbol) {
+          left -= static_cast<unsigned>(i + 1);
+          return done(RdmStatus::EndSymbol, static_cast<uint64_t>(o - out));
+        }
+        in.Skip(e >> 12);
+        const unsigned c = sym - kRdmFirstMatchSymbol;
+        const uint32_t newDistance = kMatchClasses.distanceBase[c] + in.Take(kMatchClasses.distanceBits[c]);
+        const uint32_t newLength = kMatchClasses.lengthBase[c] + in.Take(kMatchClasses.lengthBits[c]);
+        distance = newDistance != 0 ? newDistance : distance;
+        lengthCode = newLength != 0 ? newLength : lengthCode;
+        const uint64_t n = lengthCode + 2u;
+        CopyMatchFast(out, static_cast<uint64_t>(o - out), distance, n);
+        o += n;
+      }
+      left -= static_cast<unsigned>(run);
+      produced = static_cast<uint64_t>(o - out);
+      continue;
     }
+    // One symbol with every check.
+    if (in.Available() < 32) in.Refill();
+    const uint16_t entry = m.table[in.Peek12()];
+    const unsigned symbol = entry & 0x1FFu;
     ++m.count[symbol];
     if (--left == 0) {  // the new code applies from the next symbol on
       RDM_MakecodeFast(m);

@@ -152,6 +152,14 @@ TEST(RdmPaths, ArbitraryBitsDecodeAlike) {
   w.Match(1, 10);
   w.End();
   ExpectSameDecode(w.Finish(), 40, 40);
+  // The end symbol far from both ends and from a rebuild, where the fast
+  // decoder runs without checks.
+  qztest::RdmSymbolWriter far;
+  for (int i = 0; i < 300; ++i) far.Literal(static_cast<uint8_t>(i * 7));
+  far.Match(5, 20);
+  far.End();
+  for (int i = 0; i < 100; ++i) far.Literal(1);
+  ExpectSameDecode(far.Finish(), 100000, 100000);
   ExpectSameDecode({}, 0, 0);
 }
 

@@ -1,6 +1,7 @@
 // A whole job of a general image (gradients in every channel, a blank left
 // margin and blank lines at the top) on the raster route through the host
-// interface, two pages of different length. The pass engine's wrapper is
+// interface, two pages of different length, in both microweave modes with
+// matrix dither and with hybrid error diffusion. The pass engine's wrapper is
 // the library's own with a recorder in front: it keeps every halftoned row
 // the page object hands on, so the dots decoded from the stream can be held
 // against the planes the halftone engine made of the same page, dot for dot.
@@ -110,9 +111,22 @@ Bytes GradientRows(int width, int height)
     return rgb;
 }
 
+struct ModeCase {
+    const char* name;
+    const char* highSpeed;  // On: the one-pass mode, Off: four passes
+    const char* mode;       // CAD: hybrid error diffusion, else matrix dither
+    int32_t pitch;          // rasters between the rows of one raster command
+};
+constexpr ModeCase kModeCases[] = {
+    {"one pass, matrix dither", "On", "Q-Std", 1},
+    {"four passes, matrix dither", "Off", "Q-Std", 2},
+    {"one pass, hybrid error diffusion", "On", "CAD", 1},
+    {"four passes, hybrid error diffusion", "Off", "CAD", 2},
+};
+
 // Prints the pages (the first `lines[k]` rows of the image each) through
 // the host interface with the recording wrapper in place.
-void PrintPages(const std::string& model, const Bytes& rgb, int width, const std::vector<int>& lines)
+void PrintPages(const std::string& model, const ModeCase& k, const Bytes& rgb, int width, const std::vector<int>& lines)
 {
     g_stream.clear();
     g_pages.clear();
@@ -123,8 +137,12 @@ void PrintPages(const std::string& model, const Bytes& rgb, int width, const std
     const qzcgCallbacks callbacks{nullptr, Alloc, Free, FixedTime, &marker, &marker, &marker, &marker};
     EXPECT_EQ(qzcgInitialize("e2e", &callbacks), QZCG_OK);
     EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()), QZCG_OK);
-    EXPECT_EQ(qzcgSetPrintOption("MediaType", "PP_Std_Speed"), QZCG_OK);
-    EXPECT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"MediaType", "PP_CAD_Speed"},
+                                      {"PageSize", "A4_ASF"},
+                                      {"Color", "Color"},
+                                      {"HighSpeed", k.highSpeed},
+                                      {"Mode", k.mode}})
+        EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
     if (qzcgStartJob(Capture, "gradients") == QZCG_OK) {
         for (int n : lines) {
             ASSERT_EQ(qzcgStartPage(), QZCG_OK);
@@ -281,36 +299,39 @@ TEST(WholeJobGeneralImage, DecodedDotsEqualTheHalftonedPlanes)
     qztest::AddModelResources(file, {.passResource = true, .exactLut = false});
     const std::string model = qztest::TempPath("general.rsc");
     file.WriteTo(model);
-    constexpr int kWidth = 200, kHeight = 90;
+    constexpr int kWidth = 300, kHeight = 140;
     const Bytes rgb = GradientRows(kWidth, kHeight);
-    PrintPages(model, rgb, kWidth, {kHeight, 50});
-    ASSERT_FALSE(HasFatalFailure());
+    for (const ModeCase& k : kModeCases) {
+        SCOPED_TRACE(k.name);
+        PrintPages(model, k, rgb, kWidth, {kHeight, 75});
+        ASSERT_FALSE(HasFatalFailure());
 
-    std::vector<JobItem> items;
-    std::string error;
-    qztest::PassRasterReader reader;
-    ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
-    ExpectJobOrder(items, 2);
+        std::vector<JobItem> items;
+        std::string error;
+        qztest::PassRasterReader reader;
+        ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+        ExpectJobOrder(items, 2);
 
-    const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
-    ASSERT_EQ(g_pages.size(), 2u);
-    ASSERT_EQ(spans.size(), 2u);
-    for (size_t p = 0; p < spans.size(); ++p) {
-        SCOPED_TRACE(testing::Message() << "page " << p + 1);
-        const CapturedPage& page = g_pages[p];
-        EXPECT_EQ(page.resent, 0);
-        const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, spans[p]);
-        ASSERT_FALSE(e.Empty());
-        const std::vector<JobItem> pageItems(items.begin() + static_cast<long>(spans[p].first),
-                                             items.begin() + static_cast<long>(spans[p].end));
-        qztest::RasterStream s({.bits = kBits, .pitch = 1, .startLine = -e.firstLine, .leftOffset = e.firstDot,
-                                .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine, .headOffsets = {},
-                                .codes = {}});
-        ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, pageItems))) << s.Error();
-        ExpectPageMatches(page, s, e);
+        const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
+        ASSERT_EQ(g_pages.size(), 2u);
+        ASSERT_EQ(spans.size(), 2u);
+        for (size_t p = 0; p < spans.size(); ++p) {
+            SCOPED_TRACE(testing::Message() << "page " << p + 1);
+            const CapturedPage& page = g_pages[p];
+            EXPECT_EQ(page.resent, 0);
+            const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, spans[p], k.pitch);
+            ASSERT_FALSE(e.Empty());
+            const std::vector<JobItem> pageItems(items.begin() + static_cast<long>(spans[p].first),
+                                                 items.begin() + static_cast<long>(spans[p].end));
+            qztest::RasterStream s({.bits = kBits, .pitch = k.pitch, .startLine = -e.firstLine,
+                                    .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot,
+                                    .lines = e.endLine - e.firstLine, .headOffsets = {}, .codes = {}});
+            ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, pageItems))) << s.Error();
+            ExpectPageMatches(page, s, e);
+        }
+        // The second page is the shorter: fewer halftoned lines.
+        EXPECT_LT(g_pages[1].lines.size(), g_pages[0].lines.size());
     }
-    // The second page is the shorter: fewer halftoned lines.
-    EXPECT_LT(g_pages[1].lines.size(), g_pages[0].lines.size());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ namespace {
 constexpr uint32_t kWidth = 25920;
 constexpr int kInks = 8;
 constexpr int kBandsPerIteration = 64;
+
+// Processor time of the whole process (every thread), in seconds.
+double ProcessSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 void BandPath(benchmark::State& state)
 {
@@ -70,6 +79,7 @@ void BandPath(benchmark::State& state)
         page.BandOut(&clip, &bmp, nullptr, &rect, nullptr);
         top += lines;
     }
+    const double cpuBefore = ProcessSeconds();
     for (auto _ : state) {
         for (int i = 0; i < kBandsPerIteration; ++i, top += lines) {
             tagBANDBMP bmp = band.Bmp();
@@ -80,6 +90,9 @@ void BandPath(benchmark::State& state)
             }
         }
     }
+    const auto bands = static_cast<double>(state.iterations() * kBandsPerIteration);
+    // Processor time of every thread per band.
+    state.counters["cpu us/band"] = (ProcessSeconds() - cpuBefore) * 1e6 / bands;
     state.SetItemsProcessed(state.iterations() * kBandsPerIteration * lines);
     state.counters["bands/s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * kBandsPerIteration),
@@ -89,7 +102,9 @@ void BandPath(benchmark::State& state)
 
 // Lines per second of 2-line bands through a page object on the real
 // engine; the page is made and started once, bands run for `seconds`.
-double RealEngineLinesPerSecond(uint32_t type, int inks, double seconds, std::string* error)
+// cpuPerLine: processor seconds of all threads per line sent.
+double RealEngineLinesPerSecond(uint32_t type, int inks, double seconds, std::string* error,
+                                double* cpuPerLine)
 {
     DiffusionEngine engine(inks);
     if (engine.Dll() == nullptr) {
@@ -134,6 +149,7 @@ double RealEngineLinesPerSecond(uint32_t type, int inks, double seconds, std::st
         return 0;
     }
     const uint64_t before = rig.out->lines;
+    const double cpuBefore = ProcessSeconds();
     const auto start = std::chrono::steady_clock::now();
     double elapsed = 0;
     while (elapsed < seconds) {
@@ -143,7 +159,9 @@ double RealEngineLinesPerSecond(uint32_t type, int inks, double seconds, std::st
         }
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    return static_cast<double>(rig.out->lines - before) / elapsed;
+    const auto lines = static_cast<double>(rig.out->lines - before);
+    *cpuPerLine = lines > 0 ? (ProcessSeconds() - cpuBefore) / lines : 0;
+    return lines / elapsed;
 }
 
 // Serial (type 5) and hybrid (type 6) in the same run, so the ratio is
@@ -151,11 +169,11 @@ double RealEngineLinesPerSecond(uint32_t type, int inks, double seconds, std::st
 void BandPathRealEngine(benchmark::State& state)
 {
     const int inks = static_cast<int>(state.range(0));
-    double serial = 0, hybrid = 0;
+    double serial = 0, hybrid = 0, serialCpu = 0, hybridCpu = 0;
     std::string error;
     for (auto _ : state) {
-        serial = RealEngineLinesPerSecond(5, inks, 1.0, &error);
-        if (error.empty()) hybrid = RealEngineLinesPerSecond(6, inks, 1.0, &error);
+        serial = RealEngineLinesPerSecond(5, inks, 1.0, &error, &serialCpu);
+        if (error.empty()) hybrid = RealEngineLinesPerSecond(6, inks, 1.0, &error, &hybridCpu);
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
@@ -164,6 +182,10 @@ void BandPathRealEngine(benchmark::State& state)
     state.counters["serial lines/s"] = serial;
     state.counters["hybrid lines/s"] = hybrid;
     state.counters["hybrid/serial"] = serial > 0 ? hybrid / serial : 0;
+    // Processor time of every thread per 2-line band: the hybrid path can
+    // outrun the serial one only by this ratio of idle cores.
+    state.counters["serial cpu ms/band"] = serialCpu * 2e3;
+    state.counters["hybrid cpu ms/band"] = hybridCpu * 2e3;
     state.SetLabel(std::to_string(inks) + " inks, real engine, 2-line bands");
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "passengine/IcmRig.h"
 #include "passengine/IcmValues.h"
@@ -149,6 +150,50 @@ TEST_F(FakeScheduleTest, StackedHalftonePrintsEachInkUnderBothCodes) {
   Engine f(host2, setup, kLines, 6, &r);
   ASSERT_EQ(f.StartJob(), 0);
   EXPECT_EQ(f.StartPage(), kIcmErrInkCode);
+}
+
+TEST(IcmLayeredColours, TwoColoursShareOneSlotInNozzleLayers) {
+  // Colours 11 and 12 form the group of colour 11: one slot sent under 11,
+  // colour 11 on nozzles 0-3 of the head and colour 12 on nozzles 4-7. The
+  // two inks never ink the same dot, so the slot's canvas is their union.
+  mletest::ModeSpec m;
+  m.heads = {8};
+  m.pitch = 1;
+  m.layers = {mletest::Layer(1, 0, 0, {4}, {{0, 4}}, {0}, {1})};
+  m.topOffset = 4;  // the first pass starts high enough for colour 12
+  m.layered = {{11, {11, 0}}, {12, {11, 4}}};
+  qztest::PeResource r = mletest::ModeResource(m);
+  r.units[0].r40Value = 2;
+  r.units[0].colorCodes = {11};
+  EngineHost host;
+  constexpr int kLines = 40;
+  const PageSetup setup{.rle = 1, .unitFlags = 0x40, .colors = 2, .changeInk = {{kInk, 11}, {kInk + 1, 12}}};
+  Engine e(host, setup, kLines, 6, &r);
+  ASSERT_EQ(e.StartJob(), 0);
+  ASSERT_EQ(e.StartPage(), 0);
+  ICM_CONTEXT* c = e.Icm();
+  EXPECT_EQ(c->slotNum, 1);
+  EXPECT_EQ(c->layerNum, 2);
+  const auto union_ = Image(kLines, 6, 0.4, 41);
+  std::mt19937 rng(43);
+  std::vector<std::vector<uint8_t>> image;
+  for (const auto& line : union_) {
+    std::vector<uint8_t> both(12);
+    for (size_t i = 0; i < 6; ++i) {
+      const auto part = static_cast<uint8_t>(rng());
+      both[i] = line[i] & part;
+      both[6 + i] = line[i] & static_cast<uint8_t>(~part);
+    }
+    image.push_back(both);
+  }
+  ASSERT_EQ(e.DrawAll(image), 0);
+  ASSERT_EQ(e.EndPage(), 0);
+  qztest::RasterGeometry g = Geometry(1, 1, e.Start(), 0, 48, kLines);
+  g.codes = {{11, {1, 0}}};
+  qztest::RasterStream s(g);
+  ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+  EXPECT_EQ(s.Codes(), std::vector<uint8_t>{1});
+  ExpectImage(s, union_, 1, 6, 1);
 }
 
 TEST_F(FakeScheduleTest, CuringNextScheduleAndPolMaskSetQueries) {

@@ -3,6 +3,7 @@
 #include "passengine/PassMasks.h"
 #include "passengine/RasterRing.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -66,16 +67,36 @@ void Mask(const uint8_t* src, int32_t count, const PMM_MASK_WORK* work, uint8_t*
   }
   const int32_t words1 = l1 / 4, words2 = l2 / 4;
   int32_t w1 = p1 / 4, w2 = p2 / 4;
-  for (; count - i >= 4; i += 4) {
-    w1 = Wrap(w1, words1);
-    uint32_t v = Load32(src + i) & Load32(m1 + 4 * w1);
-    ++w1;
-    if constexpr (Two) {
-      w2 = Wrap(w2, words2);
-      v &= Load32(m2 + 4 * w2);
-      ++w2;
+  if (words1 == 1 && (!Two || words2 == 1)) {
+    // One-word masks (the solid patterns): the same word for every word of
+    // the row, eight bytes at a time.
+    const uint32_t m = Load32(m1) & (Two ? Load32(m2) : 0xFFFFFFFFu);
+    const uint64_t mm = uint64_t{m} | uint64_t{m} << 32;
+    for (; count - i >= 8; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, src + i, 8);
+      v &= mm;
+      std::memcpy(dst + i, &v, 8);
     }
-    std::memcpy(dst + i, &v, 4);
+    for (; count - i >= 4; i += 4) {
+      const uint32_t v = Load32(src + i) & m;
+      std::memcpy(dst + i, &v, 4);
+    }
+  }
+  while (count - i >= 4) {
+    // The words up to the next wrap of either mask, in one plain loop.
+    w1 = Wrap(w1, words1);
+    if constexpr (Two) w2 = Wrap(w2, words2);
+    int32_t n = std::min((count - i) / 4, words1 - w1);
+    if constexpr (Two) n = std::min(n, words2 - w2);
+    for (int32_t k = 0; k < n; ++k) {
+      uint32_t v = Load32(src + i + 4 * k) & Load32(m1 + 4 * (w1 + k));
+      if constexpr (Two) v &= Load32(m2 + 4 * (w2 + k));
+      std::memcpy(dst + i + 4 * k, &v, 4);
+    }
+    i += 4 * n;
+    w1 += n;
+    w2 += n;
   }
   int32_t b1 = w1 * 4, b2 = w2 * 4;
   for (; i < count; ++i) {

@@ -103,7 +103,9 @@ bool RunLength(const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
       if constexpr (Fast) {
         const uint32_t x = p + literal;
         const uint32_t end = std::min<uint32_t>(length - 1, p + 128);
-        const uint32_t target = x < end ? QzcFirstEqualPairSse2(src, x, end) : end;
+        // A run starting right at x (the common case in sparse rows) needs
+        // no scan.
+        const uint32_t target = x >= end ? end : src[x] == src[x + 1] ? x : QzcFirstEqualPairSse2(src, x + 1, end);
         const uint32_t reach = target < end ? target : std::min<uint32_t>(length, p + 128);
         if (reach - p >= 128) {
           if (!sink.Literal(src + p, 127)) return false;
@@ -146,42 +148,60 @@ inline uint64_t Ones(uint64_t x) {
   return (x * 0x0101010101010101ull) >> 56;
 }
 
-// The count at t = 1, where every run is coded as one or more (1 - n, byte)
-// pairs: two bytes for each 128 bytes (or part) of every maximal run. The
-// runs end where a byte differs from its successor; 64 positions are taken
-// at a time, and only the first run that ends in a block can be longer
-// than 63 bytes.
-bool CountSingles(const uint8_t* src, uint32_t length, CountSink& sink) {
+// Rows at t = 1, where every run is coded as one or more (1 - n, byte)
+// pairs of at most 128 bytes each. The runs end where a byte differs from
+// its successor; 64 positions are taken at a time. The count needs only
+// the number of runs: two bytes for each 128 bytes (or part) of every
+// maximal run, and only the first run that ends in a block can be longer
+// than 63 bytes. The writer walks the change positions of each block.
+template <typename Sink>
+bool Singles(const uint8_t* src, uint32_t length, Sink& sink) {
   if (length == 0) return true;
+  constexpr bool kCount = std::is_same_v<Sink, CountSink>;
   uint64_t runs = 0;
   uint32_t start = 0;  // first byte of the run in progress
-  uint32_t j = 0;
   const auto endRun = [&](uint32_t last) {
-    runs += (uint64_t{last} - start + 1 + 127) / 128;
+    const uint64_t n = uint64_t{last} - start + 1;
+    if constexpr (kCount) {
+      runs += (n + 127) / 128;
+    } else {
+      for (uint64_t k = 0; k < n; k += 128)
+        if (!sink.Run(static_cast<uint32_t>(std::min<uint64_t>(n - k, 128)), src[start])) return false;
+    }
     start = last + 1;
+    return true;
   };
+  uint32_t j = 0;
   for (; j + 64 < length; j += 64) {
-    const uint64_t m = QzcChangeMask64Sse2(src + j);
+    uint64_t m = QzcChangeMask64Sse2(src + j);
     if (m == 0) continue;
-    endRun(j + static_cast<uint32_t>(__builtin_ctzll(m)));
-    runs += Ones(m) - 1;
-    start = j + 64 - static_cast<uint32_t>(__builtin_clzll(m));
-    if (2 * runs > sink.cap) {
-      sink.n = 2 * runs;
-      return false;
+    if constexpr (kCount) {
+      endRun(j + static_cast<uint32_t>(__builtin_ctzll(m)));
+      runs += Ones(m) - 1;
+      start = j + 64 - static_cast<uint32_t>(__builtin_clzll(m));
+      if (2 * runs > sink.cap) {
+        sink.n = 2 * runs;
+        return false;
+      }
+    } else {
+      for (; m != 0; m &= m - 1)
+        if (!endRun(j + static_cast<uint32_t>(__builtin_ctzll(m)))) return false;
     }
   }
   for (; j + 1 < length; ++j)
-    if (src[j] != src[j + 1]) endRun(j);
-  endRun(length - 1);
-  sink.n = 2 * runs;
-  return sink.n <= sink.cap;
+    if (src[j] != src[j + 1] && !endRun(j)) return false;
+  if (!endRun(length - 1)) return false;
+  if constexpr (kCount) {
+    sink.n = 2 * runs;
+    return sink.n <= sink.cap;
+  }
+  return true;
 }
 
 template <bool Plus, bool Fast, typename Sink>
 bool Code(const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
-  if constexpr (Fast && std::is_same_v<Sink, CountSink>) {
-    if (t == 1) return CountSingles(src, length, sink);
+  if constexpr (Fast) {
+    if (t == 1) return Singles(src, length, sink);
   }
   return RunLength<Plus, Fast>(src, length, t, sink);
 }

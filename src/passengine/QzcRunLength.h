@@ -9,7 +9,7 @@
 
 // How the coder finds runs: the reference walks the row run by run; the
 // fast path gives the same bytes and counts, but skips the stretches where
-// no byte equals its successor with a vector scan, and counts rows at
+// no byte equals its successor with a vector scan, and codes and counts rows at
 // t = 1 from the change positions, 64 bytes at a time. QZ_SIMD=scalar
 // selects the reference.
 enum class QzcPath { Reference, Fast };

@@ -223,14 +223,14 @@ TEST(PassMasks, MaskersReadMasksCyclicallyFromTheirPositions) {
   std::mt19937 rng(5);
   std::vector<uint8_t> src(70);
   for (auto& b : src) b = static_cast<uint8_t>(rng());
-  for (int32_t l1 : {2, 4, 8, 12, 64}) {
-    std::vector<uint8_t> m1(l1), m2(16);
+  for (const auto& [l1, l2] : {std::pair{2, 16}, {4, 16}, {4, 4}, {8, 16}, {8, 4}, {12, 16}, {64, 16}}) {
+    std::vector<uint8_t> m1(l1), m2(l2);
     for (auto& b : m1) b = static_cast<uint8_t>(rng());
     for (auto& b : m2) b = static_cast<uint8_t>(rng());
     for (int16_t p = 0; p < l1; ++p) {
-      for (int32_t count : {0, 1, 3, 4, 5, 17, 70}) {
-        SCOPED_TRACE(testing::Message() << "L=" << l1 << " p=" << p << " n=" << count);
-        const PMM_MASK_WORK work = Work(m1.data(), m2.data(), l1, 16, p, static_cast<int16_t>((p + 8) % 16));
+      for (int32_t count : {0, 1, 3, 4, 5, 8, 12, 17, 70}) {
+        SCOPED_TRACE(testing::Message() << "L=" << l1 << "," << l2 << " p=" << p << " n=" << count);
+        const PMM_MASK_WORK work = Work(m1.data(), m2.data(), l1, l2, p, static_cast<int16_t>((p + 8) % l2));
         std::vector<uint8_t> one(count + 1, 0xEE), two(count + 1, 0xEE);
         PMM_Masking_RasterData_pol(src.data(), count, &work, one.data());
         PMM_Masking_RasterData_polpol(src.data(), count, &work, two.data());
@@ -238,7 +238,7 @@ TEST(PassMasks, MaskersReadMasksCyclicallyFromTheirPositions) {
           const uint8_t a = static_cast<uint8_t>(src[i] & m1[(p + i) % l1]);
           ASSERT_EQ(one[i], a) << i;
           if (l1 % 4 == 0) {
-            ASSERT_EQ(two[i], static_cast<uint8_t>(a & m2[(p + 8 + i) % 16])) << i;
+            ASSERT_EQ(two[i], static_cast<uint8_t>(a & m2[(p + 8 + i) % l2])) << i;
           }
         }
         EXPECT_EQ(one[count], 0xEE);

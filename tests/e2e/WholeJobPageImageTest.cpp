@@ -223,4 +223,57 @@ TEST(WholeJobPageImage, DecoderRefusesWhatItCannotPlace)
     }
 }
 
+// A print stream that stops taking bytes part-way: the failing call
+// reports it, later pages are not started, and the job still ends and
+// frees everything (the sanitizer build checks that nothing leaks).
+TEST(WholeJobPageImage, PrintStreamFailingMidJobEndsTheJobCleanly)
+{
+    struct Limited {
+        Bytes stream;
+        size_t limit;
+    };
+    const auto spool = [](void* context, const void* buffer, unsigned int length) {
+        auto* l = static_cast<Limited*>(context);
+        if (l->stream.size() + length > l->limit) return 0;
+        l->stream.insert(l->stream.end(), static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + length);
+        return static_cast<int>(length);
+    };
+    // The whole job's length, then limits inside its header, its first
+    // page's image data and its trailer.
+    const demo::Image img = Ramps(64, 40);
+    PageImageJob whole;
+    Print(PageImageEncoder::kRhv2, {&img, &img}, whole);
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t firstData = Nth(whole.items, "dsnd", 0).offset;
+    struct Limit {
+        const char* name;
+        size_t bytes;
+        int demo::PageImageJobStatus::*fails;  // the first call that reports it
+    };
+    // The document's start goes out with the first page.
+    const Limit limits[] = {
+        {"in the job header", 10, &demo::PageImageJobStatus::initPage},
+        {"in the first image object", firstData + 4, &demo::PageImageJobStatus::bandOut},
+        {"in the trailer", whole.stream.size() - 3, &demo::PageImageJobStatus::destroyJob},
+    };
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(l.name);
+        Limited sink{{}, l.bytes};
+        const demo::PageImageJobStatus s =
+            demo::PrintPageImageJob(ModelFile().c_str(), {&img, &img}, static_cast<uint8_t>(PageImageEncoder::kRhv2),
+                                    spool, &sink);
+        EXPECT_LT(s.*l.fails, 0);
+        EXPECT_LT(s.destroyJob, 0);  // the job's end reports the lost bytes too
+        for (int demo::PageImageJobStatus::*before :
+             {&demo::PageImageJobStatus::initJob, &demo::PageImageJobStatus::initPage,
+              &demo::PageImageJobStatus::bandOut, &demo::PageImageJobStatus::terminatePage}) {
+            if (before == l.fails) break;
+            EXPECT_EQ(s.*before, 0);
+        }
+        // What went out is the whole job's beginning.
+        ASSERT_LE(sink.stream.size(), l.bytes);
+        EXPECT_TRUE(std::equal(sink.stream.begin(), sink.stream.end(), whole.stream.begin()));
+    }
+}
+
 }  // namespace

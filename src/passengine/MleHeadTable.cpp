@@ -209,11 +209,12 @@ struct Table {
     const MLE_MW_LAYER* partner = side == 3 ? FirstOfKind(3) : LastOfType(4);
     const int64_t from = side == 3 ? std::max<int64_t>({l.startRaster, p + 1, WindowLow()})
                                    : std::max<int64_t>(l.startRaster, WindowLow());
-    int64_t first = -1;
+    // L's feed index counts N's passes from the first one at or after L's
+    // start, wherever the walk itself begins (as the POL append counts them).
+    const int64_t before = PassCount(*n, n->startRaster, int64_t{l.startRaster} - 1);
     Walk(*n, n->startRaster, from, UsedLimit(l), [&](int64_t c, int64_t x, int64_t) {
-      if (first < 0) first = c;
       if (Group(l, l.maskPhase + c) != e.maskGroup || (x - p) % pitch != 0) return true;
-      const int64_t fl = FeedIndex(l, c - first);
+      const int64_t fl = FeedIndex(l, c - before);
       const int64_t d = (x - p) / pitch;
       const int64_t a = RangeFirst(l, fl) + d, b = RangeEnd(l, fl) + d;
       if (b <= h.firstUsed || a >= h.endUsed) return true;

@@ -262,6 +262,16 @@ std::vector<Row> CoverageRows() {
                   {13, 14, 40, 1000},
                   1,
                   {2, 3}});
+  // A POL priority layer (type 13) over the first normal pass: the upper
+  // pass's lower half is shared with the normal pass's upper half under its
+  // mask, although the normal layer's update cleared it there.
+  rows.push_back({"POL priority layer at the top",
+                  Spec({8}, 1, 0,
+                       {WeaveLayer(0, 0, 1, {4}, {{0, 8}}), WeaveLayer(1, 4, 0, {8}, {{0, 8}}),
+                        WeaveLayer(13, 4, 4, {8}, {{0, 4}}, {0}, {0}, {5})}),
+                  {5, 9, 40, 1000},
+                  0,
+                  {2, 3}});
   {
     // Head 1's normal layer (kind 21) next to head 0's, and head 1's
     // overlap window given in the upper (35), upper-transition (38) and
@@ -414,6 +424,37 @@ TEST(MleStep, EveryFailedScheduleAllocationLeaksNothing) {
     // The destructor frees what the failed build left.
   }
   EXPECT_TRUE(succeeded);
+}
+
+}  // namespace
+
+namespace {
+
+// A POL priority layer at the end of the normal phase (kind 14) with two
+// feeds: ranges [6, 8) under mask 5 and [4, 8) under mask 6, moved onto
+// the last two normal passes (16 and 24 at 40 rasters). The first footer
+// pass stands at 24, so its walk starts past the normal pass at 16; the
+// pass at 24 is still the priority layer's second pass: nozzles 4..7 go
+// under mask 6. (The footer layer stands first: the priority layer acts on
+// the footer pass's used nozzles.)
+TEST(MleStep, PriorityLayerCountsItsPassesFromItsStart) {
+  ModeSpec m = Spec({8}, 1, 0,
+                    {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -16, 0, {4}, {{0, 8}}),
+                     WeaveLayer(14, 0, 8, {8, 8}, {{6, 8}, {4, 8}}, {0}, {0}, {5, 6}), WeaveLayer(5, 0, 0, {4}, {{0, 8}})});
+  Scheduler s(ModeResource(m));
+  const uint8_t colour[] = {1};
+  ASSERT_EQ(MLE_StartPage(s.mle, 40, 1, colour, 0, nullptr), 0u);
+  uint32_t vpos = 0;
+  ASSERT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), 0u);
+  ASSERT_EQ(s.mle->schedule.phaseCount[2], 4);
+  ASSERT_EQ(MakeHeadTable(s.mle, 4), 1);
+  const MLE_HEAD_TABLE& h = s.mle->head;
+  EXPECT_EQ(h.position, 24);
+  for (int n = 0; n < 8; ++n) {
+    EXPECT_EQ(h.nozzleStates[n], n < 4 ? 1 : 2) << n;
+    EXPECT_EQ(h.nozzleMasks[n], n < 4 ? 0xFFFF : 6) << n;
+  }
+  MLE_EndPage(s.mle);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
-// Reads a print stream back: parses it command by command, decodes the
-// raster part of each page into dots and prints a summary (bytes, commands,
-// pages, dots per ink code and dot size, and the dot counts the stream
-// itself carries at the end of the job). With a preview prefix it writes,
-// per page, the decoded dots of each ink as a PGM and all inks composited
-// into a colour PPM.
+// Reads a print stream back: parses it command by command and prints a
+// summary (bytes, commands, pages). On the raster route it decodes each
+// page's raster part into dots (rows of one raster command `pitch` rasters
+// apart, 1 unless given) and prints the dots per ink code and dot size and
+// the dot counts the stream itself carries at the end of the job; on the
+// page-image route it decodes each page's image objects. With a preview
+// prefix it writes, per page, the decoded dots of each ink as a PGM and all
+// inks composited into a colour PPM, or the decoded page image as a PPM.
 //
-//   qz_streaminfo job.prn [preview-prefix]
+//   qz_streaminfo [--pitch N] job.prn [preview-prefix]
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -18,6 +21,7 @@
 
 #include "support/JobRaster.h"
 #include "support/JobStream.h"
+#include "support/PageImageDecode.h"
 #include "support/RasterStream.h"
 
 namespace {
@@ -28,7 +32,7 @@ using DotCounts = std::array<long, 4>;  // by dot value 0 (unused), small, mediu
 // red, green and blue it lets through. Codes 0 to 5 follow the ink sets
 // (black, the three inks every set has and the light partners of the first
 // two); 7 and 11 are the demo model's further inks, drawn as blue and
-// orange; any other code as a mid grey.
+// deep yellow; any other code as a mid grey.
 std::array<double, 3> InkFilter(uint8_t code)
 {
     switch (code) {
@@ -39,7 +43,7 @@ std::array<double, 3> InkFilter(uint8_t code)
     case 4: return {0.6, 0.95, 1.0};
     case 5: return {1.0, 0.6, 0.9};
     case 7: return {0.3, 0.3, 0.9};
-    case 11: return {1.0, 0.55, 0.1};
+    case 11: return {1.0, 0.8, 0.1};
     default: return {0.5, 0.5, 0.5};
     }
 }
@@ -95,12 +99,42 @@ bool WritePreviews(const std::string& prefix, const qztest::RasterStream& dots, 
     return ok && out.good();
 }
 
+// The page-image route: each page's objects decoded into one RGB image.
+int PageImages(const std::vector<qztest::JobItem>& items, const char* prefix)
+{
+    std::vector<qztest::DecodedPageImage> pages;
+    std::string error;
+    if (!qztest::DecodePageImages(items, &pages, &error)) {
+        std::printf("  page images not decoded: %s\n", error.c_str());
+        return 2;
+    }
+    int status = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const qztest::DecodedPageImage& pg = pages[p];
+        std::printf("  page %zu: %s, %u object(s), %u x %u pixels decoded in a print area of %u x %u%s\n", p + 1,
+                    pg.encoding.empty() ? "no image" : pg.encoding.c_str(), pg.objects, pg.width, pg.height,
+                    pg.areaWidth, pg.areaHeight, pg.terminated ? ", cancelled" : "");
+        if (prefix == nullptr || pg.width == 0 || pg.height == 0) continue;
+        std::ofstream out(std::string(prefix) + "-p" + std::to_string(p + 1) + "-image.ppm", std::ios::binary);
+        out << "P6\n" << pg.width << " " << pg.height << "\n255\n";
+        out.write(reinterpret_cast<const char*>(pg.rgb.data()), static_cast<std::streamsize>(pg.rgb.size()));
+        if (!out.good()) status = 2;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: qz_streaminfo job.prn [preview-prefix]\n");
+    int32_t pitch = 1;
+    if (argc >= 3 && std::string(argv[1]) == "--pitch") {
+        pitch = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
+    if ((argc != 2 && argc != 3) || pitch < 1) {
+        std::fprintf(stderr, "usage: qz_streaminfo [--pitch N] job.prn [preview-prefix]\n");
         return 1;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -112,8 +146,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qz_streaminfo: %s: %s\n", argv[1], error.c_str());
         return 2;
     }
-    int rasters = 0;
-    for (const qztest::JobItem& it : items) rasters += it.kind == qztest::JobItemKind::kRaster;
+    int rasters = 0, pageImage = 0;
+    for (const qztest::JobItem& it : items) {
+        rasters += it.kind == qztest::JobItemKind::kRaster;
+        pageImage += it.kind == qztest::JobItemKind::kPageImage;
+    }
+    if (pageImage != 0) {
+        std::printf("%s: %zu bytes, %zu commands, %d page-image commands\n", argv[1], stream.size(), items.size(),
+                    pageImage);
+        return PageImages(items, argc == 3 ? argv[2] : nullptr);
+    }
     const std::vector<qztest::PageSpan> pages = qztest::PageSpans(items);
     std::printf("%s: %zu bytes, %zu commands, %zu page(s), %d raster commands\n", argv[1], stream.size(),
                 items.size(), pages.size(), rasters);
@@ -125,14 +167,14 @@ int main(int argc, char** argv)
     long twice = 0;
     int status = 0;
     for (size_t p = 0; p < pages.size(); ++p) {
-        const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, pages[p]);
+        const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, pages[p], pitch);
         if (e.Empty()) {
             std::printf("  page %zu: no raster data\n", p + 1);
             continue;
         }
         const std::vector<qztest::JobItem> pageItems(items.begin() + static_cast<long>(pages[p].first),
                                                      items.begin() + static_cast<long>(pages[p].end));
-        qztest::RasterStream dots({.bits = kBits, .pitch = 1, .startLine = -e.firstLine, .leftOffset = e.firstDot,
+        qztest::RasterStream dots({.bits = kBits, .pitch = pitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
                                    .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
                                    .headOffsets = {}, .codes = {}});
         if (!dots.Decode(qztest::PassOutput(stream, pageItems))) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "passengine/EngineMemory.h"
-#include "passengine/IcmScheduler.h"
+#include "passengine/MleLayer.h"
 #include "passengine/MleQueries.h"
 #include "passengine/PassMasks.h"
 
@@ -254,25 +254,50 @@ const PMM_POL_ENTRY* PMM_EntryFor(const PMM_POL_STATE* s, int32_t color, uint32_
   return set < s->entryNum ? &s->entries[set] : nullptr;
 }
 
+// The mask value of one nozzle in a given pass of the schedule: the head
+// table of that pass is built for the look-up and the current pass's table
+// rebuilt afterwards. Rows of a head-connection range read the set of
+// their overlap row at the row's place in the range (first range: mask
+// rows, second: complement rows); other rows of kinds 2/130 (3/131) read
+// the mask (complement) rows at the raster position.
 uint32_t PMM_GetPOLMaskGrad(MLE_CONTEXT* mle, int32_t, int32_t, const PMM_POL_STATE* s, const RSC_NOZZLE_GROUP*,
-                            int16_t, int16_t headColor, int16_t nozzle, int32_t, uint8_t* kind, uint8_t* value) {
-  const int32_t colors = std::max<int16_t>(mle->colorNum, 1);
-  MLE_NOZZLE_INFO* b = nullptr;
-  if (ICM_Scheduler().GetNozzleInfo(mle, headColor / colors, headColor % colors, &b) != 0 || b == nullptr ||
-      nozzle < b->firstNozzle || nozzle >= b->endNozzle)
-    return kPmmErrNozzle;
-  const int32_t i = nozzle - b->firstNozzle;
-  *kind = b->states != nullptr ? b->states[i] : 0;
-  const bool first = *kind == 2 || *kind == 130;
-  if (!first && *kind != 3 && *kind != 131) return 0;
-  const PMM_POL_ENTRY* e = PMM_EntryFor(s, headColor % colors, b->masks != nullptr ? b->masks[i] : 0xFFFF);
-  if (e == nullptr || e->count <= 0 || e->setA == nullptr) {
-    *value = 0;
+                            int16_t pass, int16_t headColor, int16_t nozzle, int32_t, uint8_t* kind, uint8_t* value) {
+  const bool other = pass != static_cast<int64_t>(mle->passIndex);
+  if (other && MakeHeadTable(mle, pass) == 0) return kPmmErrNozzle;
+  const uint32_t rc = [&]() -> uint32_t {
+    const int32_t colors = std::max<int16_t>(mle->colorNum, 1);
+    const int32_t color = headColor % colors;
+    MLE_NOZZLE_INFO* b = nullptr;
+    if (headColor < 0 || MLE_GetNozzleInfo(mle, headColor / colors, color, &b) != 0 || b == nullptr ||
+        nozzle < b->firstNozzle || nozzle >= b->endNozzle)
+      return kPmmErrNozzle;
+    const int32_t i = nozzle - b->firstNozzle;
+    *kind = b->states != nullptr ? b->states[i] : 0;
+    const bool first = *kind == 2 || *kind == 130;
+    if (!first && *kind != 3 && *kind != 131) return 0;
+    // Where the row lies: a head-connection range or the raster position.
+    bool maskRows = first;
+    uint16_t polIndex = b->masks != nullptr ? b->masks[i] : 0xFFFF;
+    int64_t position = b->offsets != nullptr ? b->offsets[i] : 0;
+    if (b->prevOverlapMask != nullptr && nozzle >= b->prevOverlapFirst && nozzle < b->prevOverlapEnd) {
+      maskRows = true;
+      polIndex = b->prevOverlapMask[nozzle - b->prevOverlapFirst];
+      position = nozzle - b->prevOverlapFirst;
+    } else if (b->nextOverlapMask != nullptr && nozzle >= b->nextOverlapFirst && nozzle < b->nextOverlapEnd) {
+      maskRows = false;
+      polIndex = b->nextOverlapMask[nozzle - b->nextOverlapFirst];
+      position = nozzle - b->nextOverlapFirst;
+    }
+    const PMM_POL_ENTRY* e = PMM_EntryFor(s, color, polIndex);
+    if (e == nullptr || e->count <= 0 || e->setA == nullptr) {
+      *value = 0;
+      return 0;
+    }
+    int64_t row = position % e->count;
+    if (row < 0) row += e->count;
+    *value = (maskRows ? e->setA : e->setB)[static_cast<uint64_t>(row) * e->length];
     return 0;
-  }
-  const int64_t position = b->offsets != nullptr ? b->offsets[i] : 0;
-  int64_t row = position % e->count;
-  if (row < 0) row += e->count;
-  *value = (first ? e->setA : e->setB)[static_cast<uint64_t>(row) * e->length];
-  return 0;
+  }();
+  if (other) MLE_MakeHeadTable(mle);
+  return rc;
 }

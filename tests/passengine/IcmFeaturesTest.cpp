@@ -11,6 +11,7 @@
 #include "passengine/IcmValues.h"
 #include "passengine/MleQueries.h"
 #include "passengine/MleWalk.h"
+#include "passengine/PmmMaskSets.h"
 
 namespace {
 
@@ -343,6 +344,59 @@ TEST(IcmValueQueries, BrsKeysOverTheScheduler) {
     EXPECT_EQ(page.lower, position == 0x7FFFFFFFu ? position : (position + 2) / 4 * 4);
     EXPECT_EQ(page.gap, gap);
   }
+}
+
+// The mask value of a nozzle in another pass: the head table of that pass
+// is read and the current one rebuilt; the same pass read as the current
+// one gives the same values.
+TEST(PolMaskValue, ReadsTheGivenPassAndKeepsTheCurrentOne) {
+  mletest::ModeSpec m;
+  m.heads = {8};
+  m.pitch = 1;
+  m.topOffset = 4;
+  m.layers = {mletest::Layer(1, 0, 0, {4}, {{0, 8}}, {0}, {1}), mletest::Layer(3, 0, 0, {4}, {{0, 4}}, {0}, {1}, {0}),
+              mletest::Layer(4, 0, 0, {4}, {{4, 8}}, {0}, {1}, {0})};
+  qztest::PeResource r = mletest::ModeResource(m);
+  EngineHost host;
+  Engine e(host, PageSetup{.pitch = 1, .rle = 1, .maskKind = 0x4}, 60, 8, &r);
+  ASSERT_EQ(e.StartJob(), 0);
+  ASSERT_EQ(e.StartPage(), 0);
+  ICM_CONTEXT* c = e.Icm();
+  MLE_CONTEXT* mle = c->mle;
+  const auto states = [&]() {
+    MLE_NOZZLE_INFO* b = nullptr;
+    EXPECT_EQ(MLE_GetNozzleInfo(mle, 0, 0, &b), 0u);
+    std::vector<int> v = {static_cast<int>(MLE_GetVPos(mle)), b->firstNozzle, b->endNozzle};
+    for (int n = b->firstNozzle; n < b->endNozzle; ++n) v.push_back(b->states[n - b->firstNozzle]);
+    return v;
+  };
+  const auto values = [&](int16_t pass) {
+    std::vector<int> v;
+    for (int16_t n = 0; n < 8; ++n) {
+      uint8_t kind = 0xEE, value = 0xEE;
+      const uint32_t rc = PMM_GetPOLMaskGrad(mle, 0, 0, c->pol, nullptr, pass, 0, n, 0, &kind, &value);
+      v.push_back(rc == 0 ? kind * 256 + value : -static_cast<int>(rc));
+    }
+    return v;
+  };
+  const std::vector<int> current = states();
+  const std::vector<int> ahead = values(3);
+  EXPECT_EQ(states(), current);  // the current pass is rebuilt
+  int masked = 0;
+  for (const int v : ahead) masked += (v >> 8) == 2 || (v >> 8) == 3;
+  EXPECT_GT(masked, 0);
+  uint8_t kind = 0, value = 0;
+  EXPECT_EQ(PMM_GetPOLMaskGrad(mle, 0, 0, c->pol, nullptr, 0, 0, 8, 0, &kind, &value), kPmmErrNozzle);
+  EXPECT_EQ(PMM_GetPOLMaskGrad(mle, 0, 0, c->pol, nullptr, 30000, 0, 0, 0, &kind, &value), kPmmErrNozzle);
+  EXPECT_EQ(states(), current);
+  // Stepped to pass 3, the current pass gives the same answers.
+  for (int k = 0; k < 3; ++k) {
+    uint32_t vpos = 0;
+    uint8_t end = 0;
+    ASSERT_EQ(MLE_Next(mle, &vpos, &end), 0u);
+  }
+  ASSERT_EQ(MLE_MakeHeadTable(mle), 0u);
+  EXPECT_EQ(values(3), ahead);
 }
 
 TEST_F(FakeScheduleTest, ChangeOfSpecification) {

@@ -107,8 +107,10 @@ void AddEngineResources(ResourceFileBuilder& file, const ModelSpec& spec)
         if (const Blob* bytes = engine.Stored(id)) file.Add(static_cast<uint16_t>(id + 100), 2000, *bytes);
 }
 
-// The print head: one line of 10 nozzles for every ink.
-constexpr uint16_t kNozzles = 10;
+// The print head: one line of 90 nozzles for every ink (twice an odd
+// number, so that half the head is an odd feed, which interleaves two
+// rasters apart).
+constexpr uint16_t kNozzles = 90;
 
 // One microweave mode with the unit and command section of its id.
 struct ModelMode {

@@ -99,6 +99,20 @@ bool WritePreviews(const std::string& prefix, const qztest::RasterStream& dots, 
     return ok && out.good();
 }
 
+// The job's own counts: per plane, dots in tens of thousands (the engine
+// counts in thousands per page, the job divides by ten at its end).
+void PrintStreamDotCounts(const std::vector<qztest::JobItem>& items)
+{
+    std::vector<std::array<uint32_t, 3>> counted;
+    if (qztest::StreamDotCounts(items, &counted)) {
+        std::printf("  the stream's dot counts (tens of thousands; small / medium / large):\n");
+        for (size_t k = 0; k < counted.size(); ++k)
+            std::printf("    plane %zu: %u / %u / %u\n", k, counted[k][0], counted[k][1], counted[k][2]);
+    } else {
+        std::printf("  the stream carries no dot counts (the print mode does not count dots)\n");
+    }
+}
+
 // The page-image route: each page's objects decoded into one RGB image.
 int PageImages(const std::vector<qztest::JobItem>& items, const char* prefix)
 {
@@ -154,7 +168,9 @@ int main(int argc, char** argv)
     if (pageImage != 0) {
         std::printf("%s: %zu bytes, %zu commands, %d page-image commands\n", argv[1], stream.size(), items.size(),
                     pageImage);
-        return PageImages(items, argc == 3 ? argv[2] : nullptr);
+        const int status = PageImages(items, argc == 3 ? argv[2] : nullptr);
+        PrintStreamDotCounts(items);
+        return status;
     }
     const std::vector<qztest::PageSpan> pages = qztest::PageSpans(items);
     std::printf("%s: %zu bytes, %zu commands, %zu page(s), %d raster commands\n", argv[1], stream.size(),
@@ -201,15 +217,6 @@ int main(int argc, char** argv)
         std::printf("    ink code %2d: %9ld dots (%ld / %ld / %ld)\n", code, c[1] + c[2] + c[3], c[1], c[2], c[3]);
     if (twice != 0) std::printf("  %ld dots printed more than once\n", twice);
 
-    // The job's own counts: per plane, dots in tens of thousands (the
-    // engine counts in thousands per page, the job divides by ten at its end).
-    std::vector<std::array<uint32_t, 3>> counted;
-    if (qztest::StreamDotCounts(items, &counted)) {
-        std::printf("  the stream's dot counts (tens of thousands; small / medium / large):\n");
-        for (size_t k = 0; k < counted.size(); ++k)
-            std::printf("    plane %zu: %u / %u / %u\n", k, counted[k][0], counted[k][1], counted[k][2]);
-    } else {
-        std::printf("  the stream carries no dot counts (the print mode does not count dots)\n");
-    }
+    PrintStreamDotCounts(items);
     return status;
 }

@@ -272,6 +272,20 @@ std::vector<Row> CoverageRows() {
                   {5, 9, 40, 1000},
                   0,
                   {2, 3}});
+  // POL weave with a footer: the dummy layer continues the weave's upper
+  // halves, so the first footer pass (4 rasters below the last normal pass)
+  // takes over the last normal pass's lower half, which the kind-4 layer
+  // pairs under its mask; with a priority layer (kind 14) on the last
+  // normal pass, only [6, 8) stays shared, under its own mask.
+  for (const bool priority : {false, true}) {
+    std::vector<qztest::PeLayer> layers = {
+        WeaveLayer(1, 0, -12, {4}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
+        WeaveLayer(3, 0, -12, {4}, {{0, 4}}, {0}, {0}, {5}), WeaveLayer(4, 0, -12, {4}, {{4, 8}}, {0}, {0}, {5}),
+        WeaveLayer(5, 0, 0, {4}, {{0, 4}})};
+    if (priority) layers.push_back(WeaveLayer(14, 1, 1, {4}, {{6, 8}}, {0}, {0}, {7}));
+    rows.push_back({priority ? "POL with a footer and a priority layer" : "POL with a footer",
+                    Spec({8}, 1, 4, layers), {12, 13, 15, 40, 1001}, 5, {2, 3}});
+  }
   {
     // Head 1's normal layer (kind 21) next to head 0's, and head 1's
     // overlap window given in the upper (35), upper-transition (38) and

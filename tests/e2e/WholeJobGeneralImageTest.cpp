@@ -145,12 +145,14 @@ void PrintPages(const std::string& model, const ModeCase& k, const Bytes& rgb, i
         EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
     if (qzcgStartJob(Capture, "gradients") == QZCG_OK) {
         for (int n : lines) {
-            ASSERT_EQ(qzcgStartPage(), QZCG_OK);
-            int rc = QZCG_OK;
+            // A failure still ends the job and puts the makers back.
+            int rc = qzcgStartPage();
+            EXPECT_EQ(rc, QZCG_OK);
+            if (rc != QZCG_OK) break;
             for (int y = 0; y < n && rc == QZCG_OK; ++y)
                 rc = qzcgRasterOut(&rgb[static_cast<size_t>(y) * width * 3], width * 3, width);
             EXPECT_EQ(rc, QZCG_OK);
-            EXPECT_EQ(qzcgEndPage(0), QZCG_OK);
+            EXPECT_EQ(qzcgEndPage(rc == QZCG_OK ? 0 : 1), QZCG_OK);
         }
         EXPECT_EQ(qzcgEndJob(), QZCG_OK);
     } else {

@@ -90,8 +90,9 @@ struct Row {
 };
 
 // Checks one page: per colour, raster and sub-mask one print (state 1 or 5)
-// or one complementary pair (2 and 3, or 6 and 7) with equal masks; nothing
-// outside the page; VPos never decreasing; passes = the phase counts' sum.
+// or one complementary pair (2 and 3) with equal masks, or per colour and
+// raster one switch pair (6 and 7) with equal masks; nothing outside the
+// page; VPos never decreasing; passes = the phase counts' sum.
 void CheckCoverage(const Row& row, uint32_t length, std::set<int>& states) {
   Scheduler s(ModeResource(row.mode));
   ASSERT_EQ(s.rc, 0u) << row.what;
@@ -101,7 +102,7 @@ void CheckCoverage(const Row& row, uint32_t length, std::set<int>& states) {
   ASSERT_EQ(w.rc, 0u) << row.what << " length " << length;
   EXPECT_EQ(static_cast<int64_t>(w.passes.size()), w.phaseTotal) << row.what;
   EXPECT_GT(w.phases[row.phase], 0) << row.what << " length " << length;
-  std::map<std::tuple<int, int64_t, int>, std::vector<const PassPrint*>> byRaster;
+  std::map<std::pair<int, int64_t>, std::vector<const PassPrint*>> byRaster;
   for (size_t k = 0; k < w.passes.size(); ++k) {
     if (k > 0) {
       ASSERT_GE(static_cast<int32_t>(w.passes[k].vpos), static_cast<int32_t>(w.passes[k - 1].vpos)) << k;
@@ -109,30 +110,36 @@ void CheckCoverage(const Row& row, uint32_t length, std::set<int>& states) {
     for (const PassPrint& q : w.passes[k].prints) {
       ASSERT_GE(q.raster, 0) << row.what << " pass " << k;
       ASSERT_LT(q.raster, length) << row.what << " pass " << k;
-      byRaster[{q.colour, q.raster, q.subMask}].push_back(&q);
+      byRaster[{q.colour, q.raster}].push_back(&q);
       states.insert(q.state);
     }
   }
+  auto pair = [](const std::vector<const PassPrint*>& v, int low, int high) {
+    return v.size() == 2 && std::min(v[0]->state, v[1]->state) == low && std::max(v[0]->state, v[1]->state) == high &&
+           v[0]->mask == v[1]->mask;
+  };
   for (int c = 0; c < colours; ++c)
     for (int64_t r = 0; r < length; ++r) {
-      bool any = false;
-      for (auto it = byRaster.lower_bound({c, r, 0}); it != byRaster.end() && std::get<0>(it->first) == c &&
-                                                       std::get<1>(it->first) == r;
-           ++it) {
-        any = true;
-        const auto& v = it->second;
-        const std::string where = std::string(row.what) + " length " + std::to_string(length) + " colour " +
-                                  std::to_string(c) + " raster " + std::to_string(r);
+      const std::string where = std::string(row.what) + " length " + std::to_string(length) + " colour " +
+                                std::to_string(c) + " raster " + std::to_string(r);
+      const auto it = byRaster.find({c, r});
+      ASSERT_TRUE(it != byRaster.end()) << where << " not printed";
+      const auto& all = it->second;
+      // The two passes of a weave switch print the raster through
+      // complementary masks (6 and 7) in place of their sub-masks.
+      if (std::any_of(all.begin(), all.end(), [](const PassPrint* q) { return q->state == 6 || q->state == 7; })) {
+        ASSERT_TRUE(pair(all, 6, 7)) << where << ": a switch pair and nothing else";
+        continue;
+      }
+      std::map<int, std::vector<const PassPrint*>> bySubMask;
+      for (const PassPrint* q : all) bySubMask[q->subMask].push_back(q);
+      for (const auto& [sub, v] : bySubMask) {
         if (v.size() == 1) {
-          ASSERT_TRUE(v[0]->state == 1 || v[0]->state == 5) << where << " state " << v[0]->state;
+          ASSERT_TRUE(v[0]->state == 1 || v[0]->state == 5) << where << " sub-mask " << sub << " state " << v[0]->state;
         } else {
-          ASSERT_EQ(v.size(), 2u) << where;
-          const int a = std::min(v[0]->state, v[1]->state), b = std::max(v[0]->state, v[1]->state);
-          ASSERT_TRUE((a == 2 && b == 3) || (a == 6 && b == 7)) << where << " states " << a << "," << b;
-          ASSERT_EQ(v[0]->mask, v[1]->mask) << where;
+          ASSERT_TRUE(pair(v, 2, 3)) << where << " sub-mask " << sub << ": " << v.size() << " prints";
         }
       }
-      ASSERT_TRUE(any) << row.what << " length " << length << " colour " << c << " raster " << r << " not printed";
     }
 }
 
@@ -285,6 +292,19 @@ std::vector<Row> CoverageRows() {
     if (priority) layers.push_back(WeaveLayer(14, 1, 1, {4}, {{6, 8}}, {0}, {0}, {7}));
     rows.push_back({priority ? "POL with a footer and a priority layer" : "POL with a footer",
                     Spec({8}, 1, 4, layers), {12, 13, 15, 40, 1001}, 5, {2, 3}});
+  }
+  // A two-pass weave whose passes alternate sub-masks switches to the MWSW
+  // weave; the MWSW POL layer (kind 7 or 8) puts every raster that a pass
+  // shares with the next one across the switch under its mask as a switch
+  // pair (6 and 7) instead.
+  for (const int16_t kind : {7, 8}) {
+    rows.push_back({kind == 7 ? "MWSW POL layer 7" : "MWSW POL layer 8",
+                    Spec({8}, 1, 4,
+                         {WeaveLayer(1, 0, -16, {4}, {{0, 8}}, {1}, {0, 1}), WeaveLayer(6, -12, 0, {4}, {{0, 8}}, {1}, {0, 1}),
+                          WeaveLayer(kind, -12, 0, {4}, {{0, 4}}, {1}, {0, 1}, {9})}),
+                    {16, 17, 40, 203},
+                    3,
+                    {6, 7}});
   }
   {
     // Head 1's normal layer (kind 21) next to head 0's, and head 1's

@@ -98,7 +98,8 @@ const EncoderCase kEncoders[] = {
 
 // Job header (language header, resets, remote block), the switch into
 // the page-image mode, quality, screen table, per page `make`, image
-// objects and `endp`, then the trailer (reset, remote block).
+// objects and `endp`, then the trailer (reset, remote block with the dot
+// counts).
 TEST(WholeJobPageImage, StreamHoldsHeaderPagesAndTrailerInOrder)
 {
     const demo::Image first = Ramps(40, 20), second = Ramps(33, 9);
@@ -110,7 +111,7 @@ TEST(WholeJobPageImage, StreamHoldsHeaderPagesAndTrailerInOrder)
         const std::string names = qztest::ItemNames(job.items);
         // One page's objects: mkim proc dsnd... per object.
         const std::string head = "language header ESC @ ESC @ ESC ( R PM ESC 00 ESC @ ESC ( R slut qlty make ";
-        const std::string tail = "endp ESC @ ESC ( R LD ESC 00";
+        const std::string tail = "endp ESC @ ESC ( R JX LD ESC 00";
         ASSERT_EQ(names.rfind(head, 0), 0u) << names;
         ASSERT_GE(names.size(), tail.size());
         EXPECT_EQ(names.substr(names.size() - tail.size()), tail) << names;

@@ -228,6 +228,7 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
         EXPECT_LT(names.rfind("FF"), names.rfind("JE"));
         const std::vector<std::vector<JobItem>> printed = Pages(items);
         ASSERT_EQ(printed.size(), pages.size());
+        std::array<std::vector<long>, qztest::kModelInks.size()> pageDots;
         for (size_t p = 0; p < pages.size(); ++p) {
             const Image& img = pages[p];
             const int dots = img.width + kRoom, lines = img.height + 2 * kRoom;
@@ -235,12 +236,27 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
                                     .lines = lines, .headOffsets = {}, .codes = {}});
             ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, printed[p]))) << "page " << p << ": " << s.Error();
             const std::pair<int, int> origin = Origin(s, img, dots, lines);
-            for (uint8_t code : qztest::kModelInks) {
+            for (size_t i = 0; i < qztest::kModelInks.size(); ++i) {
+                const uint8_t code = qztest::kModelInks[i];
                 const PageCheck c = CheckInk(s, img, code, origin, dots, lines);
+                pageDots[i].push_back(c.printed);
                 EXPECT_EQ(c.wrong, 0) << "page " << p << " ink " << int(code) << ": " << c.printed
                                       << " dots printed, " << c.inked << " expected";
                 EXPECT_GT(c.inked, 0);
             }
+        }
+        // The job's own dot counts: per plane (in ink order) small, medium
+        // and large dots of the whole job; the engine counts thousands of
+        // dots per page, the job end sends a tenth of their sum. Only large
+        // dots print here.
+        std::vector<std::array<uint32_t, 3>> counted;
+        ASSERT_TRUE(qztest::StreamDotCounts(items, &counted));
+        ASSERT_EQ(counted.size(), pageDots.size());
+        for (size_t i = 0; i < counted.size(); ++i) {
+            long thousands = 0;
+            for (long d : pageDots[i]) thousands += d / 1000;
+            const std::array<uint32_t, 3> want = {0, 0, static_cast<uint32_t>(thousands / 10)};
+            EXPECT_EQ(counted[i], want) << "ink " << int(qztest::kModelInks[i]);
         }
     }
 }

@@ -1,5 +1,8 @@
 #include "support/ModelResources.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "support/EngineResourcesDither.h"
 #include "support/LinkTableBuilder.h"
 #include "support/PageImageModel.h"
@@ -22,16 +25,29 @@ void AddLinkTables(ResourceFileBuilder& file)
     lt.Table(20050, {{10100, 1}, {10101, 1}});
     lt.Table(20000, {{10000, kModelMedia}, {10002, 5}});
     // Every format table (plain, composite black, monochrome photo, mono):
-    // planes, bits, halftone type 3 (matrix dither), the ink set and its
-    // eight planes, and the mode id by the high-speed flag.
+    // planes, bits, the feature word's first byte (bit 3: dot counting and
+    // the job's "JX" commands), halftone type 3 (matrix dither), the ink set
+    // and its eight planes, and the mode id by the high-speed flag.
     for (uint16_t id : {20500, 20520, 20540, 20560})
-        lt.Chain(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11016, kModelInkSet},
+        lt.Chain(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11006, 0x08}, {11016, kModelInkSet},
                       {11031, static_cast<uint16_t>(kModelInks.size())}, {11033, kHalftoneDither},
                       MultiRef(kModeBySpeed)});
     lt.MultiKey(kModeBySpeed, {kKeyHighSpeed}, {11025}, {{1, kModelModeId}, {kAny, kModelFourPassModeId}});
     // Colour type 7: the job widens host RGB rows to 4-byte RGBX pixels
     // before they reach the page object, so the engine steps 4 bytes a pixel.
-    lt.Table(21000, {{12000, 7}, {12001, 2}, {12002, 3}, {12003, 4}});
+    // Then the dot counts the job reports: one record per plane (the page's
+    // ink order), each naming the 1-based place of its ink in the engine's
+    // output order, at scale 1.
+    std::vector<LinkPair> remote = {{12000, 7}, {12001, 2}, {12002, 3}, {12003, 4},
+                                    {12800, static_cast<uint16_t>(kModelInks.size())}};
+    for (size_t p = 0; p < kModelInks.size(); ++p) {
+        const auto at = std::find(kModelOutputOrder.begin(), kModelOutputOrder.end(), kModelInks[p]);
+        remote.push_back({static_cast<uint16_t>(12801 + p), static_cast<uint16_t>(at - kModelOutputOrder.begin() + 1)});
+    }
+    remote.push_back({12850, 1});
+    lt.Table(21000, remote);
+    // The job-end "JX" command carries the dot counts (item 0x21).
+    lt.Table(28000, {{28011, 1}});
     // Per page, by the host's colour correction: CAD prints with hybrid
     // error diffusion, everything else with the matrix; the correction
     // itself becomes 0 (the index's only document type, PHOTO).

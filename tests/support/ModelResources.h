@@ -39,6 +39,9 @@ constexpr uint16_t kHalftoneHybrid = 6;
 // the LUT's order; the page and the pass engine carry them in this order.
 constexpr uint8_t kModelInkSet = 9;
 constexpr std::array<uint8_t, 8> kModelInks = {1, 4, 2, 5, 3, 0, 7, 11};
+// The halftone engine's output order of the same inks (its dot counts come
+// in this order).
+constexpr std::array<uint8_t, 8> kModelOutputOrder = {1, 2, 3, 0, 4, 5, 7, 11};
 
 // Whether ink `code` is full (255) at the exact LUT's grid node of `rgb`,
 // whose channels are each 0 or 255; every other node gives the ink 0.

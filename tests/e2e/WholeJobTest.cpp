@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,7 @@ constexpr ModeCase kModeCases[] = {
     {"four passes with overlap masks and a footer, matrix dither", "Off", "Q-Std", 2},
     {"one pass, hybrid error diffusion", "On", "CAD", 1},
     {"four passes with overlap masks and a footer, hybrid error diffusion", "Off", "CAD", 2},
+    {"one pass, hybrid error diffusion of type 5", "On", "GIS", 1},
 };
 
 // Room around the image on the decoded canvas (the four-pass mode's head
@@ -259,6 +261,36 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
             EXPECT_EQ(counted[i], want) << "ink " << int(qztest::kModelInks[i]);
         }
     }
+}
+
+TEST(WholeJob, ModeOptionChoosesTheHalftone)
+{
+    // Patches of 0 and 255 print alike whatever the halftone; a grey ramp
+    // does not: each Mode must give its own dots (matrix dither, and the
+    // two hybrid error diffusion types), and the same Mode the same dots.
+    const std::string model = ModelFile({.passResource = true, .exactLut = false});
+    Image ramp;
+    ramp.width = 256;
+    ramp.height = 24;
+    for (int y = 0; y < ramp.height; ++y)
+        for (int x = 0; x < ramp.width; ++x) ramp.rgb.insert(ramp.rgb.end(), 3, static_cast<uint8_t>(x));
+    std::map<std::string, qztest::StreamBytes> dots;
+    for (const char* mode : {"Q-Std", "CAD", "GIS", "NoCMM"}) {
+        SCOPED_TRACE(mode);
+        const JobResult r = PrintJob(model, {ramp}, {{"Color", "Color"}, {"HighSpeed", "On"}, {"Mode", mode}});
+        ASSERT_EQ(r.endJob, QZCG_OK);
+        std::vector<JobItem> items;
+        std::string error;
+        qztest::PassRasterReader reader;
+        ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+        dots[mode] = qztest::PassOutput(g_stream, items);
+        EXPECT_FALSE(dots[mode].empty());
+    }
+    EXPECT_NE(dots["Q-Std"], dots["CAD"]);
+    EXPECT_NE(dots["Q-Std"], dots["GIS"]);
+    EXPECT_NE(dots["CAD"], dots["GIS"]);
+    // Any other Mode prints with the matrix.
+    EXPECT_EQ(dots["Q-Std"], dots["NoCMM"]);
 }
 
 TEST(WholeJob, ResourceFileWithoutPassResourceFailsJobStart)

@@ -18,6 +18,7 @@ constexpr uint16_t kHalftoneByMode = 40002;
 constexpr uint16_t kKeyHighSpeed = 9;
 constexpr uint16_t kKeyColourCorrection = 1001;
 constexpr uint16_t kColourCorrectionCad = 14;  // what the host's Mode=CAD gives
+constexpr uint16_t kColourCorrectionGis = 90;  // Mode=GIS
 
 void AddLinkTables(ResourceFileBuilder& file)
 {
@@ -49,11 +50,14 @@ void AddLinkTables(ResourceFileBuilder& file)
     // The job-end "JX" command carries the dot counts (item 0x21).
     lt.Table(28000, {{28011, 1}});
     // Per page, by the host's colour correction: CAD prints with hybrid
-    // error diffusion, everything else with the matrix; the correction
-    // itself becomes 0 (the index's only document type, PHOTO).
+    // error diffusion (type 6), GIS with its other filter set (type 5),
+    // everything else with the matrix; the correction itself becomes 0 (the
+    // index's only document type, PHOTO).
     lt.Chain(29500, {MultiRef(kHalftoneByMode)});
     lt.MultiKey(kHalftoneByMode, {kKeyColourCorrection}, {30000, 30001},
-                {{kColourCorrectionCad, 0, kHalftoneHybrid}, {kAny, 0, kHalftoneDither}});
+                {{kColourCorrectionCad, 0, kHalftoneHybrid},
+                 {kColourCorrectionGis, 0, kHalftoneHybrid5},
+                 {kAny, 0, kHalftoneDither}});
     AddPageImageTables(lt);
     lt.AddTo(file);
 }
@@ -68,7 +72,7 @@ IndexText ModelIndex()
     mode["media"] = "PAPER3";
     mode["DocType"] = "PHOTO";
     index.modes.clear();
-    for (const char* halftone : {"DITHER", "HED6"}) {
+    for (const char* halftone : {"DITHER", "HED5", "HED6"}) {
         mode["Halftone"] = halftone;
         index.modes.push_back(mode);
     }

@@ -31,9 +31,10 @@ constexpr uint16_t kModelModeId = 0x25;
 constexpr uint16_t kModelFourPassModeId = 0x26;
 constexpr uint32_t kModelMedia = 3;
 // Halftone types: threshold-matrix dither, hybrid error diffusion (the
-// host's Mode=CAD).
+// host's Mode=CAD) and its type with the other filter set (Mode=GIS).
 constexpr uint16_t kHalftoneDither = 3;
 constexpr uint16_t kHalftoneHybrid = 6;
+constexpr uint16_t kHalftoneHybrid5 = 5;
 
 // The model's eight inks (ink set 9) as the halftone engine writes them, in
 // the LUT's order; the page and the pass engine carry them in this order.

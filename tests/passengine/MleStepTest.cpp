@@ -291,7 +291,7 @@ std::vector<Row> CoverageRows() {
         WeaveLayer(5, 0, 0, {4}, {{0, 4}})};
     if (priority) layers.push_back(WeaveLayer(14, 1, 1, {4}, {{6, 8}}, {0}, {0}, {7}));
     rows.push_back({priority ? "POL with a footer and a priority layer" : "POL with a footer",
-                    Spec({8}, 1, 4, layers), {12, 13, 15, 40, 1001}, 5, {2, 3}});
+                    Spec({8}, 1, 4, layers), {12, 13, 15, 40, 1001, 100001}, 5, {2, 3}});
   }
   // A two-pass weave whose passes alternate sub-masks switches to the MWSW
   // weave; the MWSW POL layer (kind 7 or 8) puts every raster that a pass
@@ -302,10 +302,19 @@ std::vector<Row> CoverageRows() {
                     Spec({8}, 1, 4,
                          {WeaveLayer(1, 0, -16, {4}, {{0, 8}}, {1}, {0, 1}), WeaveLayer(6, -12, 0, {4}, {{0, 8}}, {1}, {0, 1}),
                           WeaveLayer(kind, -12, 0, {4}, {{0, 4}}, {1}, {0, 1}, {9})}),
-                    {16, 17, 40, 203},
+                    {16, 17, 40, 203, 100002},
                     3,
                     {6, 7}});
   }
+  // MWSW followed by footer passes, which take over the nozzles of the
+  // dummy layer; with an MWSW layer the dummy layer continues the MWSW
+  // weave (its passes are counted from the MWSW count on).
+  rows.push_back({"MWSW with a footer",
+                  Spec({8}, 1, 0,
+                       {WeaveLayer(1, 0, -24, {8}, {{0, 8}}), WeaveLayer(6, -16, -8, {8}, {{0, 8}}),
+                        WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, -16, 0, {8}, {{0, 8}})}),
+                  {25, 30, 41, 333},
+                  5});
   {
     // Head 1's normal layer (kind 21) next to head 0's, and head 1's
     // overlap window given in the upper (35), upper-transition (38) and

@@ -287,16 +287,35 @@ void Page(benchmark::State& state, PageCase c)
 }
 
 // PP_CAD_Speed prints 600 x 600 from 600 dpi input (one dot a pixel);
-// PP_Std_Speed the same from 300 dpi input (2 x 2 dots a pixel).
-const PageCase kMatrix{{{"MediaType", "PP_CAD_Speed"}}, 600, 0, 0};
-const PageCase kMatrixStd{{{"MediaType", "PP_Std_Speed"}}, 300, 0, 0};
-// A 4-inch page: the host ends the page after 4 inches of the shortest
-// user-defined paper (5 inches).
-const PageCase kMatrix4in{{{"MediaType", "PP_CAD_Speed"}}, 600, 5, 4};
+// PP_Std_Speed the same from 300 dpi input (2 x 2 dots a pixel). Matrix
+// dither unless Mode=CAD (hybrid error diffusion); four passes unless
+// HighSpeed=On (one pass).
+using Options = std::vector<std::pair<const char*, const char*>>;
+const Options kMatrix{{"MediaType", "PP_CAD_Speed"}, {"Color", "Color"}};
+const Options kMatrixOnePass{{"MediaType", "PP_CAD_Speed"}, {"Color", "Color"}, {"HighSpeed", "On"}};
+const Options kMatrixStd{{"MediaType", "PP_Std_Speed"}, {"Color", "Color"}};
+const Options kHybrid{{"MediaType", "PP_CAD_Speed"}, {"Color", "Color"}, {"Mode", "CAD"}};
+const Options kHybridOnePass{{"MediaType", "PP_CAD_Speed"}, {"Color", "Color"}, {"Mode", "CAD"}, {"HighSpeed", "On"}};
+
+// Paper length 0: the big page. The 4-inch page: the host ends the page
+// after 4 inches of the shortest user-defined paper (5 inches).
+void Register(const char* name, const Options& options, int inputDpi, double paper, double rows)
+{
+    benchmark::RegisterBenchmark(name, Page, PageCase{options, inputDpi, paper, rows})
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+}
+
+const int kRegistered = [] {
+    Register("Page/36x48in/MatrixDither", kMatrix, 600, 0, 0);
+    Register("Page/36x48in/HybridED", kHybrid, 600, 0, 0);
+    Register("Page/36x48in/MatrixDither/OnePass", kMatrixOnePass, 600, 0, 0);
+    Register("Page/36x48in/HybridED/OnePass", kHybridOnePass, 600, 0, 0);
+    Register("Page/36x48in/MatrixDither/300dpiIn", kMatrixStd, 300, 0, 0);
+    Register("Page/36x4in/MatrixDither", kMatrix, 600, 5, 4);
+    Register("Page/36x4in/HybridED", kHybrid, 600, 5, 4);
+    return 0;
+}();
 
 }  // namespace
-
-BENCHMARK_CAPTURE(Page, 36x48in_MatrixDither, kMatrix)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Page, 36x48in_MatrixDither_300dpiIn, kMatrixStd)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Page, 36x4in_MatrixDither, kMatrix4in)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

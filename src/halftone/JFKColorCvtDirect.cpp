@@ -1,5 +1,6 @@
 // Direct ink input: the input planes are the ink planes, copied into the
 // intermediate data and widened by the scale.
+#include <algorithm>
 #include <cstring>
 
 #include "halftone/JFKClrMgr.h"
@@ -36,22 +37,50 @@ JFKColorCvtDirect* CreateDirect(const JFKColorCvtDirectRow* table, const _JFK_IM
 }
 
 // Sample x of a plane line widened to scale positions; Elem is the ink
-// element (8 or 16 bits) and the sample's width.
+// element (8 or 16 bits) and the sample's width. An ink that is off is 0
+// over the whole range. Scale 1 (every position one sample) is the common
+// case and its own loop, so the compiler sees no inner loop there.
+template <class Elem>
+Elem Sample(const uint8_t* in, int32_t x, int32_t pixelStep) {
+  const uint8_t* s = in + static_cast<size_t>(x) * pixelStep * sizeof(Elem);
+  if constexpr (sizeof(Elem) == 2) {
+    return static_cast<Elem>(s[0] | s[1] << 8);
+  } else {
+    return s[0];
+  }
+}
+
 template <class Elem>
 void ExpandLine(Elem* out, const uint8_t* in, bool off, int32_t pixelStep, int32_t scale, int32_t start,
                 int32_t end) {
-  for (int32_t x = start; x < end; ++x) {
-    Elem v = 0;
-    if (!off) {
-      const uint8_t* s = in + static_cast<size_t>(x) * pixelStep * sizeof(Elem);
-      if constexpr (sizeof(Elem) == 2) {
-        v = static_cast<Elem>(s[0] | s[1] << 8);
-      } else {
-        v = s[0];
-      }
+  if (end <= start || scale <= 0) return;
+  if (off) {
+    std::fill(out + static_cast<size_t>(start) * scale, out + static_cast<size_t>(end) * scale, Elem{0});
+  } else if (scale == 1) {
+    for (int32_t x = start; x < end; ++x) out[x] = Sample<Elem>(in, x, pixelStep);
+  } else {
+    for (int32_t x = start; x < end; ++x) {
+      std::fill_n(out + static_cast<size_t>(x) * scale, scale, Sample<Elem>(in, x, pixelStep));
     }
-    Elem* o = out + static_cast<size_t>(x) * scale;
-    for (int32_t k = 0; k < scale; ++k) o[k] = v;
+  }
+}
+
+// The intent byte of each pixel widened the same way: one fill when the
+// line has a single intent byte (step 0), one copy at step 1 and scale 1.
+void ExpandIntent(uint8_t* out, const uint8_t* in, int32_t intentStep, int32_t scale, int32_t start, int32_t end) {
+  if (end <= start || scale <= 0) return;
+  uint8_t* first = out + static_cast<size_t>(start) * scale;
+  const size_t count = static_cast<size_t>(end - start) * scale;
+  if (intentStep == 0) {
+    std::memset(first, in[0], count);
+  } else if (intentStep == 1 && scale == 1) {
+    std::memcpy(first, in + start, count);
+  } else if (scale == 1) {
+    for (int32_t x = start; x < end; ++x) out[x] = in[static_cast<size_t>(x) * intentStep];
+  } else {
+    for (int32_t x = start; x < end; ++x) {
+      std::fill_n(out + static_cast<size_t>(x) * scale, scale, in[static_cast<size_t>(x) * intentStep]);
+    }
   }
 }
 
@@ -87,10 +116,7 @@ int JFKColorConvertDirectExpand(int32_t inkCount, uint32_t vExpansion, JFKInterm
       }
     }
     if (intentOut[0] != nullptr && intentOut[1] != nullptr && intent[l] != nullptr) {
-      for (int32_t x = start; x < end; ++x) {
-        std::memset(intentOut[l] + static_cast<size_t>(x) * scale, intent[l][static_cast<size_t>(x) * intentStep],
-                    static_cast<size_t>(scale));
-      }
+      ExpandIntent(intentOut[l], intent[l], intentStep, scale, start, end);
     }
   }
   return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -12,10 +13,13 @@
 
 #include "PageImageRoute.h"
 #include "support/JobStream.h"
+#include "support/JpegPixels.h"
+#include "support/JpegScanDecoder.h"
 #include "support/JpegTestUtil.h"
 #include "support/PageImageDecode.h"
 #include "support/ModelResources.h"
 #include "support/PageImageModel.h"
+#include "support/PageImageStream.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -274,6 +278,43 @@ TEST(WholeJobPageImage, PrintStreamFailingMidJobEndsTheJobCleanly)
         // What went out is the whole job's beginning.
         ASSERT_LE(sink.stream.size(), l.bytes);
         EXPECT_TRUE(std::equal(sink.stream.begin(), sink.stream.end(), whole.stream.begin()));
+    }
+}
+
+// The 12-bit objects decode through the test-side scan decoder and its
+// reference inverse transform; on the 8-bit objects of the same page that
+// path agrees with libjpeg (integer transform and colour conversion, each
+// exact to about one level) to within two levels per sample, and to well
+// under one level on average.
+TEST(WholeJobPageImage, ReferencePixelsAgreeWithLibjpeg)
+{
+    const demo::Image img = Ramps(61, 27);
+    PageImageJob job;
+    Print(PageImageEncoder::kJpeg8, {&img}, job);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<qztest::PageImageCommand> commands;
+    std::vector<qztest::PageImageObject> objects;
+    std::string error;
+    ASSERT_TRUE(qztest::PageImageCommandsOf(job.items, &commands, &error)) << error;
+    ASSERT_TRUE(qztest::PageImageObjects(commands, &objects, &error)) << error;
+    ASSERT_FALSE(objects.empty());
+    for (const qztest::PageImageObject& o : objects) {
+        Bytes reference, library;
+        int channels = 0, w = 0, h = 0, libraryChannels = 0;
+        qztest::JpegScan scan;
+        ASSERT_TRUE(qztest::DecodeJpegScan(o.data.data(), o.data.size(), &scan, &error)) << error;
+        ASSERT_TRUE(qztest::JpegScanPixels(scan, &reference, &channels, &error)) << error;
+        ASSERT_TRUE(qztest::LibjpegDecode(o.data, &library, &w, &h, &libraryChannels, &error)) << error;
+        ASSERT_EQ(reference.size(), library.size());
+        int worst = 0;
+        long total = 0;
+        for (size_t i = 0; i < reference.size(); ++i) {
+            const int d = std::abs(reference[i] - library[i]);
+            worst = std::max(worst, d);
+            total += d;
+        }
+        EXPECT_LE(worst, 2) << "object at Y " << o.y;
+        EXPECT_LT(static_cast<double>(total) / static_cast<double>(reference.size()), 0.5) << "object at Y " << o.y;
     }
 }
 

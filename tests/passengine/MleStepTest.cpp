@@ -315,6 +315,16 @@ std::vector<Row> CoverageRows() {
                         WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, -16, 0, {8}, {{0, 8}})}),
                   {25, 30, 41, 333},
                   5});
+  // The same switch followed by footer passes, which take the sub-masks of
+  // the dummy passes that continue the MWSW weave.
+  rows.push_back({"MWSW POL layer 7 with a footer",
+                  Spec({8}, 1, 4,
+                       {WeaveLayer(1, 0, -24, {4}, {{0, 8}}, {1}, {0, 1}), WeaveLayer(6, -20, -8, {4}, {{0, 8}}, {1}, {0, 1}),
+                        WeaveLayer(7, -20, -8, {4}, {{0, 4}}, {1}, {0, 1}, {9}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
+                        WeaveLayer(5, -20, 0, {4}, {{0, 8}}, {1}, {0, 1})}),
+                  {25, 30, 41, 333},
+                  5,
+                  {6, 7}});
   {
     // Head 1's normal layer (kind 21) next to head 0's, and head 1's
     // overlap window given in the upper (35), upper-transition (38) and

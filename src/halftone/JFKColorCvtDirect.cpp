@@ -1,7 +1,9 @@
 // Direct ink input: the input planes are the ink planes, copied into the
 // intermediate data and widened by the scale.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "halftone/JFKClrMgr.h"
 #include "halftone/JFKColorCvt.h"
@@ -50,12 +52,32 @@ Elem Sample(const uint8_t* in, int32_t x, int32_t pixelStep) {
   }
 }
 
+// 8-bit samples at scale 1 with a pixel step known at compile time: a copy
+// for planes of their own (step 1), else interleaved planes (step = ink
+// count), which the compiler gathers with vector shuffles.
+template <int Step>
+void GatherLine(uint8_t* out, const uint8_t* in, int32_t start, int32_t end) {
+  if constexpr (Step == 1) {
+    std::memcpy(out + start, in + start, static_cast<size_t>(end - start));  // planes of their own
+  } else {
+    for (int32_t x = start; x < end; ++x) out[x] = in[static_cast<size_t>(x) * Step];
+  }
+}
+
+using GatherFn = void (*)(uint8_t*, const uint8_t*, int32_t, int32_t);
+constexpr int kGatherSteps = 12;
+constexpr auto kGather = []<int... I>(std::integer_sequence<int, I...>) {
+  return std::array<GatherFn, kGatherSteps>{&GatherLine<I + 1>...};
+}(std::make_integer_sequence<int, kGatherSteps>());
+
 template <class Elem>
 void ExpandLine(Elem* out, const uint8_t* in, bool off, int32_t pixelStep, int32_t scale, int32_t start,
                 int32_t end) {
   if (end <= start || scale <= 0) return;
   if (off) {
     std::fill(out + static_cast<size_t>(start) * scale, out + static_cast<size_t>(end) * scale, Elem{0});
+  } else if (sizeof(Elem) == 1 && scale == 1 && pixelStep >= 1 && pixelStep <= kGatherSteps) {
+    kGather[static_cast<size_t>(pixelStep - 1)](reinterpret_cast<uint8_t*>(out), in, start, end);
   } else if (scale == 1) {
     for (int32_t x = start; x < end; ++x) out[x] = Sample<Elem>(in, x, pixelStep);
   } else {

@@ -51,11 +51,11 @@ TEST(JFKColorCvtDirectPath, ExpansionEqualsThePerPositionModel) {
   std::mt19937 rng(20261212);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   constexpr int kPixels = 70;
-  for (int trial = 0; trial < 600; ++trial) {
+  for (int trial = 0; trial < 800; ++trial) {
     Case k;
     k.inks = pick(1, 12);
     k.bytesPerSample = pick(1, 2);
-    k.pixelStep = pick(1, 9);
+    k.pixelStep = pick(1, 14);  // beyond the steps with a gather of their own too
     k.intentStep = pick(0, 3);
     static const int kScales[] = {1, 1, 1, 2, 3, 4, 8};
     k.scale = kScales[pick(0, 6)];

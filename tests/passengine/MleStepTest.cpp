@@ -326,6 +326,18 @@ std::vector<Row> CoverageRows() {
                   5,
                   {6, 7}});
   {
+    // The split footer over passes of mask groups 1 and 2: the dummy passes
+    // beyond the first of each group are emptied, and the footer passes take
+    // their groups from the dummies they take over.
+    ModeSpec m = Spec({8}, 1, 0,
+                      {WeaveLayer(1, 0, -16, {8}, {{0, 8}}, {1, 2}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
+                       WeaveLayer(5, 0, 0, {8}, {{0, 8}}, {1, 2})});
+    m.unitFlags = 0x20;
+    m.splitRepeat = 2;
+    m.passCycle = 2;
+    rows.push_back({"split footer with mask groups", m, {17, 24, 40, 1001}, 5});
+  }
+  {
     // Head 1's normal layer (kind 21) next to head 0's, and head 1's
     // overlap window given in the upper (35), upper-transition (38) and
     // normal (36) phases.

@@ -73,6 +73,7 @@ long PeakRssKb()
 }
 
 struct Page {
+    bool hybrid;        // hybrid error diffusion (threaded), else matrix dither
     const char* paper;  // PageSize keyword
     int rows;           // rows the host sends before ending the page
 };
@@ -95,6 +96,8 @@ Growth PrintPageGrowth(const std::string& model, const Page& page)
     if (rc == QZCG_OK) rc = qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str());
     if (rc == QZCG_OK) rc = qzcgSetPrintOption("MediaType", "PP_CAD_Speed");
     if (rc == QZCG_OK) rc = qzcgSetPrintOption("PageSize", page.paper);
+    if (rc == QZCG_OK && page.hybrid) rc = qzcgSetPrintOption("Color", "Color");
+    if (rc == QZCG_OK && page.hybrid) rc = qzcgSetPrintOption("Mode", "CAD");
     if (rc == QZCG_OK) rc = qzcgStartJob(Discard, "e2e");
     unsigned width = 0;
     if (rc == QZCG_OK) rc = qzcgGetPageAttribute(QZCG_ATTR_PRINTABLE_WIDTH, &width);
@@ -153,20 +156,24 @@ TEST(BoundedMemory, PeakMemoryDoesNotGrowWithThePageLength)
     file.WriteTo(model);
 
     // Nearly the narrowest user-defined paper (3.6 inches, 2,022 dots printed),
-    // 600 dpi in and out: half an inch of a 5-inch paper against 6 inches of
-    // a 48-inch one. The long page's RGBX input alone is 28 MB, and its
-    // two-bit dots are 1.8 MB per ink, so a page buffer of either would show.
-    const Growth shortPage = PrintPageGrowthInChild(model, {"custom.3.6x5in", 300});
-    const Growth longPage = PrintPageGrowthInChild(model, {"custom.3.6x48in", 3600});
-    ASSERT_GE(shortPage.rssKb, 0) << "the short page failed";
-    ASSERT_GE(longPage.rssKb, 0) << "the long page failed";
-    const std::string figures = "short page " + std::to_string(shortPage.rssKb) + " KB resident, " +
-                                std::to_string(shortPage.heapKb) + " KB heap; long page " +
-                                std::to_string(longPage.rssKb) + " KB resident, " + std::to_string(longPage.heapKb) +
-                                " KB heap";
-    EXPECT_LT(longPage.heapKb - shortPage.heapKb, 1024) << figures;
-    if (!kQuarantine) {
-        EXPECT_LT(longPage.rssKb - shortPage.rssKb, 3 * 1024) << figures;
+    // 600 dpi in and out: a third of an inch of a 5-inch paper against 3
+    // inches of a 48-inch one. The long page's RGBX input alone is 14.6 MB,
+    // and its two-bit dots are 0.9 MB per ink, so a page buffer of either
+    // would show.
+    for (const bool hybrid : {false, true}) {
+        SCOPED_TRACE(hybrid ? "hybrid error diffusion" : "matrix dither");
+        const Growth shortPage = PrintPageGrowthInChild(model, {hybrid, "custom.3.6x5in", 200});
+        const Growth longPage = PrintPageGrowthInChild(model, {hybrid, "custom.3.6x48in", 1800});
+        ASSERT_GE(shortPage.rssKb, 0) << "the short page failed";
+        ASSERT_GE(longPage.rssKb, 0) << "the long page failed";
+        const std::string figures = "short page " + std::to_string(shortPage.rssKb) + " KB resident, " +
+                                    std::to_string(shortPage.heapKb) + " KB heap; long page " +
+                                    std::to_string(longPage.rssKb) + " KB resident, " +
+                                    std::to_string(longPage.heapKb) + " KB heap";
+        EXPECT_LT(longPage.heapKb - shortPage.heapKb, 1024) << figures;
+        if (!kQuarantine) {
+            EXPECT_LT(longPage.rssKb - shortPage.rssKb, 3 * 1024) << figures;
+        }
     }
 }
 

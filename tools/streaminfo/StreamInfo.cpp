@@ -21,6 +21,7 @@
 
 #include "support/JobRaster.h"
 #include "support/JobStream.h"
+#include "support/ModelResources.h"
 #include "support/PageImageDecode.h"
 #include "support/RasterStream.h"
 
@@ -100,17 +101,36 @@ bool WritePreviews(const std::string& prefix, const qztest::RasterStream& dots, 
 }
 
 // The job's own counts: per plane, dots in tens of thousands (the engine
-// counts in thousands per page, the job divides by ten at its end).
-void PrintStreamDotCounts(const std::vector<qztest::JobItem>& items)
+// reads its counts out in thousands, rounded, at each page's end; the job
+// divides their sum by ten at its end). The demo model sends its planes in
+// the page's ink order, so with `thousands` (per ink code, the decoded dots
+// of each page in thousands, summed) each plane is held against its ink.
+int PrintStreamDotCounts(const std::vector<qztest::JobItem>& items, const std::map<uint8_t, DotCounts>* thousands)
 {
     std::vector<std::array<uint32_t, 3>> counted;
-    if (qztest::StreamDotCounts(items, &counted)) {
-        std::printf("  the stream's dot counts (tens of thousands; small / medium / large):\n");
-        for (size_t k = 0; k < counted.size(); ++k)
-            std::printf("    plane %zu: %u / %u / %u\n", k, counted[k][0], counted[k][1], counted[k][2]);
-    } else {
+    if (!qztest::StreamDotCounts(items, &counted)) {
         std::printf("  the stream carries no dot counts (the print mode does not count dots)\n");
+        return 0;
     }
+    std::printf("  the stream's dot counts (tens of thousands; small / medium / large)%s:\n",
+                thousands ? " beside the decoded dots'" : "");
+    int differ = 0;
+    for (size_t k = 0; k < counted.size(); ++k) {
+        const std::string own = std::to_string(counted[k][0]) + " / " + std::to_string(counted[k][1]) + " / " +
+                                std::to_string(counted[k][2]);
+        std::printf(thousands ? "    plane %zu: %-18s" : "    plane %zu: %s", k, own.c_str());
+        if (thousands && k < qztest::kModelInks.size()) {
+            const uint8_t code = qztest::kModelInks[k];
+            const auto it = thousands->find(code);
+            const DotCounts t = it == thousands->end() ? DotCounts{} : it->second;
+            const bool same = t[1] / 10 == counted[k][0] && t[2] / 10 == counted[k][1] && t[3] / 10 == counted[k][2];
+            std::printf("ink code %2d decoded: %ld / %ld / %ld  %s", code, t[1] / 10, t[2] / 10, t[3] / 10,
+                        same ? "agree" : "DIFFER");
+            differ += !same;
+        }
+        std::printf("\n");
+    }
+    return differ == 0 ? 0 : 2;
 }
 
 // The page-image route: each page's objects decoded into one RGB image.
@@ -169,7 +189,7 @@ int main(int argc, char** argv)
         std::printf("%s: %zu bytes, %zu commands, %d page-image commands\n", argv[1], stream.size(), items.size(),
                     pageImage);
         const int status = PageImages(items, argc == 3 ? argv[2] : nullptr);
-        PrintStreamDotCounts(items);
+        PrintStreamDotCounts(items, nullptr);
         return status;
     }
     const std::vector<qztest::PageSpan> pages = qztest::PageSpans(items);
@@ -179,7 +199,7 @@ int main(int argc, char** argv)
     // Each page decoded on a canvas just large enough for its raster
     // commands (the head position counted from the page's first command).
     constexpr int kBits = 2;
-    std::map<uint8_t, DotCounts> total;
+    std::map<uint8_t, DotCounts> total, thousands;
     long twice = 0;
     int status = 0;
     for (size_t p = 0; p < pages.size(); ++p) {
@@ -200,12 +220,18 @@ int main(int argc, char** argv)
         }
         std::printf("  page %zu: %d x %d dots from line %d, dot %d\n", p + 1, e.endDot - e.firstDot,
                     e.endLine - e.firstLine, e.firstLine, e.firstDot);
-        for (uint8_t code : dots.Codes())
+        for (uint8_t code : dots.Codes()) {
+            DotCounts page{};
             for (int y = 0; y < e.endLine - e.firstLine; ++y)
                 for (int x = 0; x < e.endDot - e.firstDot; ++x) {
-                    ++total[code][dots.Dot(code, y, x)];
+                    ++page[dots.Dot(code, y, x)];
                     twice += dots.Hits(code, y, x) > 1;
                 }
+            for (int size = 0; size < 4; ++size) {
+                total[code][size] += page[size];
+                thousands[code][size] += (page[size] + 500) / 1000;  // rounded half up, as the engine reads out
+            }
+        }
         if (argc == 3 && !WritePreviews(std::string(argv[2]) + "-p" + std::to_string(p + 1), dots, e, kBits)) {
             std::fprintf(stderr, "qz_streaminfo: cannot write the previews of page %zu\n", p + 1);
             status = 2;
@@ -217,6 +243,6 @@ int main(int argc, char** argv)
         std::printf("    ink code %2d: %9ld dots (%ld / %ld / %ld)\n", code, c[1] + c[2] + c[3], c[1], c[2], c[3]);
     if (twice != 0) std::printf("  %ld dots printed more than once\n", twice);
 
-    PrintStreamDotCounts(items);
-    return status;
+    const int counts = PrintStreamDotCounts(items, &thousands);
+    return status != 0 ? status : counts;
 }

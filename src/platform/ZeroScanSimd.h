@@ -7,9 +7,9 @@
 // A scan tests four vectors per step (their OR against zero), then single
 // vectors, and ends with one vector that overlaps the bytes already seen
 // instead of a byte loop. Runs shorter than one vector go to the next
-// narrower width, down to 8-, 4-, 2-byte words and one byte; two overlapping
-// words cover any length between one word and two. Nothing outside the n
-// bytes is read.
+// narrower width, down to 8-, 4-, 2-byte words and one byte; two
+// overlapping words cover any length between one word and two. Nothing
+// outside the n bytes is read.
 #ifndef QZ_PLATFORM_ZEROSCANSIMD_H
 #define QZ_PLATFORM_ZEROSCANSIMD_H
 
@@ -78,22 +78,31 @@ struct Sse2Lanes {
     static bool AllZero(Reg r) { return Mask(r) == 0; }
 };
 
-// One step of four vectors at p: false when all are zero, else true with
-// each vector's mask in m.
+// The OR of four vectors at p, tested against zero: the whole work of one
+// step while the run is zero. Forced inline so that the loop keeps its
+// registers and never pays a call (nor an AVX state change) per step.
 template <class L>
-bool FourMasks(const unsigned char* p, uint64_t (&m)[4])
+[[gnu::always_inline]] inline bool FourZero(const unsigned char* p)
 {
     constexpr size_t W = L::kBytes;
-    const auto r0 = L::Load(p);
-    const auto r1 = L::Load(p + W);
-    const auto r2 = L::Load(p + 2 * W);
-    const auto r3 = L::Load(p + 3 * W);
-    if (L::AllZero(L::Or(L::Or(r0, r1), L::Or(r2, r3)))) return false;
-    m[0] = L::Mask(r0);
-    m[1] = L::Mask(r1);
-    m[2] = L::Mask(r2);
-    m[3] = L::Mask(r3);
-    return true;
+    return L::AllZero(L::Or(L::Or(L::Load(p), L::Load(p + W)), L::Or(L::Load(p + 2 * W), L::Load(p + 3 * W))));
+}
+
+// Index of the first (forward) or last (backward) non-zero byte of the four
+// vectors at p, given that one of them is non-zero. Runs once per scan, after
+// the loop, so it loads the vectors again rather than keeping masks live in
+// the loop.
+template <class L, bool kForward>
+size_t InFour(const unsigned char* p)
+{
+    constexpr size_t W = L::kBytes;
+    for (size_t j = 0; j < 3; ++j) {
+        const size_t k = kForward ? j : 3 - j;
+        if (const uint64_t m = L::Mask(L::Load(p + k * W))) return k * W + (kForward ? L::First(m) : L::Last(m));
+    }
+    const size_t k = kForward ? 3 : 0;
+    const uint64_t m = L::Mask(L::Load(p + k * W));
+    return k * W + (kForward ? L::First(m) : L::Last(m));
 }
 
 // Index of the first non-zero byte of b[0, n), n when there is none.
@@ -110,13 +119,11 @@ size_t ScanForward(const unsigned char* b, size_t n)
     // (they may look at some of the same bytes again).
     if (const uint64_t m = L::Mask(L::Load(b))) return L::First(m);
     size_t i = W - (reinterpret_cast<uintptr_t>(b) & (W - 1));
-    for (; n - i >= 4 * W; i += 4 * W) {
-        uint64_t m[4];
-        if (!FourMasks<L>(b + i, m)) continue;
-        for (size_t k = 0; k < 3; ++k) {
-            if (m[k] != 0) return i + k * W + L::First(m[k]);
+    if (n - i >= 4 * W) {
+        const size_t stop = n - 4 * W;  // the last start of a whole step
+        for (; i <= stop; i += 4 * W) {
+            if (!FourZero<L>(b + i)) return i + InFour<L, true>(b + i);
         }
-        return i + 3 * W + L::First(m[3]);
     }
     for (; n - i >= W; i += W) {
         if (const uint64_t m = L::Mask(L::Load(b + i))) return i + L::First(m);
@@ -145,12 +152,7 @@ size_t ScanBackward(const unsigned char* b, size_t n)
     // bytes [end, n) are known to be zero
     for (; end >= 4 * W; end -= 4 * W) {
         const size_t base = end - 4 * W;
-        uint64_t m[4];
-        if (!FourMasks<L>(b + base, m)) continue;
-        for (size_t k = 3; k > 0; --k) {
-            if (m[k] != 0) return base + k * W + L::Last(m[k]);
-        }
-        return base + L::Last(m[0]);
+        if (!FourZero<L>(b + base)) return base + InFour<L, false>(b + base);
     }
     for (; end >= W; end -= W) {
         if (const uint64_t m = L::Mask(L::Load(b + end - W))) return end - W + L::Last(m);

@@ -307,6 +307,45 @@ TEST(MleSchedule, SplitRecordAndWeavePhase) {
 
 namespace {
 
+// The split footer's counter and flags, worked by hand at 40 rasters:
+// normal passes at 0, 8, 16, 24 (groups 1, 2, 1, 2); the dummy passes
+// continue at 32 (group 1), 40 (2), 48 (1), ...; the footer pass at 32
+// takes dummy 32 over: nozzles [0, 8), group 1; the passes from 33 on
+// print nothing inside the page, so one footer pass is kept. Its counter
+// (group 1, residue 0) becomes 1, wrapping to 0 above the repeat count;
+// the flag is raised when that value is below repeat count - 1. The lower
+// POL layer's pass at 32 (group 1, nozzles [4, 8)) moves the split point to
+// 8: nozzles 0..3 print on the lower side (the partner range's width, 4),
+// 4..7 on the upper side, and nothing lies beyond the split point.
+TEST(MleSchedule, SplitFooterCounterAndFlags) {
+  const struct {
+    uint8_t repeat, flag;
+  } cases[] = {{2, 0}, {3, 1}, {4, 1}};
+  for (const auto& k : cases) {
+    ModeSpec m;
+    m.layers = {WeaveLayer(1, 0, -16, {8}, {{0, 8}}, {1, 2}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
+                WeaveLayer(5, 0, 0, {8}, {{0, 8}}, {1, 2}), WeaveLayer(4, 0, 0, {8}, {{4, 8}}, {1, 2}, {0}, {5})};
+    m.unitFlags = 0x20;
+    m.splitRepeat = k.repeat;
+    m.passCycle = 2;
+    Scheduler s(ModeResource(m));
+    Open(s, 40);
+    const MLE_SCHEDULE& sc = s.mle->schedule;
+    ASSERT_EQ(sc.phaseCount[2], 4);
+    ASSERT_EQ(sc.phaseCount[5], 1);
+    EXPECT_EQ(sc.footer[0].first, 0);
+    EXPECT_EQ(sc.footer[0].end, 8);
+    EXPECT_EQ(sc.footer[0].maskGroup, 1);
+    ASSERT_NE(sc.split, nullptr);
+    EXPECT_EQ(sc.split->passFlags[0], k.flag) << int{k.repeat};
+    ASSERT_EQ(MakeHeadTable(s.mle, 4), 1);
+    EXPECT_EQ(s.mle->head.position, 32);
+    EXPECT_EQ(sc.split->splitPoint, 8);
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(s.mle->head.nozzleStates[n], n < 4 ? 2 : 3) << n;
+    MLE_EndPage(s.mle);
+  }
+}
+
 TEST(MleSchedule, ModulatedFeedsChangeOnlyThePrivateCopies) {
   struct Case {
     uint16_t baseFeed;

@@ -326,18 +326,6 @@ std::vector<Row> CoverageRows() {
                   5,
                   {6, 7}});
   {
-    // The split footer over passes of mask groups 1 and 2: the dummy passes
-    // beyond the first of each group are emptied, and the footer passes take
-    // their groups from the dummies they take over.
-    ModeSpec m = Spec({8}, 1, 0,
-                      {WeaveLayer(1, 0, -16, {8}, {{0, 8}}, {1, 2}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
-                       WeaveLayer(5, 0, 0, {8}, {{0, 8}}, {1, 2})});
-    m.unitFlags = 0x20;
-    m.splitRepeat = 2;
-    m.passCycle = 2;
-    rows.push_back({"split footer with mask groups", m, {17, 24, 40, 1001}, 5});
-  }
-  {
     // Head 1's normal layer (kind 21) next to head 0's, and head 1's
     // overlap window given in the upper (35), upper-transition (38) and
     // normal (36) phases.
@@ -453,6 +441,56 @@ TEST(MleStep, ScheduleFailures) {
       EXPECT_EQ(s.mle->schedule.phaseCount[2], 1) << k.what;
     }
     MLE_EndPage(s.mle);
+  }
+}
+
+// A split footer flags footer passes by the counter of their mask group
+// and switches off what a flagged pass has beyond its split point, which
+// only a lower POL layer (type 4) moves past the pass's first nozzle.
+// Without one, footer passes of grouped dummy layers would lose rasters (a
+// flagged pass prints nothing), and so would any below repeat count 2
+// (every grouped dummy is emptied): such a mode is refused when selected.
+TEST(MleStep, SplitFooterThatWouldLoseRastersIsRefused) {
+  struct Case {
+    const char* what;
+    uint8_t repeat;
+    std::vector<uint16_t> dummyGroups;
+    bool lowerPol;
+    uint16_t flags;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"grouped dummies, repeat 2", 2, {1, 2}, false, 0, kMleErrMode},
+      {"grouped dummies, repeat 3", 3, {1, 2}, false, 0, kMleErrMode},
+      {"grouped dummies, repeat 1", 1, {1, 2}, false, 0, kMleErrMode},
+      {"one grouped dummy pass", 3, {0, 1}, false, 0, kMleErrMode},
+      {"groups pre-assigned from the normal layer", 3, {0}, false, 0x4000, kMleErrMode},
+      {"ungrouped dummies: nothing is flagged", 3, {0}, false, 0, 0},
+      {"grouped dummies with a lower POL layer", 3, {1, 2}, true, 0, 0},
+      {"grouped dummies with a lower POL layer, repeat 1", 1, {1, 2}, true, 0, kMleErrMode},
+  };
+  for (const Case& k : cases) {
+    ModeSpec m = Spec({8}, 1, 0,
+                      {WeaveLayer(1, 0, -16, {8}, {{0, 8}}, {1, 2}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
+                       WeaveLayer(5, 0, 0, {8}, {{0, 8}}, k.dummyGroups)});
+    if (k.lowerPol) m.layers.push_back(WeaveLayer(4, 0, 0, {8}, {{4, 8}}, {1, 2}, {0}, {5}));
+    m.flags = k.flags;
+    m.unitFlags = 0x20;
+    m.splitRepeat = k.repeat;
+    m.passCycle = 2;
+    Scheduler s(ModeResource(m));
+    ASSERT_EQ(s.rc, 0u);
+    const uint8_t colour[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, 40, 1, colour, 0, nullptr), 0u);
+    uint32_t vpos = 0;
+    EXPECT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), k.code) << k.what;
+    MLE_EndPage(s.mle);
+    // Without the split the same mode is walked.
+    m.unitFlags = 0;
+    Scheduler plain(ModeResource(m));
+    ASSERT_EQ(MLE_StartPage(plain.mle, 40, 1, colour, 0, nullptr), 0u);
+    EXPECT_EQ(MLE_CreateSchedulingTable(plain.mle, 0, &vpos), 0u) << k.what;
+    MLE_EndPage(plain.mle);
   }
 }
 

@@ -87,13 +87,14 @@ struct Row {
   std::vector<uint32_t> lengths;
   int phase = 2;  // a phase whose passes every page of the row must have
   std::vector<int> states = {};  // states that some page of the row must show
+  bool splitFlagged = false;  // some page's split must flag a footer pass
 };
 
 // Checks one page: per colour, raster and sub-mask one print (state 1 or 5)
 // or one complementary pair (2 and 3) with equal masks, or per colour and
 // raster one switch pair (6 and 7) with equal masks; nothing outside the
 // page; VPos never decreasing; passes = the phase counts' sum.
-void CheckCoverage(const Row& row, uint32_t length, std::set<int>& states) {
+void CheckCoverage(const Row& row, uint32_t length, std::set<int>& states, int& splitFlags) {
   Scheduler s(ModeResource(row.mode));
   ASSERT_EQ(s.rc, 0u) << row.what;
   const std::vector<uint8_t> codes = PageCodes(row.mode);
@@ -102,6 +103,7 @@ void CheckCoverage(const Row& row, uint32_t length, std::set<int>& states) {
   ASSERT_EQ(w.rc, 0u) << row.what << " length " << length;
   EXPECT_EQ(static_cast<int64_t>(w.passes.size()), w.phaseTotal) << row.what;
   EXPECT_GT(w.phases[row.phase], 0) << row.what << " length " << length;
+  splitFlags += w.splitFlags;
   std::map<std::pair<int, int64_t>, std::vector<const PassPrint*>> byRaster;
   for (size_t k = 0; k < w.passes.size(); ++k) {
     if (k > 0) {
@@ -375,14 +377,33 @@ std::vector<Row> CoverageRows() {
     m.splitRepeat = 2;
     rows.push_back({"split footer", m, {17, 24, 40, 1001}, 5});
   }
+  {
+    // The split footer of a two-pass POL weave (mask group 1) with repeat
+    // count 3: the dummy passes beyond the first two are emptied; the first
+    // footer pass is flagged (counter 1) and prints only its split POL
+    // part, the lower side of the last normal pass's overlap, which ends
+    // at the pass's end; a later footer pass prints on its own (state 1).
+    ModeSpec m = Spec({8}, 1, 16,
+                      {WeaveLayer(1, 0, -8, {4}, {{0, 8}}, {1}), WeaveLayer(3, 0, -8, {4}, {{0, 4}}, {1}, {0}, {5}),
+                       WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(4, 0, -8, {4}, {{4, 8}}, {1}, {0}, {5}),
+                       WeaveLayer(5, 0, 0, {4}, {{0, 4}}, {1})});
+    m.unitFlags = 0x20;
+    m.splitRepeat = 3;
+    m.passCycle = 2;
+    rows.push_back({"split footer, flagged, split POL", m, {20, 33, 40, 41, 43, 1001, 100000}, 5, {1, 2, 3}, true});
+  }
   return rows;
 }
 
 TEST(MleStep, EveryRasterIsPrintedExactlyAsTheModeIntends) {
   for (const Row& row : CoverageRows()) {
     std::set<int> states;
-    for (uint32_t length : row.lengths) CheckCoverage(row, length, states);
+    int splitFlags = 0;
+    for (uint32_t length : row.lengths) CheckCoverage(row, length, states, splitFlags);
     for (int state : row.states) EXPECT_TRUE(states.count(state)) << row.what << ": no nozzle in state " << state;
+    if (row.splitFlagged) {
+      EXPECT_GT(splitFlags, 0) << row.what << ": no footer pass flagged";
+    }
   }
 }
 

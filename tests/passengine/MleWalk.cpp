@@ -71,6 +71,8 @@ PageWalk WalkPage(Scheduler& s, uint32_t length, const std::vector<uint8_t>& cod
     w.phases[k] = s.mle->schedule.phaseCount[k];
     w.phaseTotal += w.phases[k];
   }
+  if (const MLE_SPLIT_RECORD* split = s.mle->schedule.split; split != nullptr && split->passFlags != nullptr)
+    for (int k = 0; k < w.phases[5]; ++k) w.splitFlags += split->passFlags[k];
   const int heads = s.mle->table->headNum;
   const int16_t* offsets = s.mle->head.offsets;
   for (uint8_t end = 0; end == 0;) {

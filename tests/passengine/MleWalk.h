@@ -64,6 +64,7 @@ struct PageWalk {
   uint32_t headTop = 0;
   int64_t phaseTotal = 0;
   int32_t phases[kMlePhaseNum] = {};
+  int splitFlags = 0;  // footer passes the split flags
   std::vector<PassRecord> passes;
 };
 

@@ -278,6 +278,13 @@ uint32_t JFKColorConvert4D(JFKColorCvt* cvt, JFKIntermediateData* interm, JFKRan
 uint32_t JFKColorConvert(JFKColorCvtController* ctrl, JFKIntermediateData* interm, JFKRandNum* rand,
                          const uint8_t* const* planes, const uint8_t* const* intent, int32_t width, int32_t start,
                          uint32_t lines, uint32_t lineNumber) {
+  return JFKColorConvertInkPlanes(ctrl, interm, rand, planes, intent, width, start, lines, lineNumber,
+                                  kJFKAllInkPlanes);
+}
+
+uint32_t JFKColorConvertInkPlanes(JFKColorCvtController* ctrl, JFKIntermediateData* interm, JFKRandNum* rand,
+                                  const uint8_t* const* planes, const uint8_t* const* intent, int32_t width,
+                                  int32_t start, uint32_t lines, uint32_t lineNumber, uint32_t used) {
   if (ctrl == nullptr) return 1;
   switch (ctrl->mode) {
     case kJFKCvtMode3D:
@@ -293,7 +300,7 @@ uint32_t JFKColorConvert(JFKColorCvtController* ctrl, JFKIntermediateData* inter
     case kJFKCvtModeDirect:
     case kJFKCvtModeDirectGRYX:
       return JFKColorConvertDirect(static_cast<JFKColorCvtDirect*>(ctrl->object), interm, planes, intent, width,
-                                   start, lines);
+                                   start, lines, used);
     default:
       return 1;
   }

@@ -105,6 +105,14 @@ uint32_t JFKSetColorCvt4DData(JFKColorCvt* cvt, const JFKZRAS2Data* set);
 uint32_t JFKColorConvert(JFKColorCvtController* ctrl, JFKIntermediateData* interm, JFKRandNum* rand,
                          const uint8_t* const* planes, const uint8_t* const* intent, int32_t width, int32_t start,
                          uint32_t lines, uint32_t lineNumber);
+// Every ink plane of a plane mask (bit p for plane p).
+constexpr uint32_t kJFKAllInkPlanes = 0xFFF;
+// The same for a band whose ink planes outside `used` are never read: direct
+// ink input copies only the used planes (the others are marked absent in the
+// intermediate data); the LUT kernels compute every ink as before.
+uint32_t JFKColorConvertInkPlanes(JFKColorCvtController* ctrl, JFKIntermediateData* interm, JFKRandNum* rand,
+                                  const uint8_t* const* planes, const uint8_t* const* intent, int32_t width,
+                                  int32_t start, uint32_t lines, uint32_t lineNumber, uint32_t used);
 uint32_t JFKColorConvert3D(JFKColorCvt* cvt, JFKIntermediateData* interm, JFKRandNum* rand,
                            const uint8_t* const* planes, const uint8_t* const* intent, int32_t width, int32_t start,
                            uint32_t lines, uint32_t lineNumber);
@@ -112,7 +120,8 @@ uint32_t JFKColorConvert4D(JFKColorCvt* cvt, JFKIntermediateData* interm, JFKRan
                            const uint8_t* const* planes, const uint8_t* const* intent, int32_t width, int32_t start,
                            uint32_t lines, uint32_t lineNumber);
 uint32_t JFKColorConvertDirect(JFKColorCvtDirect* cvt, JFKIntermediateData* interm, const uint8_t* const* planes,
-                               const uint8_t* const* intent, int32_t width, int32_t start, uint32_t lines);
+                               const uint8_t* const* intent, int32_t width, int32_t start, uint32_t lines,
+                               uint32_t used = kJFKAllInkPlanes);
 
 // One pixel (components, then its intent byte) through the object's LUT
 // for a caller that wants the ink values: inkCount bytes in LUT colour order.

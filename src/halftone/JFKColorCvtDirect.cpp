@@ -145,7 +145,8 @@ int JFKColorConvertDirectExpand(int32_t inkCount, uint32_t vExpansion, JFKInterm
 }
 
 uint32_t JFKColorConvertDirect(JFKColorCvtDirect* cvt, JFKIntermediateData* interm, const uint8_t* const* planes,
-                               const uint8_t* const* intent, int32_t width, int32_t start, uint32_t lines) {
+                               const uint8_t* const* intent, int32_t width, int32_t start, uint32_t lines,
+                               uint32_t used) {
   if (cvt == nullptr || interm == nullptr || planes == nullptr || cvt->kernel == nullptr) return 1;
   if (start < 0 || width < 0 || int64_t{start} + width > cvt->pixelsPerLine) return 1;
   const int32_t n = static_cast<int32_t>(cvt->inkCount);
@@ -160,6 +161,11 @@ uint32_t JFKColorConvertDirect(JFKColorCvtDirect* cvt, JFKIntermediateData* inte
   if (JFKGetInkNum(interm) != n || JFKGetInkElementSize(interm) != cvt->bytesPerSample ||
       end * cvt->scale > JFKGet1Color1LinePixelSize(interm)) {
     return 1;
+  }
+  // Planes nobody reads are marked absent (every pointer was checked above),
+  // so the kernel skips them: a per-ink instance copies one plane, not all.
+  for (int32_t c = 0; c < n; ++c) {
+    if ((used >> c & 1u) == 0) in[c] = in[n + c] = nullptr;
   }
   if (JFKSetVExpansion(interm, repeated ? 1 : 0) != 0) return 1;
   if (JFKSetValidInput(interm, reinterpret_cast<const void* const*>(in), 2) != 0) return 1;

@@ -126,8 +126,11 @@ uint32_t JFKHalftone(JFKHtController* ctrl, uint8_t* const* out, int32_t* anyDot
                      const uint8_t* const* intent, int32_t pixels, int32_t left, int32_t lines, int32_t lineNumber) {
   if (ctrl == nullptr) return kJFKHtErrBandNull;
   if (left < 0 || pixels < 0 || lineNumber < 0 || lines < 0) return kJFKHtErrBandArg;
-  if (JFKColorConvert(ctrl->colorCvt, ctrl->interm, ctrl->rand, in, intent, pixels, left, static_cast<uint32_t>(lines),
-                      static_cast<uint32_t>(lineNumber)) != 0)
+  // Only the planes of the colours given an output row are converted (one
+  // per-ink instance halftones one colour of a direct-input band).
+  const uint32_t used = JFKGetBinarizeInkPlanes(ctrl->bnrz, out, static_cast<uint32_t>(lines), lineNumber);
+  if (JFKColorConvertInkPlanes(ctrl->colorCvt, ctrl->interm, ctrl->rand, in, intent, pixels, left,
+                               static_cast<uint32_t>(lines), static_cast<uint32_t>(lineNumber), used) != 0)
     return kJFKHtErrBandColor;
   const JFKZRAS2LutGRYXData* gryx =
       JFKGetColorConvertMode(ctrl) == kJFKCvtModeGRYX ? JFKGetGRYXLutInfo(ctrl->colorCvt, 0) : nullptr;

@@ -55,13 +55,21 @@ bool HeadList(const Band& b, int32_t y, uint32_t lutColours, uint32_t* list, uin
   return true;
 }
 
+// The ink plane halftone colour i reads (-1 when the LUT has none of its
+// code), or false when the colour manager has no code for i.
+bool InkPlane(const JFKBnrzEvrClr* e, int32_t cnvMode, uint32_t i, int32_t* code, int32_t* plane) {
+  *code = JFKGetHalftoneColorCode(e->clrMgr, i);
+  if (*code == -1) return false;
+  *plane = cnvMode == 4 ? 0 : JFKGetLutColorOrder(e->clrMgr, static_cast<uint32_t>(*code));
+  return true;
+}
+
 // Halftone colour i of line l (raster line y); false on any failure.
 bool Colour(Band& b, uint32_t l, int32_t y, uint32_t i) {
   JFKBnrzEvrClr* e = b.e;
-  const int32_t code = JFKGetHalftoneColorCode(e->clrMgr, i);
-  if (code == -1) return false;
+  int32_t code = 0, plane = 0;
+  if (!InkPlane(e, b.cnvMode, i, &code, &plane)) return false;
   const auto c = static_cast<uint32_t>(code);
-  const int32_t plane = b.cnvMode == 4 ? 0 : JFKGetLutColorOrder(e->clrMgr, c);
   // No ink line (a plane the intermediate data does not hold, or one
   // switched off for the line): the wrappers leave the row untouched.
   const uint8_t* ink8 = b.elementSize == 1 ? JFKGetInkQuantityBuf(b.interm, plane, l) : nullptr;
@@ -147,6 +155,32 @@ uint32_t JFKBinarizeEveryColor(JFKBnrzEvrClr* evrClr, JFKIntermediateData* inter
   }
   if (anyDot != nullptr) *anyDot = b.anyDot ? 1 : 0;
   return 0;
+}
+
+uint32_t JFKGetBinarizeInkPlanes(const JFKBnrzCtrl* ctrl, uint8_t* const* rows, uint32_t lines, int32_t y0) {
+  constexpr uint32_t kEvery = (1u << kJFKBnrzMaxColors) - 1;
+  const JFKBnrzEvrClr* e = EveryColour(ctrl);
+  if (e == nullptr || rows == nullptr || (lines != 1 && lines != 2)) return kEvery;
+  const uint32_t colours = JFKGetHalftoneColorNum(e->clrMgr);
+  const auto cnvMode = static_cast<int32_t>(JFKGetBnrzDitheMode(e->dither));
+  uint32_t planes = 0;
+  for (uint32_t l = 0; l < lines; ++l) {
+    const int32_t y = y0 + static_cast<int32_t>(l);
+    // Where the band would fail, every plane is left to it as before.
+    if (JFKDataShiftGetCorrection(e->dataShift, y) != 0) return kEvery;
+    for (uint32_t i = 0; i < colours && i < static_cast<uint32_t>(kJFKBnrzMaxColors); ++i) {
+      int32_t code = 0, plane = 0;
+      if (!InkPlane(e, cnvMode, i, &code, &plane)) return kEvery;
+      const int32_t o = JFKGetOutputColorOrder(e->clrMgr, static_cast<uint32_t>(code));
+      if (o < 0 || static_cast<uint32_t>(o) >= JFKGetOutputColorNum(e->clrMgr)) return kEvery;
+      const uint32_t heads = JFKGetUseHeadNum(e->dataShift, static_cast<uint32_t>(y), o);
+      if (heads < 1 || heads > kMaxHeads) return kEvery;
+      if (plane < 0 || plane >= kJFKBnrzMaxColors) continue;  // reads no plane
+      for (uint32_t h = 0; h < heads; ++h)
+        if (rows[h * (colours * lines) + l * colours + i] != nullptr) planes |= 1u << plane;
+    }
+  }
+  return planes;
 }
 
 uint32_t JFKBinarize(JFKBnrzCtrl* ctrl, JFKIntermediateData* interm, JFKRandNum* rand, uint8_t** rows,

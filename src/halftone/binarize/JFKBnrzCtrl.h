@@ -114,6 +114,11 @@ QZ_EXPORT uint32_t JFKBinarize(JFKBnrzCtrl* ctrl, JFKIntermediateData* interm, J
 QZ_EXPORT uint32_t JFKBinarizeEveryColor(JFKBnrzEvrClr* evrClr, JFKIntermediateData* interm, JFKRandNum* rand,
                                          uint8_t** rows, int32_t* anyDot, uint32_t lines, int32_t y0,
                                          const JFKZRAS2LutGRYXData* gryxLut);
+// The ink planes (bit p for plane p) that the colours with an output row
+// in rows (laid out as for JFKBinarize) read on the band's lines: a colour
+// without a row is skipped, so no other plane's ink line is ever read.
+// Every plane (0xFFF) where the band could not be placed.
+uint32_t JFKGetBinarizeInkPlanes(const JFKBnrzCtrl* ctrl, uint8_t* const* rows, uint32_t lines, int32_t y0);
 // Dot counts, 3 per real output colour (codes 1-3; {n, 0, 0} for one dot
 // size), then the counter is cleared; the number of values, 0 on failure.
 QZ_EXPORT uint32_t JFKGetBnrzCtrlDotCounter(JFKBnrzCtrl* ctrl, uint64_t* out);

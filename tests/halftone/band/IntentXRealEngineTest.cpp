@@ -8,12 +8,17 @@
 // conversion must still be told the line the workers halftone.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "halftone/IntentX.h"
 #include "halftone/JFKErrorInfo.h"
+#include "halftone/JFKHtCtrl.h"
+#include "halftone/JFKInstance.h"
+#include "halftone/JFKIntermediateData.h"
 #include "support/BandRig.h"
 #include "support/DiffusionEngine.h"
 
@@ -22,7 +27,6 @@ using namespace qztest;
 namespace {
 
 constexpr uint32_t kWidth = 100;
-constexpr int kInks = 4;  // the kit's LUT: codes 1, 2, 3, 0
 
 // The serial path over the same engine instances: the band goes through
 // the main instance, as a page object of any other halftone type does.
@@ -32,12 +36,25 @@ public:
     int ExecBandOutHybridParallel() override { return ExecBandOutNormal(); }
 };
 
-// Two bands of `height` lines with a 3-line gap between them; rows
-// y % 5 == 2 of each band are blank. Returns the output module's calls.
+// The hybrid page with its per-ink instances in reach.
+class HybridIntentX : public CIntentX {
+public:
+    using CIntentX::CIntentX;
+    // The ink planes (bit p) that instance slot h's last band copied in.
+    uint32_t PlanesHeld(int h) const
+    {
+        const JFKIntermediateData* interm = JFKInstanceOf(m_hJFK[h])->ht->interm;
+        uint32_t planes = 0;
+        for (int p = 0; p < JFKGetInkNum(interm); ++p)
+            if (JFKGetInkQuantityBuf(const_cast<JFKIntermediateData*>(interm), p, 0) != nullptr) planes |= 1u << p;
+        return planes;
+    }
+};
+
 template <typename Page>
-std::vector<SinkCall> RunPage(int height, int v)
+std::vector<SinkCall> RunPage(int inks, int height, int v, std::vector<uint32_t>* held = nullptr)
 {
-    DiffusionEngine engine(kInks);
+    DiffusionEngine engine(inks);
     EXPECT_NE(engine.Dll(), nullptr);
     if (engine.Dll() == nullptr) return {};
     BandParams p = engine.Params(kWidth, 6);
@@ -71,6 +88,8 @@ std::vector<SinkCall> RunPage(int height, int v)
         EXPECT_EQ(page->BandOut(&clip, &bmp, nullptr, &band, nullptr), 0) << "band at " << top;
     }
     EXPECT_EQ(page->EndPage(), 0);
+    if constexpr (std::is_same_v<Page, HybridIntentX>)
+        for (int c = 0; c < inks && held != nullptr; ++c) held->push_back(page->PlanesHeld(c + 1));
     return rig.out->calls;
 }
 
@@ -85,16 +104,29 @@ bool AnyDot(const std::vector<SinkCall>& calls)
 
 TEST(IntentXRealEngine, HybridDiffusionSendsWhatTheSerialPathSends)
 {
-    for (int height : {1, 2, 63, 65, 130})
-        for (int v : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << "height " << height << " V " << v);
-            const auto serial = RunPage<SerialIntentX>(height, v);
-            const auto hybrid = RunPage<CIntentX>(height, v);
-            ASSERT_FALSE(serial.empty());
-            EXPECT_TRUE(AnyDot(serial));  // the inked rows made dots
-            EXPECT_EQ(serial.size(), hybrid.size());
-            EXPECT_TRUE(serial == hybrid);
-        }
+    // Four inks: the LUT order is the halftone order; eight (ink set 9):
+    // halftone colour i often reads another plane than i.
+    for (int inks : {4, 8})
+        for (int height : {1, 2, 63, 65, 130})
+            for (int v : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << inks << " inks, height " << height << " V " << v);
+                const auto serial = RunPage<SerialIntentX>(inks, height, v);
+                std::vector<uint32_t> held;
+                const auto hybrid = RunPage<HybridIntentX>(inks, height, v, &held);
+                ASSERT_FALSE(serial.empty());
+                EXPECT_TRUE(AnyDot(serial));  // the inked rows made dots
+                EXPECT_EQ(serial.size(), hybrid.size());
+                EXPECT_TRUE(serial == hybrid);
+                // Each per-ink instance copied in only the plane its colour
+                // reads, and together they copied every plane once.
+                ASSERT_EQ(held.size(), static_cast<size_t>(inks));
+                uint32_t all = 0;
+                for (uint32_t planes : held) {
+                    EXPECT_EQ(std::popcount(planes), 1) << std::hex << planes;
+                    all |= planes;
+                }
+                EXPECT_EQ(all, (1u << inks) - 1);
+            }
 }
 
 }  // namespace

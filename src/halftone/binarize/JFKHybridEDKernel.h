@@ -18,6 +18,10 @@
 // rest (column P + 1's next-line share, the current-line shares of +1, +2)
 // is dropped.
 //
+// The per-tone work (level, thresholds, patterns) is done once per line for
+// all 256 tones; a pixel looks its tone up. The caller's SML values cover
+// every tone (the set-up refuses shorter tables).
+//
 // Every output byte the area touches is written whole: pixels before x in
 // the first byte and from x + w on in the last are 0. The pixels before x in
 // the first byte use up their matrix thresholds without being processed.
@@ -95,40 +99,68 @@ struct JFKHybridEDCounts {
   uint32_t c1, c2, c3;
 };
 
+// What a pixel needs of its tone, worked out once per line for all 256
+// tones: the level, its T1 and T2, the weight pattern without and with a
+// dot, and the values the matrix test compares (2 bits: all 0 for tone 0,
+// which makes no matrix test; a 0 value never passes, stored thresholds
+// being at least 0x2000).
+template <int Bits>
+struct JFKHybridEDTone {
+  int32_t level;
+  int32_t thresh[2];  // T1, T2
+  uint8_t pattern[2];  // no dot, dot
+  uint32_t value[Bits == 1 ? 1 : 3];
+};
+
+template <int Bits, int DotKey>
+void JFKHybridEDTones(const JFKHybridEDLineArgs& in, JFKHybridEDTone<Bits>* tones) {
+  for (uint32_t tone = 0; tone < 256; ++tone) {
+    JFKHybridEDTone<Bits>& t = tones[tone];
+    const uint32_t* v = in.sml + size_t{tone} * (Bits == 1 ? 1 : 3);
+    const uint32_t s = Bits == 1 ? v[0] : v[DotKey];
+    for (int i = 0; i < (Bits == 1 ? 1 : 3); ++i) t.value[i] = Bits == 2 && tone == 0 ? 0 : v[i];
+    // Values past the SML range (never produced) are held at 4095, and the
+    // index at 255, so no table is read outside.
+    const int32_t sc = static_cast<int32_t>(s < 4095u ? s : 4095u);
+    const int32_t level = sc > 7 ? 4 * sc : 0;
+    int32_t idx = (level + 32) >> 6;
+    idx = idx < 255 ? idx : 255;
+    t.level = level;
+    t.thresh[0] = in.thresh[idx];
+    t.thresh[1] = in.thresh[idx + 256];
+    const bool flip = level > 8191;
+    const int32_t mirrored = flip ? kHybridEDFullScale - level : level;
+    for (int f = 0; f < 2; ++f) {
+      t.pattern[f] = static_cast<uint8_t>(JFKHybridEDPatternOf(mirrored, (f != 0) != flip));
+    }
+  }
+}
+
 // One pixel: decides, counts and spreads; returns the code.
 // DotKey (2 bits only): index of the diffused cumulative value, the smallest
 // code produced being DotKey + 1.
 template <int Bits, int DotKey, JFKHybridEDFilter F>
-QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, ptrdiff_t c, uint32_t stored,
-                                           JFKHybridEDRun& r, JFKHybridEDCounts& n) {
+QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, const JFKHybridEDTone<Bits>* tones,
+                                           ptrdiff_t c, uint32_t stored, JFKHybridEDRun& r,
+                                           JFKHybridEDCounts& n) {
   int32_t* cell = in.err + c;
   const int32_t ahead2 = cell[2];
-  const uint32_t tone = in.ink[c];
+  const JFKHybridEDTone<Bits>& t = tones[in.ink[c]];
   constexpr uint32_t m = Bits == 1 ? 1 : DotKey + 1;
-  uint32_t s;
   uint32_t count;  // matrix count: how many sizes the matrix would place
   if constexpr (Bits == 1) {
-    s = in.sml[tone];
-    count = JFKDitherPass(stored, s);
+    count = JFKDitherPass(stored, t.value[0]);
   } else {
-    const uint32_t* v = in.sml + size_t{tone} * 3;
-    s = v[DotKey];
-    count = tone == 0 ? 0 : JFKDitherPass(stored, v[0]) + JFKDitherPass(stored, v[1]) + JFKDitherPass(stored, v[2]);
+    count = JFKDitherPass(stored, t.value[0]) + JFKDitherPass(stored, t.value[1]) + JFKDitherPass(stored, t.value[2]);
   }
-  // Values past the SML range (never produced) are held at 4095, and the
-  // index at 255, so no table is read outside.
-  const int32_t sc = static_cast<int32_t>(s < 4095u ? s : 4095u);
-  int32_t level = sc > 7 ? 4 * sc : 0;
-  int32_t idx = (level + 32) >> 6;
-  idx = idx < 255 ? idx : 255;
-  int32_t v = level + r.a;
+  int32_t v = t.level + r.a;
   uint32_t code;
   if (count > m) {
     code = count;
   } else {
-    code = v > in.thresh[idx + (count == m ? 256 : 0)] ? m : 0;
+    code = v > t.thresh[count == m] ? m : 0;
   }
-  bool f = code != 0;
+  const bool f = code != 0;
   if (f) v -= kHybridEDFullScale;
   // Counts in registers: a counter in memory indexed by code would chain
   // every pixel to the one before through a store and a load.
@@ -139,11 +171,7 @@ QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, ptrdif
     n.c2 += code == 2;
     n.c3 += code == 3;
   }
-  if (level > 8191) {
-    level = kHybridEDFullScale - level;
-    f = !f;
-  }
-  switch (JFKHybridEDPatternOf(level, f)) {
+  switch (t.pattern[f]) {
     case 0: JFKHybridEDSpread<F, 0>(cell, v, ahead2, r); break;
     case 1: JFKHybridEDSpread<F, 1>(cell, v, ahead2, r); break;
     case 2: JFKHybridEDSpread<F, 2>(cell, v, ahead2, r); break;
@@ -156,7 +184,7 @@ QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, ptrdif
 
 // Binarises [x, x + w) of one line. The caller keeps: x >= 0, the ink line
 // and the output line cover every touched byte, the error row has 30 margin
-// cells on both sides of the area, the SML values cover every tone read.
+// cells on both sides of the area, the SML values cover all 256 tones.
 // w <= 0 or x < 0 returns at once touching nothing.
 template <int Bits, int DotKey, JFKHybridEDFilter F>
 void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs& in,
@@ -173,6 +201,8 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
   const uint64_t b0 = first / perByte;
   const uint64_t bLast = (end - 1) / perByte;
   JFKDitherWalk walk = JFKDitherWalk::Start(matrix, xo, yo, line, static_cast<uint32_t>(b0 * perByte));
+  JFKHybridEDTone<Bits> tones[256];
+  JFKHybridEDTones<Bits, DotKey>(in, tones);
   JFKHybridEDRun r{in.err[first], in.err[first + 1], 0, 0, 0, 0};
   JFKHybridEDCounts n{0, 0, 0};
 
@@ -187,7 +217,7 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
     uint32_t bits = 0;
     const ptrdiff_t base = static_cast<ptrdiff_t>(b * perByte);
     for (uint32_t j = lo; j < hi; ++j) {
-      const uint32_t code = JFKHybridEDPixel<Bits, DotKey, F>(in, base + j, t[j], r, n);
+      const uint32_t code = JFKHybridEDPixel<Bits, DotKey, F>(in, tones, base + j, t[j], r, n);
       bits |= code << (8 - Bits * (j + 1));
     }
     out[b] = static_cast<uint8_t>(bits);

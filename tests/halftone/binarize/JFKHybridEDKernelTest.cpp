@@ -328,4 +328,74 @@ TEST(HybridEDKernel, EveryKernelMatchesTheModel) {
   }
 }
 
+// Whole lines of the inputs that stress the kernels' fast paths: no ink,
+// full ink, a ramp over every tone and a new random tone at every pixel (the
+// outcome of each pixel unpredictable), at widths of 1, odd and long, three
+// lines in a row on one error row, so the error carried from line to line is
+// checked as well as the dots and counts.
+TEST(HybridEDKernel, EveryKernelMatchesTheModelOnWholeLines) {
+  enum Kind { kEmpty, kFull, kRamp, kNoise };
+  const Matrix m(16, 5, 3, 2, [] {
+    std::mt19937 rng(77);
+    std::vector<uint16_t> raw(16 * 5);
+    for (auto& r : raw) r = static_cast<uint16_t>(rng() % 4096);
+    return raw;
+  }());
+  std::mt19937 rng(4242);
+  for (const Listed& k : AllListed()) {
+    SCOPED_TRACE(k.name);
+    // Monotone SML values as a resource holds them (2 bits cumulative).
+    std::vector<uint32_t> sml(k.bits == 1 ? 256 : 768);
+    for (uint32_t t = 0; t < 256; ++t) {
+      if (k.bits == 1) {
+        sml[t] = t * 16;
+      } else {
+        sml[t * 3] = t * 16;
+        sml[t * 3 + 1] = t * 10;
+        sml[t * 3 + 2] = t * 4;
+      }
+    }
+    for (const Kind kind : {kEmpty, kFull, kRamp, kNoise}) {
+      for (const int32_t w : {1, 7, 33, 1001}) {
+        for (const int32_t x : {0, 5}) {
+          hybridtest::Line l;
+          l.bits = k.bits;
+          l.dotKey = k.dotKey;
+          l.filter = k.filter;
+          l.x = x;
+          l.w = w;
+          l.xo = 1;
+          l.yo = 2;
+          l.sml = sml;
+          l.thresh = T();
+          const size_t pixels = static_cast<size_t>(x + w) + 16;
+          std::vector<int32_t> row(pixels + 60);
+          for (auto& e : row) e = (rng() & 1) ? 16 : -16;
+          std::vector<int32_t> wantRow = row;
+          std::vector<uint8_t> out(pixels / (8 / k.bits) + 2), wantOut = out;
+          for (uint32_t line = 0; line < 3; ++line) {
+            l.line = line;
+            l.ink.assign(pixels, 0);
+            for (size_t c = 0; c < pixels; ++c) {
+              l.ink[c] = kind == kEmpty ? 0
+                         : kind == kFull ? 255
+                         : kind == kRamp ? static_cast<uint8_t>(c * 255 / pixels)
+                                         : static_cast<uint8_t>(rng());
+            }
+            uint32_t want[6] = {}, got[6] = {};
+            hybridtest::Model(l, m, wantOut, want, wantRow);
+            Call call{k.kernel, &m, l.xo, l.yo, l.line, l.x, l.w, &l.ink, &l.sml, l.thresh};
+            RunLine(call, out, got, row);
+            const std::string where = "kind " + std::to_string(kind) + " x " + std::to_string(x) + " w " +
+                                      std::to_string(w) + " line " + std::to_string(line);
+            ASSERT_EQ(out, wantOut) << where;
+            for (int i = 0; i < 6; ++i) ASSERT_EQ(got[i], want[i]) << "counter " << i << " " << where;
+            ASSERT_EQ(row, wantRow) << where;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Hybrid error-diffusion kernels on one 25,920-pixel line of 8-bit ink: the
-// 1-bit and the 2-bit (dot key SML) kernels of cell 1x1 (type 6), and the
+// 1-bit and the 2-bit (dot key SML, and L as the model resources choose)
+// kernels of cell 1x1 (type 6), and the
 // widest filter set (2x1, whose lightest-tone pattern reaches 15 columns).
 // Lines: mid tone (level 8192), light tone (level 128: mostly no dot, the
 // rare dots spread the widest), and a ramp over all tones.
@@ -49,7 +50,7 @@ std::vector<uint8_t> MakeLine(Line kind) {
   return line;
 }
 
-template <int Bits, JFKHybridEDFilter F>
+template <int Bits, JFKHybridEDFilter F, int DotKey = 0>
 void HybridED(benchmark::State& state) {
   Data d(Bits);
   const std::vector<uint8_t> ink = MakeLine(static_cast<Line>(state.range(0)));
@@ -61,7 +62,7 @@ void HybridED(benchmark::State& state) {
   SideBySide(
       state, static_cast<int64_t>(ink.size()), 1,
       [&] {
-        JFKHybridEDLine<Bits, 0, F>(d.out.data(), counters, in, d.matrix, 3, 5, 0, kPixels, line++);
+        JFKHybridEDLine<Bits, DotKey, F>(d.out.data(), counters, in, d.matrix, 3, 5, 0, kPixels, line++);
         benchmark::DoNotOptimize(d.out.data());
         benchmark::ClobberMemory();
       },
@@ -85,6 +86,7 @@ void Lines(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(HybridED<1, kHybridED1x1A>)->Name("Out1_1x1")->Apply(Lines);
 BENCHMARK(HybridED<2, kHybridED1x1A>)->Name("Out2_1x1_SML")->Apply(Lines);
+BENCHMARK(HybridED<2, kHybridED1x1A, 2>)->Name("Out2_1x1_L")->Apply(Lines);
 BENCHMARK(HybridED<1, kHybridED2x1>)->Name("Out1_2x1")->Apply(Lines);
 BENCHMARK(HybridED<2, kHybridED2x1>)->Name("Out2_2x1_SML")->Apply(Lines);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "qzcg.h"
+#include "support/HostCallbacks.h"
 #include "support/ModelResources.h"
 #include "support/TempDir.h"
 
@@ -61,9 +62,9 @@ int Discard(const void*, int length)
     SampleHeap();
     return length;
 }
-void* Alloc(size_t n) { return std::malloc(n); }
-void Free(void* p) { std::free(p); }
-void FixedTime(qzcgLocalTime* t) { *t = {2026, 1, 2, 3, 4, 5}; }
+using qztest::host::Alloc;
+using qztest::host::FixedTime;
+using qztest::host::Free;
 
 long PeakRssKb()
 {

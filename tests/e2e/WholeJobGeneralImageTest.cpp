@@ -22,6 +22,7 @@
 #include "passengine/IRACEngine.h"
 #include "passengine/MWOutput.h"
 #include "qzcg.h"
+#include "support/HostCallbacks.h"
 #include "support/JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
@@ -85,16 +86,11 @@ CMWOutput* RecordingOutputModule(tagIRACINITSTRUCT* init)
     return out;
 }
 
-Bytes g_stream;
-int Capture(const void* buffer, int length)
-{
-    if (length > 0) g_stream.insert(g_stream.end(), static_cast<const uint8_t*>(buffer),
-                                    static_cast<const uint8_t*>(buffer) + length);
-    return length;
-}
-void* Alloc(size_t n) { return std::malloc(n); }
-void Free(void* p) { std::free(p); }
-void FixedTime(qzcgLocalTime* t) { *t = {2026, 1, 2, 3, 4, 5}; }
+using qztest::host::Alloc;
+using qztest::host::Capture;
+using qztest::host::FixedTime;
+using qztest::host::Free;
+Bytes& g_stream = qztest::host::Stream();
 
 // Red rises across, green down, blue in diagonal stripes; a white margin of
 // 16 pixels on the left and 6 white lines on top.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qzcg.h"
+#include "support/HostCallbacks.h"
 #include "support/JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
@@ -25,19 +26,12 @@ using qztest::JobItem;
 using qztest::JobItemKind;
 using Bytes = std::vector<uint8_t>;
 
-Bytes g_stream;
-bool g_refuse = false;  // the print stream fails every call
-
-int Capture(const void* buffer, int length)
-{
-    if (g_refuse) return -1;
-    if (length > 0) g_stream.insert(g_stream.end(), static_cast<const uint8_t*>(buffer),
-                                    static_cast<const uint8_t*>(buffer) + length);
-    return length;
-}
-void* Alloc(size_t n) { return std::malloc(n); }
-void Free(void* p) { std::free(p); }
-void FixedTime(qzcgLocalTime* t) { *t = {2026, 1, 2, 3, 4, 5}; }
+using qztest::host::Alloc;
+using qztest::host::Capture;
+using qztest::host::FixedTime;
+using qztest::host::Free;
+Bytes& g_stream = qztest::host::Stream();
+bool& g_refuse = qztest::host::RefuseStream();  // the print stream fails every call
 
 std::string ModelFile(const qztest::ModelSpec& spec)
 {

@@ -247,7 +247,8 @@ void MLE_EndPage(MLE_CONTEXT* context);
 
 // Selects the mode record of the mode number, builds the page's schedule
 // and the head table of the current pass, and writes its VPos (225 when
-// that head table cannot be built).
+// that head table cannot be built, 249 for a page whose footer split would
+// leave a raster unprinted).
 uint32_t MLE_CreateSchedulingTable(MLE_CONTEXT* context, int32_t mode, uint32_t* vpos);
 // Steps to the next pass: end flag 1 (VPos untouched) once past the last
 // pass; 222 when the next head table cannot be built.

@@ -304,8 +304,15 @@ struct Bottom {
   }
 
   // Groups of dummy entries beyond the repeat count are emptied, then every
-  // footer pass takes its first nozzle from the dummies.
-  void SplitFooter() {
+  // footer pass takes its first nozzle from the dummies. The same takeover
+  // without the emptying is kept in `reference` first: what the split must
+  // still print.
+  void SplitFooter(MLE_NOZZLE_RANGE* reference) {
+    const int count = s.phaseCount[5];
+    MakeDummyHeadTable(s.phaseCount[2]);
+    FillFooter();
+    std::copy(s.footer, s.footer + count, reference);
+    std::fill(s.footer, s.footer + count, MLE_NOZZLE_RANGE{});
     MakeDummyHeadTable(s.phaseCount[2]);
     const int repeat = s.split->repeat;
     for (int g = 1; g <= passCycle / pitch; ++g) {
@@ -319,19 +326,71 @@ struct Bottom {
     FillFooter();
   }
 
-  void FooterCount() {
+  // Visits the first `count` footer passes: each(k, position).
+  template <typename Each>
+  void FooterPasses(int64_t count, Each&& each) {
     const MLE_MW_LAYER* f = Slot(kS2);
     if (f == nullptr) return;
-    const MleHighest h = MleHighestColour(c);
-    int64_t last = -1, k = 0;
-    Walk(*f, int64_t{f->startRaster} + h.offset, INT64_MIN, f->endRaster + int64_t{h.offset}, [&](int64_t, int64_t x, int64_t) {
-      if (k >= s.phaseCount[5]) return false;
-      const MLE_NOZZLE_RANGE& e = s.footer[k];
-      if (e.first < e.end && x + int64_t{e.first + h.shift} * pitch < s.pageLength) last = k;
-      ++k;
+    int64_t k = 0;
+    Walk(*f, f->startRaster, INT64_MIN, f->endRaster, [&](int64_t, int64_t x, int64_t) {
+      if (k >= count) return false;
+      each(k++, x);
       return true;
     });
+  }
+
+  void FooterCount() {
+    if (Slot(kS2) == nullptr) return;
+    const MleHighest h = MleHighestColour(c);
+    int64_t last = -1;
+    FooterPasses(s.phaseCount[5], [&](int64_t k, int64_t x) {
+      const MLE_NOZZLE_RANGE& e = s.footer[k];
+      if (e.first < e.end && x + h.offset + int64_t{e.first + h.shift} * pitch < s.pageLength) last = k;
+    });
     s.phaseCount[5] = static_cast<int32_t>(last < 0 ? 1 : last + 1);
+  }
+
+  // Whether nozzle n of a pass at x prints a raster of the page for some
+  // colour of the page.
+  bool PrintsInPage(int64_t x, int n) const {
+    for (int i = 0; i < c->colorNum && i < kMleMaxColors; ++i) {
+      const int64_t raster = x + c->uniqueOffset[c->uniqueOf[i]] + int64_t{n + c->nozzleShift[i]} * pitch;
+      if (raster >= 0 && raster < s.pageLength) return true;
+    }
+    return false;
+  }
+
+  // Whether every footer nozzle of the reference takeover that prints
+  // inside the page still prints, with the same mask group and sub-mask,
+  // in the split footer pass as its head table is built (emptied dummies
+  // and the flags' switching off included). A footer nozzle prints what
+  // the continued weave left to it, so a nozzle that the split drops
+  // counts as a lost raster (conservatively: also where some other pass
+  // might print it).
+  bool SplitKeepsEveryRaster(const MLE_NOZZLE_RANGE* reference, int count) {
+    MLE_HEAD_TABLE& h = c->head;
+    const int32_t a = h.polPassA, b = h.polPassB;
+    const uint16_t parity = h.polParity;
+    int64_t before = 0;
+    for (int k = 0; k < 5; ++k) before += s.phaseCount[k];
+    const int largest = std::max<int>(s.largestNozzleEnd, 1);
+    bool kept = true;
+    FooterPasses(count, [&](int64_t k, int64_t x) {
+      const MLE_NOZZLE_RANGE& r = reference[k];
+      const int end = std::min<int>(r.end, largest);
+      bool needed = false;
+      for (int n = r.first; n < end && !needed; ++n) needed = PrintsInPage(x, n);
+      const MLE_NOZZLE_RANGE& e = s.footer[k];
+      if (!kept || !needed) return;
+      if (k >= s.phaseCount[5] || e.maskGroup != r.maskGroup || e.subMask != r.subMask ||
+          MakeHeadTable(c, before + k) == 0) {
+        kept = false;
+        return;
+      }
+      for (int n = r.first; n < end; ++n) kept = kept && (h.nozzleStates[n] != 0 || !PrintsInPage(x, n));
+    });
+    h.polPassA = a, h.polPassB = b, h.polParity = parity;
+    return kept;
   }
 
   uint32_t SplitFlags(const IRACS_ENGINE_CALLBACKS* cb) {
@@ -375,10 +434,14 @@ uint32_t MakeBottomTables(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* ca
   for (int u = 0; u < context->uniqueNum && u < kMleMaxColors; ++u) smallest = std::min<int>(smallest, context->uniqueOffset[u]);
   Bottom b{context, s, s.mode.nozzlePitch, dummies, s.dummyPassNum, 0, smallest, std::max<int>(context->table->mirNum, 1)};
   const bool ftrans = s.slots[kS10] != nullptr, mwsw = s.slots[kS6] != nullptr;
+  const int footerPasses = s.phaseCount[5];
+  MLE_NOZZLE_RANGE* reference = nullptr;
   if (!ftrans && !mwsw && s.split == nullptr) {
     b.MakeFooterTable(s.phaseCount[2]);
   } else if (!ftrans && !mwsw) {
-    b.SplitFooter();
+    reference = EngineAlloc<MLE_NOZZLE_RANGE>(callbacks, static_cast<uint64_t>(footerPasses));
+    if (reference == nullptr) return kMleErrScheduleAlloc;
+    b.SplitFooter(reference);
   } else if (!ftrans) {
     b.MakeFooterTable(s.phaseCount[3]);
     b.WidenForMwsw();
@@ -391,6 +454,10 @@ uint32_t MakeBottomTables(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* ca
   EngineFree(callbacks, s.dummyHeads);
   EngineFree(callbacks, s.dummyLayers);
   b.FooterCount();
-  if (s.split != nullptr) return b.SplitFlags(callbacks);
-  return 0;
+  uint32_t rc = s.split != nullptr ? b.SplitFlags(callbacks) : 0;
+  // A page whose split footer would leave rasters unprinted is refused
+  // before anything of it is printed.
+  if (rc == 0 && reference != nullptr && !b.SplitKeepsEveryRaster(reference, footerPasses)) rc = kMleErrMode;
+  EngineFree(callbacks, reference);
+  return rc;
 }

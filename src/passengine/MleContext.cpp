@@ -47,33 +47,6 @@ bool ModeIsWalkable(const MLE_MW_MODE& m, uint16_t passCycle) {
   return true;
 }
 
-// A footer split counts the footer passes of each mask group and switches
-// off, in the passes it flags, every nozzle beyond the split point; only a
-// lower POL layer (type 4) with nozzles moves that point past the pass's first nozzle.
-// Without one a flagged pass prints nothing; with a repeat count below 2
-// every grouped dummy pass is emptied before the footer passes take theirs
-// over: either way rasters that no other pass prints are lost.
-// Footer passes take their groups from the dummy layers, or from the
-// normal layers under pre-assignment.
-bool SplitFooterPrintsEveryRaster(const MLE_MW_MODE& m, const RSC_MLE_TABLE& t) {
-  if (t.footerSplitEnable == 0) return true;
-  auto grouped = [](const MLE_MW_LAYER& l) {
-    for (int16_t g = 0; l.masks != nullptr && g < l.maskNum; ++g)
-      if (l.masks[g] >= 1) return true;
-    return false;
-  };
-  const bool preAssigned = (m.modeFlags & 0xC000) != 0;
-  bool footer = false, lowerPol = false, groups = false;
-  for (int32_t i = 0; i < m.layerNum; ++i) {
-    const MLE_MW_LAYER& l = m.layers[i];
-    const int type = l.layerKind % 20;
-    footer |= l.layerKind == 2;
-    for (int16_t f = 0; type == 4 && f < l.feedNum; ++f) lowerPol |= l.nozzleRanges[2 * f] < l.nozzleRanges[2 * f + 1];
-    groups |= (type == 5 || (preAssigned && type == 1)) && grouped(l);
-  }
-  return !footer || !groups || (lowerPol && t.footerSplitRepeat >= 2);
-}
-
 }  // namespace
 
 uint32_t MLE_Constructor(MLE_CONTEXT** out, uint32_t option, const IRACS_ENGINE_CALLBACKS* callbacks,
@@ -152,7 +125,7 @@ uint32_t GetResouceData(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* call
   const int16_t index = t->modeIndex[modeNumber];
   if (index < 0 || index >= t->modeNum || t->modes == nullptr) return kMleErrNoMode;
   const MLE_MW_MODE& m = t->modes[index];
-  if (!ModeIsWalkable(m, t->mirNum) || !SplitFooterPrintsEveryRaster(m, *t)) return kMleErrMode;
+  if (!ModeIsWalkable(m, t->mirNum)) return kMleErrMode;
   MLE_SCHEDULE& s = context->schedule;
   EngineFree(callbacks, s.mode.layers);
   s.mode = m;

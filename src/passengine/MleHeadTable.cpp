@@ -542,6 +542,10 @@ int MakeHeadTable(MLE_CONTEXT* context, int64_t pass) {
   }
   const bool split = phase == 5 && s.split != nullptr;
   if (split) {
+    // The split point starts at the footer entry's first nozzle in every
+    // footer pass; only the split POL layer moves it.
+    const MLE_NOZZLE_RANGE* r = b.FooterEntry(tp);
+    s.split->splitPoint = r != nullptr ? r->first : 0;
     b.Sweep([](int type) { return type == 2 ? B::Footer : type == 4 ? B::PolSplit : type == 17 ? B::HeadsFooter : B::None; });
   } else {
     b.Sweep([phase](int type) { return kBuilders[type][phase]; });

@@ -118,7 +118,8 @@ bool MapRange(int64_t x, int64_t p, int pitch, int a, int b, int largest, Each&&
 // counts only).
 uint32_t CreateSchedule(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* callbacks, int32_t pageLength,
                         int allocate);
-// Builds the bottom-of-page tables of the schedule.
+// Builds the bottom-of-page tables of the schedule; 249 when the footer
+// split would leave a raster of the page unprinted.
 uint32_t MakeBottomTables(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* callbacks);
 // 1 when the head table of pass t was built, 0 when t lies outside the page
 // or a folded position is not a whole number of nozzles away.

@@ -37,14 +37,14 @@ TEST(MleStep, SingleNormalLayerMatchesTheBruteForceModel) {
       {"partial ranges", 3, 10, 4, 0, {3, 5, 4}, {{1, 4}, {0, 6}, {2, 10}}},
   };
   for (const RefMode& m : modes) {
-    ModeSpec spec;
-    spec.heads = {m.nozzles};
-    spec.pitch = m.pitch;
-    spec.topOffset = m.top;
-    spec.layers = {WeaveLayer(1, m.start, 0, m.feeds, m.ranges)};
+    ModeSpec mode;
+    mode.heads = {m.nozzles};
+    mode.pitch = m.pitch;
+    mode.topOffset = m.top;
+    mode.layers = {WeaveLayer(1, m.start, 0, m.feeds, m.ranges)};
     for (uint32_t length : {1u, 7u, 50u, 333u, 100000u}) {
       if (length == 100000u && m.pitch != 2) continue;
-      Scheduler s(ModeResource(spec));
+      Scheduler s(ModeResource(mode));
       ASSERT_EQ(s.rc, 0u);
       const PageWalk w = WalkPage(s, length, {1});
       ASSERT_EQ(w.rc, 0u) << m.what << " " << length;
@@ -88,22 +88,40 @@ struct Row {
   int phase = 2;  // a phase whose passes every page of the row must have
   std::vector<int> states = {};  // states that some page of the row must show
   bool splitFlagged = false;  // some page's split must flag a footer pass
+  size_t subMasks = 1;  // sub-masks that print every raster (outside switch pairs)
+  bool mayRefuse = false;  // a page may be refused (249) when its schedule is built
+};
+
+// What the pages of a row showed.
+struct Seen {
+  std::set<int> states;
+  int splitFlags = 0;
+  int refused = 0;
+  int accepted = 0;
 };
 
 // Checks one page: per colour, raster and sub-mask one print (state 1 or 5)
-// or one complementary pair (2 and 3) with equal masks, or per colour and
-// raster one switch pair (6 and 7) with equal masks; nothing outside the
-// page; VPos never decreasing; passes = the phase counts' sum.
-void CheckCoverage(const Row& row, uint32_t length, std::set<int>& states, int& splitFlags) {
+// or one complementary pair (2 and 3) with equal masks, every raster in the
+// row's number of sub-masks, or per colour and raster one switch pair (6
+// and 7) with equal masks; nothing outside the page; VPos never
+// decreasing; passes = the phase counts' sum. A page of a row that may be
+// refused is either refused before any pass or checked in full.
+void CheckCoverage(const Row& row, uint32_t length, Seen& seen) {
   Scheduler s(ModeResource(row.mode));
   ASSERT_EQ(s.rc, 0u) << row.what;
   const std::vector<uint8_t> codes = PageCodes(row.mode);
   const int colours = static_cast<int>(codes.size());
   const PageWalk w = WalkPage(s, length, codes);
+  if (row.mayRefuse && w.rc == kMleErrMode && w.passes.empty()) {
+    ++seen.refused;
+    return;
+  }
   ASSERT_EQ(w.rc, 0u) << row.what << " length " << length;
+  ++seen.accepted;
   EXPECT_EQ(static_cast<int64_t>(w.passes.size()), w.phaseTotal) << row.what;
   EXPECT_GT(w.phases[row.phase], 0) << row.what << " length " << length;
-  splitFlags += w.splitFlags;
+  seen.splitFlags += w.splitFlags;
+  std::set<int>& states = seen.states;
   std::map<std::pair<int, int64_t>, std::vector<const PassPrint*>> byRaster;
   for (size_t k = 0; k < w.passes.size(); ++k) {
     if (k > 0) {
@@ -135,6 +153,7 @@ void CheckCoverage(const Row& row, uint32_t length, std::set<int>& states, int& 
       }
       std::map<int, std::vector<const PassPrint*>> bySubMask;
       for (const PassPrint* q : all) bySubMask[q->subMask].push_back(q);
+      ASSERT_EQ(bySubMask.size(), row.subMasks) << where << ": printed in too few or too many sub-masks";
       for (const auto& [sub, v] : bySubMask) {
         if (v.size() == 1) {
           ASSERT_TRUE(v[0]->state == 1 || v[0]->state == 5) << where << " sub-mask " << sub << " state " << v[0]->state;
@@ -152,6 +171,25 @@ ModeSpec Spec(std::vector<uint16_t> heads, uint16_t pitch, int16_t top, std::vec
   m.topOffset = top;
   m.layers = std::move(layers);
   return m;
+}
+
+// The mode with a footer split of the repeat count and the pass cycle.
+ModeSpec WithSplit(ModeSpec m, uint8_t repeat, uint16_t passCycle) {
+  m.unitFlags = 0x20;
+  m.splitRepeat = repeat;
+  m.passCycle = passCycle;
+  return m;
+}
+
+// A two-pass POL weave (mask group 1; the lower half of each pass shares
+// its rasters with the upper half of the next under mask 5) whose footer
+// starts `footer` rasters above the page end, with a footer split.
+ModeSpec SplitPolWeave(uint8_t repeat, int32_t footer) {
+  return WithSplit(Spec({8}, 1, 16,
+                        {WeaveLayer(1, 0, footer, {4}, {{0, 8}}, {1}),
+                         WeaveLayer(3, 0, footer, {4}, {{0, 4}}, {1}, {0}, {5}), WeaveLayer(2, footer, 0, {4}, {{0, 8}}),
+                         WeaveLayer(4, 0, footer, {4}, {{4, 8}}, {1}, {0}, {5}), WeaveLayer(5, 0, 0, {4}, {{0, 4}}, {1})}),
+                   repeat, 2);
 }
 
 std::vector<Row> CoverageRows() {
@@ -306,7 +344,9 @@ std::vector<Row> CoverageRows() {
                           WeaveLayer(kind, -12, 0, {4}, {{0, 4}}, {1}, {0, 1}, {9})}),
                     {16, 17, 40, 203, 100002},
                     3,
-                    {6, 7}});
+                    {6, 7},
+                    false,
+                    2});
   }
   // MWSW followed by footer passes, which take over the nozzles of the
   // dummy layer; with an MWSW layer the dummy layer continues the MWSW
@@ -326,7 +366,9 @@ std::vector<Row> CoverageRows() {
                         WeaveLayer(5, -20, 0, {4}, {{0, 8}}, {1}, {0, 1})}),
                   {25, 30, 41, 333},
                   5,
-                  {6, 7}});
+                  {6, 7},
+                  false,
+                  2});
   {
     // Head 1's normal layer (kind 21) next to head 0's, and head 1's
     // overlap window given in the upper (35), upper-transition (38) and
@@ -383,26 +425,18 @@ std::vector<Row> CoverageRows() {
     // footer pass is flagged (counter 1) and prints only its split POL
     // part, the lower side of the last normal pass's overlap, which ends
     // at the pass's end; a later footer pass prints on its own (state 1).
-    ModeSpec m = Spec({8}, 1, 16,
-                      {WeaveLayer(1, 0, -8, {4}, {{0, 8}}, {1}), WeaveLayer(3, 0, -8, {4}, {{0, 4}}, {1}, {0}, {5}),
-                       WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(4, 0, -8, {4}, {{4, 8}}, {1}, {0}, {5}),
-                       WeaveLayer(5, 0, 0, {4}, {{0, 4}}, {1})});
-    m.unitFlags = 0x20;
-    m.splitRepeat = 3;
-    m.passCycle = 2;
-    rows.push_back({"split footer, flagged, split POL", m, {20, 33, 40, 41, 43, 1001, 100000}, 5, {1, 2, 3}, true});
+    rows.push_back({"split footer, flagged, split POL", SplitPolWeave(3, -8), {20, 33, 40, 41, 43, 1001, 100000}, 5, {1, 2, 3}, true});
   }
   return rows;
 }
 
 TEST(MleStep, EveryRasterIsPrintedExactlyAsTheModeIntends) {
   for (const Row& row : CoverageRows()) {
-    std::set<int> states;
-    int splitFlags = 0;
-    for (uint32_t length : row.lengths) CheckCoverage(row, length, states, splitFlags);
-    for (int state : row.states) EXPECT_TRUE(states.count(state)) << row.what << ": no nozzle in state " << state;
+    Seen seen;
+    for (uint32_t length : row.lengths) CheckCoverage(row, length, seen);
+    for (int state : row.states) EXPECT_TRUE(seen.states.count(state)) << row.what << ": no nozzle in state " << state;
     if (row.splitFlagged) {
-      EXPECT_GT(splitFlags, 0) << row.what << ": no footer pass flagged";
+      EXPECT_GT(seen.splitFlags, 0) << row.what << ": no footer pass flagged";
     }
   }
 }
@@ -465,53 +499,81 @@ TEST(MleStep, ScheduleFailures) {
   }
 }
 
-// A split footer flags footer passes by the counter of their mask group
-// and switches off what a flagged pass has beyond its split point, which
-// only a lower POL layer (type 4) moves past the pass's first nozzle.
-// Without one, footer passes of grouped dummy layers would lose rasters (a
-// flagged pass prints nothing), and so would any below repeat count 2
-// (every grouped dummy is emptied): such a mode is refused when selected.
-TEST(MleStep, SplitFooterThatWouldLoseRastersIsRefused) {
-  struct Case {
-    const char* what;
-    uint8_t repeat;
-    std::vector<uint16_t> dummyGroups;
-    bool lowerPol;
-    uint16_t flags;
-    uint32_t code;
-  };
-  const Case cases[] = {
-      {"grouped dummies, repeat 2", 2, {1, 2}, false, 0, kMleErrMode},
-      {"grouped dummies, repeat 3", 3, {1, 2}, false, 0, kMleErrMode},
-      {"grouped dummies, repeat 1", 1, {1, 2}, false, 0, kMleErrMode},
-      {"one grouped dummy pass", 3, {0, 1}, false, 0, kMleErrMode},
-      {"groups pre-assigned from the normal layer", 3, {0}, false, 0x4000, kMleErrMode},
-      {"ungrouped dummies: nothing is flagged", 3, {0}, false, 0, 0},
-      {"grouped dummies with a lower POL layer", 3, {1, 2}, true, 0, 0},
-      {"grouped dummies with a lower POL layer, repeat 1", 1, {1, 2}, true, 0, kMleErrMode},
-  };
-  for (const Case& k : cases) {
+// A footer split empties the dummy passes of each mask group beyond the
+// first (repeat count - 1) x pitch and switches off, in the footer passes
+// its counters flag, the nozzles beyond the split point. Where that would
+// leave a raster of the page unprinted the page is refused when its
+// schedule is built (249); every other page prints as the mode intends.
+// Swept over page lengths from 1 to several head heights past the footer.
+TEST(MleStep, SplitFooterPagesPrintEveryRasterOrAreRefused) {
+  enum class Refused { None, Some, All };
+  // A one-pass weave whose passes alternate mask groups 1 and 2.
+  auto single = [](uint8_t repeat, std::vector<uint16_t> dummyGroups, uint16_t flags) {
     ModeSpec m = Spec({8}, 1, 0,
                       {WeaveLayer(1, 0, -16, {8}, {{0, 8}}, {1, 2}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
-                       WeaveLayer(5, 0, 0, {8}, {{0, 8}}, k.dummyGroups)});
-    if (k.lowerPol) m.layers.push_back(WeaveLayer(4, 0, 0, {8}, {{4, 8}}, {1, 2}, {0}, {5}));
-    m.flags = k.flags;
-    m.unitFlags = 0x20;
-    m.splitRepeat = k.repeat;
-    m.passCycle = 2;
-    Scheduler s(ModeResource(m));
-    ASSERT_EQ(s.rc, 0u);
-    const uint8_t colour[] = {1};
-    ASSERT_EQ(MLE_StartPage(s.mle, 40, 1, colour, 0, nullptr), 0u);
-    uint32_t vpos = 0;
-    EXPECT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), k.code) << k.what;
-    MLE_EndPage(s.mle);
-    // Without the split the same mode is walked.
-    m.unitFlags = 0;
-    Scheduler plain(ModeResource(m));
-    ASSERT_EQ(MLE_StartPage(plain.mle, 40, 1, colour, 0, nullptr), 0u);
-    EXPECT_EQ(MLE_CreateSchedulingTable(plain.mle, 0, &vpos), 0u) << k.what;
-    MLE_EndPage(plain.mle);
+                       WeaveLayer(5, 0, 0, {8}, {{0, 8}}, std::move(dummyGroups))});
+    m.flags = flags;
+    return WithSplit(m, repeat, 2);
+  };
+  const ModeSpec pitch2 =
+      WithSplit(Spec({10}, 2, 20,
+                     {WeaveLayer(1, 0, -10, {5}, {{0, 10}}, {1}), WeaveLayer(3, 0, -10, {5}, {{0, 5}}, {1}, {0}, {6}),
+                      WeaveLayer(2, -10, 0, {5}, {{0, 10}}), WeaveLayer(4, 0, -10, {5}, {{5, 10}}, {1}, {0}, {6}),
+                      WeaveLayer(5, 0, 0, {5}, {{0, 5}}, {1})}),
+                2, 4);
+  // Two POL weaves interleaved: passes 2 rasters apart alternate mask
+  // groups 1 and 2 with sub-masks 0 and 1, so every raster is printed by a
+  // POL pair of each sub-mask.
+  const ModeSpec twoGroups =
+      WithSplit(Spec({8}, 1, 16,
+                     {WeaveLayer(1, 0, -8, {2}, {{0, 8}}, {1, 2}, {0, 1}),
+                      WeaveLayer(3, 0, -8, {2}, {{0, 4}}, {1, 2}, {0}, {5}), WeaveLayer(2, -8, 0, {2}, {{0, 8}}),
+                      WeaveLayer(4, 0, -8, {2}, {{4, 8}}, {1, 2}, {0}, {5}),
+                      WeaveLayer(5, 0, 0, {2}, {{0, 4}}, {1, 2}, {0, 1})}),
+                2, 4);
+  struct Case {
+    const char* what;
+    ModeSpec mode;
+    Refused refused;
+    size_t subMasks = 1;
+    uint32_t shortest = 1;  // shorter pages end the normal layer before its start (246)
+    bool flagged = false;   // some printed page has a flagged footer pass
+  };
+  const Case cases[] = {
+      // Every grouped dummy pass is emptied: the footer passes print nothing.
+      {"POL weave, repeat 1", SplitPolWeave(1, -8), Refused::All},
+      // One dummy pass per group is kept: a page whose bottom needs the
+      // second footer pass would lose it.
+      {"POL weave, repeat 2", SplitPolWeave(2, -8), Refused::Some},
+      // The first two footer passes are flagged; the second one's split
+      // point lies before its rasters inside the page. The pages that the
+      // first pass ends print, its split point being its end.
+      {"POL weave, repeat 4", SplitPolWeave(4, -8), Refused::Some, 1, 1, true},
+      // Four footer passes take over more dummy passes than the two kept.
+      {"POL weave, longer footer", SplitPolWeave(3, -16), Refused::All},
+      {"POL weave, pitch 2", pitch2, Refused::None},
+      {"two mask groups with their sub-masks", twoGroups, Refused::Some, 2},
+      // One dummy pass per group is all that the footer passes take, and
+      // none of them is flagged.
+      {"one-pass weave, grouped dummies, repeat 2", single(2, {1, 2}, 0), Refused::None, 1, 16},
+      // The first footer pass is flagged, and without a lower POL layer its
+      // split point stays at its first nozzle: it would print nothing.
+      {"one-pass weave, grouped dummies, repeat 3", single(3, {1, 2}, 0), Refused::All, 1, 16},
+      // Without grouped dummies nothing is emptied or flagged, also where
+      // the normal layer's groups would be pre-assigned to footer passes.
+      {"one-pass weave, ungrouped dummies, pre-assignment flag", single(3, {0}, 0x4000), Refused::None, 1, 16},
+  };
+  for (const Case& k : cases) {
+    Row row{k.what, k.mode, {}, 5};
+    row.subMasks = k.subMasks;
+    row.mayRefuse = true;
+    for (uint32_t length = k.shortest; length <= 64; ++length) row.lengths.push_back(length);
+    row.lengths.push_back(1001);
+    Seen seen;
+    for (uint32_t length : row.lengths) CheckCoverage(row, length, seen);
+    EXPECT_EQ(seen.refused > 0, k.refused != Refused::None) << k.what;
+    EXPECT_EQ(seen.accepted > 0, k.refused != Refused::All) << k.what;
+    EXPECT_EQ(seen.splitFlags > 0, k.flagged) << k.what;
   }
 }
 

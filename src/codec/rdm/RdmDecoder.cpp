@@ -9,10 +9,12 @@ namespace {
 constexpr int kLeafLimit = kRdmSymbolCount;    // node children below this are leaf positions
 constexpr uint16_t kNoWeight = 32767;          // weight of an exhausted queue
 
+}  // namespace
+
 // Sorts the symbols by count, largest first. The gap sequence and the strict
 // comparison fix the order of equal counts, which encoder and decoder must
 // share; the counts move with their symbols.
-void SortByCount(RdmCodeModel& m) {
+void RDM_SortByCount(RdmCodeModel& m) {
   static constexpr int kGaps[] = {196, 98, 49, 24, 12, 6, 3, 1};
   for (int i = 0; i < kRdmSymbolCount; ++i) m.order[i] = static_cast<uint16_t>(i);
   for (int gap : kGaps) {
@@ -26,6 +28,8 @@ void SortByCount(RdmCodeModel& m) {
     }
   }
 }
+
+namespace {
 
 // Two-queue tree build: leaves from the least frequent end, internal nodes in
 // creation order; a tie goes to the leaf. Node 390 is the root.
@@ -77,8 +81,7 @@ void CountDepths(const RdmCodeModel& m, int* lengths) {
 // Limits the code lengths to 12 bits keeping the Kraft sum at 1: two leaves
 // of the longest length make way for one a length shorter, and a leaf
 // further up splits in two.
-void RDM_LimitLengths(int* lengths) {
-  int longest = kRdmMaxTreeDepth;
+void RDM_LimitLengths(int* lengths, int longest) {
   while (longest > 0 && lengths[longest] == 0) --longest;
   while (longest > kRdmMaxCodeLength) {
     int j = longest - 2;
@@ -114,7 +117,7 @@ void FillTable(RdmCodeModel& m, const int* lengths) {
 }  // namespace
 
 void RDM_MakecodeReverse(RdmCodeModel& m) {
-  SortByCount(m);
+  RDM_SortByCount(m);
   BuildTree(m);
   int lengths[kRdmMaxTreeDepth + 1] = {};
   CountDepths(m, lengths);

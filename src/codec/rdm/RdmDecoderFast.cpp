@@ -14,8 +14,11 @@
 //   inside the match; short runs of a smaller period byte by byte.
 // - The code rebuild gives the exact order of the reference's Shell sort
 //   (ties included): its wide-gap passes by ranks, the rest by insertion.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "codec/rdm/RdmDecoder.h"
 
@@ -68,6 +71,7 @@ class FastBits {
     return fed * 8 - static_cast<uint64_t>(n_) > limit_;
   }
   unsigned Peek12() const { return static_cast<unsigned>(acc_ >> (64 - kRdmMaxCodeLength)); }
+  uint64_t Word() const { return acc_; }
   void Skip(int k) {
     acc_ <<= k;
     n_ -= k;
@@ -143,6 +147,7 @@ struct MatchClasses {
   uint8_t lengthBits[kRdmSymbolCount - kRdmFirstMatchSymbol];
   uint16_t distanceBase[kRdmSymbolCount - kRdmFirstMatchSymbol];
   uint16_t lengthBase[kRdmSymbolCount - kRdmFirstMatchSymbol];
+  uint8_t extraBits[kRdmSymbolCount];  // by symbol: both fields' bits, 0 for the rest
 };
 constexpr MatchClasses kMatchClasses = [] {
   MatchClasses t{};
@@ -153,36 +158,77 @@ constexpr MatchClasses kMatchClasses = [] {
     t.lengthBits[c] = static_cast<uint8_t>(l >= 1 ? l - 1 : 0);
     t.distanceBase[c] = static_cast<uint16_t>(d >= 1 ? 1u << (d - 1) : 0);
     t.lengthBase[c] = static_cast<uint16_t>(l >= 1 ? 1u << (l - 1) : 0);
+    t.extraBits[kRdmFirstMatchSymbol + c] = static_cast<uint8_t>(t.distanceBits[c] + t.lengthBits[c]);
   }
   return t;
 }();
 
-// One pass of the reference's Shell sort on a wide gap, where insertion
-// moves are many and unpredictable. Inserting with a strict comparison is a
-// stable sort of each chain (positions c, c + gap, ...) by count, largest
-// first, so an item's place in its chain is its rank: the chain items with
-// a larger count, plus those with the same count before it. The ranks are
-// counted for all chains at once (one lane per chain, which the compiler
-// vectorises); chain slots past the end hold count 0 and are never placed.
+// The fast decoder's own table: per 12-bit prefix the symbol (bits 0-8) and
+// all the bits it takes, code and extra bits (bits 9-14), so that the bit
+// reader moves on by one shift per symbol and the extra bits are read beside
+// it from the word before the shift.
+constexpr int kSkipShift = 9;
+inline uint16_t FastEntry(unsigned symbol, unsigned codeLength) {
+  return static_cast<uint16_t>(symbol | (codeLength + kMatchClasses.extraBits[symbol]) << kSkipShift);
+}
+inline uint16_t ModelEntry(unsigned symbol, unsigned codeLength) {
+  return static_cast<uint16_t>(symbol | codeLength << 12);
+}
+
+// A match's new distance and length code from word, the bits at the
+// symbol's code: 0 where the class keeps the previous value.
+struct MatchFields {
+  uint32_t distance;
+  uint32_t lengthCode;
+};
+inline MatchFields ReadMatch(uint64_t word, unsigned symbol, unsigned skip) {
+  const unsigned c = symbol - kRdmFirstMatchSymbol;
+  const unsigned dBits = kMatchClasses.distanceBits[c];
+  const unsigned lBits = kMatchClasses.lengthBits[c];
+  const uint64_t x = word << (skip - dBits - lBits);  // extra bits first
+  return {kMatchClasses.distanceBase[c] + static_cast<uint32_t>((x >> 1) >> (63 - dBits)),
+          kMatchClasses.lengthBase[c] + static_cast<uint32_t>(((x << dBits) >> 1) >> (63 - lBits))};
+}
+
+// The code rebuild's sort: the reference's Shell sort (gaps 196 ... 1,
+// strict comparison, from the symbols in order) reproduced exactly, ties
+// included. Inserting with a strict comparison is a stable sort of each
+// chain (positions c, c + gap, ...) by count, largest first, so a pass
+// places each item at its chain's start plus gap times its rank in the
+// chain: the chain items with a larger count, plus those with the same
+// count before it. Items are words rank << 9 | symbol, where rank is the
+// count's place among the distinct counts (smallest 0), so that every pass
+// works on small keys.
+constexpr int kSymbolBits = 9;
+constexpr unsigned kSymbolMask = (1u << kSymbolBits) - 1;
+// Ranks fit the 7 bits above the symbol. Counts of a stream total at most
+// 4,096, so they have at most 86 distinct values (392 symbols of count 1 or
+// more); others go to the reference's sort.
+constexpr int kMaxRanks = 128;
+
+// A pass on a wide gap, where chains are short: each item's rank in its
+// chain is counted against all items of the chain, for all chains at once
+// (one lane per chain, which the compiler vectorises); chain slots past the
+// end hold key 0 and are never placed.
 template <int kGap>
-void RankPass(uint32_t* v) {
+void RankPass(uint16_t* v) {
   constexpr int kLength = (kRdmSymbolCount + kGap - 1) / kGap;
-  int32_t count[kLength][kGap];
-  int32_t rank[kLength][kGap] = {};
+  int16_t key[kLength][kGap];
+  int16_t rank[kLength][kGap] = {};
   for (int k = 0; k < kLength; ++k)
     for (int c = 0; c < kGap; ++c) {
       const int i = k * kGap + c;
-      count[k][c] = i < kRdmSymbolCount ? static_cast<int32_t>(v[i] >> 16) : 0;
+      key[k][c] = static_cast<int16_t>(i < kRdmSymbolCount ? v[i] >> kSymbolBits : 0);
     }
   for (int k = 0; k < kLength; ++k)
     for (int j = 0; j < kLength; ++j) {
       if (j < k)
-        for (int c = 0; c < kGap; ++c) rank[k][c] += count[j][c] >= count[k][c];
+        for (int c = 0; c < kGap; ++c) rank[k][c] = static_cast<int16_t>(rank[k][c] + (key[j][c] >= key[k][c]));
       else if (j > k)
-        for (int c = 0; c < kGap; ++c) rank[k][c] += count[j][c] > count[k][c];
+        for (int c = 0; c < kGap; ++c) rank[k][c] = static_cast<int16_t>(rank[k][c] + (key[j][c] > key[k][c]));
     }
-  uint32_t item[kLength * kGap];
-  std::memcpy(item, v, sizeof(uint32_t) * kRdmSymbolCount);
+  uint16_t item[kLength * kGap];
+  std::memcpy(item, v, sizeof(uint16_t) * kRdmSymbolCount);
   for (int k = 0; k < kLength; ++k)
     for (int c = 0; c < kGap; ++c) {
       const int i = k * kGap + c;
@@ -190,131 +236,209 @@ void RankPass(uint32_t* v) {
     }
 }
 
-// The reference's Shell sort (gaps 196 ... 1, strict comparison) on words
-// count << 16 | symbol, giving its exact order (ties included): the wide
-// gaps by ranks, the narrow ones, where the array is nearly sorted, by
-// insertion with the reference's moves.
+// A pass on a narrow gap, where chains are long: a counting sort of each
+// chain by rank. Counts per (rank, chain), their running sums from the
+// largest rank down give each chain's slots per rank, and the items,
+// visited in order, take those slots in turn.
+template <int kGap>
+void CountPass(uint16_t* v, int ranks) {
+  constexpr int kFull = kRdmSymbolCount / kGap;  // rows with every chain
+  constexpr int kLast = kRdmSymbolCount % kGap;  // chains in the last row
+  uint16_t next[kMaxRanks][kGap];
+  std::memset(next, 0, sizeof(uint16_t) * kGap * static_cast<size_t>(ranks));
+  for (int k = 0; k < kFull; ++k)
+    for (int c = 0; c < kGap; ++c) ++next[v[k * kGap + c] >> kSymbolBits][c];
+  for (int c = 0; c < kLast; ++c) ++next[v[kFull * kGap + c] >> kSymbolBits][c];
+  uint16_t start[kGap] = {};
+  for (int r = ranks - 1; r >= 0; --r)
+    for (int c = 0; c < kGap; ++c) {
+      const uint16_t n = next[r][c];
+      next[r][c] = start[c];
+      start[c] = static_cast<uint16_t>(start[c] + n);
+    }
+  uint16_t item[kRdmSymbolCount];
+  std::memcpy(item, v, sizeof item);
+  auto place = [&](int i, int c) { v[c + kGap * next[item[i] >> kSymbolBits][c]++] = item[i]; };
+  for (int k = 0; k < kFull; ++k)
+    for (int c = 0; c < kGap; ++c) place(k * kGap + c, c);
+  for (int c = 0; c < kLast; ++c) place(kFull * kGap + c, c);
+}
+
 void SortByCountFast(RdmCodeModel& m) {
-  static constexpr int kNarrowGaps[] = {12, 6, 3, 1};
-  uint32_t v[kRdmSymbolCount];
-  for (int i = 0; i < kRdmSymbolCount; ++i) v[i] = uint32_t{m.count[i]} << 16 | static_cast<uint32_t>(i);
+  // Ranks of the counts: mark each count, then number the marked ones.
+  unsigned largest = 0;
+  for (int i = 0; i < kRdmSymbolCount; ++i) largest = std::max<unsigned>(largest, m.count[i]);
+  if (largest > kRdmRebuildTotal) return RDM_SortByCount(m);
+  uint8_t rankOf[kRdmRebuildTotal + 1];
+  std::memset(rankOf, 0, largest + 1);
+  for (int i = 0; i < kRdmSymbolCount; ++i) rankOf[m.count[i]] = 1;
+  int ranks = 0;
+  for (unsigned c = 0; c <= largest; ++c) {
+    const int marked = rankOf[c];
+    rankOf[c] = static_cast<uint8_t>(ranks);
+    ranks += marked;
+  }
+  if (ranks > kMaxRanks) return RDM_SortByCount(m);
+  uint16_t v[kRdmSymbolCount];
+  for (int i = 0; i < kRdmSymbolCount; ++i) v[i] = static_cast<uint16_t>(rankOf[m.count[i]] << kSymbolBits | i);
   RankPass<196>(v);
   RankPass<98>(v);
   RankPass<49>(v);
-  RankPass<24>(v);
-  for (int gap : kNarrowGaps) {
-    for (int i = gap; i < kRdmSymbolCount; ++i) {
-      const uint32_t item = v[i];
-      // v[j - gap] has the smaller count exactly when it is below item's
-      // count with symbol bits cleared (counts stay below 32768).
-      const uint32_t key = item & 0xFFFF0000u;
-      int j = i;
-      while (j >= gap && v[j - gap] < key) {
-        v[j] = v[j - gap];
-        j -= gap;
-      }
-      v[j] = item;
-    }
-  }
+  CountPass<24>(v, ranks);
+  CountPass<12>(v, ranks);
+  CountPass<6>(v, ranks);
+  CountPass<3>(v, ranks);
+  CountPass<1>(v, ranks);
+  uint16_t count[kRdmSymbolCount];
+  std::memcpy(count, m.count, sizeof count);
   for (int i = 0; i < kRdmSymbolCount; ++i) {
-    m.count[i] = static_cast<uint16_t>(v[i] >> 16);
-    m.order[i] = static_cast<uint16_t>(v[i]);
+    m.order[i] = static_cast<uint16_t>(v[i] & kSymbolMask);
+    m.count[i] = count[m.order[i]];
   }
 }
 
 // The reference's two-queue tree (leaves from the least frequent end,
-// internal nodes in creation order, a tie to the leaf) with selects instead
-// of branches: both queues read from padded copies, an exhausted queue
-// reading as weight 32767.
-void BuildTreeFast(RdmCodeModel& m) {
-  constexpr uint16_t kExhausted = 32767;
-  uint16_t leafWeight[kRdmSymbolCount + 1];  // leaf i at i + 1; slot 0: none left
-  uint16_t nodeWeight[kRdmSymbolCount];      // node k once made; later ones: none
-  leafWeight[0] = kExhausted;
-  for (int i = 0; i < kRdmSymbolCount; ++i) {
-    leafWeight[i + 1] = m.count[i];
-    nodeWeight[i] = kExhausted;
-  }
+// internal nodes in creation order, a tie to the leaf) with the front two
+// weights of each queue held in registers, so that a choice waits on no
+// load: taking from a queue moves its second weight to the front and loads
+// the next one, which is needed a choice later at the soonest. Exhausted
+// queues, and nodes not made yet, weigh 32767; a node made while it is
+// among the front two of its queue is put there when it is made.
+// leavesUsed[k]: the leaves taken as children of nodes 0 ... k.
+void BuildTreeFast(RdmCodeModel& m, uint16_t* leavesUsed) {
+  constexpr unsigned kExhausted = 32767;
+  // Leaf i at i + 3; slots 0-2: none left (the last leaf taken leaves leaf
+  // at -1, and the load two further down reads slot 0).
+  uint16_t leafWeight[kRdmSymbolCount + 3];
+  uint16_t nodeWeight[kRdmSymbolCount + 2];  // node k once made; later ones: none
+  leafWeight[0] = leafWeight[1] = leafWeight[2] = kExhausted;
+  for (int i = 0; i < kRdmSymbolCount; ++i) leafWeight[i + 3] = m.count[i];
+  for (int i = 0; i < kRdmSymbolCount + 2; ++i) nodeWeight[i] = kExhausted;
   int leaf = kRdmSymbolCount - 1;
   int oldest = 0;
+  unsigned leaf0 = leafWeight[leaf + 3], leaf1 = leafWeight[leaf + 2];
+  unsigned node0 = kExhausted, node1 = kExhausted;
   for (int k = 0; k < kRdmSymbolCount - 1; ++k) {
     unsigned weight = 0;
     for (int c = 0; c < 2; ++c) {
-      const uint16_t nw = nodeWeight[oldest];
-      const uint16_t lw = leafWeight[leaf + 1];
-      // All ones when the node is taken: the selects stay arithmetic.
-      const int take = static_cast<int>(nw < lw);
-      const int mask = -take;
-      const int child = leaf ^ ((leaf ^ (kRdmSymbolCount + oldest)) & mask);
-      m.node[k][c] = static_cast<uint16_t>(child);
-      weight += static_cast<unsigned>(lw ^ ((lw ^ nw) & mask));
+      const bool take = node0 < leaf0;
+      const unsigned nextNode = nodeWeight[oldest + 2];
+      const unsigned nextLeaf = leafWeight[leaf + 1];  // leaf - 2
+      m.node[k][c] = static_cast<uint16_t>(take ? kRdmSymbolCount + oldest : leaf);
+      weight += take ? node0 : leaf0;
+      node0 = take ? node1 : node0;
+      node1 = take ? nextNode : node1;
+      leaf0 = take ? leaf0 : leaf1;
+      leaf1 = take ? leaf1 : nextLeaf;
       oldest += take;
-      leaf -= 1 - take;
+      leaf -= !take;
     }
+    weight = static_cast<uint16_t>(weight);  // as the reference keeps it
     m.node[k][2] = static_cast<uint16_t>(weight);
     nodeWeight[k] = static_cast<uint16_t>(weight);
+    node0 = oldest == k ? weight : node0;
+    node1 = oldest + 1 == k ? weight : node1;
+    leavesUsed[k] = static_cast<uint16_t>(kRdmSymbolCount - 1 - leaf);
   }
 }
 
-// Leaves per depth: internal nodes only have children made before them, so
-// one pass from the root down gives every node its depth.
-void CountDepthsFast(const RdmCodeModel& m, int* lengths) {
-  uint16_t depth[kRdmSymbolCount];  // internal node depths; the last slot takes leaves
-  depth[kRdmSymbolCount - 2] = 0;
-  for (int k = kRdmSymbolCount - 2; k >= 0; --k) {
-    const int d = depth[k] + 1;
-    for (int c = 0; c < 2; ++c) {
-      const unsigned child = m.node[k][c];
-      const bool leaf = child < kRdmSymbolCount;
-      lengths[d] += leaf;
-      depth[leaf ? kRdmSymbolCount - 1 : child - kRdmSymbolCount] = static_cast<uint16_t>(d);
-    }
+// Leaves per depth, a depth at a time from the root. A node made later is
+// never deeper (its parent is made no earlier), so the nodes of each depth
+// are a block of creation order just below the block of the depth above,
+// and the internal children of one depth are the whole next block. The
+// leaves among a block's children come from the running leaf counts of the
+// tree build. Sets lengths[1 ... deepest] and returns the deepest depth.
+int CountDepthsFast(const uint16_t* leavesUsed, int* lengths) {
+  int top = kRdmSymbolCount - 2;  // the root alone at depth 0
+  int nodes = 1;
+  int depth = 0;
+  while (nodes > 0) {
+    const int bottom = top - nodes + 1;
+    const int leaves = leavesUsed[top] - (bottom > 0 ? leavesUsed[bottom - 1] : 0);
+    lengths[++depth] = leaves;
+    nodes = 2 * nodes - leaves;
+    top = bottom - 1;
   }
+  return depth;
 }
 
 // Canonical codes are consecutive, so their table ranges follow each other:
-// the table fills front to back, 2^(12 - length) entries per symbol.
-void FillTableFast(RdmCodeModel& m, const int* lengths) {
-  uint16_t* t = m.table;
-  int position = 0;
-  for (int len = 1; len <= kRdmMaxCodeLength; ++len) {
-    const int run = 1 << (kRdmMaxCodeLength - len);
-    for (int k = 0; k < lengths[len] && position < kRdmSymbolCount; ++k) {
-      const uint16_t symbol = m.order[position++];
-      const uint16_t entry = static_cast<uint16_t>(symbol | (len << 12));
-      for (int i = 0; i < run; ++i) t[i] = entry;
-      t += run;
-      m.codeLength[symbol] = static_cast<uint16_t>(len);
+// the table fills front to back, 2^(12 - length) entries per symbol, in
+// 16-byte stores where a range has 8 entries or more.
+template <uint16_t (*Entry)(unsigned, unsigned), int kLength>
+uint16_t* FillLength(RdmCodeModel& m, uint16_t* t, int from, int to) {
+  constexpr int kRun = 1 << (kRdmMaxCodeLength - kLength);
+  for (int position = from; position < to; ++position) {
+    const uint16_t symbol = m.order[position];
+    const uint16_t entry = Entry(symbol, kLength);
+    if constexpr (kRun >= 8) {
+      const __m128i v = _mm_set1_epi16(static_cast<short>(entry));
+      for (int i = 0; i < kRun; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), v);
+    } else {
+      for (int i = 0; i < kRun; ++i) t[i] = entry;
     }
+    t += kRun;
+    m.codeLength[symbol] = kLength;
   }
+  return t;
 }
 
-}  // namespace
+template <uint16_t (*Entry)(unsigned, unsigned), int... kLengths>
+void FillTableFast(RdmCodeModel& m, uint16_t* t, const int* lengths, std::integer_sequence<int, kLengths...>) {
+  int position = 0;
+  auto fill = [&](auto length) {
+    const int end = std::min(position + lengths[length], kRdmSymbolCount);
+    t = FillLength<Entry, length>(m, t, position, end);
+    position = end;
+  };
+  (fill(std::integral_constant<int, kLengths + 1>{}), ...);  // lengths 1 ... 12 in order
+}
 
-void RDM_MakecodeFast(RdmCodeModel& m) {
+// The rebuild with the decode table in the form Entry makes.
+template <uint16_t (*Entry)(unsigned, unsigned)>
+void Makecode(RdmCodeModel& m, uint16_t* table) {
   SortByCountFast(m);
-  BuildTreeFast(m);
-  int lengths[kRdmMaxTreeDepth + 1] = {};
-  CountDepthsFast(m, lengths);
-  RDM_LimitLengths(lengths);
-  FillTableFast(m, lengths);
+  uint16_t leavesUsed[kRdmSymbolCount - 1];
+  BuildTreeFast(m, leavesUsed);
+  int lengths[kRdmMaxTreeDepth + 1];
+  std::fill(lengths, lengths + kRdmMaxCodeLength + 1, 0);
+  RDM_LimitLengths(lengths, CountDepthsFast(leavesUsed, lengths));
+  FillTableFast<Entry>(m, table, lengths, std::make_integer_sequence<int, kRdmMaxCodeLength>{});
   std::fill(m.count, m.count + kRdmSymbolCount, uint16_t{1});
   m.total = kRdmRebuiltTotal;
 }
 
+}  // namespace
+
+// Counts of a stream total at most 4,096. Far larger ones, which only a
+// caller can set, would make weights reach the exhausted mark: the
+// reference builds those.
+void RDM_MakecodeFast(RdmCodeModel& m) {
+  unsigned total = 0;
+  for (int i = 0; i < kRdmSymbolCount; ++i) total += m.count[i];
+  if (total >= 32767) return RDM_MakecodeReverse(m);
+  Makecode<ModelEntry>(m, m.table);
+}
+
 RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint8_t* out,
                          uint64_t capacity, uint64_t length) {
+  uint16_t table[kRdmTableSize];
   std::fill(m.count, m.count + kRdmSymbolCount, uint16_t{1});
-  RDM_MakecodeFast(m);
+  Makecode<FastEntry>(m, table);
   m.total = kRdmFirstTotal;
-  if (length == 0) return {RdmStatus::Ok, 0};
   // Symbols left until the next rebuild, kept here rather than in the model
-  // (which output stores could alias); written back before every return.
+  // (which output stores could alias); written back before every return,
+  // with the model's own table.
   unsigned left = kRdmRebuildTotal - kRdmFirstTotal;
   auto done = [&](RdmStatus status, uint64_t produced) {
     m.total = static_cast<uint16_t>(kRdmRebuildTotal - left);
+    for (int i = 0; i < kRdmTableSize; ++i) {
+      const unsigned symbol = table[i] & 0x1FFu;
+      m.table[i] = ModelEntry(symbol, (table[i] >> kSkipShift) - kMatchClasses.extraBits[symbol]);
+    }
     return RdmResult{status, produced};
   };
+  if (length == 0) return done(RdmStatus::Ok, 0);
   uint64_t produced = 0;
   const uint64_t roomEnd = capacity < length ? capacity : length;
   FastBits in(bits, size);
@@ -331,11 +455,13 @@ RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint
       uint8_t* o = out + produced;
       for (uint64_t i = 0; i < run; ++i) {
         if (in.Available() < 32) in.RefillWide();
-        const uint16_t e = m.table[in.Peek12()];
+        const uint64_t word = in.Word();
+        const unsigned e = table[word >> (64 - kRdmMaxCodeLength)];
         const unsigned sym = e & 0x1FFu;
+        const unsigned skip = e >> kSkipShift;
+        in.Skip(static_cast<int>(skip));
         ++m.count[sym];
         if (sym < kRdmEndSymbol) {
-          in.Skip(e >> 12);
           *o++ = static_cast<uint8_t>(sym);
           continue;
         }
@@ -343,12 +469,9 @@ RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint
           left -= static_cast<unsigned>(i + 1);
           return done(RdmStatus::EndSymbol, static_cast<uint64_t>(o - out));
         }
-        in.Skip(e >> 12);
-        const unsigned c = sym - kRdmFirstMatchSymbol;
-        const uint32_t newDistance = kMatchClasses.distanceBase[c] + in.Take(kMatchClasses.distanceBits[c]);
-        const uint32_t newLength = kMatchClasses.lengthBase[c] + in.Take(kMatchClasses.lengthBits[c]);
-        distance = newDistance != 0 ? newDistance : distance;
-        lengthCode = newLength != 0 ? newLength : lengthCode;
+        const MatchFields f = ReadMatch(word, sym, skip);
+        distance = f.distance != 0 ? f.distance : distance;
+        lengthCode = f.lengthCode != 0 ? f.lengthCode : lengthCode;
         const uint64_t n = lengthCode + 2u;
         CopyMatchFast(out, static_cast<uint64_t>(o - out), distance, n);
         o += n;
@@ -359,30 +482,32 @@ RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint
     }
     // One symbol with every check.
     if (in.Available() < 32) in.Refill();
-    const uint16_t entry = m.table[in.Peek12()];
+    const uint64_t word = in.Word();
+    const unsigned entry = table[word >> (64 - kRdmMaxCodeLength)];
     const unsigned symbol = entry & 0x1FFu;
+    const unsigned skip = entry >> kSkipShift;
     ++m.count[symbol];
     if (--left == 0) {  // the new code applies from the next symbol on
-      RDM_MakecodeFast(m);
+      Makecode<FastEntry>(m, table);
       left = kRdmRebuildTotal - kRdmRebuiltTotal;
     }
     if (symbol == kRdmEndSymbol) return done(RdmStatus::EndSymbol, produced);
-    in.Skip(entry >> 12);
     const bool roomy = roomEnd - produced >= kRoomForAnySymbol;
     const bool tail = in.InTail();
-    if (tail && in.PastTail()) return done(RdmStatus::Truncated, produced);
     if (symbol < kRdmEndSymbol) {
+      in.Skip(static_cast<int>(skip));
+      if (tail && in.PastTail()) return done(RdmStatus::Truncated, produced);
       if (!roomy && produced >= capacity) return done(RdmStatus::Overrun, produced);
       out[produced++] = static_cast<uint8_t>(symbol);
       if (!roomy && produced == length) return done(RdmStatus::Ok, produced);
       continue;
     }
-    const unsigned c = symbol - kRdmFirstMatchSymbol;
-    // The distance's extra bits come first; class 0 keeps the previous value.
-    const uint32_t newDistance = kMatchClasses.distanceBase[c] + in.Take(kMatchClasses.distanceBits[c]);
-    const uint32_t newLength = kMatchClasses.lengthBase[c] + in.Take(kMatchClasses.lengthBits[c]);
-    distance = newDistance != 0 ? newDistance : distance;
-    lengthCode = newLength != 0 ? newLength : lengthCode;
+    // Past the tail after the code or after its extra bits: one test after
+    // both gives the same stops.
+    in.Skip(static_cast<int>(skip));
+    const MatchFields f = ReadMatch(word, symbol, skip);
+    distance = f.distance != 0 ? f.distance : distance;
+    lengthCode = f.lengthCode != 0 ? f.lengthCode : lengthCode;
     if (tail && in.PastTail()) return done(RdmStatus::Truncated, produced);
     uint64_t n = lengthCode + 2u;
     if (!roomy) {

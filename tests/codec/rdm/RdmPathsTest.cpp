@@ -25,29 +25,54 @@ void ExpectSameModel(const RdmCodeModel& a, const RdmCodeModel& b) {
 }
 
 // Counts as a decoder meets them before a rebuild: spread, skewed (codes
-// past 12 bits that the limiter must shorten), all equal, and few symbols.
+// past 12 bits that the limiter must shorten), all equal, few symbols, one
+// symbol taking nearly all, ties only (counts 1-3), and the most distinct
+// counts a rebuild can meet (1 ... 86). Then counts no stream gives (a
+// count past 4,096, more than 128 distinct counts), which the fast sort
+// leaves to the reference's.
 TEST(RdmPaths, RebuildGivesTheReferenceCode) {
   std::mt19937 rng(5);
   auto ref = std::make_unique<RdmCodeModel>();
   auto fast = std::make_unique<RdmCodeModel>();
-  for (int round = 0; round < 400; ++round) {
+  auto expectSame = [&](const uint16_t* counts) {
+    std::memcpy(ref->count, counts, sizeof ref->count);
+    std::memcpy(fast->count, counts, sizeof fast->count);
+    RDM_MakecodeReverse(*ref);
+    RDM_MakecodeFast(*fast);
+    ExpectSameModel(*ref, *fast);
+  };
+  constexpr int kKinds = 7;
+  for (int round = 0; round < 100 * kKinds; ++round) {
     uint16_t counts[kRdmSymbolCount];
     for (auto& c : counts) c = 1;
-    const int kind = round % 4;
+    const int kind = round % kKinds;
     int left = kRdmRebuildTotal - kRdmRebuiltTotal;
+    if (kind == 6) {  // counts 2 ... 86 on random symbols, the rest 1
+      for (int c = 2; c <= 86; ++c) {
+        unsigned s = rng() % kRdmSymbolCount;
+        while (counts[s] != 1) s = (s + 1) % kRdmSymbolCount;
+        counts[s] = static_cast<uint16_t>(c);
+      }
+      expectSame(counts);
+      continue;
+    }
     while (left-- > 0) {
       unsigned s = rng() % kRdmSymbolCount;
       if (kind == 1) s = static_cast<unsigned>(std::min<double>(kRdmSymbolCount - 1, std::exp2(rng() % 9000 / 1000.0) - 1));
       if (kind == 2) s = static_cast<unsigned>(left % kRdmSymbolCount);
       if (kind == 3) s = rng() % 7;
+      if (kind == 4) s = rng() % 50 ? 17 : s;
+      if (kind == 5 && counts[s] == 3) continue;
       ++counts[s];
     }
-    std::memcpy(ref->count, counts, sizeof counts);
-    std::memcpy(fast->count, counts, sizeof counts);
-    RDM_MakecodeReverse(*ref);
-    RDM_MakecodeFast(*fast);
-    ExpectSameModel(*ref, *fast);
+    expectSame(counts);
   }
+  uint16_t large[kRdmSymbolCount];
+  for (int i = 0; i < kRdmSymbolCount; ++i) large[i] = static_cast<uint16_t>(1 + i % 5);
+  large[100] = 30000;
+  expectSame(large);
+  for (int i = 0; i < kRdmSymbolCount; ++i) large[i] = static_cast<uint16_t>(1 + (i * 7) % 200);
+  expectSame(large);
 }
 
 struct Run {

@@ -170,11 +170,12 @@ protected:
     int EmptyRasterOut(void* handle, uint32_t lines);
     // lines input rows (one per line, converted), intent rows or null.
     int CallJFKHalftone(void* handle, int lines, uint8_t** rows, uint8_t** intent);
-    // One channel instance's run (hybrid workers); in: lines x inks rows.
-    // Lines below the skip are not halftoned. Reads only what a band leaves
-    // unchanged, so workers may call it side by side.
+    // One channel instance's run (hybrid workers) over the window [left,
+    // right) of its band; in: lines x inks rows. Lines below the skip are not
+    // halftoned. Reads only what stays the same for the page, so workers may
+    // call it side by side while the calling thread goes on.
     int CallJFKHalftoneHT(void* handle, int lines, uint8_t** in, uint8_t** out, int line,
-                          uint32_t skip) const;
+                          uint32_t skip, int left, int right) const;
     // Colour conversion of lines rows into ink rows (lines x inks).
     int CallJFKConvertColor(void* handle, int lines, uint8_t** rows, uint8_t** intent,
                             uint8_t** ink, int line);

@@ -238,12 +238,12 @@ int CHalftone::CallJFKConvertColor(void* handle, int lines, uint8_t** rows, uint
 }
 
 int CHalftone::CallJFKHalftoneHT(void* handle, int lines, uint8_t** in, uint8_t** out, int line,
-                                 uint32_t skip) const
+                                 uint32_t skip, int windowLeft, int windowRight) const
 {
     if (handle == nullptr) return kHtErrNullArray;
     if (line < static_cast<int64_t>(skip)) return 0;
-    int pixels = (m_right - m_left) / m_iDotScale;
-    int left = m_left;
+    int pixels = (windowRight - windowLeft) / m_iDotScale;
+    int left = windowLeft;
     if (!(m_ulInputFormat >= 101 && m_ulInputFormat <= 112)) {
         pixels = static_cast<int>(ScaledPixels(m_halftone.ulHScale, static_cast<uint32_t>(pixels)));
         left = static_cast<int>(ScaledPixels(m_halftone.ulHScale, static_cast<uint32_t>(left)));

@@ -68,6 +68,7 @@ CIntentX::CIntentX(tagHTINITSTRUCT* init) : CHalftone(init)
 
 CIntentX::~CIntentX()
 {
+    SendQueuedLines();
     StopWorkers();
     pthread_cond_destroy(&m_condMain);
     pthread_cond_destroy(&m_cond);
@@ -78,6 +79,7 @@ CIntentX::~CIntentX()
 
 int CIntentX::ResetPage(tagHTINITSTRUCT* init)
 {
+    if (const int rc = SendQueuedLines(); rc != 0) KeepError(rc);
     StopWorkers();
     m_prevBottom = 0;
     return CHalftone::ResetPage(init);
@@ -85,18 +87,27 @@ int CIntentX::ResetPage(tagHTINITSTRUCT* init)
 
 int CIntentX::StartPage()
 {
-    StopWorkers();  // a page that ended without EndPage
+    // A page that ended without EndPage: its lines go out first.
+    int sent = SendQueuedLines();
+    if (sent == 0) sent = TakeKeptError();
+    StopWorkers();
     m_prevBottom = 0;
     m_bBandSeen = false;
     m_bPageProduced = false;
     m_ulDeferred = m_ulDeferredAfter = 0;
-    return CHalftone::StartPage(m_hJFK, m_nExtraHandles);
+    const int rc = CHalftone::StartPage(m_hJFK, m_nExtraHandles);
+    return sent != 0 ? sent : rc;
 }
 
+// The page's queued lines go out first; a failure there still ends the page
+// and comes back from here.
 int CIntentX::EndPage()
 {
+    int sent = SendQueuedLines();
+    if (sent == 0) sent = TakeKeptError();
     StopWorkers();
-    return CHalftone::EndPage(m_hJFK, m_nExtraHandles);
+    const int rc = CHalftone::EndPage(m_hJFK, m_nExtraHandles);
+    return sent != 0 ? sent : rc;
 }
 
 int CIntentX::GetHalftoneColor(signed char* codes)
@@ -107,6 +118,8 @@ int CIntentX::GetHalftoneColor(signed char* codes)
 int CIntentX::GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours)
 {
     if (m_nExtraHandles == -1) return 0;
+    // The counts of queued lines belong in them.
+    if (const int rc = SendQueuedLines(); rc != 0) return rc;
     for (int i = 0; i <= m_nExtraHandles; ++i) {
         if (m_hJFK[i] == nullptr) continue;
         const int rc = CHalftone::GetDotCount(m_hJFK[i], first, second, bytes, colours);
@@ -160,7 +173,8 @@ int CIntentX::BandOut(const tagRECT* clip, tagBANDBMP* bitmap, tagBANDBMP* secon
     // After the gap, so the page line is the band's first line.
     if ((rc = SkipUpperMT()) != 0) return rc;
     InitOutBuffer();
-    return ExecBandOut();
+    rc = ExecBandOut();
+    return rc != 0 ? rc : TakeKeptError();
 }
 
 void CIntentX::SetRectPos(const tagRECT* clip, const tagRECT* band)
@@ -209,6 +223,8 @@ int CIntentX::CheckEmptyBand(const tagRECT* band)
 
 int CIntentX::EmptyBandOut(uint32_t lines)
 {
+    // Blank lines go out behind the queued ones.
+    if (const int rc = SendQueuedLines(); rc != 0) return rc;
     if (m_ulDeferredBlank != 0) return ExecEmptyBandOut(lines);
     if (m_ulSPOption != 0 && !m_bRasterSent) return 0;
     const uint32_t v = std::max(m_pBuf->GetVRatio(), 1u);
@@ -236,8 +252,12 @@ int CIntentX::ExecEmptyBandOut(uint32_t lines)
     return 0;
 }
 
+// The callers do not look at the results of the page's blank end: a failure
+// of the queued lines in front of it comes back from the next band or the
+// page end.
 int CIntentX::EmptyPageEndOut(int whole)
 {
+    if (const int sent = SendQueuedLines(); sent != 0) KeepError(sent);
     int rc = 0;
     if (m_prevBottom < int64_t{m_ulPageLength}) {
         const int64_t blank = m_bBandSeen ? int64_t{m_ulPageLength} - m_prevBottom + m_vOffset
@@ -258,7 +278,9 @@ int CIntentX::EmptyPageEndFlush(int which)
 {
     const uint32_t n = which == 0 ? m_ulDeferred : m_ulDeferredAfter;
     m_ulDeferred = m_ulDeferredAfter = 0;
-    return n > 0 ? EmptyBandOut(n) : 0;
+    if (n == 0) return 0;
+    if (const int sent = SendQueuedLines(); sent != 0) KeepError(sent);
+    return EmptyBandOut(n);
 }
 
 int CIntentX::GetFlipHBand(tagBANDBMP* bitmap, tagBANDBMP* second, tagRECT* in, tagRECT* out)
@@ -376,6 +398,8 @@ bool CIntentX::IsBlankRow(const uint8_t* row) const
 int CIntentX::SkipUpperMT()
 {
     if (!IsHybrid() || m_bSkipDone) return 0;
+    // Lines are queued only once the skip has ended; this reads the page line.
+    if (const int rc = SendQueuedLines(); rc != 0) return rc;
     int ink = -1;
     for (int y = m_window.top; y < m_window.bottom; y += m_iDotScale) {
         if (!IsBlankRow(RowAt(m_bmp, y))) {

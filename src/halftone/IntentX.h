@@ -4,7 +4,11 @@
 // halftone type 6 one worker thread per ink halftones its plane with its own
 // engine instance while the calling thread converts colour and sends lines;
 // the workers are started at the page's first hybrid band and live until the
-// page ends (or a band fails, or the object goes).
+// page ends (or a band fails, or the object goes). Once the page's upper
+// skip has ended, a band call returns as soon as its lines are queued: the
+// workers go on with them, and the finished lines are sent in order by the
+// later calls (at the latest at the page end or before anything that reads
+// the engine instances or sends lines of its own).
 #ifndef QZ_HALFTONE_INTENTX_H
 #define QZ_HALFTONE_INTENTX_H
 
@@ -17,16 +21,24 @@
 
 class CIntentX;
 
-// What one hybrid worker is given: who it is, and (written by the calling
-// thread under the page's mutex at each band start) the band's work.
+// What one hybrid worker is given: who it is.
 struct tagHTWORKERARG {
     int channel;
     CIntentX* page;
-    uint32_t lines;  // output lines of the band
-    uint32_t lineBase;  // page line of the band's first ring slot
-    uint32_t skip;      // upper skip at band start
-    uint32_t resetGen;  // switching-position generation at band start
-    uint64_t band;      // the band sequence number the worker saw last
+};
+
+// One line slot of the hybrid rings, written by the calling thread with the
+// ring head: everything a worker needs of the band the line belongs to, so
+// the calling thread can go on with the next band meanwhile.
+struct tagHTRINGSLOT {
+    uint64_t band;       // band sequence number
+    uint32_t line;       // page line of the slot
+    uint32_t skip;       // the band's upper skip at its start
+    uint32_t resetGen;   // the band's switching-position generation at its start
+    int left, right;     // the band's window (engine pixels of the source row)
+    uint8_t* row;        // direct ink input: the band's own row of this line
+    uint8_t ink;         // 1 ink, 0 blank
+    uint8_t unit;        // length of the unit that starts here (0 inside a unit)
 };
 
 class CIntentX : public CHalftone {
@@ -77,15 +89,24 @@ protected:
 
     // Hybrid path (IntentXHybrid.cpp).
     int StartWorkers();
-    // Tells the workers to quit and joins them; they are idle (between bands)
-    // or stopping (the band's abort flag is set).
+    // Tells the workers to quit and joins them; they are idle or stopping
+    // (the abort flag is set). Queued lines that were not sent are dropped.
     void StopWorkers();
     void WorkerLoop(tagHTWORKERARG* a);
-    int HybridWorker(const tagHTWORKERARG& a);
-    int OutputToIRAC(uint32_t limit, bool final);
+    int OutputToIRAC();
+    // Sends every queued line and waits until the workers are through them;
+    // rc: a failure the calling thread already has (nothing more is sent).
+    // A failure stops the workers. Returns the first failure.
+    int FinishHybridLines(int rc);
+    // FinishHybridLines(0) when lines are queued, else 0.
+    int SendQueuedLines();
+    // A failure found where the caller does not look at the result comes
+    // back from the page's next band call or its end.
+    void KeepError(int rc);
+    int TakeKeptError();
     bool HybridRoom(uint32_t n);
-    bool OutputReady(uint32_t limit) const;
-    uint32_t SlowestWorker() const;
+    bool OutputReady() const;
+    uint64_t SlowestWorker() const;
     void WaitMain();
     void WaitWorker();
     void SignalMain();
@@ -115,12 +136,18 @@ protected:
     std::vector<uint8_t> m_rowSpare;  // the converter's spare bytes of one row
 
     // Hybrid state: rings kept across bands; everything below m_mutex is
-    // guarded by it while workers live.
+    // guarded by it while workers live. Ring positions count slots from the
+    // workers' start (64 bits: they never wrap).
     std::vector<uint8_t> m_inkRing;     // 64 slots x T channels x W
     std::vector<uint8_t> m_outRing;     // 64 slots x colours x S
     uint32_t m_ringW = 0, m_ringS = 0;
     bool m_bPageProduced = false;       // an in-window line of the page was produced
-    bool m_bWorkersRunning = false;     // inside a hybrid band (the calling thread's own flag)
+    // Lines are queued (from this or earlier bands) or a band is being
+    // produced; the calling thread's own flag.
+    bool m_bWorkersRunning = false;
+    uint32_t m_lineNext = 0;            // page line after the queued lines (when queued)
+    uint32_t m_queuedResetGen = 0;      // m_resetGen when the queued lines' first band started
+    int m_keptError = 0;                // a failure found where it could not be returned
     CTHREAD_STRUCT_tag m_threads[kHtMaxExtraHandles] = {};
     tagHTWORKERARG m_args[kHtMaxExtraHandles] = {};
     int m_nWorkers = 0;                 // workers alive (the calling thread's own count)
@@ -134,17 +161,14 @@ protected:
     uint64_t m_genWork = 0;             // bumped on every change the workers wait for
     uint64_t m_band = 0;                // bumped at each band start
     bool m_quit = false;
-    int m_workersDone = 0;              // workers through the current band
     uint32_t m_resetGen = 0;            // bumped when new switching positions wait for the workers
     uint32_t m_workerSkip = 0;          // the skip that goes with them
-    uint32_t m_head = 0;                // slots written
-    uint32_t m_progress[kHtMaxExtraHandles] = {};
-    uint32_t m_outPos = 0;              // slots sent
-    uint32_t m_prefix = 0;              // blank lines in front of the first slot
+    uint64_t m_head = 0;                // slots written
+    uint64_t m_progress[kHtMaxExtraHandles] = {};
+    uint64_t m_outPos = 0;              // slots sent
     bool m_abort = false;
     int m_workerError = 0;
-    uint8_t m_flag[64] = {};            // 1 ink, 0 blank
-    uint8_t m_unit[64] = {};            // length of the unit that starts at a slot
+    tagHTRINGSLOT m_slots[64] = {};
     std::vector<uint8_t*> m_ringRows;   // output-ring rows of one unit for SetBufferForRasterOut
 };
 

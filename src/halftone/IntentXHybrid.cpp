@@ -1,24 +1,34 @@
-// Hybrid-parallel halftoning (halftone type 6): within one band call the
-// calling thread converts colour into a ring of 64 ink lines with the main
-// engine instance, one worker per ink halftones its plane with its own
-// instance into a ring of 64 output lines, and the calling thread sends the
-// finished lines in order. Each side blocks on a condition variable of its
-// own until the other side reports progress it waits for.
+// Hybrid-parallel halftoning (halftone type 6): the calling thread converts
+// colour into a ring of 64 ink lines with the main engine instance, one
+// worker per ink halftones its plane with its own instance into a ring of 64
+// output lines, and the calling thread sends the finished lines in order.
+// Each side blocks on a condition variable of its own until the other side
+// reports progress it waits for.
 //
-// The workers are started at the page's first hybrid band and wait between
-// bands; a band start hands them the band's work, and the band ends when
-// every worker is through it. They are joined at page end, at the next page
-// start or reset, when the object goes, and after a failed band (so an
-// abort leaves no thread behind).
+// The workers are started at the page's first hybrid band and live for the
+// page; they know nothing of bands: each ring slot carries what its band
+// gives the worker (page line, window, skip). The calling thread writes
+// units: a group of up to G ink lines converted together, or the V blank
+// lines of one source line; each unit is halftoned and sent as one piece, so
+// the output calls are those of the serial walk. Blank lines in front of the
+// page's first produced line while the SP option holds are never sent and
+// take no slot.
 //
-// Ring slots count the band's output lines after its blank prefix (blank
-// lines in front of the page's first produced line while the SP option
-// holds, which are never sent). The calling thread writes units: a group of
-// up to G ink lines converted together, or the V blank lines of one source
-// line; each unit is halftoned and sent as one piece, so the output calls are
-// those of the serial walk.
+// Once the upper skip has ended (and, with SP, something was sent), every
+// unit moves the page line by its length when it is sent, so the page line
+// of a band's first slot is known before the lines in front of it are sent:
+// such a band returns once its units are written, and the later calls send
+// them. Everything that sends lines of its own or reads the instances sends
+// the queued lines first (blank gaps, the page's blank end, dot counts, page
+// end and start, the object's end). Before that (and with direct ink input,
+// whose workers read the band itself) a band ends when its lines are sent
+// and every worker is through them. The workers are joined at page end, at
+// the next page start or reset, when the object goes, and after any failure
+// (the next band starts them again); queued lines behind a failure are
+// dropped, and the failure comes back from the call that finds it.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "halftone/IntentX.h"
 #include "job/TolvaBuffer.h"
@@ -28,7 +38,7 @@ namespace {
 
 constexpr uint32_t kRing = 64;
 constexpr uint32_t kGroup = 2;
-constexpr size_t kWorkerStack = size_t{1} << 20;  // lines of an ink unit (the line group)
+constexpr size_t kWorkerStack = size_t{1} << 20;
 constexpr int kAbortCode = -3004;
 
 struct Lock {
@@ -108,9 +118,9 @@ void CIntentX::WaitWorker()
 }
 
 // Called with the mutex held.
-uint32_t CIntentX::SlowestWorker() const
+uint64_t CIntentX::SlowestWorker() const
 {
-    uint32_t low = UINT32_MAX;
+    uint64_t low = UINT64_MAX;
     for (int c = 0; c < m_nExtraHandles; ++c) low = std::min(low, m_progress[c]);
     return low;
 }
@@ -122,17 +132,20 @@ bool CIntentX::HybridRoom(uint32_t n)
     return m_head + n <= std::min(m_outPos, SlowestWorker()) + kRing;
 }
 
+// The rings start empty with the workers.
 int CIntentX::StartWorkers()
 {
     const int t = m_nExtraHandles;
-    uint64_t band;
     {
         Lock lock(&m_mutex);
         m_quit = false;
-        band = m_band;
+        m_abort = false;
+        m_workerError = 0;
+        m_head = m_outPos = 0;
+        std::fill(std::begin(m_progress), std::end(m_progress), uint64_t{0});
     }
     for (int c = 0; c < t; ++c) {
-        m_args[c] = {c, this, 0, 0, 0, 0, band};
+        m_args[c] = {c, this};
         m_threads[c] = {};
         m_threads[c].entry = &ThreadFuncDoJFKHTbyEachColorChannel;
         m_threads[c].argument = &m_args[c];
@@ -157,6 +170,7 @@ void CIntentX::StopWorkers()
     ht_wait_multi_thread(m_threads, m_nWorkers);
     ht_close_handle(m_threads, m_nWorkers);
     m_nWorkers = 0;
+    m_bWorkersRunning = false;
 }
 
 void CIntentX::ThreadFuncDoJFKHTbyEachColorChannel(void* arg)
@@ -165,145 +179,138 @@ void CIntentX::ThreadFuncDoJFKHTbyEachColorChannel(void* arg)
     a->page->WorkerLoop(a);
 }
 
-// A worker's life: wait for a band start (or the quit flag), take the band's
-// work from the argument block, halftone it.
+// A worker's life: take the next unit once it is written and its output
+// slots are free, halftone its own plane of it, report the progress; until
+// the quit flag. After a failure (its own or another's) it takes no more
+// units.
 void CIntentX::WorkerLoop(tagHTWORKERARG* a)
 {
-    uint64_t band = a->band;  // written before the thread was started
-    for (;;) {
-        tagHTWORKERARG work;
-        {
-            Lock lock(&m_mutex);
-            while (!m_quit && m_band == band) WaitWorker();
-            if (m_quit) return;
-            band = m_band;
-            work = *a;
-        }
-        const int rc = HybridWorker(work);
-        if (rc != 0) {
-            // The band ends here for every worker; the first failure is kept.
-            Lock lock(&m_mutex);
-            if (m_workerError == 0) m_workerError = rc;
-            m_abort = true;
-            ++m_workersDone;
-            SignalMain();
-            SignalWorkers();
-        }
-    }
-}
-
-// One band of one ink; 0 once the worker is through the band (counted in
-// m_workersDone), or the engine's failure (not counted yet).
-int CIntentX::HybridWorker(const tagHTWORKERARG& a)
-{
-    const int c = a.channel;
+    const int c = a->channel;
     const int t = m_nExtraHandles;
     const int colours = m_nOutColors;
     const bool direct = IsDirectInk(m_ulInputFormat);
-    const uint32_t v = std::max(m_pBuf->GetVRatio(), 1u);
     // Row pointers of one ink unit (one line group); nothing is allocated on
     // the worker's own heap.
     uint8_t* in[kGroup * kHtMaxExtraHandles];
     uint8_t* out[kGroup * kHtMaxColors] = {};
-    uint32_t p = 0;
-    uint32_t resets = a.resetGen;
-    uint32_t skip = a.skip;
+    uint8_t* rows[kGroup] = {};
+    uint64_t p = 0;      // the rings start empty with the workers
+    uint64_t band = 0;   // bands are numbered from 1
+    uint32_t resets = 0, skip = 0;
     for (;;) {
-        uint32_t unit = 0, prefix = 0;
-        bool ink = false, reset = false;
+        tagHTRINGSLOT slot{};
+        bool reset = false;
         {
             Lock lock(&m_mutex);
             bool wake = false;
             if (m_progress[c] != p) {
                 // The calling thread waits only on the slowest worker.
-                const uint32_t before = SlowestWorker();
+                const uint64_t before = SlowestWorker();
                 m_progress[c] = p;
                 wake = SlowestWorker() != before;
             }
             for (;;) {
+                if (m_quit) {
+                    if (wake) SignalMain();
+                    return;
+                }
+                const bool written = !m_abort && m_head > p;
+                if (written && m_slots[p % kRing].band != band) {
+                    // A new band: its skip and positions as they were at its start.
+                    const tagHTRINGSLOT& first = m_slots[p % kRing];
+                    band = first.band;
+                    skip = first.skip;
+                    resets = first.resetGen;
+                    reset = false;
+                }
                 if (m_resetGen != resets) {
                     // The skip has ended: new positions and the final skip.
                     resets = m_resetGen;
                     skip = m_workerSkip;
                     reset = true;
                 }
-                prefix = m_prefix;
-                if (m_abort || p + prefix >= a.lines) {
-                    ++m_workersDone;
-                    SignalMain();
-                    return 0;
-                }
-                if (m_head > p) {
-                    unit = m_unit[p % kRing];
-                    ink = m_flag[p % kRing] != 0;
+                if (written) {
+                    slot = m_slots[p % kRing];
                     // A unit is written whole; the output ring must have room for it.
-                    if (!ink || p + unit <= m_outPos + kRing) break;
+                    if (!slot.ink || p + slot.unit <= m_outPos + kRing) {
+                        if (direct)
+                            for (uint32_t i = 0; i < slot.unit && slot.ink; ++i)
+                                rows[i] = m_slots[(p + i) % kRing].row;
+                        break;
+                    }
                 }
                 if (wake) SignalMain();
                 wake = false;
-                const bool room = m_head > p;
-                m_roomWaiters += room;
+                m_roomWaiters += written;
                 WaitWorker();
-                m_roomWaiters -= room;
+                m_roomWaiters -= written;
             }
             if (wake) SignalMain();
         }
+        int rc = 0;
         if (reset) {
             const int code =
                 static_cast<int>(m_pJFK->JFK_ResetSwitchingPos(m_hJFK[c + 1], m_switchPos.data()));
-            if (code != 0) return ConvertJFKError(code);
+            if (code != 0) rc = ConvertJFKError(code);
         }
-        if (ink) {
-            for (uint32_t i = 0; i < unit; ++i) {
-                const uint32_t s = (p + i) % kRing;
+        if (rc == 0 && slot.ink) {
+            for (uint32_t i = 0; i < slot.unit; ++i) {
+                const uint64_t s = (p + i) % kRing;
                 uint8_t** pi = &in[size_t{i} * static_cast<size_t>(t)];
                 if (direct) {
                     // Direct ink input: the band's own rows, channel bytes interleaved.
-                    const int y = static_cast<int>((prefix + p + i) / v) * m_iDotScale;
-                    uint8_t* row = RowAt(m_bmp, y);
-                    for (int ch = 0; ch < t; ++ch) pi[ch] = row + ch;
+                    for (int ch = 0; ch < t; ++ch) pi[ch] = rows[i] + ch;
                 } else {
-                    uint8_t* slot = m_inkRing.data() + size_t{s} * t * m_ringW;
-                    for (int ch = 0; ch < t; ++ch) pi[ch] = slot + size_t(ch) * m_ringW;
+                    uint8_t* ring = m_inkRing.data() + s * t * m_ringW;
+                    for (int ch = 0; ch < t; ++ch) pi[ch] = ring + size_t(ch) * m_ringW;
                 }
                 out[size_t{i} * colours + c] =
-                    m_outRing.data() + (size_t{s} * colours + static_cast<size_t>(c)) * m_ringS;
+                    m_outRing.data() + (s * colours + static_cast<size_t>(c)) * m_ringS;
             }
-            const int rc = CallJFKHalftoneHT(m_hJFK[c + 1], static_cast<int>(unit), in, out,
-                                             static_cast<int>(a.lineBase + p), skip);
-            if (rc != 0) return rc;
+            rc = CallJFKHalftoneHT(m_hJFK[c + 1], static_cast<int>(slot.unit), in, out,
+                                   static_cast<int>(slot.line), skip, slot.left, slot.right);
         }
-        p += unit;
+        if (rc != 0) {
+            // The first failure is kept; nobody takes another unit.
+            Lock lock(&m_mutex);
+            if (m_workerError == 0) m_workerError = rc;
+            m_abort = true;
+            SignalMain();
+            SignalWorkers();
+            continue;
+        }
+        p += slot.unit;
     }
 }
 
 // Called with the mutex held: the unit at the output position can be sent.
-bool CIntentX::OutputReady(uint32_t limit) const
+bool CIntentX::OutputReady() const
 {
-    const uint32_t next = m_outPos;
-    if (next >= m_head || next + m_prefix >= limit) return false;
-    return m_flag[next % kRing] == 0 || SlowestWorker() >= next + m_unit[next % kRing];
+    const uint64_t next = m_outPos;
+    if (next >= m_head) return false;
+    const tagHTRINGSLOT& slot = m_slots[next % kRing];
+    return slot.ink == 0 || SlowestWorker() >= next + slot.unit;
 }
 
-// Sends the complete units from the output position on. final: the calling
-// thread has produced every line and waits only for the workers.
-int CIntentX::OutputToIRAC(uint32_t limit, bool)
+// Sends the complete units from the output position on.
+int CIntentX::OutputToIRAC()
 {
     for (;;) {
-        uint32_t next, unit;
+        uint64_t next;
+        uint32_t unit;
         bool ink;
         {
             Lock lock(&m_mutex);
-            if (!OutputReady(limit)) return 0;
+            if (!OutputReady()) return 0;
             next = m_outPos;
-            unit = m_unit[next % kRing];
-            ink = m_flag[next % kRing] != 0;
+            unit = m_slots[next % kRing].unit;
+            ink = m_slots[next % kRing].ink != 0;
         }
         int rc = 0;
         if (ink) {
             const size_t colours = static_cast<size_t>(m_nOutColors);
             for (uint32_t i = 0; i < unit; ++i) {
-                const uint32_t s = (next + i) % kRing;
+                const uint64_t s = (next + i) % kRing;
                 for (size_t c = 0; c < colours; ++c)
                     m_ringRows[i * colours + c] = m_outRing.data() + (s * colours + c) * m_ringS;
             }
@@ -319,6 +326,48 @@ int CIntentX::OutputToIRAC(uint32_t limit, bool)
     }
 }
 
+int CIntentX::FinishHybridLines(int rc)
+{
+    // Drain: send what the workers finish, until they are through every slot.
+    while (rc == 0) {
+        if ((rc = OutputToIRAC()) != 0) break;
+        Lock lock(&m_mutex);
+        if (m_abort) {
+            rc = kAbortCode;
+            break;
+        }
+        if (m_outPos >= m_head && SlowestWorker() >= m_head) break;
+        if (!OutputReady()) WaitMain();
+    }
+    m_bWorkersRunning = false;
+    // A failure takes the workers down with it (what they had not sent is
+    // dropped); the next band starts them again.
+    if (rc != 0 || m_workerError != 0) StopWorkers();
+    // New positions that a worker did not pick up (setting them again is
+    // harmless).
+    if (m_resetGen != m_queuedResetGen) {
+        const int r = CHalftone::ResetChannelPositions();
+        if (rc == 0) rc = r;
+    }
+    if (m_workerError != 0 && (rc == 0 || rc == kAbortCode)) rc = m_workerError;
+    return rc;
+}
+
+int CIntentX::SendQueuedLines()
+{
+    return m_bWorkersRunning ? FinishHybridLines(0) : 0;
+}
+
+void CIntentX::KeepError(int rc)
+{
+    if (m_keptError == 0) m_keptError = rc;
+}
+
+int CIntentX::TakeKeptError()
+{
+    return std::exchange(m_keptError, 0);
+}
+
 int CIntentX::ExecBandOutHybridParallel()
 {
     SetHTPosition(m_window.left, m_window.right);
@@ -331,51 +380,48 @@ int CIntentX::ExecBandOutHybridParallel()
     if (total == 0) return 0;
     const bool direct = IsDirectInk(m_ulInputFormat);
 
-    // Rings (kept for the next band when large enough); the workers, if
-    // alive, wait for a band start and touch none of this.
+    // Rings (kept for the next band when large enough).
     const uint32_t w = ScaledPixels(m_halftone.ulHScale, m_ulWidth);
     const uint32_t s = m_pBuf->GetLineBytes();
+    const size_t inkBytes = direct ? 0 : size_t{kRing} * t * w;
+    const size_t outBytes = size_t{kRing} * m_nOutColors * s;
+    int rc = 0;
+    if (m_ringW != w || m_inkRing.size() != inkBytes || m_ringS != s || m_outRing.size() != outBytes) {
+        // Queued lines live in the rings.
+        if ((rc = SendQueuedLines()) != 0) return rc;
+        try {
+            m_inkRing.assign(inkBytes, 0);
+            m_outRing.assign(outBytes, 0);
+        } catch (const std::bad_alloc&) {
+            return -4;
+        }
+        m_ringW = w;
+        m_ringS = s;
+    }
     try {
-        const size_t inkBytes = direct ? 0 : size_t{kRing} * t * w;
-        if (m_ringW != w || m_inkRing.size() != inkBytes) m_inkRing.assign(inkBytes, 0);
-        const size_t outBytes = size_t{kRing} * m_nOutColors * s;
-        if (m_ringS != s || m_outRing.size() != outBytes) m_outRing.assign(outBytes, 0);
         m_ringRows.assign(size_t{g} * m_nOutColors, nullptr);
     } catch (const std::bad_alloc&) {
         return -4;
     }
-    m_ringW = w;
-    m_ringS = s;
 
-    int rc = m_nWorkers == 0 ? StartWorkers() : 0;
-    if (rc != 0) return rc;
+    if (m_nWorkers == 0 && (rc = StartWorkers()) != 0) return rc;
 
-    const uint32_t resetGen = m_resetGen;
     // The band's first page line and skip: the workers count their lines from
     // them, and so does the colour conversion below (sends move m_ulCurLine
-    // on while the band is produced).
-    const uint32_t lineBase = m_ulCurLine;
+    // on while the band is produced). With lines of earlier bands queued, the
+    // page line is where their sends will leave it.
+    const uint32_t lineBase = m_bWorkersRunning ? m_lineNext : m_ulCurLine;
     const uint32_t skipBase = m_ulSkip;
-    {
-        // The band start. No wake-up here: every band changes the head, the
-        // blank prefix or the abort flag, each of which wakes the workers.
-        Lock lock(&m_mutex);
-        m_head = m_outPos = m_prefix = 0;
-        std::fill(std::begin(m_progress), std::end(m_progress), 0u);
-        std::fill(std::begin(m_flag), std::end(m_flag), uint8_t{0});
-        std::fill(std::begin(m_unit), std::end(m_unit), uint8_t{0});
-        m_abort = false;
-        m_workerError = 0;
-        m_workersDone = 0;
-        for (int c = 0; c < t; ++c) {
-            m_args[c].lines = total;
-            m_args[c].lineBase = lineBase;
-            m_args[c].skip = skipBase;
-            m_args[c].resetGen = resetGen;
-        }
-        ++m_band;
-    }
+    const uint32_t resetGen = m_resetGen;
+    if (!m_bWorkersRunning) m_queuedResetGen = resetGen;
     m_bWorkersRunning = true;
+    uint64_t band;
+    uint64_t bandStart;
+    {
+        Lock lock(&m_mutex);
+        band = ++m_band;
+        bandStart = m_head;  // only this thread writes it
+    }
 
     // Producing: one output line at a time in source order.
     uint8_t* rows[2] = {};
@@ -390,13 +436,14 @@ int CIntentX::ExecBandOutHybridParallel()
                 if (m_abort) return kAbortCode;
                 if (HybridRoom(n)) break;
             }
-            if (int e = OutputToIRAC(total, false); e != 0) return e;
+            if (int e = OutputToIRAC(); e != 0) return e;
             Lock lock(&m_mutex);
             if (m_abort) return kAbortCode;
             // Checked and waited for under one lock, so no progress is missed.
-            if (!HybridRoom(n) && !OutputReady(total)) WaitMain();
+            if (!HybridRoom(n) && !OutputReady()) WaitMain();
         }
-        const uint32_t head = m_head;  // only this thread writes it
+        const uint64_t head = m_head;
+        const uint32_t line = lineBase + static_cast<uint32_t>(head - bandStart);
         // The skip the workers use for this slot (this thread sets a new one).
         const uint32_t skip = m_resetGen != resetGen ? m_workerSkip : skipBase;
         if (isInk && !direct) {
@@ -406,13 +453,21 @@ int CIntentX::ExecBandOutHybridParallel()
             }
             const int e = CallJFKConvertColor(m_hJFK[0], static_cast<int>(n), rows,
                                               m_bIntent ? intent : nullptr, ink,
-                                              static_cast<int>(lineBase + head - skip));
+                                              static_cast<int>(line - skip));
             if (e != 0) return e;
         }
         Lock lock(&m_mutex);
         for (uint32_t i = 0; i < n; ++i) {
-            m_flag[(head + i) % kRing] = isInk ? 1 : 0;
-            m_unit[(head + i) % kRing] = i == 0 ? static_cast<uint8_t>(n) : 0;
+            tagHTRINGSLOT& slot = m_slots[(head + i) % kRing];
+            slot.band = band;
+            slot.line = line + i;
+            slot.skip = skipBase;
+            slot.resetGen = resetGen;
+            slot.left = m_left;
+            slot.right = m_right;
+            slot.row = isInk ? rows[i] : nullptr;
+            slot.ink = isInk ? 1 : 0;
+            slot.unit = i == 0 ? static_cast<uint8_t>(n) : 0;
         }
         m_head = head + n;
         SignalWorkers();
@@ -427,12 +482,8 @@ int CIntentX::ExecBandOutHybridParallel()
     for (int y = 0; rc == 0 && y < m_bandHeight; y += k) {
         if (y < m_window.top || y >= m_window.bottom) {
             if (pending > 0 && (rc = flush()) != 0) break;
-            if (m_ulSPOption != 0 && !m_bPageProduced) {
-                Lock lock(&m_mutex);
-                m_prefix += v;
-                SignalWorkers();
-                continue;
-            }
+            // Blank lines in front of the page's first line with SP take no slot.
+            if (m_ulSPOption != 0 && !m_bPageProduced) continue;
             // Blank units of at most 64 lines.
             for (uint32_t left = v; rc == 0 && left > 0;) {
                 const uint32_t n = std::min(left, kRing);
@@ -451,36 +502,17 @@ int CIntentX::ExecBandOutHybridParallel()
         }
     }
     if (rc == 0 && pending > 0) rc = flush();
-    // Drain: send what the workers finish.
-    while (rc == 0) {
-        if ((rc = OutputToIRAC(total, true)) != 0) break;
+    if (rc == 0) rc = OutputToIRAC();
+    // The band may return with its lines queued when every unit moves the
+    // page line by its length once sent: the skip has ended, and with SP
+    // something was sent (so blank units are sent too). Direct ink rows are
+    // the band's own and must be read before the call returns.
+    if (rc == 0 && !direct && m_bSkipDone && (m_ulSPOption == 0 || m_bRasterSent)) {
         Lock lock(&m_mutex);
-        if (m_abort) {
-            rc = kAbortCode;
-            break;
+        if (!m_abort) {
+            m_lineNext = lineBase + static_cast<uint32_t>(m_head - bandStart);
+            return 0;
         }
-        if (m_prefix + m_outPos >= total) break;
-        if (!OutputReady(total)) WaitMain();
     }
-    {
-        // The band ends when every worker is through it.
-        Lock lock(&m_mutex);
-        if (rc != 0) {
-            m_abort = true;
-            SignalWorkers();
-        }
-        while (m_workersDone < m_nWorkers) WaitMain();
-    }
-    m_bWorkersRunning = false;
-    // A failed band takes the workers down with it; the next band starts
-    // them again.
-    if (rc != 0 || m_workerError != 0) StopWorkers();
-    // New positions that a worker did not live to pick up (setting them
-    // again is harmless).
-    if (m_resetGen != resetGen) {
-        const int r = CHalftone::ResetChannelPositions();
-        if (rc == 0) rc = r;
-    }
-    if (m_workerError != 0 && (rc == 0 || rc == kAbortCode)) rc = m_workerError;
-    return rc;
+    return FinishHybridLines(rc);
 }

@@ -1,7 +1,7 @@
 // The hybrid-parallel band path against the serial one: with the stamp
-// engine both must send the same calls with the same rows, whatever the
-// workers' pace; failures end the band with their code and every thread
-// joined.
+// engine both must send the same calls with the same rows by the page end,
+// whatever the workers' pace; failures come back from the band call or the
+// page end that finds them, with their code and every thread joined.
 #include <gtest/gtest.h>
 
 #include "halftone/IntentX.h"
@@ -22,7 +22,8 @@ struct Shape {
     int inkFrom = -1;     // upper skip on; the first band blank, ink from this row of the second
 };
 
-// Two bands with a gap: rows y % 5 == 2 carry no ink (but lie in the window).
+// Two bands with a gap and the page's blank end: rows y % 5 == 2 carry no
+// ink (but lie in the window).
 std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result = nullptr)
 {
     StampEngine engine;
@@ -58,6 +59,11 @@ std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result
         if (s.window && top == 0 && s.height > 2) clip = {2, 1, 20, s.height - 1};
         if ((rc = page.BandOut(&clip, &bmp, nullptr, &band, nullptr)) != 0) break;
     }
+    // The blank rest of the page goes out behind every queued line (the
+    // upper-skip cases count the rasters alone).
+    if (rc == 0 && s.inkFrom < 0) rc = page.EmptyPageEndOut(0);
+    const int end = page.EndPage();
+    if (rc == 0) rc = end;
     if (result != nullptr) *result = rc;
     else EXPECT_EQ(rc, 0);
     return rig.out->calls;
@@ -122,6 +128,7 @@ TEST(IntentXHybrid, EdgeCases)
         tagBANDBMP bmp = b.Bmp();
         const tagRECT band = {0, 0, 16, 1};
         ASSERT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), 0);
+        ASSERT_EQ(page.EndPage(), 0);
         EXPECT_EQ(rig.out->Sequence(), "R1@0");
     }
     // Only blank lines outside the window with SP before anything was sent:
@@ -140,6 +147,7 @@ TEST(IntentXHybrid, EdgeCases)
         const tagRECT band = {0, 0, 16, 70};
         const tagRECT clip = {0, 0, 16, 0};
         ASSERT_EQ(page.BandOut(&clip, &bmp, nullptr, &band, nullptr), 0);
+        ASSERT_EQ(page.EndPage(), 0);
         EXPECT_EQ(rig.out->Sequence(), "");
     }
 }
@@ -150,7 +158,7 @@ TEST(IntentXHybrid, FailuresEndTheBand)
         const char* what;
         int failChannel, failHalftoneAfter, failConvertAfter, failRasterAfter;
         int code;
-        size_t maxCalls;  // output calls made before the band ends
+        size_t maxRasters;  // rasters sent before the failure ends the page's lines
     } const cases[] = {
         // A worker's failure comes back converted; the others stop.
         {"worker fails", 2, 5, -1, -1, -3001, 32},
@@ -175,10 +183,18 @@ TEST(IntentXHybrid, FailuresEndTheBand)
         for (int y = 0; y < 65; ++y) b.Ink(y);
         tagBANDBMP bmp = b.Bmp();
         const tagRECT band = {0, 0, 16, 65};
-        EXPECT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), c.code) << c.what;
-        EXPECT_LE(rig.out->calls.size(), c.maxCalls) << c.what;
+        // From the band, or (found after the band returned) from the page
+        // end; the page's blank end, whose result the job does not read,
+        // keeps a failure it finds for the page end.
+        const int rc = page.BandOut(&band, &bmp, nullptr, &band, nullptr);
+        page.EmptyPageEndOut(0);
+        const int end = page.EndPage();
+        EXPECT_EQ(rc != 0 ? rc : end, c.code) << c.what;
+        size_t rasters = 0;
+        for (const SinkCall& call : rig.out->calls) rasters += call.kind == 'R';
+        EXPECT_LE(rasters, c.maxRasters) << c.what;
         if (c.failRasterAfter >= 0) {
-            EXPECT_EQ(rig.out->calls.size(), c.maxCalls) << c.what;
+            EXPECT_EQ(rasters, c.maxRasters) << c.what;
         }
     }
 }
@@ -239,6 +255,7 @@ TEST(IntentXHybrid, SkipEndingInsideABandResetsEveryInstance)
         const tagRECT clip = {0, 0, 16, 200};
         ASSERT_EQ(page.BandOut(&clip, &bmp, nullptr, &band, nullptr), 0);
     }
+    ASSERT_EQ(page.EndPage(), 0);
     EXPECT_EQ(page.GetSkipLength(), 600u);
     EXPECT_EQ(rig.out->calls.size(), 200u);
     std::vector<int> reset(5, 0);
@@ -264,7 +281,8 @@ public:
 
 // Page `index` of a job: four 10-line bands (V = 2, T = 4) with 2-line gaps,
 // rows y % 5 == 2 blank, each band's rows stamped with the page number.
-// Returns the first failing band's code; the page is ended either way.
+// Returns the first failure of the bands or the page end; the page is ended
+// either way.
 int RunPageOfBands(CIntentX& page, int index)
 {
     EXPECT_EQ(page.StartPage(), 0);
@@ -279,10 +297,7 @@ int RunPageOfBands(CIntentX& page, int index)
         rc = page.BandOut(&clip, &bmp, nullptr, &band, nullptr);
     }
     const int end = page.EndPage();
-    if (rc == 0) {
-        EXPECT_EQ(end, 0);
-    }
-    return rc;
+    return rc != 0 ? rc : end;
 }
 
 BandParams PagesParams(uint32_t type)

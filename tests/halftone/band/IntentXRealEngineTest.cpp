@@ -28,18 +28,23 @@ namespace {
 
 constexpr uint32_t kWidth = 100;
 
-// The serial path over the same engine instances: the band goes through
-// the main instance, as a page object of any other halftone type does.
-class SerialIntentX : public CIntentX {
-public:
-    using CIntentX::CIntentX;
-    int ExecBandOutHybridParallel() override { return ExecBandOutNormal(); }
-};
-
 // The hybrid page with its per-ink instances in reach.
 class HybridIntentX : public CIntentX {
 public:
     using CIntentX::CIntentX;
+    // Dots of each colour counted so far by all instances of the page
+    // (small, medium, large, not scaled).
+    std::vector<uint64_t> RawDots(int colours) const
+    {
+        std::vector<uint64_t> dots(3 * static_cast<size_t>(colours), 0);
+        for (void* h : m_hJFK) {
+            if (h == nullptr) continue;
+            unsigned counts[3 * kHtMaxExtraHandles] = {};
+            EXPECT_EQ(m_pJFK->JFK_GetDotCount(h, counts, 0), 0u);
+            for (size_t i = 0; i < dots.size(); ++i) dots[i] += counts[i];
+        }
+        return dots;
+    }
     // The ink planes (bit p) that instance slot h's last band copied in.
     uint32_t PlanesHeld(int h) const
     {
@@ -51,8 +56,17 @@ public:
     }
 };
 
+// The serial path over the same engine instances: the band goes through
+// the main instance, as a page object of any other halftone type does.
+class SerialIntentX : public HybridIntentX {
+public:
+    using HybridIntentX::HybridIntentX;
+    int ExecBandOutHybridParallel() override { return ExecBandOutNormal(); }
+};
+
 template <typename Page>
-std::vector<SinkCall> RunPage(int inks, int height, int v, std::vector<uint32_t>* held = nullptr)
+std::vector<SinkCall> RunPage(int inks, int height, int v, std::vector<uint32_t>* held = nullptr,
+                              std::vector<uint64_t>* dots = nullptr)
 {
     DiffusionEngine engine(inks);
     EXPECT_NE(engine.Dll(), nullptr);
@@ -87,6 +101,11 @@ std::vector<SinkCall> RunPage(int inks, int height, int v, std::vector<uint32_t>
         const tagRECT clip = {0, 0, static_cast<int>(kWidth), height};
         EXPECT_EQ(page->BandOut(&clip, &bmp, nullptr, &band, nullptr), 0) << "band at " << top;
     }
+    // Dot counts in the middle of the page (as the job's ink amount asks):
+    // lines still queued for the workers are halftoned and sent first.
+    tagSMLDATA scaled[kHtMaxExtraHandles] = {};
+    EXPECT_EQ(page->GetDotCount(scaled, nullptr, sizeof scaled, inks), 0);
+    if (dots != nullptr) *dots = page->RawDots(inks);
     EXPECT_EQ(page->EndPage(), 0);
     if constexpr (std::is_same_v<Page, HybridIntentX>)
         for (int c = 0; c < inks && held != nullptr; ++c) held->push_back(page->PlanesHeld(c + 1));
@@ -110,13 +129,15 @@ TEST(IntentXRealEngine, HybridDiffusionSendsWhatTheSerialPathSends)
         for (int height : {1, 2, 63, 65, 130})
             for (int v : {1, 2}) {
                 SCOPED_TRACE(testing::Message() << inks << " inks, height " << height << " V " << v);
-                const auto serial = RunPage<SerialIntentX>(inks, height, v);
+                std::vector<uint64_t> serialDots, hybridDots;
+                const auto serial = RunPage<SerialIntentX>(inks, height, v, nullptr, &serialDots);
                 std::vector<uint32_t> held;
-                const auto hybrid = RunPage<HybridIntentX>(inks, height, v, &held);
+                const auto hybrid = RunPage<HybridIntentX>(inks, height, v, &held, &hybridDots);
                 ASSERT_FALSE(serial.empty());
                 EXPECT_TRUE(AnyDot(serial));  // the inked rows made dots
                 EXPECT_EQ(serial.size(), hybrid.size());
                 EXPECT_TRUE(serial == hybrid);
+                EXPECT_EQ(serialDots, hybridDots);
                 // Each per-ink instance copied in only the plane its colour
                 // reads, and together they copied every plane once.
                 ASSERT_EQ(held.size(), static_cast<size_t>(inks));

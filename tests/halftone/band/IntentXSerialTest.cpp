@@ -197,6 +197,7 @@ TEST(IntentXSerial, UpperSkip)
         ink.Ink(1);
         for (int top = 0; top < 1000; top += 2)
             ASSERT_EQ(pg.Band(c.inkFrom >= 0 && top >= c.inkFrom ? ink : blank, top), 0) << top;
+        ASSERT_EQ(pg.page.EndPage(), 0);
         const auto& calls = pg.rig.out->calls;
         ASSERT_EQ(calls.size(), c.rasters) << c.what << " type " << type;
         EXPECT_EQ(calls.front().first, 0u) << c.what;

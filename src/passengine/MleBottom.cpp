@@ -326,26 +326,17 @@ struct Bottom {
     FillFooter();
   }
 
-  // Visits the first `count` footer passes: each(k, position).
-  template <typename Each>
-  void FooterPasses(int64_t count, Each&& each) {
+  void FooterCount() {
     const MLE_MW_LAYER* f = Slot(kS2);
     if (f == nullptr) return;
-    int64_t k = 0;
-    Walk(*f, f->startRaster, INT64_MIN, f->endRaster, [&](int64_t, int64_t x, int64_t) {
-      if (k >= count) return false;
-      each(k++, x);
-      return true;
-    });
-  }
-
-  void FooterCount() {
-    if (Slot(kS2) == nullptr) return;
     const MleHighest h = MleHighestColour(c);
-    int64_t last = -1;
-    FooterPasses(s.phaseCount[5], [&](int64_t k, int64_t x) {
+    int64_t last = -1, k = 0;
+    Walk(*f, int64_t{f->startRaster} + h.offset, INT64_MIN, f->endRaster + int64_t{h.offset}, [&](int64_t, int64_t x, int64_t) {
+      if (k >= s.phaseCount[5]) return false;
       const MLE_NOZZLE_RANGE& e = s.footer[k];
-      if (e.first < e.end && x + h.offset + int64_t{e.first + h.shift} * pitch < s.pageLength) last = k;
+      if (e.first < e.end && x + int64_t{e.first + h.shift} * pitch < s.pageLength) last = k;
+      ++k;
+      return true;
     });
     s.phaseCount[5] = static_cast<int32_t>(last < 0 ? 1 : last + 1);
   }
@@ -360,37 +351,45 @@ struct Bottom {
     return false;
   }
 
-  // Whether every footer nozzle of the reference takeover that prints
-  // inside the page still prints, with the same mask group and sub-mask,
-  // in the split footer pass as its head table is built (emptied dummies
-  // and the flags' switching off included). A footer nozzle prints what
-  // the continued weave left to it, so a nozzle that the split drops
-  // counts as a lost raster (conservatively: also where some other pass
-  // might print it).
-  bool SplitKeepsEveryRaster(const MLE_NOZZLE_RANGE* reference, int count) {
+  // Whether the split leaves what every footer pass prints inside the page
+  // as it is without the split: for each footer pass the head table is
+  // built twice, once without the split record over the reference table
+  // (the takeover without the emptying) and once as the page will print
+  // it, and every nozzle that prints a raster of the page must have the
+  // same state and mask in both. The split drops nozzles (emptied dummies,
+  // flagged passes) and its phase-5 sweep leaves out the FTrans, MWSW and
+  // POL priority builders, so a difference is a lost raster or a broken
+  // overlap pair. `print` holds one pass's in-page states and masks.
+  bool SplitPrintsAsWithout(MLE_NOZZLE_RANGE* reference, int count, uint32_t* print) {
     MLE_HEAD_TABLE& h = c->head;
     const int32_t a = h.polPassA, b = h.polPassB;
     const uint16_t parity = h.polParity;
     int64_t before = 0;
     for (int k = 0; k < 5; ++k) before += s.phaseCount[k];
     const int largest = std::max<int>(s.largestNozzleEnd, 1);
-    bool kept = true;
-    FooterPasses(count, [&](int64_t k, int64_t x) {
-      const MLE_NOZZLE_RANGE& r = reference[k];
-      const int end = std::min<int>(r.end, largest);
-      bool needed = false;
-      for (int n = r.first; n < end && !needed; ++n) needed = PrintsInPage(x, n);
-      const MLE_NOZZLE_RANGE& e = s.footer[k];
-      if (!kept || !needed) return;
-      if (k >= s.phaseCount[5] || e.maskGroup != r.maskGroup || e.subMask != r.subMask ||
-          MakeHeadTable(c, before + k) == 0) {
-        kept = false;
-        return;
+    MLE_NOZZLE_RANGE* const footer = s.footer;
+    MLE_SPLIT_RECORD* const split = s.split;
+    const int32_t splitCount = s.phaseCount[5];
+    // State and mask of nozzle n when it prints inside the page, else 0.
+    auto printed = [&](int n) -> uint32_t {
+      if (h.nozzleStates[n] == 0 || !PrintsInPage(h.position, n)) return 0;
+      return uint32_t{h.nozzleStates[n]} << 16 | h.nozzleMasks[n];
+    };
+    bool same = true;
+    for (int k = 0; same && k < count; ++k) {
+      s.footer = reference, s.split = nullptr, s.phaseCount[5] = count;
+      const int built = MakeHeadTable(c, before + k);
+      for (int n = 0; n < largest; ++n) print[n] = built != 0 ? printed(n) : 0;
+      s.footer = footer, s.split = split, s.phaseCount[5] = splitCount;
+      same = built != 0;
+      if (k < splitCount && same && MakeHeadTable(c, before + k) != 0) {
+        for (int n = 0; n < largest; ++n) same = same && printed(n) == print[n];
+      } else {
+        for (int n = 0; n < largest; ++n) same = same && print[n] == 0;
       }
-      for (int n = r.first; n < end; ++n) kept = kept && (h.nozzleStates[n] != 0 || !PrintsInPage(x, n));
-    });
+    }
     h.polPassA = a, h.polPassB = b, h.polParity = parity;
-    return kept;
+    return same;
   }
 
   uint32_t SplitFlags(const IRACS_ENGINE_CALLBACKS* cb) {
@@ -436,28 +435,39 @@ uint32_t MakeBottomTables(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* ca
   const bool ftrans = s.slots[kS10] != nullptr, mwsw = s.slots[kS6] != nullptr;
   const int footerPasses = s.phaseCount[5];
   MLE_NOZZLE_RANGE* reference = nullptr;
+  if (s.split != nullptr && (reference = EngineAlloc<MLE_NOZZLE_RANGE>(callbacks, static_cast<uint64_t>(footerPasses))) == nullptr)
+    return kMleErrScheduleAlloc;
   if (!ftrans && !mwsw && s.split == nullptr) {
     b.MakeFooterTable(s.phaseCount[2]);
   } else if (!ftrans && !mwsw) {
-    reference = EngineAlloc<MLE_NOZZLE_RANGE>(callbacks, static_cast<uint64_t>(footerPasses));
-    if (reference == nullptr) return kMleErrScheduleAlloc;
     b.SplitFooter(reference);
   } else if (!ftrans) {
     b.MakeFooterTable(s.phaseCount[3]);
     b.WidenForMwsw();
   } else {
     s.ftrans = EngineAlloc<MLE_FTRANS_ENTRY>(callbacks, static_cast<uint64_t>(s.phaseCount[4]));
-    if (s.ftrans == nullptr && s.phaseCount[4] > 0) return kMleErrScheduleAlloc;
+    if (s.ftrans == nullptr && s.phaseCount[4] > 0) {
+      EngineFree(callbacks, reference);
+      return kMleErrScheduleAlloc;
+    }
     if (s.phaseCount[4] > 0) b.MakeFTransTable();
     b.MakeFooterTable(s.phaseCount[2]);
   }
   EngineFree(callbacks, s.dummyHeads);
   EngineFree(callbacks, s.dummyLayers);
+  // Only the split-footer takeover empties dummies; elsewhere the split
+  // leaves the footer table as it is.
+  if (reference != nullptr && (ftrans || mwsw)) std::copy(s.footer, s.footer + footerPasses, reference);
   b.FooterCount();
   uint32_t rc = s.split != nullptr ? b.SplitFlags(callbacks) : 0;
-  // A page whose split footer would leave rasters unprinted is refused
-  // before anything of it is printed.
-  if (rc == 0 && reference != nullptr && !b.SplitKeepsEveryRaster(reference, footerPasses)) rc = kMleErrMode;
+  // A page whose split footer would print otherwise than without the split
+  // is refused before anything of it is printed.
+  if (rc == 0 && reference != nullptr) {
+    uint32_t* print = EngineAlloc<uint32_t>(callbacks, static_cast<uint64_t>(std::max<int>(s.largestNozzleEnd, 1)));
+    if (print == nullptr) rc = kMleErrScheduleAlloc;
+    else if (!b.SplitPrintsAsWithout(reference, footerPasses, print)) rc = kMleErrMode;
+    EngineFree(callbacks, print);
+  }
   EngineFree(callbacks, reference);
   return rc;
 }

@@ -318,31 +318,39 @@ namespace {
 // POL layer's pass at 32 (group 1, nozzles [4, 8)) moves the split point to
 // 8: nozzles 0..3 print on the lower side (the partner range's width, 4),
 // 4..7 on the upper side, and nothing lies beyond the split point.
+// The split POL weave at 40 rasters: normal passes at -16, -12, ..., 32
+// (13), one footer pass at 32 that takes over [4, 8) of the dummy pass
+// there (mask group 1). Its counter becomes 1: flagged when 1 < repeat - 1.
+// The kind-4 range [4, 8) of the pass at 32 maps onto the same nozzles, so
+// the split point is 8 and the partner range 4 wide: nozzles 4..7 print
+// rasters 36..39 as the lower POL side (state 2, offsets 0..3, mask 5),
+// nothing lies beyond the split point to switch off.
 TEST(MleSchedule, SplitFooterCounterAndFlags) {
   const struct {
     uint8_t repeat, flag;
   } cases[] = {{2, 0}, {3, 1}, {4, 1}};
   for (const auto& k : cases) {
-    ModeSpec m;
-    m.layers = {WeaveLayer(1, 0, -16, {8}, {{0, 8}}, {1, 2}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
-                WeaveLayer(5, 0, 0, {8}, {{0, 8}}, {1, 2}), WeaveLayer(4, 0, 0, {8}, {{4, 8}}, {1, 2}, {0}, {5})};
-    m.unitFlags = 0x20;
-    m.splitRepeat = k.repeat;
-    m.passCycle = 2;
-    Scheduler s(ModeResource(m));
+    Scheduler s(ModeResource(SplitPolWeave(k.repeat, -8)));
     Open(s, 40);
     const MLE_SCHEDULE& sc = s.mle->schedule;
-    ASSERT_EQ(sc.phaseCount[2], 4);
+    ASSERT_EQ(sc.phaseCount[2], 13);
     ASSERT_EQ(sc.phaseCount[5], 1);
-    EXPECT_EQ(sc.footer[0].first, 0);
+    EXPECT_EQ(sc.footer[0].first, 4);
     EXPECT_EQ(sc.footer[0].end, 8);
     EXPECT_EQ(sc.footer[0].maskGroup, 1);
     ASSERT_NE(sc.split, nullptr);
     EXPECT_EQ(sc.split->passFlags[0], k.flag) << int{k.repeat};
-    ASSERT_EQ(MakeHeadTable(s.mle, 4), 1);
-    EXPECT_EQ(s.mle->head.position, 32);
+    ASSERT_EQ(MakeHeadTable(s.mle, 13), 1);
+    const MLE_HEAD_TABLE& h = s.mle->head;
+    EXPECT_EQ(h.position, 32);
     EXPECT_EQ(sc.split->splitPoint, 8);
-    for (int n = 0; n < 8; ++n) EXPECT_EQ(s.mle->head.nozzleStates[n], n < 4 ? 2 : 3) << n;
+    for (int n = 0; n < 8; ++n) {
+      EXPECT_EQ(h.nozzleStates[n], n < 4 ? 0 : 2) << n;
+      EXPECT_EQ(h.nozzleMasks[n], n < 4 ? 0xFFFF : 5) << n;
+      if (n >= 4) {
+        EXPECT_EQ(h.nozzleOffsets[n], n - 4) << n;
+      }
+    }
     MLE_EndPage(s.mle);
   }
 }

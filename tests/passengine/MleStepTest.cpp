@@ -173,25 +173,6 @@ ModeSpec Spec(std::vector<uint16_t> heads, uint16_t pitch, int16_t top, std::vec
   return m;
 }
 
-// The mode with a footer split of the repeat count and the pass cycle.
-ModeSpec WithSplit(ModeSpec m, uint8_t repeat, uint16_t passCycle) {
-  m.unitFlags = 0x20;
-  m.splitRepeat = repeat;
-  m.passCycle = passCycle;
-  return m;
-}
-
-// A two-pass POL weave (mask group 1; the lower half of each pass shares
-// its rasters with the upper half of the next under mask 5) whose footer
-// starts `footer` rasters above the page end, with a footer split.
-ModeSpec SplitPolWeave(uint8_t repeat, int32_t footer) {
-  return WithSplit(Spec({8}, 1, 16,
-                        {WeaveLayer(1, 0, footer, {4}, {{0, 8}}, {1}),
-                         WeaveLayer(3, 0, footer, {4}, {{0, 4}}, {1}, {0}, {5}), WeaveLayer(2, footer, 0, {4}, {{0, 8}}),
-                         WeaveLayer(4, 0, footer, {4}, {{4, 8}}, {1}, {0}, {5}), WeaveLayer(5, 0, 0, {4}, {{0, 4}}, {1})}),
-                   repeat, 2);
-}
-
 std::vector<Row> CoverageRows() {
   std::vector<Row> rows;
   rows.push_back({"pitch 1", Spec({8}, 1, 0, {WeaveLayer(1, 0, 0, {8}, {{0, 8}})}), {1, 8, 9, 37, 100000}});
@@ -531,6 +512,13 @@ TEST(MleStep, SplitFooterPagesPrintEveryRasterOrAreRefused) {
                       WeaveLayer(4, 0, -8, {2}, {{4, 8}}, {1, 2}, {0}, {5}),
                       WeaveLayer(5, 0, 0, {2}, {{0, 4}}, {1, 2}, {0, 1})}),
                 2, 4);
+  // A mode of the coverage table with a footer split of repeat count 2.
+  auto split = [](const char* what) {
+    for (const Row& r : CoverageRows())
+      if (std::string(r.what) == what) return WithSplit(r.mode, 2, r.mode.passCycle);
+    ADD_FAILURE() << "no row " << what;
+    return ModeSpec{};
+  };
   struct Case {
     const char* what;
     ModeSpec mode;
@@ -562,6 +550,15 @@ TEST(MleStep, SplitFooterPagesPrintEveryRasterOrAreRefused) {
       // Without grouped dummies nothing is emptied or flagged, also where
       // the normal layer's groups would be pre-assigned to footer passes.
       {"one-pass weave, ungrouped dummies, pre-assignment flag", single(3, {0}, 0x4000), Refused::None, 1, 16},
+      // The split's footer sweep leaves out the builders that pair the
+      // footer passes with the FTrans overlap parts, with the POL priority
+      // layer and across the MWSW switch.
+      {"FTrans with an overlap", split("FTrans with an overlap"), Refused::All, 1, 24},
+      {"POL with a footer and a priority layer", split("POL with a footer and a priority layer"), Refused::All, 1, 12},
+      {"MWSW POL layer 7 with a footer", split("MWSW POL layer 7 with a footer"), Refused::Some, 2, 25},
+      // Where those builders change nothing in the footer passes, the
+      // pages print.
+      {"FTrans", split("FTrans"), Refused::None, 1, 24},
   };
   for (const Case& k : cases) {
     Row row{k.what, k.mode, {}, 5};

@@ -52,6 +52,22 @@ qztest::PeResource ModeResource(const ModeSpec& m) {
   return r;
 }
 
+ModeSpec WithSplit(ModeSpec m, uint8_t repeat, uint16_t passCycle) {
+  m.unitFlags = 0x20;
+  m.splitRepeat = repeat;
+  m.passCycle = passCycle;
+  return m;
+}
+
+ModeSpec SplitPolWeave(uint8_t repeat, int32_t footer) {
+  ModeSpec m;
+  m.topOffset = 16;
+  m.layers = {WeaveLayer(1, 0, footer, {4}, {{0, 8}}, {1}), WeaveLayer(3, 0, footer, {4}, {{0, 4}}, {1}, {0}, {5}),
+              WeaveLayer(2, footer, 0, {4}, {{0, 8}}), WeaveLayer(4, 0, footer, {4}, {{4, 8}}, {1}, {0}, {5}),
+              WeaveLayer(5, 0, 0, {4}, {{0, 4}}, {1})};
+  return WithSplit(m, repeat, 2);
+}
+
 std::vector<uint8_t> PageCodes(const ModeSpec& m) {
   std::vector<uint8_t> codes;
   for (const auto& [logical, physical] : m.layered) codes.push_back(logical);

@@ -39,6 +39,15 @@ struct ModeSpec {
   uint8_t splitRepeat = 0;  // footer split (unit flag 0x20)
 };
 
+// The mode with a footer split of the repeat count and the pass cycle.
+ModeSpec WithSplit(ModeSpec m, uint8_t repeat, uint16_t passCycle);
+
+// A two-pass POL weave of 8 nozzles at pitch 1 and top offset 16 (feed 4,
+// mask group 1; the lower half of each pass shares its rasters with the
+// upper half of the next under mask 5) whose normal phase ends and footer
+// starts `footer` rasters above the page end, with a footer split.
+ModeSpec SplitPolWeave(uint8_t repeat, int32_t footer);
+
 // The page's colour codes: the layered table's logical codes, else 1..n.
 std::vector<uint8_t> PageCodes(const ModeSpec& m);
 

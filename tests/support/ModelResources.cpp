@@ -7,6 +7,7 @@
 #include "support/LinkTableBuilder.h"
 #include "support/PageImageModel.h"
 #include "support/PassEngineResourceBuilder.h"
+#include "support/TempDir.h"
 
 namespace qztest {
 namespace {
@@ -253,6 +254,15 @@ void AddModelResources(ResourceFileBuilder& file, const ModelSpec& spec)
     AddLinkTables(file);
     AddEngineResources(file, spec);
     if (spec.passResource) AddPassResource(file);
+}
+
+std::string WriteModelResourceFile(const std::string& name, const ModelSpec& model)
+{
+    ResourceFileBuilder file;
+    AddModelResources(file, model);
+    const std::string path = TempPath(name);
+    file.WriteTo(path);
+    return path;
 }
 
 }  // namespace qztest

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "support/EngineResources.h"
 #include "support/ResourceFileBuilder.h"
@@ -50,6 +51,10 @@ constexpr std::array<uint8_t, 8> kModelOutputOrder = {1, 2, 3, 0, 4, 5, 7, 11};
 bool ExactLutInks(uint8_t code, const uint8_t* rgb);
 
 void AddModelResources(ResourceFileBuilder& file, const ModelSpec& spec);
+
+// Writes the model's resource file under the test directory as `name` and
+// returns its path.
+std::string WriteModelResourceFile(const std::string& name, const ModelSpec& model);
 
 }  // namespace qztest
 

@@ -48,21 +48,66 @@ inline Axis AxisOf(uint32_t x, int32_t g) {
   for (int32_t k = 0; k < n; ++k) s[k] = w0 * v0[k] + w1 * v1[k] + w2 * v2[k] + w3 * v3[k];
 }
 
+// The encode step of one linear amount straight through the encode table
+// (the one-point queries).
+struct PlainEncode {
+  const uint32_t* enc;
+  uint32_t operator()(uint32_t amount) const { return JFKEncodeDoubleGamma(enc, amount); }
+};
+
+// The same step read from the encoded value of every amount 0..65535, worked
+// out once per rebuild: a rebuild encodes N values at each of up to a million
+// nodes, and one byte read replaces two table reads and the interpolation
+// between them. Larger amounts take the plain step, and so does every amount
+// when an encode table gives values above 255 (a sound one never does).
+class TableEncode {
+ public:
+  static constexpr uint32_t kAmounts = 65536;
+  TableEncode(const uint32_t* enc, JFKMemMgr* mem) : enc_(enc), mem_(mem) {
+    table_ = static_cast<uint8_t*>(JFKAllocMem(mem, kAmounts));
+    if (table_ == nullptr) return;
+    uint32_t largest = 0;
+    for (uint32_t a = 0; a < kAmounts; ++a) {
+      const uint32_t v = JFKEncodeDoubleGamma(enc, a);
+      largest = v > largest ? v : largest;
+      table_[a] = static_cast<uint8_t>(v);
+    }
+    limit_ = largest <= 255 ? kAmounts : 0;
+  }
+  ~TableEncode() {
+    if (table_ != nullptr) JFKFreeMem(mem_, table_);
+  }
+  TableEncode(const TableEncode&) = delete;
+  TableEncode& operator=(const TableEncode&) = delete;
+  bool ok() const { return table_ != nullptr; }
+  uint32_t operator()(uint32_t amount) const {
+    return amount < limit_ ? table_[amount] : JFKEncodeDoubleGamma(enc_, amount);
+  }
+
+ private:
+  const uint32_t* enc_;
+  JFKMemMgr* mem_;
+  uint8_t* table_ = nullptr;
+  uint32_t limit_ = 0;
+};
+
 // Ink values of a three-axis point from its sums.
-[[gnu::always_inline]] inline void Finish3D(const uint32_t* s, int32_t n, const uint32_t* enc,
+template <typename Encode>
+[[gnu::always_inline]] inline void Finish3D(const uint32_t* s, int32_t n, const Encode& encode,
                                             uint32_t* out) {
-  for (int32_t k = 0; k < n; ++k) out[k] = JFKEncodeDoubleGamma(enc, s[k] / kFull);
+  for (int32_t k = 0; k < n; ++k) out[k] = encode(s[k] / kFull);
 }
 
 // Ink values of a four-axis point: linear on axis 3 between the sums at
 // nodes l and l + 1, then raised by the clipped distance r (r < 0: none) for
 // all inks with four inks, else for inks 0, 2, 4 and 5.
+template <typename Encode>
 [[gnu::always_inline]] inline void Finish4D(const uint32_t* s0, const uint32_t* s1, int32_t f3,
-                                            int64_t r, int32_t n, const uint32_t* enc,
+                                            int64_t r, int32_t n, const Encode& encode,
                                             uint32_t* out) {
   for (int32_t k = 0; k < n; ++k) {
     const uint64_t mix = uint64_t{s1[k]} * f3 + uint64_t{s0[k]} * (kFull - f3);
-    uint32_t v = JFKEncodeDoubleGamma(enc, static_cast<uint32_t>(mix / 16384));
+    uint32_t v = encode(static_cast<uint32_t>(mix / 16384));
     if (r >= 0 && (n == 4 || k == 0 || k == 2 || k == 4 || k == 5)) {
       const int64_t raised = v * (255 + r) / 255;
       v = static_cast<uint32_t>(raised > 255 ? 255 : raised);
@@ -148,7 +193,7 @@ class DecodedGrid {
 };
 
 template <int N>
-void Rebuild3D(const uint16_t* d, int32_t g, const uint32_t* x, int32_t t, const uint32_t* enc,
+void Rebuild3D(const uint16_t* d, int32_t g, const uint32_t* x, int32_t t, const TableEncode& enc,
                int32_t clear, uint32_t* grid) {
   const int64_t step[3] = {int64_t{g} * g * N, int64_t{g} * N, N};
   int64_t off[8];
@@ -176,7 +221,7 @@ void Rebuild3D(const uint16_t* d, int32_t g, const uint32_t* x, int32_t t, const
 
 template <int N>
 void Rebuild4D(const uint16_t* d, int32_t g, const int32_t* p, const uint32_t* index, int32_t t,
-               const uint32_t* enc, int32_t clear, uint32_t* grid) {
+               const TableEncode& enc, int32_t clear, uint32_t* grid) {
   const int64_t step[4] = {int64_t{g} * g * g * N, int64_t{g} * g * N, int64_t{g} * N, N};
   int64_t off[8];
   StepOffsets(step, off);
@@ -208,10 +253,10 @@ void Rebuild4D(const uint16_t* d, int32_t g, const int32_t* p, const uint32_t* i
   }
 }
 
-using Rebuild3DFn = void (*)(const uint16_t*, int32_t, const uint32_t*, int32_t, const uint32_t*,
+using Rebuild3DFn = void (*)(const uint16_t*, int32_t, const uint32_t*, int32_t, const TableEncode&,
                              int32_t, uint32_t*);
 using Rebuild4DFn = void (*)(const uint16_t*, int32_t, const int32_t*, const uint32_t*, int32_t,
-                             const uint32_t*, int32_t, uint32_t*);
+                             const TableEncode&, int32_t, uint32_t*);
 
 // The rebuilds of ink counts 1..12, indexed by count - 1.
 template <int... I>
@@ -294,7 +339,7 @@ void Interpolate3D(const JFKLutView& view, const uint32_t* dec, const uint32_t* 
   DecodeVertices(view, dec, base, vertex, 4, v);
   uint32_t s[kMaxInks];
   TetraSums(v[0], v[1], v[2], v[3], t.w, view.inkNum, s);
-  Finish3D(s, view.inkNum, enc, out);
+  Finish3D(s, view.inkNum, PlainEncode{enc}, out);
 }
 
 void Interpolate4D(const JFKLutView& view, const uint32_t* dec, const uint32_t* enc,
@@ -318,7 +363,7 @@ void Interpolate4D(const JFKLutView& view, const uint32_t* dec, const uint32_t* 
   uint32_t s0[kMaxInks], s1[kMaxInks];
   TetraSums(v[0], v[1], v[2], v[3], t.w, view.inkNum, s0);
   TetraSums(v[4], v[5], v[6], v[7], t.w, view.inkNum, s1);
-  Finish4D(s0, s1, a[3].frac, r, view.inkNum, enc, out);
+  Finish4D(s0, s1, a[3].frac, r, view.inkNum, PlainEncode{enc}, out);
 }
 
 uint32_t Extend4DLut(const JFKLutAdjustData* lut, const uint32_t* dec, const uint32_t* enc,
@@ -332,8 +377,9 @@ uint32_t Extend4DLut(const JFKLutAdjustData* lut, const uint32_t* dec, const uin
     for (int32_t& v : p) v = static_cast<int32_t>((v * s + 512) / 1024);
   }
   const DecodedGrid decoded(*lut, dec, mem);
-  if (decoded.get() == nullptr) return 1;
-  kRebuild4D[lut->inkNum - 1](decoded.get(), lut->gridNum, p, srcIndex, targetGrid, enc,
+  const TableEncode encode(enc, mem);
+  if (decoded.get() == nullptr || !encode.ok()) return 1;
+  kRebuild4D[lut->inkNum - 1](decoded.get(), lut->gridNum, p, srcIndex, targetGrid, encode,
                               ClearOrderOf(*lut), grid);
   return 0;
 }
@@ -356,8 +402,9 @@ uint32_t JFKRebuildLut(const JFKLutAdjustData* lut, const JFKLutAdjustData* gray
   uint32_t x[64];
   for (int32_t i = 0; i < targetGrid; ++i) x[i] = srcIndex[p[i]];
   const DecodedGrid decoded(*lut, dec, mem);
-  if (decoded.get() == nullptr) return 1;
-  kRebuild3D[lut->inkNum - 1](decoded.get(), lut->gridNum, x, targetGrid, enc, ClearOrderOf(*lut),
+  const TableEncode encode(enc, mem);
+  if (decoded.get() == nullptr || !encode.ok()) return 1;
+  kRebuild3D[lut->inkNum - 1](decoded.get(), lut->gridNum, x, targetGrid, encode, ClearOrderOf(*lut),
                               grid);
   if (gray != nullptr) RebuildGrayAxis(*lut, *gray, dec, enc, p, targetGrid, grid, grayBuf);
   return 0;

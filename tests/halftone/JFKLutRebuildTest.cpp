@@ -11,6 +11,7 @@
 #include "halftone/JFKLutAdjustData.h"
 #include "halftone/JFKLutGrid.h"
 #include "halftone/JFKLutRebuild.h"
+#include "halftone/JFKMemMgr.h"
 #include "support/JfkMemory.h"
 #include "support/LutRecords.h"
 
@@ -304,6 +305,50 @@ TEST_F(JFKLutRebuildTest, FourComponentQueryAtANodeEqualsItsPackedEntry) {
       }
     }
   }
+}
+
+// An encode table that gives values above 255 (no sound gamma pair makes
+// one) is still followed exactly: with one ink each packed entry is the
+// whole value, here up to 510.
+TEST_F(JFKLutRebuildTest, EncodeTableBeyondAByteIsFollowedExactly) {
+  const JFKLutAdjustData lut = MakeLutRecord(mem_.get(), {0, 60, 140, 255}, 1, 3, Pseudo);
+  Gamma g(130, 100);
+  for (uint32_t& e : g.enc) e *= 2;
+  uint32_t idx[257] = {};
+  ASSERT_EQ(JFKGetSrcLutGridPosIndex(idx, lut.gridPos, lut.gridNum), 0u);
+  std::vector<uint32_t> grid(64 * 64 * 64);
+  ASSERT_EQ(JFKRebuildLut(&lut, nullptr, g.dec, g.enc, idx, 64, grid.data(), nullptr, mem_.get()), 0u);
+  const JFKLutView view{lut.entries, lut.gridNum, 1, 1, {0}};
+  uint32_t largest = 0;
+  for (int64_t node = 0; node < 64 * 64 * 64; node += 7) {
+    const int64_t c[3] = {node / 4096, node / 64 % 64, node % 64};
+    const uint32_t x[3] = {idx[Rebuild3DGridPos64[c[0]]], idx[Rebuild3DGridPos64[c[1]]],
+                           idx[Rebuild3DGridPos64[c[2]]]};
+    uint32_t want = 0;
+    Interpolate3D(view, g.dec, g.enc, x, &want);
+    ASSERT_EQ(grid[node], want) << node;
+    largest = std::max(largest, want);
+  }
+  EXPECT_GT(largest, 255u);
+}
+
+// A rebuild whose work blocks cannot all be had fails and leaves nothing.
+TEST_F(JFKLutRebuildTest, FailedWorkAllocationLeavesNothing) {
+  const JFKLutAdjustData lut = MakeLutRecord(mem_.get(), Grid17(), 8, 3, Pseudo);
+  const Gamma g(100, 100);
+  uint32_t idx[257] = {};
+  ASSERT_EQ(JFKGetSrcLutGridPosIndex(idx, lut.gridPos, lut.gridNum), 0u);
+  std::vector<uint32_t> grid(64 * 64 * 64 * 2);
+  const uint32_t before = JFKGetAllMemSize(mem_.get());
+  for (long failAfter : {0, 1}) {
+    qztest::JfkHost::failAfter = failAfter;
+    EXPECT_EQ(JFKRebuildLut(&lut, nullptr, g.dec, g.enc, idx, 64, grid.data(), nullptr, mem_.get()), 1u)
+        << failAfter;
+    qztest::JfkHost::failAfter = -1;
+    EXPECT_EQ(JFKGetAllMemSize(mem_.get()), before) << failAfter;
+  }
+  EXPECT_EQ(JFKRebuildLut(&lut, nullptr, g.dec, g.enc, idx, 64, grid.data(), nullptr, mem_.get()), 0u);
+  EXPECT_EQ(JFKGetAllMemSize(mem_.get()), before);
 }
 
 TEST_F(JFKLutRebuildTest, RefusesWhatItCannotRead) {

@@ -3,6 +3,7 @@
 // hand-over and the row of each head; the per-line entry.
 #include "halftone/binarize/JFKHybridED.h"
 
+#include <array>
 #include <cstring>
 
 #include "halftone/JFKClrMgr.h"
@@ -57,6 +58,24 @@ JFKHybridEDKernel ChooseKernel(int32_t outBit, int32_t htType, int32_t cellKey, 
     return nullptr;
   }
   return row->kernel;
+}
+
+// Cells [0, count) of a seeded run of up to 32: +16 where bit k of the word
+// w is set, else -16. A whole run takes the fixed-length loop, which the
+// compiler turns into vector selects.
+constexpr int32_t kSeedRun = 32;
+constexpr auto kSeedBits = [] {
+  std::array<uint32_t, kSeedRun> b{};
+  for (int32_t k = 0; k < kSeedRun; ++k) b[static_cast<size_t>(k)] = 1u << k;
+  return b;
+}();
+
+inline void SeedRun(int32_t* cells, uint32_t w, int32_t count) {
+  if (count == kSeedRun) {
+    for (int32_t k = 0; k < kSeedRun; ++k) cells[k] = (w & kSeedBits[static_cast<size_t>(k)]) != 0 ? 16 : -16;
+    return;
+  }
+  for (int32_t k = 0; k < count; ++k) cells[k] = (w & kSeedBits[static_cast<size_t>(k)]) != 0 ? 16 : -16;
 }
 
 int32_t* CurrentRow(JFKHybridEDErrorBuff* b) {
@@ -141,15 +160,15 @@ uint32_t SetHybridEDErrorBuffInitialValue(JFKHybridEDErrorBuff* buff, JFKRandNum
   int32_t* row = CurrentRow(buff);
   uint32_t s = JFKGetRandNum(rand, buff->colorCode * 1031u + static_cast<uint32_t>(y));
   if (row == nullptr) return s;
-  uint32_t w = s;
-  for (int32_t n = 0; n < buff->entries; ++n) {
-    row[n] = (w & 1u) != 0 ? 16 : -16;
-    w >>= 1;
-    if (n % 32 == 31) {
-      s = s * 69069u + 62003u;
-      w = s;
-    }
+  // Cell k of each run of 32 is bit k of the run's word; the next run's word
+  // is w x 69069 + 62003. Rows are seeded at every engine instance's start,
+  // every page start and every line jump, some 21,000 cells each.
+  int32_t n = 0;
+  for (; buff->entries - n >= kSeedRun; n += kSeedRun) {
+    SeedRun(row + n, s, kSeedRun);
+    s = s * 69069u + 62003u;
   }
+  SeedRun(row + n, s, buff->entries - n);
   return s;
 }
 

@@ -130,6 +130,10 @@ TEST_F(HybridEDSetUp, SeedingFollowsTheRandomWords) {
     if (i > 0 && i % 32 == 0) w = w * 69069u + 62003u;
     ASSERT_EQ(Row(a, 0)[i], ((w >> (i % 32)) & 1u) != 0 ? 16 : -16) << "cell " << i;
   }
+  // The word returned is the last run's: advanced once per whole run of 32
+  // (108 cells: three whole runs and twelve cells).
+  ASSERT_EQ(n % 32, 12);
+  EXPECT_EQ(SetHybridEDErrorBuffInitialValue(a->errBuff, rand, 9), w);
   // Only the current row is seeded.
   EXPECT_EQ(std::count(Row(a, 1), Row(a, 1) + n, 0), n);
 }

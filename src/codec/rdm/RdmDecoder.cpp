@@ -9,12 +9,10 @@ namespace {
 constexpr int kLeafLimit = kRdmSymbolCount;    // node children below this are leaf positions
 constexpr uint16_t kNoWeight = 32767;          // weight of an exhausted queue
 
-}  // namespace
-
 // Sorts the symbols by count, largest first. The gap sequence and the strict
 // comparison fix the order of equal counts, which encoder and decoder must
 // share; the counts move with their symbols.
-void RDM_SortByCount(RdmCodeModel& m) {
+void SortByCount(RdmCodeModel& m) {
   static constexpr int kGaps[] = {196, 98, 49, 24, 12, 6, 3, 1};
   for (int i = 0; i < kRdmSymbolCount; ++i) m.order[i] = static_cast<uint16_t>(i);
   for (int gap : kGaps) {
@@ -28,8 +26,6 @@ void RDM_SortByCount(RdmCodeModel& m) {
     }
   }
 }
-
-namespace {
 
 // Two-queue tree build: leaves from the least frequent end, internal nodes in
 // creation order; a tie goes to the leaf. Node 390 is the root.
@@ -117,7 +113,7 @@ void FillTable(RdmCodeModel& m, const int* lengths) {
 }  // namespace
 
 void RDM_MakecodeReverse(RdmCodeModel& m) {
-  RDM_SortByCount(m);
+  SortByCount(m);
   BuildTree(m);
   int lengths[kRdmMaxTreeDepth + 1] = {};
   CountDepths(m, lengths);

@@ -50,10 +50,6 @@ struct RdmCodeModel {
 // Builds the decode table and code lengths from the counts, then resets
 // every count to 1 and the total to 392.
 void RDM_MakecodeReverse(RdmCodeModel& model);
-// Its first step: order[] becomes the symbols sorted by count, largest
-// first, by a Shell sort whose gaps fix the order of equal counts; count[]
-// the counts in that order.
-void RDM_SortByCount(RdmCodeModel& model);
 // Code lengths by number of leaves per depth (lengths[1 ... 392]), limited
 // to 12 bits with the Kraft sum kept at 1. A caller that knows the deepest
 // depth with leaves passes it; lengths past it are then never read.

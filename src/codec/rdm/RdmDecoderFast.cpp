@@ -201,94 +201,212 @@ inline MatchFields ReadMatch(uint64_t word, unsigned symbol, unsigned skip) {
 // works on small keys.
 constexpr int kSymbolBits = 9;
 constexpr unsigned kSymbolMask = (1u << kSymbolBits) - 1;
-// Ranks fit the 7 bits above the symbol. Counts of a stream total at most
-// 4,096, so they have at most 86 distinct values (392 symbols of count 1 or
-// more); others go to the reference's sort.
+// Ranks fit the 7 bits above the symbol: counts that total at most 4,096
+// have at most 86 distinct values (392 symbols of count 1 or more).
 constexpr int kMaxRanks = 128;
 
-// A pass on a wide gap, where chains are short: each item's rank in its
-// chain is counted against all items of the chain, for all chains at once
-// (one lane per chain, which the compiler vectorises); chain slots past the
-// end hold key 0 and are never placed.
+// Comparators (i, j), i < j, of a sorting network for rows items: Batcher's
+// odd-even merge sort for the next power of two, less those that touch a
+// slot past rows (slots there would hold items smaller than all, which no
+// comparator moves).
+template <int kRows>
+struct Network {
+  static constexpr int kSize = [] {
+    int n = 1;
+    while (n < kRows) n *= 2;
+    return n;
+  }();
+  static constexpr int Build(int (*pairs)[2]) {
+    int count = 0;
+    for (int p = 1; p < kSize; p *= 2)
+      for (int k = p; k >= 1; k /= 2)
+        for (int j = k % p; j + k < kSize; j += 2 * k)
+          for (int i = 0; i < std::min(k, kSize - j - k); ++i)
+            if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < kRows) {
+              if (pairs) {
+                pairs[count][0] = i + j;
+                pairs[count][1] = i + j + k;
+              }
+              ++count;
+            }
+    return count;
+  }
+  static constexpr int kCount = Build(nullptr);
+  struct Pairs {
+    int at[kCount][2];
+  };
+  static constexpr Pairs kPairs = [] {
+    Pairs t{};
+    Build(t.at);
+    return t;
+  }();
+};
+
+// A pass on a wide gap, where chains are short: a sorting network run on
+// all chains at once, one 16-bit lane per chain, on keys rank << 5 | (31 -
+// row), unique in a chain and larger for the item a stable sort puts first;
+// symbols move with their keys. Chain slots past the end hold key -1, below
+// all, and stay at their chain's end.
 template <int kGap>
-void RankPass(uint16_t* v) {
-  constexpr int kLength = (kRdmSymbolCount + kGap - 1) / kGap;
-  int16_t key[kLength][kGap];
-  int16_t rank[kLength][kGap] = {};
-  for (int k = 0; k < kLength; ++k)
-    for (int c = 0; c < kGap; ++c) {
-      const int i = k * kGap + c;
-      key[k][c] = static_cast<int16_t>(i < kRdmSymbolCount ? v[i] >> kSymbolBits : 0);
+void NetworkPass(uint16_t* v) {
+  constexpr int kRows = (kRdmSymbolCount + kGap - 1) / kGap;
+  constexpr int kVectors = (kGap + 7) / 8;
+  static_assert(kRows <= 32, "row numbers fit 5 bits");
+  alignas(16) int16_t key[kRows][kVectors * 8];
+  alignas(16) int16_t symbol[kRows][kVectors * 8];
+  for (int k = 0; k < kRows; ++k) {
+    const int items = std::min(kGap, kRdmSymbolCount - k * kGap);
+    const uint16_t* row = v + k * kGap;
+    for (int c = 0; c < items; ++c) {
+      key[k][c] = static_cast<int16_t>((row[c] >> kSymbolBits) << 5 | (31 - k));
+      symbol[k][c] = static_cast<int16_t>(row[c] & kSymbolMask);
     }
-  for (int k = 0; k < kLength; ++k)
-    for (int j = 0; j < kLength; ++j) {
-      if (j < k)
-        for (int c = 0; c < kGap; ++c) rank[k][c] = static_cast<int16_t>(rank[k][c] + (key[j][c] >= key[k][c]));
-      else if (j > k)
-        for (int c = 0; c < kGap; ++c) rank[k][c] = static_cast<int16_t>(rank[k][c] + (key[j][c] > key[k][c]));
+    for (int c = items; c < kVectors * 8; ++c) {
+      key[k][c] = -1;
+      symbol[k][c] = 0;
     }
-  uint16_t item[kLength * kGap];
-  std::memcpy(item, v, sizeof(uint16_t) * kRdmSymbolCount);
-  for (int k = 0; k < kLength; ++k)
-    for (int c = 0; c < kGap; ++c) {
-      const int i = k * kGap + c;
-      if (i < kRdmSymbolCount) v[rank[k][c] * kGap + c] = item[i];
+  }
+  using Net = Network<kRows>;
+  for (int p = 0; p < Net::kCount; ++p) {
+    __m128i* keyI = reinterpret_cast<__m128i*>(key[Net::kPairs.at[p][0]]);
+    __m128i* keyJ = reinterpret_cast<__m128i*>(key[Net::kPairs.at[p][1]]);
+    __m128i* symI = reinterpret_cast<__m128i*>(symbol[Net::kPairs.at[p][0]]);
+    __m128i* symJ = reinterpret_cast<__m128i*>(symbol[Net::kPairs.at[p][1]]);
+    for (int x = 0; x < kVectors; ++x) {
+      const __m128i ki = _mm_load_si128(keyI + x);
+      const __m128i kj = _mm_load_si128(keyJ + x);
+      const __m128i si = _mm_load_si128(symI + x);
+      const __m128i sj = _mm_load_si128(symJ + x);
+      const __m128i swap = _mm_cmpgt_epi16(kj, ki);
+      const __m128i flip = _mm_and_si128(_mm_xor_si128(si, sj), swap);
+      _mm_store_si128(keyI + x, _mm_max_epi16(ki, kj));
+      _mm_store_si128(keyJ + x, _mm_min_epi16(ki, kj));
+      _mm_store_si128(symI + x, _mm_xor_si128(si, flip));
+      _mm_store_si128(symJ + x, _mm_xor_si128(sj, flip));
     }
+  }
+  for (int k = 0; k < kRows; ++k) {
+    const int items = std::min(kGap, kRdmSymbolCount - k * kGap);
+    uint16_t* row = v + k * kGap;
+    for (int c = 0; c < items; ++c)
+      row[c] = static_cast<uint16_t>((key[k][c] >> 5) << kSymbolBits | symbol[k][c]);
+  }
 }
 
-// A pass on a narrow gap, where chains are long: a counting sort of each
-// chain by rank. Counts per (rank, chain), their running sums from the
-// largest rank down give each chain's slots per rank, and the items,
-// visited in order, take those slots in turn.
+// Passes on narrow gaps, where chains are long: a counting sort of each
+// chain by rank. From the items per (rank, chain), running sums from the
+// largest rank down give each chain's first slot per rank, and the items,
+// visited in order, take those slots in turn. A pass only reorders the
+// items of a chain, and each chain of gap g is two chains of gap 2g, so the
+// items per (rank, chain) are counted once, for gap 24, and summed in pairs
+// for 12, 6 and 3.
 template <int kGap>
-void CountPass(uint16_t* v, int ranks) {
+using ChainCounts = uint16_t[kMaxRanks][kGap];
+
+template <int kGap>
+void CountChains(const uint16_t* v, int ranks, ChainCounts<kGap>& count) {
   constexpr int kFull = kRdmSymbolCount / kGap;  // rows with every chain
-  constexpr int kLast = kRdmSymbolCount % kGap;  // chains in the last row
-  uint16_t next[kMaxRanks][kGap];
-  std::memset(next, 0, sizeof(uint16_t) * kGap * static_cast<size_t>(ranks));
+  std::memset(count, 0, sizeof(uint16_t) * kGap * static_cast<size_t>(ranks));
   for (int k = 0; k < kFull; ++k)
-    for (int c = 0; c < kGap; ++c) ++next[v[k * kGap + c] >> kSymbolBits][c];
-  for (int c = 0; c < kLast; ++c) ++next[v[kFull * kGap + c] >> kSymbolBits][c];
+    for (int c = 0; c < kGap; ++c) ++count[v[k * kGap + c] >> kSymbolBits][c];
+  for (int c = 0; c < kRdmSymbolCount % kGap; ++c) ++count[v[kFull * kGap + c] >> kSymbolBits][c];
+}
+
+template <int kGap>
+void PairChains(const ChainCounts<2 * kGap>& wide, int ranks, ChainCounts<kGap>& count) {
+  for (int r = 0; r < ranks; ++r)
+    for (int c = 0; c < kGap; ++c) count[r][c] = static_cast<uint16_t>(wide[r][c] + wide[r][c + kGap]);
+}
+
+template <int kGap>
+void CountPass(uint16_t* v, int ranks, const ChainCounts<kGap>& count) {
+  constexpr int kFull = kRdmSymbolCount / kGap;
+  uint16_t next[kMaxRanks][kGap];
   uint16_t start[kGap] = {};
   for (int r = ranks - 1; r >= 0; --r)
     for (int c = 0; c < kGap; ++c) {
-      const uint16_t n = next[r][c];
       next[r][c] = start[c];
-      start[c] = static_cast<uint16_t>(start[c] + n);
+      start[c] = static_cast<uint16_t>(start[c] + count[r][c]);
     }
   uint16_t item[kRdmSymbolCount];
   std::memcpy(item, v, sizeof item);
   auto place = [&](int i, int c) { v[c + kGap * next[item[i] >> kSymbolBits][c]++] = item[i]; };
   for (int k = 0; k < kFull; ++k)
     for (int c = 0; c < kGap; ++c) place(k * kGap + c, c);
-  for (int c = 0; c < kLast; ++c) place(kFull * kGap + c, c);
+  for (int c = 0; c < kRdmSymbolCount % kGap; ++c) place(kFull * kGap + c, c);
 }
 
+// The last pass (gap 1) is a stable sort of the whole array by rank. The
+// items take their slots from both ends at once, front ones from each
+// rank's first slot up, back ones from its last slot down: two chains of
+// slot updates instead of one.
+void LastPass(uint16_t* v, int ranks, const ChainCounts<3>& count) {
+  uint16_t front[kMaxRanks];
+  uint16_t back[kMaxRanks];  // one past each rank's last slot
+  unsigned start = 0;
+  for (int r = ranks - 1; r >= 0; --r) {
+    front[r] = static_cast<uint16_t>(start);
+    start += count[r][0] + count[r][1] + count[r][2];
+    back[r] = static_cast<uint16_t>(start);
+  }
+  uint16_t item[kRdmSymbolCount];
+  std::memcpy(item, v, sizeof item);
+  for (int i = 0; i < kRdmSymbolCount / 2; ++i) {
+    const uint16_t a = item[i];
+    const uint16_t b = item[kRdmSymbolCount - 1 - i];
+    v[front[a >> kSymbolBits]++] = a;
+    v[--back[b >> kSymbolBits]] = b;
+  }
+}
+
+// Counts total at most 4,096 (see RDM_MakecodeFast), so the largest is
+// below 4,096 and there are at most 86 distinct ones.
 void SortByCountFast(RdmCodeModel& m) {
-  // Ranks of the counts: mark each count, then number the marked ones.
+  // Ranks of the counts: mark each count, then number the marked ones, 16
+  // at a time (a running sum of the marks within a 16-byte vector, plus the
+  // marks before it).
   unsigned largest = 0;
   for (int i = 0; i < kRdmSymbolCount; ++i) largest = std::max<unsigned>(largest, m.count[i]);
-  if (largest > kRdmRebuildTotal) return RDM_SortByCount(m);
-  uint8_t rankOf[kRdmRebuildTotal + 1];
-  std::memset(rankOf, 0, largest + 1);
+  const unsigned blocks = largest / 16 + 1;
+  alignas(16) uint8_t rankOf[kRdmRebuildTotal];
+  std::memset(rankOf, 0, blocks * 16);
   for (int i = 0; i < kRdmSymbolCount; ++i) rankOf[m.count[i]] = 1;
-  int ranks = 0;
-  for (unsigned c = 0; c <= largest; ++c) {
-    const int marked = rankOf[c];
-    rankOf[c] = static_cast<uint8_t>(ranks);
-    ranks += marked;
+  __m128i before = _mm_setzero_si128();
+  for (unsigned b = 0; b < blocks; ++b) {
+    __m128i* at = reinterpret_cast<__m128i*>(rankOf) + b;
+    const __m128i mark = _mm_load_si128(at);
+    __m128i sum = _mm_add_epi8(mark, _mm_slli_si128(mark, 1));
+    sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 2));
+    sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 4));
+    sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 8));
+    _mm_store_si128(at, _mm_add_epi8(before, _mm_sub_epi8(sum, mark)));
+    // Every byte of before: the marks up to this block's end.
+    before = _mm_add_epi8(before, _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_unpackhi_epi8(sum, sum), 0xFF), 0xFF));
   }
-  if (ranks > kMaxRanks) return RDM_SortByCount(m);
+  const int ranks = _mm_cvtsi128_si32(before) & 0xFF;
   uint16_t v[kRdmSymbolCount];
   for (int i = 0; i < kRdmSymbolCount; ++i) v[i] = static_cast<uint16_t>(rankOf[m.count[i]] << kSymbolBits | i);
-  RankPass<196>(v);
-  RankPass<98>(v);
-  RankPass<49>(v);
-  CountPass<24>(v, ranks);
-  CountPass<12>(v, ranks);
-  CountPass<6>(v, ranks);
-  CountPass<3>(v, ranks);
-  CountPass<1>(v, ranks);
+  // Gap 196: chains of two, swapped where the second has the larger count.
+  for (int c = 0; c < kRdmSymbolCount / 2; ++c) {
+    const uint16_t a = v[c];
+    const uint16_t b = v[c + kRdmSymbolCount / 2];
+    const bool swap = (b >> kSymbolBits) > (a >> kSymbolBits);
+    v[c] = swap ? b : a;
+    v[c + kRdmSymbolCount / 2] = swap ? a : b;
+  }
+  NetworkPass<98>(v);
+  NetworkPass<49>(v);
+  NetworkPass<24>(v);
+  ChainCounts<12> count12;
+  ChainCounts<6> count6;
+  ChainCounts<3> count3;
+  CountChains<12>(v, ranks, count12);
+  CountPass<12>(v, ranks, count12);
+  PairChains<6>(count12, ranks, count6);
+  CountPass<6>(v, ranks, count6);
+  PairChains<3>(count6, ranks, count3);
+  CountPass<3>(v, ranks, count3);
+  LastPass(v, ranks, count3);
   uint16_t count[kRdmSymbolCount];
   std::memcpy(count, m.count, sizeof count);
   for (int i = 0; i < kRdmSymbolCount; ++i) {
@@ -410,13 +528,12 @@ void Makecode(RdmCodeModel& m, uint16_t* table) {
 
 }  // namespace
 
-// Counts of a stream total at most 4,096. Far larger ones, which only a
-// caller can set, would make weights reach the exhausted mark: the
-// reference builds those.
+// Counts of a stream total at most 4,096, which the fast builder relies on;
+// the reference builds the code of larger ones, which only a caller sets.
 void RDM_MakecodeFast(RdmCodeModel& m) {
   unsigned total = 0;
   for (int i = 0; i < kRdmSymbolCount; ++i) total += m.count[i];
-  if (total >= 32767) return RDM_MakecodeReverse(m);
+  if (total > kRdmRebuildTotal) return RDM_MakecodeReverse(m);
   Makecode<ModelEntry>(m, m.table);
 }
 

@@ -28,8 +28,8 @@ void ExpectSameModel(const RdmCodeModel& a, const RdmCodeModel& b) {
 // past 12 bits that the limiter must shorten), all equal, few symbols, one
 // symbol taking nearly all, ties only (counts 1-3), and the most distinct
 // counts a rebuild can meet (1 ... 86). Then counts no stream gives (a
-// count past 4,096, more than 128 distinct counts), which the fast sort
-// leaves to the reference's.
+// total past 4,096: one large count, 200 distinct counts), which the fast
+// builder leaves to the reference's.
 TEST(RdmPaths, RebuildGivesTheReferenceCode) {
   std::mt19937 rng(5);
   auto ref = std::make_unique<RdmCodeModel>();

@@ -68,7 +68,12 @@ CIntentX::CIntentX(tagHTINITSTRUCT* init) : CHalftone(init)
 
 CIntentX::~CIntentX()
 {
-    SendQueuedLines();
+    // Queued lines go out as the band calls would have sent them; nothing
+    // a send throws may leave the destructor.
+    try {
+        SendQueuedLines();
+    } catch (...) {
+    }
     StopWorkers();
     pthread_cond_destroy(&m_condMain);
     pthread_cond_destroy(&m_cond);

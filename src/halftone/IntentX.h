@@ -93,6 +93,7 @@ protected:
     // (the abort flag is set). Queued lines that were not sent are dropped.
     void StopWorkers();
     void WorkerLoop(tagHTWORKERARG* a);
+    int HybridBand();  // ExecBandOutHybridParallel without its exception guard
     int OutputToIRAC();
     // Sends every queued line and waits until the workers are through them;
     // rc: a failure the calling thread already has (nothing more is sent).

@@ -353,9 +353,17 @@ int CIntentX::FinishHybridLines(int rc)
     return rc;
 }
 
+// A send that throws leaves no worker behind and no queue to go on with;
+// the exception goes on to the caller's interface as before.
 int CIntentX::SendQueuedLines()
 {
-    return m_bWorkersRunning ? FinishHybridLines(0) : 0;
+    if (!m_bWorkersRunning) return 0;
+    try {
+        return FinishHybridLines(0);
+    } catch (...) {
+        StopWorkers();
+        throw;
+    }
 }
 
 void CIntentX::KeepError(int rc)
@@ -369,6 +377,16 @@ int CIntentX::TakeKeptError()
 }
 
 int CIntentX::ExecBandOutHybridParallel()
+{
+    try {
+        return HybridBand();
+    } catch (...) {
+        StopWorkers();
+        throw;
+    }
+}
+
+int CIntentX::HybridBand()
 {
     SetHTPosition(m_window.left, m_window.right);
     const int t = m_nExtraHandles;

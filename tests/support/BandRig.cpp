@@ -264,10 +264,11 @@ int RecordingIRAC::SetSkipLength(uint32_t skip)
 
 int RecordingOutput::RasterOut(uint32_t count, uint32_t first, uint8_t** rows, uint32_t width)
 {
-    if (failRasterAfter >= 0) {
+    if (failRasterAfter >= 0 || throwRasterAfter >= 0) {
         int n = 0;
         for (const SinkCall& c : calls) n += c.kind == 'R';
-        if (n >= failRasterAfter) return -2100;
+        if (failRasterAfter >= 0 && n >= failRasterAfter) return -2100;
+        if (throwRasterAfter >= 0 && n >= throwRasterAfter) throw "Spooler Exception";
     }
     lines += count;
     if (!record) return 0;

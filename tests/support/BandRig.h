@@ -138,6 +138,7 @@ public:
 
     std::vector<SinkCall> calls;
     int failRasterAfter = -1;  // RasterOut fails (-2100) after this many calls
+    int throwRasterAfter = -1;  // RasterOut throws (as a failing spooler does) after this many
     // "R<count>@<first>" / "E<count>@<first>" for each call.
     std::string Sequence() const;
 

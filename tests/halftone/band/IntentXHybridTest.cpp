@@ -377,6 +377,33 @@ TEST(IntentXHybrid, PageEndingEarlyWithAnError)
     }
 }
 
+// A send that throws (as a failing spooler does) leaves the band call or
+// the page end as it did; no worker and no queued line is left behind, and
+// the next page starts the workers again and sends what the serial path
+// sends.
+TEST(IntentXHybrid, ThrowingSendLeavesNothingBehind)
+{
+    const auto serial = SerialPages(2);
+    StampEngine engine;
+    engine.script.jitter = true;
+    BandRig rig(PagesParams(6));
+    rig.out->throwRasterAfter = 12;  // in the second band
+    CountingStarts page(&rig.init);
+    bool thrown = false;
+    try {
+        RunPageOfBands(page, 0);
+    } catch (const char*) {
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(page.starts, 4);
+    rig.out->throwRasterAfter = -1;
+    rig.out->calls.clear();
+    EXPECT_EQ(RunPageOfBands(page, 1), 0);
+    EXPECT_EQ(page.starts, 8);
+    EXPECT_TRUE(rig.out->calls == serial[1]);
+}
+
 // The object goes in the middle of a page: its workers are joined before
 // the engine instances are deleted.
 TEST(IntentXHybrid, DestructionMidPage)

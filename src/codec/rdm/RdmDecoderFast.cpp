@@ -113,15 +113,17 @@ inline void CopyChunks(uint8_t* dst, uint32_t distance, uint64_t n) {
 
 inline void CopyMatchFast(uint8_t* out, uint64_t pos, uint32_t distance, uint64_t n) {
   uint8_t* dst = out + pos;
-  if (n <= 8 && distance >= 4 && distance <= pos) {
-    // The common short match: two 4-byte moves, the second overlapping the
-    // first; each reads only bytes written before it (distance >= 4).
+  if (n - 2 <= 6 && distance >= 4 && distance <= pos) {
+    // The common short match (2-8 bytes): two moves of half the match or
+    // more, the second overlapping the first; each reads only bytes written
+    // before it (distance >= 4 covers either move's width).
     const uint8_t* src = dst - distance;
-    if (n >= 4) {
+    if (n > 4) {
       Move<4>(dst, src);
       Move<4>(dst + n - 4, src + n - 4);
     } else {
-      for (uint64_t i = 0; i < n; ++i) dst[i] = src[i];
+      Move<2>(dst, src);
+      Move<2>(dst + n - 2, src + n - 2);
     }
   } else if (distance > pos) {
     RDM_CopyMatch(out, pos, distance, n);
@@ -139,26 +141,27 @@ inline void CopyMatchFast(uint8_t* out, uint64_t pos, uint32_t distance, uint64_
   }
 }
 
-// Match symbol c = symbol - 257 to its extra-bit counts and bases: class 0
-// keeps the previous value (base 0, no bits, keep set), class k >= 1 is
-// 2^(k-1) plus k-1 bits.
-struct MatchClasses {
-  uint8_t distanceBits[kRdmSymbolCount - kRdmFirstMatchSymbol];
-  uint8_t lengthBits[kRdmSymbolCount - kRdmFirstMatchSymbol];
-  uint16_t distanceBase[kRdmSymbolCount - kRdmFirstMatchSymbol];
-  uint16_t lengthBase[kRdmSymbolCount - kRdmFirstMatchSymbol];
-  uint8_t extraBits[kRdmSymbolCount];  // by symbol: both fields' bits, 0 for the rest
+// Symbol to its extra-bit counts and bases: for a match c = symbol - 257,
+// class 0 keeps the previous value (base 0, no bits), class k >= 1 is
+// 2^(k-1) plus k-1 bits; literals and the end symbol read no bits and give
+// base 0, which keeps the previous values too.
+struct SymbolClasses {
+  uint8_t distanceBits[kRdmSymbolCount];
+  uint8_t lengthBits[kRdmSymbolCount];
+  uint16_t distanceBase[kRdmSymbolCount];
+  uint16_t lengthBase[kRdmSymbolCount];
+  uint8_t extraBits[kRdmSymbolCount];  // both fields' bits
 };
-constexpr MatchClasses kMatchClasses = [] {
-  MatchClasses t{};
-  for (int c = 0; c < kRdmSymbolCount - kRdmFirstMatchSymbol; ++c) {
-    const int d = c / kRdmLengthClasses;
-    const int l = c % kRdmLengthClasses;
-    t.distanceBits[c] = static_cast<uint8_t>(d >= 1 ? d - 1 : 0);
-    t.lengthBits[c] = static_cast<uint8_t>(l >= 1 ? l - 1 : 0);
-    t.distanceBase[c] = static_cast<uint16_t>(d >= 1 ? 1u << (d - 1) : 0);
-    t.lengthBase[c] = static_cast<uint16_t>(l >= 1 ? 1u << (l - 1) : 0);
-    t.extraBits[kRdmFirstMatchSymbol + c] = static_cast<uint8_t>(t.distanceBits[c] + t.lengthBits[c]);
+constexpr SymbolClasses kMatchClasses = [] {
+  SymbolClasses t{};
+  for (int s = kRdmFirstMatchSymbol; s < kRdmSymbolCount; ++s) {
+    const int d = (s - kRdmFirstMatchSymbol) / kRdmLengthClasses;
+    const int l = (s - kRdmFirstMatchSymbol) % kRdmLengthClasses;
+    t.distanceBits[s] = static_cast<uint8_t>(d >= 1 ? d - 1 : 0);
+    t.lengthBits[s] = static_cast<uint8_t>(l >= 1 ? l - 1 : 0);
+    t.distanceBase[s] = static_cast<uint16_t>(d >= 1 ? 1u << (d - 1) : 0);
+    t.lengthBase[s] = static_cast<uint16_t>(l >= 1 ? 1u << (l - 1) : 0);
+    t.extraBits[s] = static_cast<uint8_t>(t.distanceBits[s] + t.lengthBits[s]);
   }
   return t;
 }();
@@ -182,12 +185,11 @@ struct MatchFields {
   uint32_t lengthCode;
 };
 inline MatchFields ReadMatch(uint64_t word, unsigned symbol, unsigned skip) {
-  const unsigned c = symbol - kRdmFirstMatchSymbol;
-  const unsigned dBits = kMatchClasses.distanceBits[c];
-  const unsigned lBits = kMatchClasses.lengthBits[c];
+  const unsigned dBits = kMatchClasses.distanceBits[symbol];
+  const unsigned lBits = kMatchClasses.lengthBits[symbol];
   const uint64_t x = word << (skip - dBits - lBits);  // extra bits first
-  return {kMatchClasses.distanceBase[c] + static_cast<uint32_t>((x >> 1) >> (63 - dBits)),
-          kMatchClasses.lengthBase[c] + static_cast<uint32_t>(((x << dBits) >> 1) >> (63 - lBits))};
+  return {kMatchClasses.distanceBase[symbol] + static_cast<uint32_t>((x >> 1) >> (63 - dBits)),
+          kMatchClasses.lengthBase[symbol] + static_cast<uint32_t>(((x << dBits) >> 1) >> (63 - lBits))};
 }
 
 // The code rebuild's sort: the reference's Shell sort (gaps 196 ... 1,
@@ -570,13 +572,18 @@ RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint
     run = std::min<uint64_t>(run, in.BytesLeft() > 16 ? (in.BytesLeft() - 16) / kMaxSymbolBytesIn : 0);
     if (run >= kMinRun) {
       uint8_t* o = out + produced;
+      // Local copies, which stores to the output cannot reach: the bit
+      // reader and both match values stay in registers.
+      FastBits bits = in;
+      uint32_t runDistance = distance;
+      uint32_t runLength = lengthCode;
       for (uint64_t i = 0; i < run; ++i) {
-        if (in.Available() < 32) in.RefillWide();
-        const uint64_t word = in.Word();
+        if (bits.Available() < 32) bits.RefillWide();
+        const uint64_t word = bits.Word();
         const unsigned e = table[word >> (64 - kRdmMaxCodeLength)];
         const unsigned sym = e & 0x1FFu;
         const unsigned skip = e >> kSkipShift;
-        in.Skip(static_cast<int>(skip));
+        bits.Skip(static_cast<int>(skip));
         ++m.count[sym];
         if (sym < kRdmEndSymbol) {
           *o++ = static_cast<uint8_t>(sym);
@@ -587,13 +594,16 @@ RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint
           return done(RdmStatus::EndSymbol, static_cast<uint64_t>(o - out));
         }
         const MatchFields f = ReadMatch(word, sym, skip);
-        distance = f.distance != 0 ? f.distance : distance;
-        lengthCode = f.lengthCode != 0 ? f.lengthCode : lengthCode;
-        const uint64_t n = lengthCode + 2u;
-        CopyMatchFast(out, static_cast<uint64_t>(o - out), distance, n);
+        runDistance = f.distance != 0 ? f.distance : runDistance;
+        runLength = f.lengthCode != 0 ? f.lengthCode : runLength;
+        const uint64_t n = runLength + 2u;
+        CopyMatchFast(out, static_cast<uint64_t>(o - out), runDistance, n);
         o += n;
       }
       left -= static_cast<unsigned>(run);
+      in = bits;
+      distance = runDistance;
+      lengthCode = runLength;
       produced = static_cast<uint64_t>(o - out);
       continue;
     }

@@ -338,11 +338,11 @@ void CountPass(uint16_t* v, int ranks, const ChainCounts<kGap>& count) {
   for (int c = 0; c < kRdmSymbolCount % kGap; ++c) place(kFull * kGap + c, c);
 }
 
-// The last pass (gap 1) is a stable sort of the whole array by rank. The
-// items take their slots from both ends at once, front ones from each
-// rank's first slot up, back ones from its last slot down: two chains of
-// slot updates instead of one.
-void LastPass(uint16_t* v, int ranks, const ChainCounts<3>& count) {
+// The last pass (gap 1) is a stable sort of the whole array by rank, which
+// leaves the model's order and sorted counts. The items take their slots
+// from both ends at once, front ones from each rank's first slot up, back
+// ones from its last slot down: two chains of slot updates instead of one.
+void LastPass(const uint16_t* v, int ranks, const ChainCounts<3>& count, RdmCodeModel& m) {
   uint16_t front[kMaxRanks];
   uint16_t back[kMaxRanks];  // one past each rank's last slot
   unsigned start = 0;
@@ -351,13 +351,18 @@ void LastPass(uint16_t* v, int ranks, const ChainCounts<3>& count) {
     start += count[r][0] + count[r][1] + count[r][2];
     back[r] = static_cast<uint16_t>(start);
   }
-  uint16_t item[kRdmSymbolCount];
-  std::memcpy(item, v, sizeof item);
+  uint16_t symbolCount[kRdmSymbolCount];
+  std::memcpy(symbolCount, m.count, sizeof symbolCount);
+  auto place = [&](int slot, uint16_t item) {
+    const unsigned symbol = item & kSymbolMask;
+    m.order[slot] = static_cast<uint16_t>(symbol);
+    m.count[slot] = symbolCount[symbol];
+  };
   for (int i = 0; i < kRdmSymbolCount / 2; ++i) {
-    const uint16_t a = item[i];
-    const uint16_t b = item[kRdmSymbolCount - 1 - i];
-    v[front[a >> kSymbolBits]++] = a;
-    v[--back[b >> kSymbolBits]] = b;
+    const uint16_t a = v[i];
+    const uint16_t b = v[kRdmSymbolCount - 1 - i];
+    place(front[a >> kSymbolBits]++, a);
+    place(--back[b >> kSymbolBits], b);
   }
 }
 
@@ -367,9 +372,9 @@ void SortByCountFast(RdmCodeModel& m) {
   // Ranks of the counts: mark each count, then number the marked ones, 16
   // at a time (a running sum of the marks within a 16-byte vector, plus the
   // marks before it).
-  unsigned largest = 0;
-  for (int i = 0; i < kRdmSymbolCount; ++i) largest = std::max<unsigned>(largest, m.count[i]);
-  const unsigned blocks = largest / 16 + 1;
+  int16_t largest = 0;  // counts stay below 4,096
+  for (int i = 0; i < kRdmSymbolCount; ++i) largest = std::max(largest, static_cast<int16_t>(m.count[i]));
+  const unsigned blocks = static_cast<unsigned>(largest) / 16 + 1;
   alignas(16) uint8_t rankOf[kRdmRebuildTotal];
   std::memset(rankOf, 0, blocks * 16);
   for (int i = 0; i < kRdmSymbolCount; ++i) rankOf[m.count[i]] = 1;
@@ -408,13 +413,7 @@ void SortByCountFast(RdmCodeModel& m) {
   CountPass<6>(v, ranks, count6);
   PairChains<3>(count6, ranks, count3);
   CountPass<3>(v, ranks, count3);
-  LastPass(v, ranks, count3);
-  uint16_t count[kRdmSymbolCount];
-  std::memcpy(count, m.count, sizeof count);
-  for (int i = 0; i < kRdmSymbolCount; ++i) {
-    m.order[i] = static_cast<uint16_t>(v[i] & kSymbolMask);
-    m.count[i] = count[m.order[i]];
-  }
+  LastPass(v, ranks, count3, m);
 }
 
 // The reference's two-queue tree (leaves from the least frequent end,

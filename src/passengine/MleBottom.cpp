@@ -422,10 +422,16 @@ uint32_t MakeBottomTables(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* ca
   MLE_SCHEDULE& s = context->schedule;
   s.footer = EngineAlloc<MLE_NOZZLE_RANGE>(callbacks, static_cast<uint64_t>(s.phaseCount[5]));
   if (s.footer == nullptr) return kMleErrScheduleAlloc;
-  if (s.dummyPassNum < 1) return kMleErrDummyPasses;
   int dummies = 0;
   for (int32_t i = 0; i < s.mode.layerNum; ++i) dummies += Type(s.mode.layers[i].layerKind) == 5;
-  if (dummies > 0) {
+  // Without a dummy layer, or with one that stops before the regular phase
+  // it continues, the footer passes have nothing to take over: the rasters
+  // below the regular phase would be lost. No dummy pass left is sound: the
+  // continued weave has no pass inside the page (the regular phase's last
+  // pass already reaches the page end), so every footer entry stays empty
+  // and the footer count falls to one pass that prints nothing.
+  if (dummies == 0 || s.dummyPassNum < 0) return kMleErrDummyPasses;
+  if (s.dummyPassNum > 0) {
     s.dummyHeads = EngineAlloc<MLE_NOZZLE_RANGE>(callbacks, uint64_t{static_cast<uint32_t>(s.dummyPassNum)} * dummies);
     if (s.dummyHeads == nullptr || s.dummyLayers == nullptr) return kMleErrScheduleAlloc;
   }

@@ -217,6 +217,13 @@ std::vector<Row> CoverageRows() {
                        {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})}),
                   {17, 24, 40, 45, 1001},
                   5});
+  // A normal phase that reaches the page end (pages of a multiple of 8
+  // rasters): the dummy layer has no pass left, the footer prints nothing.
+  rows.push_back({"footer after a normal phase to the page end",
+                  Spec({8}, 1, 0,
+                       {WeaveLayer(1, 0, 0, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})}),
+                  {8, 40, 1000},
+                  5});
   rows.push_back({"footer, pitch 2",
                   Spec({7}, 2, 7,
                        {WeaveLayer(1, 0, -28, {7}, {{0, 7}}), WeaveLayer(2, -21, 0, {1}, {{0, 7}}), WeaveLayer(5, 0, 0, {7}, {{0, 7}})}),
@@ -331,12 +338,14 @@ std::vector<Row> CoverageRows() {
   }
   // MWSW followed by footer passes, which take over the nozzles of the
   // dummy layer; with an MWSW layer the dummy layer continues the MWSW
-  // weave (its passes are counted from the MWSW count on).
+  // weave (its passes are counted from the MWSW count on). On pages of a
+  // multiple of 8 rasters the last MWSW pass ends at the page end: no dummy
+  // pass is left, and the one footer pass prints nothing.
   rows.push_back({"MWSW with a footer",
                   Spec({8}, 1, 0,
                        {WeaveLayer(1, 0, -24, {8}, {{0, 8}}), WeaveLayer(6, -16, -8, {8}, {{0, 8}}),
                         WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, -16, 0, {8}, {{0, 8}})}),
-                  {25, 30, 41, 333},
+                  {24, 25, 30, 32, 40, 41, 333, 1000},
                   5});
   // The same switch followed by footer passes, which take the sub-masks of
   // the dummy passes that continue the MWSW weave.
@@ -559,6 +568,8 @@ TEST(MleStep, SplitFooterPagesPrintEveryRasterOrAreRefused) {
       // Where those builders change nothing in the footer passes, the
       // pages print.
       {"FTrans", split("FTrans"), Refused::None, 1, 24},
+      // Also where no dummy pass is left and the footer prints nothing.
+      {"MWSW with a footer", split("MWSW with a footer"), Refused::None, 1, 24},
   };
   for (const Case& k : cases) {
     Row row{k.what, k.mode, {}, 5};
@@ -574,13 +585,40 @@ TEST(MleStep, SplitFooterPagesPrintEveryRasterOrAreRefused) {
   }
 }
 
-TEST(MleStep, FooterWithoutDummyPasses) {
-  Scheduler s(ModeResource(Spec({8}, 1, 0, {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}})})));
-  const uint8_t colour[] = {1};
-  ASSERT_EQ(MLE_StartPage(s.mle, 40, 1, colour, 0, nullptr), 0u);
-  uint32_t vpos = 0;
-  EXPECT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), kMleErrDummyPasses);
-  MLE_EndPage(s.mle);
+// The dummy passes of a 40-raster page with a footer (feed 4). Normal
+// passes at 0, 8 and 16 and footer passes from 24: the page is refused
+// (244) when nothing continues the weave below the normal phase: no dummy
+// layer, or one whose passes (0 and 8) stop above the normal phase's end.
+// Normal passes up to 32 (end 0) and footer passes from 32: the dummy
+// layer has no pass left, and the one footer pass prints nothing.
+TEST(MleStep, FooterDummyPasses) {
+  struct Case {
+    const char* what;
+    std::vector<qztest::PeLayer> layers;
+    uint32_t rc;
+  };
+  const qztest::PeLayer normal = WeaveLayer(1, 0, -24, {8}, {{0, 8}}), footer = WeaveLayer(2, -16, 0, {4}, {{0, 8}});
+  const Case cases[] = {
+      {"no dummy layer", {normal, footer}, kMleErrDummyPasses},
+      {"dummy layer ending above the normal phase", {normal, footer, WeaveLayer(5, 0, 8, {8}, {{0, 8}})}, kMleErrDummyPasses},
+      {"no dummy pass left", {WeaveLayer(1, 0, 0, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})}, 0},
+  };
+  for (const Case& k : cases) {
+    Scheduler s(ModeResource(Spec({8}, 1, 0, k.layers)));
+    const uint8_t colour[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, 40, 1, colour, 0, nullptr), 0u);
+    uint32_t vpos = 0;
+    ASSERT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), k.rc) << k.what;
+    if (k.rc == 0) {
+      const MLE_SCHEDULE& sc = s.mle->schedule;
+      EXPECT_EQ(sc.phaseCount[2], 5);
+      EXPECT_EQ(sc.dummyPassNum, 0);
+      ASSERT_EQ(sc.phaseCount[5], 1);
+      EXPECT_EQ(sc.layerStart[4], 32);
+      EXPECT_GE(sc.footer[0].first, sc.footer[0].end);
+    }
+    MLE_EndPage(s.mle);
+  }
 }
 
 TEST(MleStep, EveryFailedScheduleAllocationLeaksNothing) {

@@ -576,13 +576,32 @@ RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint
       FastBits bits = in;
       uint32_t runDistance = distance;
       uint32_t runLength = lengthCode;
-      for (uint64_t i = 0; i < run; ++i) {
+      // Table entries are read three symbols ahead (runs are longer), so
+      // that the lookups of the next symbols come before the branch between
+      // literal and match in program order: when that branch is missed, the
+      // work thrown away holds none of them, and the chain of lookups goes
+      // on at once. Symbols are counted as they are used, not as they are
+      // read ahead (an end symbol stops the stream before the ones after it).
+      auto lookup = [&](uint64_t& word, unsigned& entry) {
         if (bits.Available() < 32) bits.RefillWide();
-        const uint64_t word = bits.Word();
-        const unsigned e = table[word >> (64 - kRdmMaxCodeLength)];
+        word = bits.Word();
+        entry = table[word >> (64 - kRdmMaxCodeLength)];
+        bits.Skip(static_cast<int>(entry >> kSkipShift));
+      };
+      uint64_t word, word2, word3;
+      unsigned e, e2, e3;
+      lookup(word, e);
+      lookup(word2, e2);
+      lookup(word3, e3);
+      for (uint64_t i = 0; i < run; ++i) {
+        const uint64_t symbolWord = word;
         const unsigned sym = e & 0x1FFu;
         const unsigned skip = e >> kSkipShift;
-        bits.Skip(static_cast<int>(skip));
+        word = word2;
+        e = e2;
+        word2 = word3;
+        e2 = e3;
+        if (i + 3 < run) lookup(word3, e3);
         ++m.count[sym];
         if (sym < kRdmEndSymbol) {
           *o++ = static_cast<uint8_t>(sym);
@@ -592,7 +611,7 @@ RdmResult RDM_DecodeFast(RdmCodeModel& m, const uint8_t* bits, size_t size, uint
           left -= static_cast<unsigned>(i + 1);
           return done(RdmStatus::EndSymbol, static_cast<uint64_t>(o - out));
         }
-        const MatchFields f = ReadMatch(word, sym, skip);
+        const MatchFields f = ReadMatch(symbolWord, sym, skip);
         runDistance = f.distance != 0 ? f.distance : runDistance;
         runLength = f.lengthCode != 0 ? f.lengthCode : runLength;
         const uint64_t n = runLength + 2u;

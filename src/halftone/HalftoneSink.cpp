@@ -241,7 +241,14 @@ int CHalftone::CallJFKHalftoneHT(void* handle, int lines, uint8_t** in, uint8_t*
                                  uint32_t skip, int windowLeft, int windowRight) const
 {
     if (handle == nullptr) return kHtErrNullArray;
-    if (line < static_cast<int64_t>(skip)) return 0;
+    if (line < static_cast<int64_t>(skip)) {
+        // Not halftoned: the rows go out blank should the minimum page length
+        // end the skip in front of them.
+        const size_t rows = static_cast<size_t>(std::max(lines, 0)) * static_cast<size_t>(m_nOutColors);
+        for (size_t i = 0; i < rows; ++i)
+            if (out[i] != nullptr) std::memset(out[i], 0, m_pBuf->GetLineBytes());
+        return 0;
+    }
     int pixels = (windowRight - windowLeft) / m_iDotScale;
     int left = windowLeft;
     if (!(m_ulInputFormat >= 101 && m_ulInputFormat <= 112)) {

@@ -40,6 +40,9 @@ constexpr uint32_t kRing = 64;
 constexpr uint32_t kGroup = 2;
 constexpr size_t kWorkerStack = size_t{1} << 20;
 constexpr int kAbortCode = -3004;
+// The workers' skip for a band that starts before the upper skip has ended:
+// every line lies above it.
+constexpr uint32_t kSkipNotEnded = UINT32_MAX;
 
 struct Lock {
     explicit Lock(pthread_mutex_t* m) : m_(m) { ht_cs_enter(m_); }
@@ -430,6 +433,13 @@ int CIntentX::HybridBand()
     // page line is where their sends will leave it.
     const uint32_t lineBase = m_bWorkersRunning ? m_lineNext : m_ulCurLine;
     const uint32_t skipBase = m_ulSkip;
+    // A band that starts before the upper skip has ended is blank in its
+    // window (SkipUpperMT found no ink there): its lines are dropped into
+    // the skip, or go out blank when the minimum length ends the skip. The
+    // workers leave them blank and count no dot for them (a LUT that gives
+    // white paper ink would otherwise count dots that are never printed);
+    // once the skip ends inside the band they take its new value.
+    const uint32_t workerSkip = m_bSkipDone ? skipBase : kSkipNotEnded;
     const uint32_t resetGen = m_resetGen;
     if (!m_bWorkersRunning) m_queuedResetGen = resetGen;
     m_bWorkersRunning = true;
@@ -479,7 +489,7 @@ int CIntentX::HybridBand()
             tagHTRINGSLOT& slot = m_slots[(head + i) % kRing];
             slot.band = band;
             slot.line = line + i;
-            slot.skip = skipBase;
+            slot.skip = workerSkip;
             slot.resetGen = resetGen;
             slot.left = m_left;
             slot.right = m_right;

@@ -257,6 +257,66 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
     }
 }
 
+// A white top margin above a smooth mid grey, on two pages whose lengths end
+// inside a band, printed with the generated LUT that gives white paper ink:
+// the halftones put dots everywhere, and error diffusion carries its error
+// to each line's right end. Whatever of it is printed, the job's own dot
+// counts must be the dots decoded from the stream (per page the engine
+// reads thousands, rounded half up; the job end sends a tenth of their sum).
+// On the hybrid path the white top lines are the page's upper skip and are
+// never printed, so they must not be counted either.
+TEST(WholeJob, DotCountsAreTheDotsPrinted)
+{
+    const std::string model = ModelFile({.passResource = true, .exactLut = false});
+    auto page = [](int height) {
+        Image img;
+        img.width = 300;
+        img.height = height;
+        img.rgb.assign(static_cast<size_t>(img.width) * height * 3, 255);
+        std::fill(img.rgb.begin() + static_cast<long>(img.width) * 3 * 150, img.rgb.end(), uint8_t{128});
+        return img;
+    };
+    const std::vector<Image> pages = {page(301), page(223)};
+    for (const ModeCase& k : kModeCases) {
+        SCOPED_TRACE(k.name);
+        const JobResult r = PrintJob(model, pages, {{"PageSize", kPageSize}, {"Color", "Color"}, {"HighSpeed", k.highSpeed}, {"Mode", k.mode}});
+        ASSERT_EQ(r.endJob, QZCG_OK);
+        std::vector<JobItem> items;
+        std::string error;
+        qztest::PassRasterReader reader;
+        ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+        const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
+        ASSERT_EQ(spans.size(), pages.size());
+        // Per ink (in plane order) and dot size 1..3: thousands of dots summed over the pages.
+        std::array<std::array<long, 3>, qztest::kModelInks.size()> thousands{};
+        for (const qztest::PageSpan& span : spans) {
+            const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, span, k.pitch);
+            ASSERT_FALSE(e.Empty());
+            const std::vector<JobItem> pageItems(items.begin() + static_cast<long>(span.first),
+                                                 items.begin() + static_cast<long>(span.end));
+            qztest::RasterStream s({.bits = 2, .pitch = k.pitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
+                                    .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
+                                    .headOffsets = {}, .codes = {}});
+            ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, pageItems))) << s.Error();
+            for (size_t i = 0; i < qztest::kModelInks.size(); ++i) {
+                std::array<long, 4> bySize{};
+                for (int y = 0; y < e.endLine - e.firstLine; ++y)
+                    for (int x = 0; x < e.endDot - e.firstDot; ++x) ++bySize[s.Dot(qztest::kModelInks[i], y, x)];
+                EXPECT_GT(bySize[1] + bySize[2] + bySize[3], 5000) << "ink " << int(qztest::kModelInks[i]);
+                for (int size = 1; size <= 3; ++size) thousands[i][size - 1] += (bySize[size] + 500) / 1000;
+            }
+        }
+        std::vector<std::array<uint32_t, 3>> counted;
+        ASSERT_TRUE(qztest::StreamDotCounts(items, &counted));
+        ASSERT_EQ(counted.size(), thousands.size());
+        for (size_t i = 0; i < counted.size(); ++i) {
+            std::array<uint32_t, 3> want{};
+            for (int size = 0; size < 3; ++size) want[size] = static_cast<uint32_t>(thousands[i][size] / 10);
+            EXPECT_EQ(counted[i], want) << "ink " << int(qztest::kModelInks[i]);
+        }
+    }
+}
+
 TEST(WholeJob, ModeOptionChoosesTheHalftone)
 {
     // Patches of 0 and 255 print alike whatever the halftone; a grey ramp

@@ -227,9 +227,10 @@ void CIntentX::WorkerLoop(tagHTWORKERARG* a)
                     reset = false;
                 }
                 if (m_resetGen != resets) {
-                    // The skip has ended: new positions and the final skip.
+                    // The skip has ended: new positions and the final skip
+                    // (a band that began before it stays blank to its end).
                     resets = m_resetGen;
-                    skip = m_workerSkip;
+                    if (skip != kSkipNotEnded) skip = m_workerSkip;
                     reset = true;
                 }
                 if (written) {
@@ -437,8 +438,10 @@ int CIntentX::HybridBand()
     // window (SkipUpperMT found no ink there): its lines are dropped into
     // the skip, or go out blank when the minimum length ends the skip. The
     // workers leave them blank and count no dot for them (a LUT that gives
-    // white paper ink would otherwise count dots that are never printed);
-    // once the skip ends inside the band they take its new value.
+    // white paper ink would otherwise count dots that are never printed).
+    // This holds to the band's end even when the skip ends inside it, so
+    // which of its lines go out blank does not depend on when a worker
+    // sees the new skip.
     const uint32_t workerSkip = m_bSkipDone ? skipBase : kSkipNotEnded;
     const uint32_t resetGen = m_resetGen;
     if (!m_bWorkersRunning) m_queuedResetGen = resetGen;

@@ -369,4 +369,17 @@ void TestBand::Ink(int row)
             r[size_t{x} * bpp + c] = static_cast<uint8_t>(1 + (row * 13 + x * 3 + c * 5) % 120);
 }
 
+int SendBlankBands(CHalftone& page, uint32_t width, int bandLines, int pageLines)
+{
+    const int right = static_cast<int>(width);
+    for (int top = 0; top < pageLines; top += bandLines) {
+        TestBand band(width, bandLines);
+        tagBANDBMP bmp = band.Bmp();
+        const tagRECT where = {0, top, right, top + bandLines};
+        const tagRECT clip = {0, 0, right, bandLines};
+        if (const int rc = page.BandOut(&clip, &bmp, nullptr, &where, nullptr); rc != 0) return rc;
+    }
+    return 0;
+}
+
 }  // namespace qztest

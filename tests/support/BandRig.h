@@ -207,6 +207,11 @@ struct TestBand {
     std::vector<uint8_t> bytes;
 };
 
+// Hands the page object bands of `bandLines` blank lines of `width` pixels
+// (RGBX) from page line 0 to `pageLines`, each on a fresh copy (the band
+// path converts rows in place); the first failing band's code, else 0.
+int SendBlankBands(CHalftone& page, uint32_t width, int bandLines, int pageLines);
+
 }  // namespace qztest
 
 #endif

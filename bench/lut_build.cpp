@@ -37,7 +37,7 @@ const InkSet& InkSetOf(int n) {
 // A smooth 17-node LUT with gamma-like curves per ink.
 qztest::Blob Resource(int dimension, const qztest::Blob& codes) {
   qztest::LutResource r;
-  qztest::ClutSpec c;
+  qztest::ClutRecipe c;
   c.dimension = static_cast<uint8_t>(dimension);
   c.grid = 17;
   c.unitSize = static_cast<uint8_t>(codes.size());

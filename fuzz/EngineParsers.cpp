@@ -135,7 +135,7 @@ std::vector<FuzzBytes> FuzzSeeds() {
   gryx.chunks = {qztest::Inkd({20}, {800}), qztest::Gryx({}), qztest::Ctcn({})};
   qztest::LutResource full = qztest::MinimalLut();
   full.chunks.push_back(qztest::Egry({}));
-  qztest::ClutSpec c4;
+  qztest::ClutRecipe c4;
   c4.dimension = 4;
   full.chunks[0] = qztest::Clut(c4);
   qztest::CfgResource cfg;

@@ -114,14 +114,14 @@ FuzzBytes Seed(uint8_t choice, uint8_t inkSetIndex, uint8_t clearMode, const Fuz
 
 qztest::Blob ColorResource(uint8_t dimension, uint8_t grid, const qztest::Blob& codes, bool gray) {
   qztest::LutResource r;
-  qztest::ClutSpec c;
+  qztest::ClutRecipe c;
   c.dimension = dimension;
   c.grid = grid;
   c.unitSize = static_cast<uint8_t>(codes.size());
   c.inkCodes = codes;
   r.chunks = {qztest::Clut(c), qztest::DblGamma("cdbg", 120, 100), qztest::Gama(100)};
   if (gray) {
-    qztest::EgrySpec e;
+    qztest::EgryRecipe e;
     e.maxIndex = 2;
     e.unitSize = static_cast<uint8_t>(codes.size());
     e.inkCodes = codes;
@@ -151,11 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 std::vector<FuzzBytes> FuzzSeeds() {
   qztest::LutResource mono;
-  qztest::MlutSpec m;
+  qztest::MlutRecipe m;
   m.grid = 5;
   mono.chunks = {qztest::Mlut(m), qztest::DblGamma("mdbg", 100, 100), qztest::Gama(100)};
   qztest::LutResource gryx;
-  qztest::GryxSpec g;
+  qztest::GryxRecipe g;
   g.grid = 256;
   g.unitSize = 3;
   g.inkCodes = {1, 2, 3};

@@ -33,10 +33,10 @@ using qztest::host::Free;
 Bytes& g_stream = qztest::host::Stream();
 bool& g_refuse = qztest::host::RefuseStream();  // the print stream fails every call
 
-std::string ModelFile(const qztest::ModelSpec& spec)
+std::string ModelFile(const qztest::ModelRecipe& recipe)
 {
     qztest::ResourceFileBuilder file;
-    qztest::AddModelResources(file, spec);
+    qztest::AddModelResources(file, recipe);
     const std::string path = qztest::TempPath("model.rsc");
     file.WriteTo(path);
     return path;

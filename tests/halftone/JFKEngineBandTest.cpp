@@ -24,7 +24,7 @@ constexpr uint8_t kNodeInks[kInks] = {0, 255, 30, 70};
 qztest::EngineResourceSet FlatLutResources() {
   qztest::EngineResourceSet set = qztest::MinimalEngineResources();
   qztest::LutResource lut = qztest::MinimalLut();
-  qztest::ClutSpec c;
+  qztest::ClutRecipe c;
   c.grid = 2;
   for (int e = 0; e < 8; ++e) c.entries.insert(c.entries.end(), kNodeInks, kNodeInks + kInks);
   lut.chunks[0] = qztest::Clut(c);

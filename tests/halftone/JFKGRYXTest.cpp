@@ -224,7 +224,7 @@ class JFKGRYXBuildTest : public ::testing::Test {
  protected:
   JFKZRAS2LutSlc* Build(int16_t grid, int16_t duty = 32767) {
     qztest::LutResource r;
-    qztest::GryxSpec g;
+    qztest::GryxRecipe g;
     g.grid = grid;
     g.inkCodes = {1, 2, 3};
     g.unitSize = 3;

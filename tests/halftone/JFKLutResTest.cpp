@@ -35,7 +35,7 @@ class JFKLutResTest : public ::testing::Test {
 
   static LutResource Full() {
     LutResource lut;
-    qztest::ClutSpec clut;
+    qztest::ClutRecipe clut;
     clut.grid = 3;
     clut.unitSize = 5;
     clut.inkCodes = {1, 2, 3, 0, 255};
@@ -56,18 +56,18 @@ TEST_F(JFKLutResTest, KitWritesTheLayoutByHand) {
             qztest::ToHex(Hex("\"QZ\" 00 00 00 00 00 00 00 00 00 00 00 00 00 \"5\" \"5100\" 02 00 00 00"
                               "\"cdbg\" 28 00 00 00 \"gama\" 30 00 00 00"
                               "\"cdbg\" 64 00 C8 00 \"gama\" FE FF")));
-  qztest::ClutSpec s;
+  qztest::ClutRecipe s;
   s.grid = 2;
   s.unitSize = 1;
   s.inkCodes = {0};
   EXPECT_EQ(qztest::ToHex(qztest::Clut(s).body),
             qztest::ToHex(Hex("03 01 00 02 02 02 00 00 FF 00 FF 00 FF 00 07 0E 15 1C 23 2A 31")));
-  qztest::GryxSpec g;
+  qztest::GryxRecipe g;
   g.unitSize = 1;
   g.inkCodes = {9};
   EXPECT_EQ(qztest::ToHex(qztest::Gryx(g).body),
             qztest::ToHex(Hex("01 01 00 02 00 64 00 00 03 00 00 09 00 FF 00 00 E8 03")));
-  qztest::CtcnSpec c;
+  qztest::CtcnRecipe c;
   c.types = {2};
   EXPECT_EQ(qztest::ToHex(qztest::Ctcn(c).body),
             qztest::ToHex(Hex("01 00 04 00 02 4B 00 B5 FF 4B 00 B5 FF 4B 00 B5 FF 02 00 FE FF 14 00 EC FF"
@@ -125,11 +125,11 @@ TEST_F(JFKLutResTest, GettersOfAFullResource) {
 
 TEST_F(JFKLutResTest, SignedGrayValuesAndAFourDimensionalTable) {
   LutResource lut;
-  qztest::EgrySpec e;
+  qztest::EgryRecipe e;
   e.unitSize = 2;
   e.inkCodes = {0, 1};
   e.entries = {-1, 5, 300, -300};
-  qztest::ClutSpec c;
+  qztest::ClutRecipe c;
   c.dimension = 4;
   c.unitSize = 1;
   c.inkCodes = {7};
@@ -148,7 +148,7 @@ TEST_F(JFKLutResTest, SignedGrayValuesAndAFourDimensionalTable) {
   EXPECT_EQ(out[0], 77);
   EXPECT_EQ(JFKGetLutColorInkNum(p), 1);  // none is 255: the unit size
 
-  qztest::ClutSpec none;
+  qztest::ClutRecipe none;
   none.inkCodes = {255, 1, 2, 3};
   lut.chunks = {qztest::Clut(none)};
   p = Parse(lut.Bytes());
@@ -169,24 +169,24 @@ TEST_F(JFKLutResTest, MalformedChunksAreRefusedWithTheirCodes) {
     l.chunks = std::move(chunks);
     return l;
   };
-  qztest::ClutSpec dim2;
+  qztest::ClutRecipe dim2;
   dim2.dimension = 2;
-  qztest::ClutSpec uneven;
+  qztest::ClutRecipe uneven;
   uneven.axisGrid = {2, 2, 3};
-  qztest::ClutSpec axes;
+  qztest::ClutRecipe axes;
   axes.otherAxisPos = {0, 254};
-  qztest::ClutSpec grid;
+  qztest::ClutRecipe grid;
   grid.gridPos = {1, 255};
-  qztest::ClutSpec one;
+  qztest::ClutRecipe one;
   one.grid = 1;
-  qztest::MlutSpec mono;
+  qztest::MlutRecipe mono;
   mono.gridPos = {0, 200};
-  qztest::EgrySpec maxIndex;
+  qztest::EgryRecipe maxIndex;
   maxIndex.maxIndex = 4;
-  qztest::EgrySpec grayGrid;
+  qztest::EgryRecipe grayGrid;
   grayGrid.gridPos = {0, 0};
   grayGrid.grid = 1;
-  qztest::GryxSpec gryxDim;
+  qztest::GryxRecipe gryxDim;
   gryxDim.dimension = 2;
   LutResource badSig = with({});
   badSig.signature = "QY";
@@ -248,7 +248,7 @@ TEST_F(JFKLutResTest, AcceptedVariants) {
 
 TEST_F(JFKLutResTest, MonochromePhotoTables) {
   LutResource lut;
-  qztest::GryxSpec g;
+  qztest::GryxRecipe g;
   g.inkCodes = {0, 4, 5};
   lut.chunks = {qztest::Inkd({3, 20}, {50, 900}), qztest::Gryx(g), qztest::Ctcn({})};
   JFKLutResParser* p = Parse(lut.Bytes());
@@ -298,26 +298,26 @@ TEST_F(JFKLutResTest, MonochromePhotoRefusals) {
   struct Case {
     const char* what;
     qztest::LutChunk inkd;
-    qztest::GryxSpec gryx;
-    qztest::CtcnSpec ctcn;
+    qztest::GryxRecipe gryx;
+    qztest::CtcnRecipe ctcn;
   };
-  qztest::GryxSpec unit13;
+  qztest::GryxRecipe unit13;
   unit13.unitSize = 13;
   unit13.inkCodes = Blob(13, 0);
-  qztest::GryxSpec gamma0;
+  qztest::GryxRecipe gamma0;
   gamma0.gamma = 0;
-  qztest::GryxSpec max4;
+  qztest::GryxRecipe max4;
   max4.maxIndex = 4;
-  qztest::CtcnSpec tone76;
+  qztest::CtcnRecipe tone76;
   tone76.tones = {{76, 0, 0, 0}};
   tone76.types = {1};
-  qztest::CtcnSpec perTone3;
+  qztest::CtcnRecipe perTone3;
   perTone3.valuesPerTone = 3;
-  qztest::CtcnSpec range;
+  qztest::CtcnRecipe range;
   range.ranges[2] = {75, -74};
-  qztest::CtcnSpec type6;
+  qztest::CtcnRecipe type6;
   type6.types = {1, 6};
-  qztest::CtcnSpec rateMode;
+  qztest::CtcnRecipe rateMode;
   rateMode.incDecMode = 2;
   const qztest::LutChunk goodInkd = qztest::Inkd({20}, {800});
   Case cases[] = {
@@ -340,7 +340,7 @@ TEST_F(JFKLutResTest, MonochromePhotoRefusals) {
     EXPECT_EQ(err_, 0u);
   }
   // Skipped entry types, and an inkd without gryx is not read at all.
-  qztest::CtcnSpec skipped;
+  qztest::CtcnRecipe skipped;
   skipped.types = {0, 7, 16, 20, 21, 3};
   LutResource lut;
   lut.chunks = {goodInkd, qztest::Gryx({}), qztest::Ctcn(skipped)};

@@ -31,7 +31,7 @@ class JFKResMgrTest : public ::testing::Test {
 
 qztest::LutResource SmallLut() {
   qztest::LutResource lut;
-  qztest::ClutSpec c;
+  qztest::ClutRecipe c;
   c.grid = 3;
   lut.chunks = {qztest::Clut(c), qztest::Gama(100)};
   return lut;

@@ -45,7 +45,7 @@ class JFKSlutBlobTest : public qztest::EngineModeTest {
   void AddMode() {
     set_.Add(0, index_.Bytes());
     qztest::LutResource lut;
-    qztest::ClutSpec clut;
+    qztest::ClutRecipe clut;
     for (int e = 0; e < 8; ++e) clut.entries.insert(clut.entries.end(), {0x10, 0x40, 0x80, 0xC0});
     lut.chunks = {qztest::Clut(clut), qztest::DblGamma("cdbg", 100, 100), qztest::Gama(100)};
     set_.Add(1, lut);

@@ -34,7 +34,7 @@ const Blob kInkSet7 = {1, 8, 2, 9, 3, 0, 10};
 
 LutResource ColorLut(uint8_t dimension, uint8_t grid, const Blob& inks, int16_t gamma = 100) {
   LutResource r;
-  qztest::ClutSpec c;
+  qztest::ClutRecipe c;
   c.dimension = dimension;
   c.grid = grid;
   c.unitSize = static_cast<uint8_t>(inks.size());
@@ -117,17 +117,17 @@ TEST_F(JFKLutSlcTest, BuildRefusalsRecordTheirCodes) {
     LutResource lut;
     uint32_t inkSet, type;
   };
-  auto egry = [](LutResource r, qztest::EgrySpec e) {
+  auto egry = [](LutResource r, qztest::EgryRecipe e) {
     r.chunks.push_back(qztest::Egry(e));
     return r;
   };
-  qztest::EgrySpec gray;
+  qztest::EgryRecipe gray;
   gray.maxIndex = 2;
   gray.unitSize = 4;
   gray.inkCodes = {1, 2, 3, 0};
   gray.entries = std::vector<int16_t>(8, 10);
   auto grayWith = [&](auto change) {
-    qztest::EgrySpec e = gray;
+    qztest::EgryRecipe e = gray;
     change(e);
     return egry(ColorLut(3, 2, {1, 2, 3, 0}), e);
   };
@@ -135,12 +135,12 @@ TEST_F(JFKLutSlcTest, BuildRefusalsRecordTheirCodes) {
   noDbg0.chunks[1] = qztest::DblGamma("xxxx", 100, 100);
   LutResource badPair = ColorLut(3, 2, {1, 2, 3, 0});
   badPair.chunks[1] = qztest::DblGamma("cdbg", 100, 99);
-  qztest::MlutSpec mono3;
+  qztest::MlutRecipe mono3;
   mono3.unitSize = 0;
   LutResource monoLut;
   monoLut.chunks = {qztest::Mlut(mono3), qztest::DblGamma("mdbg", 100, 100), qztest::Gama(100)};
   auto monoWith = [](auto change) {
-    qztest::MlutSpec m;
+    qztest::MlutRecipe m;
     change(m);
     LutResource r;
     r.chunks = {qztest::Mlut(m), qztest::DblGamma("mdbg", 100, 100), qztest::Gama(100)};
@@ -181,7 +181,7 @@ TEST_F(JFKLutSlcTest, BuildRefusalsRecordTheirCodes) {
 // The mono LUT stands on the diagonal of a cube of its own grid.
 TEST_F(JFKLutSlcTest, MonoLutOnTheDiagonal) {
   LutResource r;
-  qztest::MlutSpec m;
+  qztest::MlutRecipe m;
   m.grid = 3;
   m.gridPos = {0, 128, 255};
   m.entries = {0, 100, 250};
@@ -231,7 +231,7 @@ TEST_F(JFKLutSlcTest, ClearInkModes) {
 
 TEST_F(JFKLutSlcTest, GrayAxisIsBuiltOnlyWhereItApplies) {
   LutResource r = ColorLut(3, 2, {1, 2, 3, 0});
-  qztest::EgrySpec e;
+  qztest::EgryRecipe e;
   e.maxIndex = 2;
   e.unitSize = 4;
   e.inkCodes = {1, 2, 3, 0};
@@ -256,7 +256,7 @@ TEST_F(JFKLutSlcTest, GrayAxisIsBuiltOnlyWhereItApplies) {
 // additional LUT (a second copy replacing the first).
 TEST_F(JFKLutSlcTest, DeletionReturnsEveryBlock) {
   LutResource r = ColorLut(3, 17, {1, 2, 3, 0});
-  qztest::EgrySpec e;
+  qztest::EgryRecipe e;
   e.maxIndex = 2;
   e.unitSize = 4;
   e.inkCodes = {1, 2, 3, 0};

@@ -486,7 +486,7 @@ TEST_F(FakeScheduleTest, MaskSetUpOfOneRow) {
 // schedules, decoded back into dots.
 struct OracleCase {
   const char* name;
-  mletest::ModeSpec mode;
+  mletest::ModeRecipe mode;
   PageSetup setup;
   std::vector<uint8_t> codes;  // per head and colour (empty: colour c + 1 on every head)
   std::map<uint8_t, std::pair<uint8_t, int32_t>> codeMap;
@@ -497,8 +497,8 @@ struct OracleCase {
   int nullPasses = 0;  // zero feeds the scheduler's null passes send
 };
 
-mletest::ModeSpec Mode(std::vector<uint16_t> heads, uint16_t pitch, int16_t top, std::vector<qztest::PeLayer> layers) {
-  mletest::ModeSpec m;
+mletest::ModeRecipe Mode(std::vector<uint16_t> heads, uint16_t pitch, int16_t top, std::vector<qztest::PeLayer> layers) {
+  mletest::ModeRecipe m;
   m.heads = std::move(heads);
   m.pitch = pitch;
   m.topOffset = top;
@@ -521,13 +521,13 @@ std::vector<OracleCase> OracleCases() {
   cases.push_back({"upper layer", Mode({7}, 2, 0, {Layer(0, 0, 6, {1}, {{0, 7}}), Layer(1, 7, 0, {7}, {{0, 7}})}),
                    {.rle = 1}, {}, {}, 50, 5, 0});
   {
-    mletest::ModeSpec m = Mode({7}, 2, 7, {Layer(1, 0, 0, {7}, {{0, 7}})});
+    mletest::ModeRecipe m = Mode({7}, 2, 7, {Layer(1, 0, 0, {7}, {{0, 7}})});
     m.colorOffsets = {0, 4, 9};
     cases.push_back({"colours with different offsets", m, {.rle = 1, .colors = 3}, {}, {{2, {2, -4}}, {3, {3, -9}}},
                      60, 6, 0});
   }
   {
-    mletest::ModeSpec m = Mode({5, 5}, 1, 0, {Layer(1, 0, 0, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}})});
+    mletest::ModeRecipe m = Mode({5, 5}, 1, 0, {Layer(1, 0, 0, {9}, {{0, 9}}), Layer(36, 0, 0, {9}, {{4, 5}})});
     m.overlaps = {1};
     // The shared nozzle prints through the head-connection masks: set A on
     // the lower head, its complement on the upper.
@@ -566,7 +566,7 @@ std::vector<OracleCase> OracleCases() {
     const std::vector<qztest::PeLayer> footer = {Layer(1, 0, -16, {8}, {{0, 8}}), Layer(2, -8, 0, {4}, {{0, 8}}),
                                                  Layer(5, 0, 0, {8}, {{0, 8}})};
     cases.push_back({"footer", Mode({8}, 1, 0, footer), {.rle = 1}, {}, {}, 45, 6, 0});
-    mletest::ModeSpec m = Mode({8}, 1, 0, footer);
+    mletest::ModeRecipe m = Mode({8}, 1, 0, footer);
     m.nullPasses = {{2, 1}};
     cases.push_back({"footer with a null pass", m, {.rle = 1}, {}, {}, 45, 6, 0, 0.4, 1});
   }

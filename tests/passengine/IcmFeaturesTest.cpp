@@ -157,7 +157,7 @@ TEST(IcmLayeredColours, TwoColoursShareOneSlotInNozzleLayers) {
   // Colours 11 and 12 form the group of colour 11: one slot sent under 11,
   // colour 11 on nozzles 0-3 of the head and colour 12 on nozzles 4-7. The
   // two inks never ink the same dot, so the slot's canvas is their union.
-  mletest::ModeSpec m;
+  mletest::ModeRecipe m;
   m.heads = {8};
   m.pitch = 1;
   m.layers = {mletest::Layer(1, 0, 0, {4}, {{0, 4}}, {0}, {1})};
@@ -246,7 +246,7 @@ TEST(IcmValueQueries, CuringOverTheScheduler) {
   for (const bool split : {false, true}) {
     SCOPED_TRACE(split ? "split" : "plain");
     EngineHost host;
-    mletest::ModeSpec m;
+    mletest::ModeRecipe m;
     m.heads = {8};
     m.pitch = 2;
     m.topOffset = 8;
@@ -303,7 +303,7 @@ TEST(IcmValueQueries, BrsKeysOverTheScheduler) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    mletest::ModeSpec m;
+    mletest::ModeRecipe m;
     m.heads = {k.upperMode ? uint16_t{7} : uint16_t{8}};
     m.pitch = k.upperMode ? 2 : 1;
     m.layers = k.upperMode ? upper : footer;
@@ -350,7 +350,7 @@ TEST(IcmValueQueries, BrsKeysOverTheScheduler) {
 // is read and the current one rebuilt; the same pass read as the current
 // one gives the same values.
 TEST(PolMaskValue, ReadsTheGivenPassAndKeepsTheCurrentOne) {
-  mletest::ModeSpec m;
+  mletest::ModeRecipe m;
   m.heads = {8};
   m.pitch = 1;
   m.topOffset = 4;

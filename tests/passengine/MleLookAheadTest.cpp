@@ -13,8 +13,8 @@ using namespace mletest;
 using qztest::PeResource;
 
 // 8 nozzles, pitch 1, feed 8.
-ModeSpec Plain() {
-  ModeSpec m;
+ModeRecipe Plain() {
+  ModeRecipe m;
   m.layers = {WeaveLayer(1, 0, 0, {8}, {{0, 8}})};
   return m;
 }
@@ -22,8 +22,8 @@ ModeSpec Plain() {
 // The pitch-1 footer mode of the coverage rows: at 40 rasters normal passes
 // at 0, 8, 16, 24 and footer passes at 32 and 36 (the second prints
 // nothing inside the page, so one footer pass is kept).
-ModeSpec WithFooter() {
-  ModeSpec m;
+ModeRecipe WithFooter() {
+  ModeRecipe m;
   m.layers = {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})};
   return m;
 }
@@ -101,7 +101,7 @@ TEST(MleLookAhead, SwitchingPositionAndBrsBands) {
   // Positioning (mode flag 0x1): the gap is the normal feed less the last
   // normal step (8 - (32 - 24)); the lower position is the first footer
   // pass's head position less 1.
-  ModeSpec m = WithFooter();
+  ModeRecipe m = WithFooter();
   m.flags = 0x1;
   Scheduler s(ModeResource(m));
   Open(s, 40);
@@ -148,7 +148,7 @@ TEST(MleLookAhead, MemorySizeOfTheSchedules) {
   }
   {
     // Two heads of 5 sharing 1: 9 x 9 + 88 x 2 + 16 + 1040 + 4 + 12 + 2.
-    ModeSpec m = Plain();
+    ModeRecipe m = Plain();
     m.heads = {5, 5};
     m.overlaps = {1};
     m.layers = {WeaveLayer(1, 0, 0, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}})};
@@ -162,7 +162,7 @@ TEST(MleLookAhead, MemorySizeOfTheSchedules) {
 }
 
 TEST(MleLookAhead, MirBlock) {
-  ModeSpec m = WithFooter();
+  ModeRecipe m = WithFooter();
   m.passCycle = 2;
   m.flags = 0x1;
   m.nullPasses = {{2, 1}};
@@ -279,7 +279,7 @@ TEST(MleSchedule, SplitRecordAndWeavePhase) {
       {2, 2, 3, 7, 2, 4, 3},  // v = (14 - 6) / 2 = 4
   };
   for (const Case& k : cases) {
-    ModeSpec m = Plain();
+    ModeRecipe m = Plain();
     m.pitch = k.pitch;
     m.passCycle = k.passCycle;
     m.topOffset = 3;
@@ -364,7 +364,7 @@ TEST(MleSchedule, ModulatedFeedsChangeOnlyThePrivateCopies) {
   // Normal feed 8: delta 8 - base; the footer's feed 4 gets it added.
   const Case cases[] = {{6, 0, 6}, {8, 0, 4}, {20, kMleErrModulatedFeed, 0}};
   for (const Case& k : cases) {
-    ModeSpec m = WithFooter();
+    ModeRecipe m = WithFooter();
     m.flags = 0x0040;
     m.baseFeed = k.baseFeed;
     Scheduler s(ModeResource(m));
@@ -401,7 +401,7 @@ TEST(MleSchedule, MwswFooterWidening) {
   };
   const Case cases[] = {{{1}, 0}, {{0, 1}, 4}};
   for (const Case& k : cases) {
-    ModeSpec m;
+    ModeRecipe m;
     m.passCycle = 2;
     m.layers = {WeaveLayer(1, 0, -8, {8}, {{0, 8}}, {1}, {0, 1}), WeaveLayer(4, 0, -8, {8}, {{0, 2}}),
                 WeaveLayer(6, -8, 0, {8}, {{0, 8}}, {1}, k.mwswSubMasks), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
@@ -442,7 +442,7 @@ TEST(MleSchedule, MaskGroupPreassignmentWithPassCycleEight) {
       {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case& k : cases) {
-    ModeSpec m;
+    ModeRecipe m;
     m.passCycle = 8;
     m.flags = k.flags;
     m.layers = {WeaveLayer(1, 0, -73, {8}, {{0, 8}}, {1, 2, 3, 4, 5, 6, 7, 8}),
@@ -468,24 +468,24 @@ TEST(MleLookAhead, BrsAndSwitchingFailures) {
   enum Query { kGap, kLower, kSwitch };
   struct Case {
     const char* what;
-    ModeSpec mode;
+    ModeRecipe mode;
     uint32_t length;
     Query query;
     uint32_t code, value;
   };
-  ModeSpec ftrans;
+  ModeRecipe ftrans;
   ftrans.layers = {WeaveLayer(1, 0, -24, {8}, {{0, 8}}), WeaveLayer(10, -16, -12, {4}, {{0, 8}}),
                    WeaveLayer(2, -8, 0, {2}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})};
   // Footer from 7 rasters above the end: at 44 rasters the weave phase is
   // (-7 + 44) mod 8 = 5, normal passes 0, 8, 16 (end 39 - 16 = 23), the
   // first footer pass at 39 - 7 = 32: gap 8 - (32 - 16) = -8.
-  ModeSpec late = WithFooter();
+  ModeRecipe late = WithFooter();
   late.flags = 0x1;
   late.layers[1].start = -7;
-  ModeSpec plain = Plain();
+  ModeRecipe plain = Plain();
   plain.flags = 0x1;
   // A footer pass with an empty range prints nothing.
-  ModeSpec empty = WithFooter();
+  ModeRecipe empty = WithFooter();
   empty.layers[1].ranges = {{0, 0}};
   const Case cases[] = {
       {"lower position with FTrans passes", ftrans, 64, kLower, kMleErrLowerFTrans, 0},
@@ -516,7 +516,7 @@ TEST(MleLookAhead, BrsAndSwitchingFailures) {
 // Two heads of 5 sharing a nozzle (head 1 starts at virtual nozzle 4),
 // passes every 9 rasters, one nozzle line of head kind 1.
 PeResource TwoHeadsWithNozzleLineMaps() {
-  ModeSpec m;
+  ModeRecipe m;
   m.heads = {5, 5};
   m.overlaps = {1};
   m.layers = {WeaveLayer(1, 0, 0, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}})};

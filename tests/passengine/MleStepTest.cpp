@@ -37,7 +37,7 @@ TEST(MleStep, SingleNormalLayerMatchesTheBruteForceModel) {
       {"partial ranges", 3, 10, 4, 0, {3, 5, 4}, {{1, 4}, {0, 6}, {2, 10}}},
   };
   for (const RefMode& m : modes) {
-    ModeSpec mode;
+    ModeRecipe mode;
     mode.heads = {m.nozzles};
     mode.pitch = m.pitch;
     mode.topOffset = m.top;
@@ -83,7 +83,7 @@ enum class Expect { Once, Pair };
 
 struct Row {
   const char* what;
-  ModeSpec mode;
+  ModeRecipe mode;
   std::vector<uint32_t> lengths;
   int phase = 2;  // a phase whose passes every page of the row must have
   std::vector<int> states = {};  // states that some page of the row must show
@@ -164,8 +164,8 @@ void CheckCoverage(const Row& row, uint32_t length, Seen& seen) {
     }
 }
 
-ModeSpec Spec(std::vector<uint16_t> heads, uint16_t pitch, int16_t top, std::vector<qztest::PeLayer> layers) {
-  ModeSpec m;
+ModeRecipe Recipe(std::vector<uint16_t> heads, uint16_t pitch, int16_t top, std::vector<qztest::PeLayer> layers) {
+  ModeRecipe m;
   m.heads = std::move(heads);
   m.pitch = pitch;
   m.topOffset = top;
@@ -175,36 +175,36 @@ ModeSpec Spec(std::vector<uint16_t> heads, uint16_t pitch, int16_t top, std::vec
 
 std::vector<Row> CoverageRows() {
   std::vector<Row> rows;
-  rows.push_back({"pitch 1", Spec({8}, 1, 0, {WeaveLayer(1, 0, 0, {8}, {{0, 8}})}), {1, 8, 9, 37, 100000}});
-  rows.push_back({"pitch 2", Spec({7}, 2, 7, {WeaveLayer(1, 0, 0, {7}, {{0, 7}})}), {1, 5, 14, 15, 200}});
-  rows.push_back({"pitch 4", Spec({9}, 4, 27, {WeaveLayer(1, 0, 0, {9}, {{0, 9}})}), {1, 36, 37, 300}});
+  rows.push_back({"pitch 1", Recipe({8}, 1, 0, {WeaveLayer(1, 0, 0, {8}, {{0, 8}})}), {1, 8, 9, 37, 100000}});
+  rows.push_back({"pitch 2", Recipe({7}, 2, 7, {WeaveLayer(1, 0, 0, {7}, {{0, 7}})}), {1, 5, 14, 15, 200}});
+  rows.push_back({"pitch 4", Recipe({9}, 4, 27, {WeaveLayer(1, 0, 0, {9}, {{0, 9}})}), {1, 36, 37, 300}});
   {
     // Heads of 5 nozzles sharing one: virtual nozzles 0..8; head 1's
     // overlap window is the shared nozzle 4.
-    ModeSpec m = Spec({5, 5}, 1, 0, {WeaveLayer(1, 0, 0, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}})});
+    ModeRecipe m = Recipe({5, 5}, 1, 0, {WeaveLayer(1, 0, 0, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}})});
     m.overlaps = {1};
     rows.push_back({"two heads with an overlap", m, {1, 9, 10, 100}});
   }
   // Seven upper passes one raster apart; what later passes print is cleared.
-  rows.push_back({"upper layer", Spec({7}, 2, 0, {WeaveLayer(0, 0, 6, {1}, {{0, 7}}), WeaveLayer(1, 7, 0, {7}, {{0, 7}})}),
+  rows.push_back({"upper layer", Recipe({7}, 2, 0, {WeaveLayer(0, 0, 6, {1}, {{0, 7}}), WeaveLayer(1, 7, 0, {7}, {{0, 7}})}),
                   {8, 19, 20, 150},
                   0});
   {
-    ModeSpec m = Spec({7}, 2, 7, {WeaveLayer(1, 0, 0, {7}, {{0, 7}})});
+    ModeRecipe m = Recipe({7}, 2, 7, {WeaveLayer(1, 0, 0, {7}, {{0, 7}})});
     m.colorOffsets = {0, 4, 9};
     rows.push_back({"colours with different offsets", m, {1, 13, 60}});
   }
   // Two passes per raster: the lower half of each pass shares its rasters
   // with the upper half of the next under POL mask 5.
   rows.push_back({"POL, pitch 1",
-                  Spec({8}, 1, 4,
+                  Recipe({8}, 1, 4,
                        {WeaveLayer(1, 0, 0, {4}, {{0, 8}}), WeaveLayer(3, 0, 0, {4}, {{0, 4}}, {0}, {0}, {5}),
                         WeaveLayer(4, 0, 0, {4}, {{4, 8}}, {0}, {0}, {5})}),
                   {1, 4, 5, 77},
                   2,
                   {2, 3}});
   rows.push_back({"POL, pitch 2",
-                  Spec({10}, 2, 20,
+                  Recipe({10}, 2, 20,
                        {WeaveLayer(1, 0, 0, {5}, {{0, 10}}), WeaveLayer(3, 0, 0, {5}, {{0, 5}}, {0}, {0}, {6}),
                         WeaveLayer(4, 0, 0, {5}, {{5, 10}}, {0}, {0}, {6})}),
                   {1, 10, 11, 120},
@@ -213,26 +213,26 @@ std::vector<Row> CoverageRows() {
   // Footer passes at the bottom take over the nozzles of the dummy layer,
   // which continues the normal weave beyond its phase.
   rows.push_back({"footer, pitch 1",
-                  Spec({8}, 1, 0,
+                  Recipe({8}, 1, 0,
                        {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})}),
                   {17, 24, 40, 45, 1001},
                   5});
   // A normal phase that reaches the page end (pages of a multiple of 8
   // rasters): the dummy layer has no pass left, the footer prints nothing.
   rows.push_back({"footer after a normal phase to the page end",
-                  Spec({8}, 1, 0,
+                  Recipe({8}, 1, 0,
                        {WeaveLayer(1, 0, 0, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})}),
                   {8, 40, 1000},
                   5});
   rows.push_back({"footer, pitch 2",
-                  Spec({7}, 2, 7,
+                  Recipe({7}, 2, 7,
                        {WeaveLayer(1, 0, -28, {7}, {{0, 7}}), WeaveLayer(2, -21, 0, {1}, {{0, 7}}), WeaveLayer(5, 0, 0, {7}, {{0, 7}})}),
                   {21, 30, 100, 500},
                   5});
   // One upper pass: its lower half shares the first normal pass's rasters
   // under the POL mask (upper POL, side 3), its upper half prints alone.
   rows.push_back({"upper layer with POL",
-                  Spec({8}, 1, 0,
+                  Recipe({8}, 1, 0,
                        {WeaveLayer(1, 4, 0, {4}, {{0, 8}}), WeaveLayer(0, 0, 1, {4}, {{0, 8}}),
                         WeaveLayer(3, 4, 0, {4}, {{0, 4}}, {0}, {0}, {5}),
                         WeaveLayer(4, 4, 0, {4}, {{4, 8}}, {0}, {0}, {5})}),
@@ -242,20 +242,20 @@ std::vector<Row> CoverageRows() {
   // FTrans passes between the normal and the footer phase, each taking
   // over the dummy nozzles of its rasters.
   rows.push_back({"FTrans",
-                  Spec({8}, 1, 0,
+                  Recipe({8}, 1, 0,
                        {WeaveLayer(1, 0, -24, {8}, {{0, 8}}), WeaveLayer(10, -16, -12, {4}, {{0, 8}}),
                         WeaveLayer(2, -8, 0, {2}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})}),
                   {24, 30, 64, 333},
                   4});
   // The MWSW phase continues the weave after the normal phase.
   rows.push_back({"MWSW",
-                  Spec({8}, 1, 0, {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(6, -8, 0, {8}, {{0, 8}})}),
+                  Recipe({8}, 1, 0, {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(6, -8, 0, {8}, {{0, 8}})}),
                   {16, 40, 333},
                   3});
   {
     // Modulated feeds: the normal feed 8 is 2 above the base feed 6, so the
     // footer's feed 4 becomes 6; the footer still takes over the dummies.
-    ModeSpec m = Spec({8}, 1, 0,
+    ModeRecipe m = Recipe({8}, 1, 0,
                       {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
                        WeaveLayer(5, 0, 0, {8}, {{0, 8}})});
     m.flags = 0x0040;
@@ -266,14 +266,14 @@ std::vector<Row> CoverageRows() {
   {
     // Folded: the passes after the normal phase repeat its cycle at the
     // footer layer's positions, which continue the weave.
-    ModeSpec m = Spec({7}, 2, 7, {WeaveLayer(1, 0, -14, {7}, {{0, 7}}), WeaveLayer(2, -7, 0, {7}, {{0, 7}})});
+    ModeRecipe m = Recipe({7}, 2, 7, {WeaveLayer(1, 0, -14, {7}, {{0, 7}}), WeaveLayer(2, -7, 0, {7}, {{0, 7}})});
     m.flags = 0x0100;
     rows.push_back({"folded", m, {7, 30, 200}, 5});
   }
   {
     // Two heads of 5 sharing a nozzle, the overlap window given in the
     // normal phase (kind 36) and in the footer phase (kind 37).
-    ModeSpec m = Spec({5, 5}, 1, 0,
+    ModeRecipe m = Recipe({5, 5}, 1, 0,
                       {WeaveLayer(1, 0, -18, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}}),
                        WeaveLayer(2, -9, 0, {3}, {{0, 9}}), WeaveLayer(37, 0, 0, {3}, {{4, 5}}),
                        WeaveLayer(5, 0, 0, {9}, {{0, 9}})});
@@ -283,7 +283,7 @@ std::vector<Row> CoverageRows() {
   {
     // Logical colours 11 and 12 on physical colour 1, colour 12 two
     // nozzles lower: it prints every raster 4 rasters below colour 11.
-    ModeSpec m = Spec({9}, 2, 14, {WeaveLayer(1, 0, 0, {7}, {{0, 7}})});
+    ModeRecipe m = Recipe({9}, 2, 14, {WeaveLayer(1, 0, 0, {7}, {{0, 7}})});
     m.layered = {{11, {1, 0}}, {12, {1, 2}}};
     rows.push_back({"layered colour table", m, {1, 15, 90}});
   }
@@ -291,7 +291,7 @@ std::vector<Row> CoverageRows() {
   // its range under the mask (state 2), the upper pass above it the same
   // rasters (state 3).
   rows.push_back({"upper POL append layer",
-                  Spec({8}, 1, 0,
+                  Recipe({8}, 1, 0,
                        {WeaveLayer(0, 0, 1, {4}, {{0, 8}}), WeaveLayer(11, 4, 4, {4}, {{0, 4}}, {0}, {0}, {5}),
                         WeaveLayer(9, 4, 4, {4}, {{4, 8}}), WeaveLayer(1, 12, 0, {8}, {{0, 8}})}),
                   {13, 14, 40, 1000},
@@ -301,7 +301,7 @@ std::vector<Row> CoverageRows() {
   // pass's lower half is shared with the normal pass's upper half under its
   // mask, although the normal layer's update cleared it there.
   rows.push_back({"POL priority layer at the top",
-                  Spec({8}, 1, 0,
+                  Recipe({8}, 1, 0,
                        {WeaveLayer(0, 0, 1, {4}, {{0, 8}}), WeaveLayer(1, 4, 0, {8}, {{0, 8}}),
                         WeaveLayer(13, 4, 4, {8}, {{0, 4}}, {0}, {0}, {5})}),
                   {5, 9, 40, 1000},
@@ -319,7 +319,7 @@ std::vector<Row> CoverageRows() {
         WeaveLayer(5, 0, 0, {4}, {{0, 4}})};
     if (priority) layers.push_back(WeaveLayer(14, 1, 1, {4}, {{6, 8}}, {0}, {0}, {7}));
     rows.push_back({priority ? "POL with a footer and a priority layer" : "POL with a footer",
-                    Spec({8}, 1, 4, layers), {12, 13, 15, 40, 1001, 100001}, 5, {2, 3}});
+                    Recipe({8}, 1, 4, layers), {12, 13, 15, 40, 1001, 100001}, 5, {2, 3}});
   }
   // A two-pass weave whose passes alternate sub-masks switches to the MWSW
   // weave; the MWSW POL layer (kind 7 or 8) puts every raster that a pass
@@ -327,7 +327,7 @@ std::vector<Row> CoverageRows() {
   // pair (6 and 7) instead.
   for (const int16_t kind : {7, 8}) {
     rows.push_back({kind == 7 ? "MWSW POL layer 7" : "MWSW POL layer 8",
-                    Spec({8}, 1, 4,
+                    Recipe({8}, 1, 4,
                          {WeaveLayer(1, 0, -16, {4}, {{0, 8}}, {1}, {0, 1}), WeaveLayer(6, -12, 0, {4}, {{0, 8}}, {1}, {0, 1}),
                           WeaveLayer(kind, -12, 0, {4}, {{0, 4}}, {1}, {0, 1}, {9})}),
                     {16, 17, 40, 203, 100002},
@@ -342,7 +342,7 @@ std::vector<Row> CoverageRows() {
   // multiple of 8 rasters the last MWSW pass ends at the page end: no dummy
   // pass is left, and the one footer pass prints nothing.
   rows.push_back({"MWSW with a footer",
-                  Spec({8}, 1, 0,
+                  Recipe({8}, 1, 0,
                        {WeaveLayer(1, 0, -24, {8}, {{0, 8}}), WeaveLayer(6, -16, -8, {8}, {{0, 8}}),
                         WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, -16, 0, {8}, {{0, 8}})}),
                   {24, 25, 30, 32, 40, 41, 333, 1000},
@@ -350,7 +350,7 @@ std::vector<Row> CoverageRows() {
   // The same switch followed by footer passes, which take the sub-masks of
   // the dummy passes that continue the MWSW weave.
   rows.push_back({"MWSW POL layer 7 with a footer",
-                  Spec({8}, 1, 4,
+                  Recipe({8}, 1, 4,
                        {WeaveLayer(1, 0, -24, {4}, {{0, 8}}, {1}, {0, 1}), WeaveLayer(6, -20, -8, {4}, {{0, 8}}, {1}, {0, 1}),
                         WeaveLayer(7, -20, -8, {4}, {{0, 4}}, {1}, {0, 1}, {9}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
                         WeaveLayer(5, -20, 0, {4}, {{0, 8}}, {1}, {0, 1})}),
@@ -363,7 +363,7 @@ std::vector<Row> CoverageRows() {
     // Head 1's normal layer (kind 21) next to head 0's, and head 1's
     // overlap window given in the upper (35), upper-transition (38) and
     // normal (36) phases.
-    ModeSpec m = Spec({5, 5}, 1, 0,
+    ModeRecipe m = Recipe({5, 5}, 1, 0,
                       {WeaveLayer(0, 0, 1, {9}, {{0, 9}}), WeaveLayer(35, 0, 1, {9}, {{4, 5}}),
                        WeaveLayer(9, 9, 9, {9}, {{0, 9}}), WeaveLayer(38, 9, 9, {9}, {{4, 5}}),
                        WeaveLayer(1, 18, 0, {9}, {{0, 5}}), WeaveLayer(21, 18, 0, {9}, {{4, 9}}),
@@ -382,7 +382,7 @@ std::vector<Row> CoverageRows() {
            {"FTrans with an overlap, 0x0020", 0x0020},
            {"FTrans with an overlap, 0x0022", 0x0022},
            {"FTrans with an overlap, 0x0030", 0x0030}}) {
-    ModeSpec m = Spec({8}, 1, 0,
+    ModeRecipe m = Recipe({8}, 1, 0,
                       {WeaveLayer(1, 0, -24, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {2}, {{0, 8}}),
                        WeaveLayer(10, -16, -12, {4}, {{0, 8}}),
                        WeaveLayer(12, -16, -12, {4, 4}, {{0, 0}, {4, 8}}, {0}, {0}, {9, 9}),
@@ -393,7 +393,7 @@ std::vector<Row> CoverageRows() {
   {
     // Two heads through an FTrans phase: head 1's window in the FTrans
     // passes from kind 39, in the footer passes from kind 37.
-    ModeSpec m = Spec({5, 5}, 1, 0,
+    ModeRecipe m = Recipe({5, 5}, 1, 0,
                       {WeaveLayer(1, 0, -27, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}}),
                        WeaveLayer(10, -18, -14, {4}, {{0, 9}}), WeaveLayer(39, -18, -14, {4}, {{4, 5}}),
                        WeaveLayer(2, -9, 0, {3}, {{0, 9}}), WeaveLayer(37, 0, 0, {3}, {{4, 5}}),
@@ -403,7 +403,7 @@ std::vector<Row> CoverageRows() {
   }
   {
     // Footer split: the footer passes of the split form.
-    ModeSpec m = Spec({8}, 1, 0,
+    ModeRecipe m = Recipe({8}, 1, 0,
                       {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})});
     m.unitFlags = 0x20;
     m.splitRepeat = 2;
@@ -463,15 +463,15 @@ TEST(MleStep, SteppingEndsOnePastTheLastPass) {
 TEST(MleStep, ScheduleFailures) {
   struct Case {
     const char* what;
-    ModeSpec mode;
+    ModeRecipe mode;
     bool dropFeedTable;
     uint32_t length, code;
   };
   const Case cases[] = {
-      {"end before start", Spec({8}, 1, 0, {WeaveLayer(1, 10, 5, {8}, {{0, 8}})}), false, 100, kMleErrPageOffset},
-      {"negative page offset", Spec({8}, 1, 0, {WeaveLayer(1, 50, 0, {8}, {{0, 8}})}), false, 20, kMleErrPageOffset},
-      {"no normal feed table", Spec({8}, 1, 0, {WeaveLayer(1, 0, 0, {8}, {{0, 8}})}), true, 100, kMleErrFeedTable},
-      {"start equal to end: one pass", Spec({8}, 1, 0, {WeaveLayer(1, 5, 5, {8}, {{0, 8}})}), false, 100, 0},
+      {"end before start", Recipe({8}, 1, 0, {WeaveLayer(1, 10, 5, {8}, {{0, 8}})}), false, 100, kMleErrPageOffset},
+      {"negative page offset", Recipe({8}, 1, 0, {WeaveLayer(1, 50, 0, {8}, {{0, 8}})}), false, 20, kMleErrPageOffset},
+      {"no normal feed table", Recipe({8}, 1, 0, {WeaveLayer(1, 0, 0, {8}, {{0, 8}})}), true, 100, kMleErrFeedTable},
+      {"start equal to end: one pass", Recipe({8}, 1, 0, {WeaveLayer(1, 5, 5, {8}, {{0, 8}})}), false, 100, 0},
   };
   for (const Case& k : cases) {
     PeResource r = ModeResource(k.mode);
@@ -499,14 +499,14 @@ TEST(MleStep, SplitFooterPagesPrintEveryRasterOrAreRefused) {
   enum class Refused { None, Some, All };
   // A one-pass weave whose passes alternate mask groups 1 and 2.
   auto single = [](uint8_t repeat, std::vector<uint16_t> dummyGroups, uint16_t flags) {
-    ModeSpec m = Spec({8}, 1, 0,
+    ModeRecipe m = Recipe({8}, 1, 0,
                       {WeaveLayer(1, 0, -16, {8}, {{0, 8}}, {1, 2}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
                        WeaveLayer(5, 0, 0, {8}, {{0, 8}}, std::move(dummyGroups))});
     m.flags = flags;
     return WithSplit(m, repeat, 2);
   };
-  const ModeSpec pitch2 =
-      WithSplit(Spec({10}, 2, 20,
+  const ModeRecipe pitch2 =
+      WithSplit(Recipe({10}, 2, 20,
                      {WeaveLayer(1, 0, -10, {5}, {{0, 10}}, {1}), WeaveLayer(3, 0, -10, {5}, {{0, 5}}, {1}, {0}, {6}),
                       WeaveLayer(2, -10, 0, {5}, {{0, 10}}), WeaveLayer(4, 0, -10, {5}, {{5, 10}}, {1}, {0}, {6}),
                       WeaveLayer(5, 0, 0, {5}, {{0, 5}}, {1})}),
@@ -514,8 +514,8 @@ TEST(MleStep, SplitFooterPagesPrintEveryRasterOrAreRefused) {
   // Two POL weaves interleaved: passes 2 rasters apart alternate mask
   // groups 1 and 2 with sub-masks 0 and 1, so every raster is printed by a
   // POL pair of each sub-mask.
-  const ModeSpec twoGroups =
-      WithSplit(Spec({8}, 1, 16,
+  const ModeRecipe twoGroups =
+      WithSplit(Recipe({8}, 1, 16,
                      {WeaveLayer(1, 0, -8, {2}, {{0, 8}}, {1, 2}, {0, 1}),
                       WeaveLayer(3, 0, -8, {2}, {{0, 4}}, {1, 2}, {0}, {5}), WeaveLayer(2, -8, 0, {2}, {{0, 8}}),
                       WeaveLayer(4, 0, -8, {2}, {{4, 8}}, {1, 2}, {0}, {5}),
@@ -526,11 +526,11 @@ TEST(MleStep, SplitFooterPagesPrintEveryRasterOrAreRefused) {
     for (const Row& r : CoverageRows())
       if (std::string(r.what) == what) return WithSplit(r.mode, 2, r.mode.passCycle);
     ADD_FAILURE() << "no row " << what;
-    return ModeSpec{};
+    return ModeRecipe{};
   };
   struct Case {
     const char* what;
-    ModeSpec mode;
+    ModeRecipe mode;
     Refused refused;
     size_t subMasks = 1;
     uint32_t shortest = 1;  // shorter pages end the normal layer before its start (246)
@@ -604,7 +604,7 @@ TEST(MleStep, FooterDummyPasses) {
       {"no dummy pass left", {WeaveLayer(1, 0, 0, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}), WeaveLayer(5, 0, 0, {8}, {{0, 8}})}, 0},
   };
   for (const Case& k : cases) {
-    Scheduler s(ModeResource(Spec({8}, 1, 0, k.layers)));
+    Scheduler s(ModeResource(Recipe({8}, 1, 0, k.layers)));
     const uint8_t colour[] = {1};
     ASSERT_EQ(MLE_StartPage(s.mle, 40, 1, colour, 0, nullptr), 0u);
     uint32_t vpos = 0;
@@ -622,7 +622,7 @@ TEST(MleStep, FooterDummyPasses) {
 }
 
 TEST(MleStep, EveryFailedScheduleAllocationLeaksNothing) {
-  ModeSpec m = Spec({5, 5}, 1, 0,
+  ModeRecipe m = Recipe({5, 5}, 1, 0,
                     {WeaveLayer(1, 0, -16, {9}, {{0, 9}}), WeaveLayer(36, 0, 0, {9}, {{4, 5}}), WeaveLayer(2, -8, 0, {4}, {{0, 9}}),
                      WeaveLayer(5, 0, 0, {9}, {{0, 9}})});
   m.overlaps = {1};
@@ -659,7 +659,7 @@ namespace {
 // under mask 6. (The footer layer stands first: the priority layer acts on
 // the footer pass's used nozzles.)
 TEST(MleStep, PriorityLayerCountsItsPassesFromItsStart) {
-  ModeSpec m = Spec({8}, 1, 0,
+  ModeRecipe m = Recipe({8}, 1, 0,
                     {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -16, 0, {4}, {{0, 8}}),
                      WeaveLayer(14, 0, 8, {8, 8}, {{6, 8}, {4, 8}}, {0}, {0}, {5, 6}), WeaveLayer(5, 0, 0, {4}, {{0, 8}})});
   Scheduler s(ModeResource(m));

@@ -2,7 +2,7 @@
 
 namespace mletest {
 
-qztest::PeResource ModeResource(const ModeSpec& m) {
+qztest::PeResource ModeResource(const ModeRecipe& m) {
   qztest::PeResource r = qztest::SmallestPageReadyResource();
   r.headNozzles = m.heads;
   r.headOverlaps = m.overlaps;
@@ -52,15 +52,15 @@ qztest::PeResource ModeResource(const ModeSpec& m) {
   return r;
 }
 
-ModeSpec WithSplit(ModeSpec m, uint8_t repeat, uint16_t passCycle) {
+ModeRecipe WithSplit(ModeRecipe m, uint8_t repeat, uint16_t passCycle) {
   m.unitFlags = 0x20;
   m.splitRepeat = repeat;
   m.passCycle = passCycle;
   return m;
 }
 
-ModeSpec SplitPolWeave(uint8_t repeat, int32_t footer) {
-  ModeSpec m;
+ModeRecipe SplitPolWeave(uint8_t repeat, int32_t footer) {
+  ModeRecipe m;
   m.topOffset = 16;
   m.layers = {WeaveLayer(1, 0, footer, {4}, {{0, 8}}, {1}), WeaveLayer(3, 0, footer, {4}, {{0, 4}}, {1}, {0}, {5}),
               WeaveLayer(2, footer, 0, {4}, {{0, 8}}), WeaveLayer(4, 0, footer, {4}, {{4, 8}}, {1}, {0}, {5}),
@@ -68,7 +68,7 @@ ModeSpec SplitPolWeave(uint8_t repeat, int32_t footer) {
   return WithSplit(m, repeat, 2);
 }
 
-std::vector<uint8_t> PageCodes(const ModeSpec& m) {
+std::vector<uint8_t> PageCodes(const ModeRecipe& m) {
   std::vector<uint8_t> codes;
   for (const auto& [logical, physical] : m.layered) codes.push_back(logical);
   for (size_t c = 0; m.layered.empty() && c < m.colorOffsets.size(); ++c) codes.push_back(static_cast<uint8_t>(c + 1));

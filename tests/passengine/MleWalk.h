@@ -21,7 +21,7 @@ inline qztest::PeLayer Layer(int16_t kind, int32_t start, int32_t end, std::vect
 
 // A resource of one mode: heads, pitch, top offset, layers; the normal feed
 // table is the normal layer's feeds; colours with their raw offsets.
-struct ModeSpec {
+struct ModeRecipe {
   std::vector<uint16_t> heads = {8};
   std::vector<uint16_t> overlaps;
   uint16_t pitch = 1;
@@ -40,18 +40,18 @@ struct ModeSpec {
 };
 
 // The mode with a footer split of the repeat count and the pass cycle.
-ModeSpec WithSplit(ModeSpec m, uint8_t repeat, uint16_t passCycle);
+ModeRecipe WithSplit(ModeRecipe m, uint8_t repeat, uint16_t passCycle);
 
 // A two-pass POL weave of 8 nozzles at pitch 1 and top offset 16 (feed 4,
 // mask group 1; the lower half of each pass shares its rasters with the
 // upper half of the next under mask 5) whose normal phase ends and footer
 // starts `footer` rasters above the page end, with a footer split.
-ModeSpec SplitPolWeave(uint8_t repeat, int32_t footer);
+ModeRecipe SplitPolWeave(uint8_t repeat, int32_t footer);
 
 // The page's colour codes: the layered table's logical codes, else 1..n.
-std::vector<uint8_t> PageCodes(const ModeSpec& m);
+std::vector<uint8_t> PageCodes(const ModeRecipe& m);
 
-qztest::PeResource ModeResource(const ModeSpec& m);
+qztest::PeResource ModeResource(const ModeRecipe& m);
 
 struct PassPrint {
   int colour;

@@ -295,7 +295,7 @@ TEST_F(ResourceFile, RandomFilesMatchALayoutWalk)
             uint32_t extra;
             bool flagged;
         };
-        std::vector<Planned> specs;
+        std::vector<Planned> recipes;
         ResourceFileBuilder b;
         const int count = static_cast<int>(rng() % 8);
         for (int i = 0; i < count; ++i) {
@@ -304,17 +304,17 @@ TEST_F(ResourceFile, RandomFilesMatchALayoutWalk)
             for (auto& byte : s.data) byte = static_cast<uint8_t>(rng());
             b.Add(s.id, 3000, s.data).Extra(s.extra);
             if (!s.flagged) b.Flags(rng() % 2 ? 0 : 1, 0);
-            specs.push_back(s);
+            recipes.push_back(s);
         }
         const size_t full = b.Bytes().size();
         const size_t cut = rng() % 3 == 0 ? full : rng() % (full + 1);
         b.TruncateTo(cut);
 
         std::map<uint16_t, Bytes> want;
-        for (size_t i = 0; i < specs.size(); ++i) {
+        for (size_t i = 0; i < recipes.size(); ++i) {
             const size_t data = b.DataOffset(i);
-            if (data > cut || cut - data < specs[i].data.size()) break;
-            if (specs[i].flagged) want.emplace(specs[i].id, specs[i].data);
+            if (data > cut || cut - data < recipes[i].data.size()) break;
+            if (recipes[i].flagged) want.emplace(recipes[i].id, recipes[i].data);
         }
         Load(b);
         CaptureStderr();

@@ -33,7 +33,7 @@ DiffusionEngine::DiffusionEngine(int inks) : m_inks(inks)
         codes = {1, 4, 2, 5, 3, 0, 7, 11};  // ink set 9, in its LUT order
         m_inkSet = 9;
         LutResource lut = MinimalLut();
-        ClutSpec c;
+        ClutRecipe c;
         c.grid = 17;
         c.unitSize = 8;
         c.inkCodes = codes;

@@ -10,7 +10,7 @@
 // time: the one constructed last (tests run single-threaded).
 //
 //   qztest::EngineHost host;
-//   host.SetResource(256, qztest::BuildPassEngineResource(spec));
+//   host.SetResource(256, qztest::BuildPassEngineResource(recipe));
 //   RSC_CONTEXT* rsc = nullptr;
 //   RSC_Constructor(&rsc, &identity, &host.Engine());
 //   EXPECT_EQ(host.Live(), 0);  // after RSC_Destructor

@@ -62,7 +62,7 @@ Blob LutResource::Bytes() const {
   return out;
 }
 
-LutChunk Clut(const ClutSpec& s) {
+LutChunk Clut(const ClutRecipe& s) {
   Blob b = {s.dimension, s.unitSize, s.outputType};
   for (int a = 0; a < s.dimension; ++a) b.push_back(s.axisGrid.empty() ? s.grid : s.axisGrid[a]);
   Append(b, s.inkCodes);
@@ -78,7 +78,7 @@ LutChunk Clut(const ClutSpec& s) {
   return {"clut", b, "", {}};
 }
 
-LutChunk Mlut(const MlutSpec& s) {
+LutChunk Mlut(const MlutRecipe& s) {
   Blob b = {s.dimension, s.unitSize, s.outputType, s.grid};
   Append(b, OrEven(s.gridPos, s.grid));
   if (!s.entries.empty()) {
@@ -112,7 +112,7 @@ void Table16(Blob& b, int16_t gamma, uint8_t maxIndex, const Blob& inks, const B
 
 }  // namespace
 
-LutChunk Egry(const EgrySpec& s) {
+LutChunk Egry(const EgryRecipe& s) {
   Blob b = {s.dimension, s.unitSize, s.outputType, s.grid};
   Table16(b, s.gamma, s.maxIndex, s.inkCodes, s.gridPos, s.grid, s.unitSize, s.entries,
           [](int e, int j) { return e * 100 - j; });
@@ -139,7 +139,7 @@ LutChunk Inkd(const Blob& codes, const std::vector<int16_t>& duties) {
   return {"inkd", b, "", {}};
 }
 
-LutChunk Gryx(const GryxSpec& s) {
+LutChunk Gryx(const GryxRecipe& s) {
   Blob b = {s.dimension, s.unitSize, 0};
   PutLe16(b, static_cast<uint16_t>(s.grid));
   Table16(b, s.gamma, s.maxIndex, s.inkCodes, s.gridPos, s.grid, s.unitSize, s.entries,
@@ -147,7 +147,7 @@ LutChunk Gryx(const GryxSpec& s) {
   return {"gryx", b, "", {}};
 }
 
-LutChunk Ctcn(const CtcnSpec& s) {
+LutChunk Ctcn(const CtcnRecipe& s) {
   Blob b = {static_cast<uint8_t>(s.types.size()), 0, s.valuesPerTone, s.incDecMode};
   Append(b, s.types);
   for (const auto& r : s.ranges) {
@@ -417,9 +417,9 @@ _JFK_CALLBACK_FUNC EngineResourceSet::Callbacks() {
 
 LutResource MinimalLut() {
   LutResource lut;
-  ClutSpec c;
+  ClutRecipe c;
   c.grid = 17;
-  MlutSpec m;
+  MlutRecipe m;
   m.grid = 17;
   lut.chunks = {Clut(c), Mlut(m), DblGamma("cdbg", 100, 100), DblGamma("mdbg", 100, 100), Gama(100)};
   return lut;

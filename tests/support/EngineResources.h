@@ -55,7 +55,7 @@ struct LutResource {
 // Byte j of colour entry e when no entries are given.
 inline uint8_t ClutValue(uint64_t e, int j) { return static_cast<uint8_t>(e * 7 + j * 31); }
 
-struct ClutSpec {
+struct ClutRecipe {
   uint8_t dimension = 3;
   uint8_t unitSize = 4;
   uint8_t outputType = 0;
@@ -66,7 +66,7 @@ struct ClutSpec {
   Blob otherAxisPos;              // positions of axes 1.. when they differ from axis 0
   Blob entries;                   // empty = ClutValue for grid^dimension entries
 };
-struct MlutSpec {
+struct MlutRecipe {
   uint8_t dimension = 1;
   uint8_t unitSize = 1;
   uint8_t outputType = 0;
@@ -74,7 +74,7 @@ struct MlutSpec {
   Blob gridPos;  // empty = EvenGrid(grid)
   Blob entries;  // empty = byte j of entry e is e * 16 + j
 };
-struct EgrySpec {
+struct EgryRecipe {
   uint8_t dimension = 1;
   uint8_t unitSize = 1;
   uint8_t outputType = 0;
@@ -85,7 +85,7 @@ struct EgrySpec {
   Blob gridPos;
   std::vector<int16_t> entries;  // empty = value j of entry e is e * 100 - j
 };
-struct GryxSpec {
+struct GryxRecipe {
   uint8_t dimension = 1;
   uint8_t unitSize = 3;
   int16_t grid = 2;
@@ -95,7 +95,7 @@ struct GryxSpec {
   Blob gridPos;
   std::vector<uint16_t> entries;  // empty = value j of entry e is e * 1000 + j
 };
-struct CtcnSpec {
+struct CtcnRecipe {
   uint8_t incDecMode = 0;
   uint8_t valuesPerTone = 4;
   Blob types = {1, 2, 3, 4, 5};
@@ -104,14 +104,14 @@ struct CtcnSpec {
   std::vector<std::array<int16_t, 6>> rates;  // empty = type t: 100 t + v
 };
 
-LutChunk Clut(const ClutSpec& spec);
-LutChunk Mlut(const MlutSpec& spec);
-LutChunk Egry(const EgrySpec& spec);
+LutChunk Clut(const ClutRecipe& recipe);
+LutChunk Mlut(const MlutRecipe& recipe);
+LutChunk Egry(const EgryRecipe& recipe);
 LutChunk DblGamma(const std::string& tag, int16_t at0, int16_t at255);  // "cdbg" or "mdbg"
 LutChunk Gama(int16_t gamma);
 LutChunk Inkd(const Blob& codes, const std::vector<int16_t>& duties);
-LutChunk Gryx(const GryxSpec& spec);
-LutChunk Ctcn(const CtcnSpec& spec);
+LutChunk Gryx(const GryxRecipe& recipe);
+LutChunk Ctcn(const CtcnRecipe& recipe);
 
 // User colour table of the job options: ink count, entry count, entries.
 Blob UserColorTable(uint8_t inks, int16_t entries, const Blob& data);

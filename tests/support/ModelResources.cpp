@@ -103,7 +103,7 @@ SmlResource ModelSml()
 LutResource ModelLut(bool exact)
 {
     LutResource lut = MinimalLut();
-    ClutSpec c;
+    ClutRecipe c;
     c.unitSize = static_cast<uint8_t>(kModelInks.size());
     c.inkCodes.assign(kModelInks.begin(), kModelInks.end());
     c.grid = exact ? 2 : 17;
@@ -118,11 +118,11 @@ LutResource ModelLut(bool exact)
     return lut;
 }
 
-void AddEngineResources(ResourceFileBuilder& file, const ModelSpec& spec)
+void AddEngineResources(ResourceFileBuilder& file, const ModelRecipe& recipe)
 {
     EngineResourceSet engine = MinimalEngineResources(ResourceForm::kCompressed);
     engine.Add(0, ModelIndex().Bytes(), ResourceForm::kCompressed);
-    engine.Add(1, ModelLut(spec.exactLut), ResourceForm::kCompressed);
+    engine.Add(1, ModelLut(recipe.exactLut), ResourceForm::kCompressed);
     engine.Add(2, ModelSml().Bytes(), ResourceForm::kCompressed);
     for (uint32_t id = 0; id < 16; ++id)
         if (const Blob* bytes = engine.Stored(id)) file.Add(static_cast<uint16_t>(id + 100), 2000, *bytes);
@@ -249,14 +249,14 @@ bool ExactLutInks(uint8_t code, const uint8_t* rgb)
     }
 }
 
-void AddModelResources(ResourceFileBuilder& file, const ModelSpec& spec)
+void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe)
 {
     AddLinkTables(file);
-    AddEngineResources(file, spec);
-    if (spec.passResource) AddPassResource(file);
+    AddEngineResources(file, recipe);
+    if (recipe.passResource) AddPassResource(file);
 }
 
-std::string WriteModelResourceFile(const std::string& name, const ModelSpec& model)
+std::string WriteModelResourceFile(const std::string& name, const ModelRecipe& model)
 {
     ResourceFileBuilder file;
     AddModelResources(file, model);

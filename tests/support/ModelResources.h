@@ -17,7 +17,7 @@
 
 namespace qztest {
 
-struct ModelSpec {
+struct ModelRecipe {
     // Without it the job cannot start its pass engine.
     bool passResource = true;
     // LUT grid nodes that give ink 0 or 255 only: every input colour on a
@@ -50,11 +50,11 @@ constexpr std::array<uint8_t, 8> kModelOutputOrder = {1, 2, 3, 0, 4, 5, 7, 11};
 // White prints no ink; every ink has a pattern of nodes of its own.
 bool ExactLutInks(uint8_t code, const uint8_t* rgb);
 
-void AddModelResources(ResourceFileBuilder& file, const ModelSpec& spec);
+void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe);
 
 // Writes the model's resource file under the test directory as `name` and
 // returns its path.
-std::string WriteModelResourceFile(const std::string& name, const ModelSpec& model);
+std::string WriteModelResourceFile(const std::string& name, const ModelRecipe& model);
 
 }  // namespace qztest
 

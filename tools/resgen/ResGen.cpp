@@ -13,15 +13,15 @@
 
 int main(int argc, char** argv)
 {
-    qztest::ModelSpec spec;
+    qztest::ModelRecipe recipe;
     const bool exact = argc == 3 && std::string(argv[1]) == "--exact-lut";
     if (argc != 2 && !exact) {
         std::fprintf(stderr, "usage: qz_resgen [--exact-lut] out.rsc\n");
         return 1;
     }
-    spec.exactLut = exact;
+    recipe.exactLut = exact;
     qztest::ResourceFileBuilder file;
-    qztest::AddModelResources(file, spec);
+    qztest::AddModelResources(file, recipe);
     file.WriteTo(argv[argc - 1]);
     std::printf("%s\n", argv[argc - 1]);
     return 0;

@@ -80,40 +80,40 @@ std::unique_ptr<TestLut> PrefixLut(const TestLut& full12, int n) {
   return t;
 }
 
-TestBand::TestBand(const BandSpec& spec, const std::vector<PixelIn>& line0, const std::vector<PixelIn>& line1)
-    : spec_(spec) {
-  const int bps = spec.bytesPerSample;
-  const int end = spec.end;
+TestBand::TestBand(const BandRecipe& recipe, const std::vector<PixelIn>& line0, const std::vector<PixelIn>& line1)
+    : recipe_(recipe) {
+  const int bps = recipe.bytesPerSample;
+  const int end = recipe.end;
   auto alloc = [&](size_t size) {
     storage_.emplace_back(new uint8_t[size]);
     return storage_.back().get();
   };
   auto put = [&](uint8_t* at, int v) {
     if (bps == 2) {
-      at[0] = spec.lowByte;
+      at[0] = recipe.lowByte;
       at[1] = static_cast<uint8_t>(v);
     } else {
       at[0] = static_cast<uint8_t>(v);
     }
   };
-  const int lines = spec.sameLine ? 1 : 2;
+  const int lines = recipe.sameLine ? 1 : 2;
   for (int l = 0; l < lines; ++l) {
     const std::vector<PixelIn>& px = l == 0 ? line0 : line1;
     if (static_cast<int>(px.size()) < end) throw std::invalid_argument("band shorter than end");
     // Exactly as many bytes as the last pixel's last sample needs.
-    if (spec.layout == Layout::kInterleaved3 || spec.layout == Layout::kRgbx) {
-      pixelOffset_ = spec.layout == Layout::kRgbx ? 4 : 3;
+    if (recipe.layout == Layout::kInterleaved3 || recipe.layout == Layout::kRgbx) {
+      pixelOffset_ = recipe.layout == Layout::kRgbx ? 4 : 3;
       const size_t stride = static_cast<size_t>(pixelOffset_) * bps;
       uint8_t* buf = alloc(end == 0 ? 0 : (end - 1) * stride + 3 * bps);
       for (int i = 0; i < end; ++i) {
         put(buf + i * stride, px[i].c0);
         put(buf + i * stride + bps, px[i].c1);
         put(buf + i * stride + 2 * bps, px[i].c2);
-        if (spec.layout == Layout::kRgbx && i + 1 < end) put(buf + i * stride + 3 * bps, 0x77);
+        if (recipe.layout == Layout::kRgbx && i + 1 < end) put(buf + i * stride + 3 * bps, 0x77);
       }
       for (int c = 0; c < 3; ++c) comp_[3 * l + c] = buf + c * bps;
     } else {
-      pixelOffset_ = spec.layout == Layout::kPlanar ? 1 : 2;
+      pixelOffset_ = recipe.layout == Layout::kPlanar ? 1 : 2;
       const size_t stride = static_cast<size_t>(pixelOffset_) * bps;
       for (int c = 0; c < 3; ++c) {
         uint8_t* buf = alloc(end == 0 ? 0 : (end - 1) * stride + bps);
@@ -124,8 +124,8 @@ TestBand::TestBand(const BandSpec& spec, const std::vector<PixelIn>& line0, cons
         comp_[3 * l + c] = buf;
       }
     }
-    if (spec.intentStep > 0) {
-      const size_t step = static_cast<size_t>(spec.intentStep);
+    if (recipe.intentStep > 0) {
+      const size_t step = static_cast<size_t>(recipe.intentStep);
       const size_t size = end == 0 ? 0 : (end - 1) * step + 1;
       uint8_t* buf = alloc(size);
       std::memset(buf, 0xC3, size);
@@ -135,7 +135,7 @@ TestBand::TestBand(const BandSpec& spec, const std::vector<PixelIn>& line0, cons
       intentPtr_[l] = &zero_;
     }
   }
-  if (spec.sameLine) {
+  if (recipe.sameLine) {
     for (int c = 0; c < 3; ++c) comp_[3 + c] = comp_[c];
     intentPtr_[1] = intentPtr_[0];
   }

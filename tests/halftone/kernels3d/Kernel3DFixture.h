@@ -52,7 +52,7 @@ struct PixelIn {
 
 enum class Layout { kInterleaved3, kRgbx, kPlanar, kPlanarSparse };
 
-struct BandSpec {
+struct BandRecipe {
   int end = 0;  // pixels present: 0 .. end - 1
   int bytesPerSample = 1;
   Layout layout = Layout::kRgbx;
@@ -65,16 +65,16 @@ struct BandSpec {
 // storage.
 class TestBand {
  public:
-  TestBand(const BandSpec& spec, const std::vector<PixelIn>& line0, const std::vector<PixelIn>& line1);
+  TestBand(const BandRecipe& recipe, const std::vector<PixelIn>& line0, const std::vector<PixelIn>& line1);
   const uint8_t* const* const* Input() const { return &compArray_; }
   const uint8_t* const* Intent() const { return intentPtr_; }
   int32_t PixelOffset() const { return pixelOffset_; }
-  int32_t BytesPerSample() const { return spec_.bytesPerSample; }
-  int32_t IntentStep() const { return spec_.intentStep; }
-  const BandSpec& Spec() const { return spec_; }
+  int32_t BytesPerSample() const { return recipe_.bytesPerSample; }
+  int32_t IntentStep() const { return recipe_.intentStep; }
+  const BandRecipe& Recipe() const { return recipe_; }
 
  private:
-  BandSpec spec_;
+  BandRecipe recipe_;
   int32_t pixelOffset_ = 1;
   std::vector<std::unique_ptr<uint8_t[]>> storage_;
   const uint8_t* comp_[6] = {};

@@ -421,14 +421,14 @@ TEST(Kernel3DHand, WorkedCases) {
     SCOPED_TRACE(c.what);
     const Luts luts(c.n);
     const bool one = c.line1.empty();
-    BandSpec spec;
-    spec.end = c.end;
-    spec.bytesPerSample = c.bytesPerSample;
-    spec.lowByte = 0xFF;
-    spec.intentStep = c.intentStep;
-    spec.sameLine = one;
+    BandRecipe recipe;
+    recipe.end = c.end;
+    recipe.bytesPerSample = c.bytesPerSample;
+    recipe.lowByte = 0xFF;
+    recipe.intentStep = c.intentStep;
+    recipe.sameLine = one;
     const std::vector<PixelIn> l0 = Padded(c.line0, c.start);
-    const TestBand band(spec, l0, one ? l0 : Padded(c.line1, c.start));
+    const TestBand band(recipe, l0, one ? l0 : Padded(c.line1, c.start));
     const int width = c.geo == Geo::kReduceH ? (c.end + 1) / 2 : c.end * c.scale;
     TestInterm interm(c.n, width, c.intentStep != 0, one);
     interm.Fill(0x5A);
@@ -452,9 +452,9 @@ TEST(Kernel3DHand, ReduceHPlainMeans) {
   luts.e0->SetInk(10u << 12, 0, 0);
   luts.e0->SetInk(50u << 12, 0, 1);
   luts.e0->SetInk(60u << 12, 0, 2);
-  BandSpec spec;
-  spec.end = 2;
-  const TestBand band(spec, {P(0, 0, 0), P(40, 0, 0)}, {P(200, 0, 0), P(240, 0, 0)});
+  BandRecipe recipe;
+  recipe.end = 2;
+  const TestBand band(recipe, {P(0, 0, 0), P(40, 0, 0)}, {P(200, 0, 0), P(240, 0, 0)});
   TestInterm interm(4, 1, false, false);
   interm.Fill(1);
   RunKernel(PlainRow(4).reduceH, *luts.e0, *luts.e1, interm, 0, band, 0x20001, 0, 2);
@@ -478,10 +478,10 @@ TEST(Kernel3DHand, ReduceHLinearMeanMixesElements) {
     luts.e0->lut->encTable[i] = 32u * std::min(i, 255);
     luts.e1->lut->encTable[i] = std::min(64u * i, 8160u);
   }
-  BandSpec spec;
-  spec.end = 2;
-  spec.intentStep = 1;
-  const TestBand band(spec, {P(0, 0, 0, 1), P(84, 0, 0, 0)}, {P(84, 0, 0, 0), P(0, 0, 0, 1)});
+  BandRecipe recipe;
+  recipe.end = 2;
+  recipe.intentStep = 1;
+  const TestBand band(recipe, {P(0, 0, 0, 1), P(84, 0, 0, 0)}, {P(84, 0, 0, 0), P(0, 0, 0, 1)});
   TestInterm interm(4, 1, true, false, 1);
   interm.Fill(1);
   RunKernel(PlainRow(4).reduceH, *luts.e0, *luts.e1, interm, 0, band, 0x20001, 0, 2);
@@ -506,16 +506,16 @@ TEST(Kernel3DHand, EmptySegmentWritesNothing) {
   };
   for (const Empty& e : {Empty{Geo::kNormal, 1, 3, 3}, Empty{Geo::kNormal, 4, 3, 12}, Empty{Geo::kExpand, 2, 3, 6},
                          Empty{Geo::kReduceH, 0x20001, 4, 2}}) {
-    BandSpec spec;
-    spec.end = e.at;
-    spec.intentStep = 1;
-    spec.sameLine = e.geo == Geo::kExpand;
+    BandRecipe recipe;
+    recipe.end = e.at;
+    recipe.intentStep = 1;
+    recipe.sameLine = e.geo == Geo::kExpand;
     const std::vector<PixelIn> px(static_cast<size_t>(e.at), G);
-    const TestBand band(spec, px, px);
-    TestInterm interm(4, 16, true, spec.sameLine);
+    const TestBand band(recipe, px, px);
+    TestInterm interm(4, 16, true, recipe.sameLine);
     JFKSetWritingArea(interm.Get(), 1, 9);
     interm.Fill(3);
-    TestInterm before(4, 16, true, spec.sameLine);
+    TestInterm before(4, 16, true, recipe.sameLine);
     before.Fill(3);
     RunKernel(KernelOf(e.geo, 4), *luts.e0, *luts.e1, interm, 0, band, e.scale, e.at, e.at);
     uint32_t start = 99, width = 99;

@@ -46,7 +46,7 @@ struct Case {
   int widthSlack = 0;
   uint32_t seed = 0;
   uint32_t method = 0;
-  BandSpec spec;
+  BandRecipe recipe;
   std::vector<PixelIn> line0, line1;
 
   int End() const { return start + count; }
@@ -65,15 +65,15 @@ Case MakeCase(Rng& rng) {
   switch (c.geo) {
     case Geometry::kNormal:
       c.scale = scales[rng.In(0, 3)];
-      c.spec.sameLine = c.scale == 1 && rng.Chance(25);
+      c.recipe.sameLine = c.scale == 1 && rng.Chance(25);
       break;
     case Geometry::kExpand:
       c.scale = scales[rng.In(1, 3)];
-      c.spec.sameLine = true;
+      c.recipe.sameLine = true;
       break;
     case Geometry::kReduceH:
       c.scale = 0x20001;
-      c.spec.sameLine = rng.Chance(25);
+      c.recipe.sameLine = rng.Chance(25);
       break;
   }
   const bool even = c.geo == Geometry::kReduceH;
@@ -86,12 +86,12 @@ Case MakeCase(Rng& rng) {
   c.widthSlack = rng.In(0, 2);
   c.seed = rng.Next();
   c.method = rng.In(0, 1);
-  c.spec.end = c.End();
-  c.spec.bytesPerSample = rng.In(1, 2);
-  c.spec.lowByte = static_cast<uint8_t>(rng.Next());
-  c.spec.layout = static_cast<Layout>(rng.In(0, 3));
+  c.recipe.end = c.End();
+  c.recipe.bytesPerSample = rng.In(1, 2);
+  c.recipe.lowByte = static_cast<uint8_t>(rng.Next());
+  c.recipe.layout = static_cast<Layout>(rng.In(0, 3));
   const int steps[] = {0, 0, 1, 3};
-  c.spec.intentStep = steps[rng.In(0, 3)];
+  c.recipe.intentStep = steps[rng.In(0, 3)];
 
   // Line 0 wanders through colour space with jumps; line 1 follows it with
   // noise, so blocks come out flat and not flat, smoothed and not.
@@ -149,12 +149,12 @@ struct Result {
 
 Result RunCase(const Case& c, int n) {
   const LutSet& luts = LutSet::Get();
-  const TestBand band(c.spec, c.line0, c.spec.sameLine ? c.line0 : c.line1);
+  const TestBand band(c.recipe, c.line0, c.recipe.sameLine ? c.line0 : c.line1);
   Result r;
-  r.interm = std::make_unique<TestInterm>(n, c.Width(), c.spec.intentStep != 0, c.spec.sameLine, c.method);
+  r.interm = std::make_unique<TestInterm>(n, c.Width(), c.recipe.intentStep != 0, c.recipe.sameLine, c.method);
   JFKSetWritingArea(r.interm->Get(), 1, 3);
   r.interm->Fill(static_cast<uint8_t>(c.seed));
-  r.model = k3ref::Model::Of(*r.interm, n, c.spec.sameLine, c.method);
+  r.model = k3ref::Model::Of(*r.interm, n, c.recipe.sameLine, c.method);
   RunKernel(KernelOf(c.geo, n), *luts.e0.at(n), *luts.e1.at(n), *r.interm, c.seed, band, c.scale, c.start, c.End());
   k3ref::Convert(c.geo, *luts.e0.at(n), *luts.e1.at(n), r.model, c.seed, band, c.scale, c.start, c.End());
   return r;
@@ -163,8 +163,8 @@ Result RunCase(const Case& c, int n) {
 std::string Describe(const Case& c, int n) {
   return "geometry " + std::to_string(static_cast<int>(c.geo)) + " N " + std::to_string(n) + " scale " +
          std::to_string(c.scale) + " start " + std::to_string(c.start) + " count " + std::to_string(c.count) + " bps " +
-         std::to_string(c.spec.bytesPerSample) + " layout " + std::to_string(static_cast<int>(c.spec.layout)) +
-         " intent step " + std::to_string(c.spec.intentStep) + " same line " + std::to_string(c.spec.sameLine) +
+         std::to_string(c.recipe.bytesPerSample) + " layout " + std::to_string(static_cast<int>(c.recipe.layout)) +
+         " intent step " + std::to_string(c.recipe.intentStep) + " same line " + std::to_string(c.recipe.sameLine) +
          " method " + std::to_string(c.method) + " seed " + std::to_string(c.seed);
 }
 
@@ -180,13 +180,13 @@ TEST(Kernel3DRandom, MatchesPerPixelModel) {
       const int w = r.model.width;
       for (int k = 0; k < n; ++k) {
         for (int l = 0; l < 2; ++l) {
-          ASSERT_EQ(0, std::memcmp(r.interm->Ink(k, l), r.model.ink[k][c.spec.sameLine ? 0 : l].data(), w))
+          ASSERT_EQ(0, std::memcmp(r.interm->Ink(k, l), r.model.ink[k][c.recipe.sameLine ? 0 : l].data(), w))
               << "plane " << k << " line " << l;
         }
       }
       if (r.model.hasIntent) {
         for (int l = 0; l < 2; ++l) {
-          ASSERT_EQ(0, std::memcmp(r.interm->IntentLine(l), r.model.intent[c.spec.sameLine ? 0 : l].data(), w))
+          ASSERT_EQ(0, std::memcmp(r.interm->IntentLine(l), r.model.intent[c.recipe.sameLine ? 0 : l].data(), w))
               << "intent line " << l;
         }
       }

@@ -22,8 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "platform/DVQLog.h"
 #include "qzcg.h"
 #include "support/ModelResources.h"
@@ -211,29 +210,11 @@ PageResult PrintPage(const std::string& model, const PageCase& c)
     return r;
 }
 
-// Forks, prints the page in the child and reads its result back.
+// Prints the page in a fresh child process and reads its result back.
 PageResult PrintPageInChild(const std::string& model, const PageCase& c)
 {
     PageResult r;
-    r.status = -1;
-    int fds[2];
-    if (pipe(fds) != 0) return r;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const PageResult child = PrintPage(model, c);
-        const ssize_t n = write(fds[1], &child, sizeof child);
-        _exit(n == static_cast<ssize_t>(sizeof child) ? 0 : 1);
-    }
-    close(fds[1]);
-    if (pid > 0) {
-        if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r.status = -1;
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) r.status = -1;
-    }
-    close(fds[0]);
+    if (!qzbench::RunInChild([&] { return PrintPage(model, c); }, &r)) r.status = -1;
     return r;
 }
 

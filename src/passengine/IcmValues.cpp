@@ -237,6 +237,10 @@ int ICM_SetValue_LENGTH(ICM_CONTEXT* c, int32_t length) {
 }
 
 int ICM_ChangeSpecification(ICM_CONTEXT* c, uint32_t passesBack, int32_t length) {
+  return ICM_ChangePageLength(c, passesBack, length);
+}
+
+int ICM_ChangePageLength(ICM_CONTEXT* c, uint32_t passesBack, int32_t length) {
   if (c->state != kIcmStatePage) return kIcmErrSpecState;
   if (c->option.reserved8 == 0) return kIcmErrSpecDisabled;
   const auto fail = [c](int code) {

@@ -95,5 +95,8 @@ int ICM_SetOn_Rasterdata_forLayeredHT(ICM_CONTEXT* c);
 bool ICM_IsStatusBeforeStartPage(const ICM_CONTEXT* c);
 int ICM_SetValue_UNITRASTER(ICM_CONTEXT* c, uint32_t value);
 int ICM_SetValue_LENGTH(ICM_CONTEXT* c, int32_t length);
+// The within-page change of the page length (the band engine's own entry
+// forwards here): keeps the passes stepped, `passesBack` passes earlier.
+int ICM_ChangePageLength(ICM_CONTEXT* c, uint32_t passesBack, int32_t length);
 
 #endif

@@ -265,6 +265,9 @@ uint32_t MLE_ChangeMicroWeaveLogic(MLE_CONTEXT* context, int32_t kind, uint32_t 
 // New page length keeping the position `back` passes earlier (260, 261, 262).
 uint32_t MLE_ChangeSpecification(MLE_CONTEXT* context, uint32_t* headTop, uint32_t* vpos, uint32_t length,
                                  int32_t back);
+// The same operation under a name of its own (the entry above forwards here).
+uint32_t MLE_ChangePageLength(MLE_CONTEXT* context, uint32_t* headTop, uint32_t* vpos, uint32_t length,
+                              int32_t back);
 uint32_t MLE_ReCreateSchedulingTable(MLE_CONTEXT* context, uint32_t length);
 
 uint8_t MLE_IsLastPass(const MLE_CONTEXT* context);

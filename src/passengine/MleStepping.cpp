@@ -218,6 +218,11 @@ uint32_t MLE_ChangeMicroWeaveLogic(MLE_CONTEXT* context, int32_t kind, uint32_t 
 
 uint32_t MLE_ChangeSpecification(MLE_CONTEXT* context, uint32_t* headTop, uint32_t* vpos, uint32_t length,
                                  int32_t back) {
+  return MLE_ChangePageLength(context, headTop, vpos, length, back);
+}
+
+uint32_t MLE_ChangePageLength(MLE_CONTEXT* context, uint32_t* headTop, uint32_t* vpos, uint32_t length,
+                              int32_t back) {
   MLE_CONTEXT* c = context;
   if (int64_t{back} > int64_t{c->passIndex}) return kMleErrPassesBack;
   c->schedulePageLength = length;

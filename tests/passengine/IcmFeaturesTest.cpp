@@ -400,28 +400,27 @@ TEST(PolMaskValue, ReadsTheGivenPassAndKeepsTheCurrentOne) {
 }
 
 TEST_F(FakeScheduleTest, MidPageLengthChange) {
-  const auto changeLength = ICM_ChangeSpecification;
   Use(qztest::Interleave(8, 2, 20, 1));
   EngineHost host;
   Engine e(host, PageSetup{}, 20, 6);
   ASSERT_EQ(e.StartJob(), 0);
   ICM_CONTEXT* c = e.Icm();
-  EXPECT_EQ(changeLength(c, 0, 18), kIcmErrSpecState);
+  EXPECT_EQ(ICM_ChangePageLength(c, 0, 18), kIcmErrSpecState);
   ASSERT_EQ(e.StartPage(), 0);
   // The front end leaves the option's extra byte 0: the change is never
   // enabled for a job it starts.
-  EXPECT_EQ(changeLength(c, 0, 18), kIcmErrSpecDisabled);
+  EXPECT_EQ(ICM_ChangePageLength(c, 0, 18), kIcmErrSpecDisabled);
   EXPECT_EQ(c->state, kIcmStatePage);
 
   // Enabled by hand, the handler's refusals and one change.
   c->option.reserved8 = 1;
-  EXPECT_EQ(changeLength(c, 0, 0), kIcmErrSpecRefused);  // below the minimum length
+  EXPECT_EQ(ICM_ChangePageLength(c, 0, 0), kIcmErrSpecRefused);  // below the minimum length
   EXPECT_EQ(c->state, kIcmStatePage);
-  ASSERT_EQ(changeLength(c, 0, 18), 0);
+  ASSERT_EQ(ICM_ChangePageLength(c, 0, 18), 0);
   EXPECT_EQ(c->pageLength, 18);
   EXPECT_EQ(c->specChanged, 1);
   EXPECT_EQ(c->writePosition, c->vpos);
-  EXPECT_EQ(changeLength(c, 0, 18), kIcmErrSpecTwice);
+  EXPECT_EQ(ICM_ChangePageLength(c, 0, 18), kIcmErrSpecTwice);
   EXPECT_EQ(c->state, kIcmStateDrawFailed);
 
   EngineHost host2;
@@ -429,7 +428,7 @@ TEST_F(FakeScheduleTest, MidPageLengthChange) {
   ASSERT_EQ(f.StartJob(), 0);
   ASSERT_EQ(f.StartPage(), 0);
   f.Icm()->option.reserved8 = 1;
-  EXPECT_EQ(changeLength(f.Icm(), 1, 18), kIcmErrSpecRefused);  // more passes back than stepped
+  EXPECT_EQ(ICM_ChangePageLength(f.Icm(), 1, 18), kIcmErrSpecRefused);  // more passes back than stepped
   EXPECT_EQ(f.Icm()->state, kIcmStateDrawFailed);
 }
 

@@ -200,17 +200,16 @@ TEST(MleLookAhead, MirBlock) {
 namespace {
 
 TEST(MleRebuild, WithinAPage) {
-  const auto changeLength = MLE_ChangeSpecification;
   Scheduler s(ModeResource(Plain()));  // passes every 8 rasters
   Open(s, 40);
   uint32_t top = 9, vpos = 9;
-  EXPECT_EQ(changeLength(s.mle, &top, &vpos, 80, 1), kMleErrPassesBack);
+  EXPECT_EQ(MLE_ChangePageLength(s.mle, &top, &vpos, 80, 1), kMleErrPassesBack);
   uint8_t end = 0;
   MLE_Next(s.mle, &vpos, &end);
   MLE_Next(s.mle, &vpos, &end);
   ASSERT_EQ(vpos, 16u);
   // Back to the first pass: the page's head top position.
-  ASSERT_EQ(changeLength(s.mle, &top, &vpos, 80, 2), 0u);
+  ASSERT_EQ(MLE_ChangePageLength(s.mle, &top, &vpos, 80, 2), 0u);
   EXPECT_EQ(top, 0u);
   EXPECT_EQ(vpos, 0u);
   EXPECT_EQ(MleTotalPasses(s.mle), 10);
@@ -218,11 +217,11 @@ TEST(MleRebuild, WithinAPage) {
   MLE_Next(s.mle, &vpos, &end);
   MLE_Next(s.mle, &vpos, &end);
   // One pass back from pass 3: head top = pass 1's position, VPos pass 2's.
-  ASSERT_EQ(changeLength(s.mle, &top, &vpos, 80, 1), 0u);
+  ASSERT_EQ(MLE_ChangePageLength(s.mle, &top, &vpos, 80, 1), 0u);
   EXPECT_EQ(top, 8u);
   EXPECT_EQ(vpos, 16u);
   // 16 rasters leave passes 0 and 8: pass 2 is past the end.
-  EXPECT_EQ(changeLength(s.mle, &top, &vpos, 16, 0), kMleErrPassIndex);
+  EXPECT_EQ(MLE_ChangePageLength(s.mle, &top, &vpos, 16, 0), kMleErrPassIndex);
 
   ASSERT_EQ(MLE_ReCreateSchedulingTable(s.mle, 48), 0u);
   EXPECT_EQ(MleTotalPasses(s.mle), 6);

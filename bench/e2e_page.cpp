@@ -36,8 +36,6 @@
 #include "platform/DVQLog.h"
 #include "qzcg.h"
 #include "support/ModelResources.h"
-#include "support/ResourceFileBuilder.h"
-#include "support/TempDir.h"
 
 namespace {
 
@@ -220,13 +218,7 @@ PageResult PrintPageInChild(const std::string& model, const PageCase& c)
 
 const std::string& ModelFile()
 {
-    static const std::string path = [] {
-        qztest::ResourceFileBuilder file;
-        qztest::AddModelResources(file, {});
-        const std::string p = qztest::TempPath("model.rsc");
-        file.WriteTo(p);
-        return p;
-    }();
+    static const std::string path = qztest::WriteModelResourceFile("model.rsc", {});
     return path;
 }
 

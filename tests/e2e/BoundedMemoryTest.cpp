@@ -21,7 +21,6 @@
 #include "qzcg.h"
 #include "support/HostCallbacks.h"
 #include "support/ModelResources.h"
-#include "support/TempDir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QZ_ASAN 1
@@ -151,10 +150,7 @@ Growth PrintPageGrowthInChild(const std::string& model, const Page& page)
 
 TEST(BoundedMemory, PeakMemoryDoesNotGrowWithThePageLength)
 {
-    qztest::ResourceFileBuilder file;
-    qztest::AddModelResources(file, {});
-    const std::string model = qztest::TempPath("model.rsc");
-    file.WriteTo(model);
+    const std::string model = qztest::WriteModelResourceFile("model.rsc", {});
 
     // Nearly the narrowest user-defined paper (3.6 inches, 2,022 dots printed),
     // 600 dpi in and out: a third of an inch of a 5-inch paper against 3

@@ -27,7 +27,6 @@
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
 #include "support/RasterStream.h"
-#include "support/TempDir.h"
 
 namespace {
 
@@ -293,10 +292,8 @@ void ExpectPageMatches(const CapturedPage& page, const qztest::RasterStream& s, 
 
 TEST(WholeJobGeneralImage, DecodedDotsEqualTheHalftonedPlanes)
 {
-    qztest::ResourceFileBuilder file;
-    qztest::AddModelResources(file, {.passResource = true, .exactLut = false});
-    const std::string model = qztest::TempPath("general.rsc");
-    file.WriteTo(model);
+    const std::string model =
+        qztest::WriteModelResourceFile("general.rsc", {.passResource = true, .exactLut = false});
     constexpr int kWidth = 300, kHeight = 140;
     const Bytes rgb = GradientRows(kWidth, kHeight);
     for (const ModeCase& k : kModeCases) {

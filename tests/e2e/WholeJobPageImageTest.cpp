@@ -20,7 +20,6 @@
 #include "support/ModelResources.h"
 #include "support/PageImageModel.h"
 #include "support/PageImageStream.h"
-#include "support/TempDir.h"
 
 namespace {
 
@@ -36,13 +35,7 @@ int Capture(void* context, const void* buffer, unsigned int length)
 
 const std::string& ModelFile()
 {
-    static const std::string path = [] {
-        qztest::ResourceFileBuilder file;
-        qztest::AddModelResources(file, {});
-        const std::string p = qztest::TempPath("pageimage-model.rsc");
-        file.WriteTo(p);
-        return p;
-    }();
+    static const std::string path = qztest::WriteModelResourceFile("pageimage-model.rsc", {});
     return path;
 }
 

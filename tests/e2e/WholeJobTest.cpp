@@ -18,7 +18,6 @@
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
 #include "support/RasterStream.h"
-#include "support/TempDir.h"
 
 namespace {
 
@@ -35,11 +34,7 @@ bool& g_refuse = qztest::host::RefuseStream();  // the print stream fails every 
 
 std::string ModelFile(const qztest::ModelRecipe& recipe)
 {
-    qztest::ResourceFileBuilder file;
-    qztest::AddModelResources(file, recipe);
-    const std::string path = qztest::TempPath("model.rsc");
-    file.WriteTo(path);
-    return path;
+    return qztest::WriteModelResourceFile("model.rsc", recipe);
 }
 
 struct Image {

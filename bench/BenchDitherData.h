@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2DthData.h"
 #include "halftone/binarize/JFKDitherWalk.h"
 
 struct BenchDitherData {

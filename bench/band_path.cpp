@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "halftone/IntentX.h"
-#include "halftone/JFKErrorInfo.h"
+#include "halftone/band/IntentX.h"
+#include "halftone/engine/JFKErrorInfo.h"
 #include "support/BandRig.h"
 #include "support/DiffusionEngine.h"
 

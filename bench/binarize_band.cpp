@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "BenchDitherData.h"
-#include "halftone/JFKClrMgr.h"
-#include "halftone/JFKIntermediateData.h"
-#include "halftone/JFKRandNum.h"
-#include "halftone/JFKZRAS2Data.h"
-#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/resources/JFKClrMgr.h"
+#include "halftone/colour/JFKIntermediateData.h"
+#include "halftone/colour/JFKRandNum.h"
+#include "halftone/data/JFKZRAS2Data.h"
+#include "halftone/data/JFKZRAS2DthData.h"
 #include "halftone/binarize/JFKBinarizeDither.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "halftone/binarize/JFKRuntimeDither.h"

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "SideBySide.h"
-#include "halftone/JFKColorCvtLut.h"
-#include "halftone/JFKDoubleGamma.h"
-#include "halftone/JFKIntermediateData.h"
-#include "halftone/JFKLutGrid.h"
-#include "halftone/JFKMemMgr.h"
-#include "halftone/JfkFn.h"
+#include "halftone/colour/JFKColorCvtLut.h"
+#include "halftone/colour/JFKDoubleGamma.h"
+#include "halftone/colour/JFKIntermediateData.h"
+#include "halftone/colour/JFKLutGrid.h"
+#include "halftone/engine/JFKMemMgr.h"
+#include "halftone/engine/JfkFn.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 
 namespace {

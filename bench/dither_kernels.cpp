@@ -13,8 +13,8 @@
 
 #include "BenchDitherData.h"
 #include "SideBySide.h"
-#include "halftone/JFKZRAS2DthData.h"
-#include "halftone/JFKZRAS2SmlData.h"
+#include "halftone/data/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2SmlData.h"
 #include "halftone/binarize/JFKBinarizeDither.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include <cstring>
 #include <vector>
 
-#include "halftone/JFKClrMgr.h"
-#include "halftone/JFKColorCvtGRYX.h"
-#include "halftone/JFKIntermediateData.h"
-#include "halftone/JFKLutRes.h"
-#include "halftone/JFKMemMgr.h"
-#include "halftone/JFKRandNum.h"
-#include "halftone/JFKZRAS2LutSlc.h"
-#include "halftone/JfkFn.h"
+#include "halftone/resources/JFKClrMgr.h"
+#include "halftone/colour/JFKColorCvtGRYX.h"
+#include "halftone/colour/JFKIntermediateData.h"
+#include "halftone/resources/JFKLutRes.h"
+#include "halftone/engine/JFKMemMgr.h"
+#include "halftone/colour/JFKRandNum.h"
+#include "halftone/data/JFKZRAS2LutSlc.h"
+#include "halftone/engine/JfkFn.h"
 #include "support/EngineResources.h"
 
 namespace {

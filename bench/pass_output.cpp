@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "passengine/IracEntry.h"
-#include "passengine/QzcRunLength.h"
+#include "passengine/frontend/IracEntry.h"
+#include "passengine/output/QzcRunLength.h"
 #include "support/EngineHost.h"
 #include "support/PassEngineResourceBuilder.h"
 

@@ -5,8 +5,8 @@
 // 21,543,311 rasters stepped to its end.
 #include <benchmark/benchmark.h>
 
-#include "passengine/Mle.h"
-#include "passengine/Rsc.h"
+#include "passengine/scheduler/Mle.h"
+#include "passengine/resources/Rsc.h"
 #include "support/EngineHost.h"
 #include "support/PassEngineResourceBuilder.h"
 

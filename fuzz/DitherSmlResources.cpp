@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "FuzzTarget.h"
-#include "halftone/JFKDthRes.h"
-#include "halftone/JFKErrorInfo.h"
-#include "halftone/JFKRateRes.h"
-#include "halftone/JFKSmlCorrect.h"
-#include "halftone/JFKSmlRes.h"
-#include "halftone/JFKZRAS2SmlData.h"
-#include "halftone/JfkFn.h"
+#include "halftone/resources/JFKDthRes.h"
+#include "halftone/engine/JFKErrorInfo.h"
+#include "halftone/resources/JFKRateRes.h"
+#include "halftone/data/JFKSmlCorrect.h"
+#include "halftone/resources/JFKSmlRes.h"
+#include "halftone/data/JFKZRAS2SmlData.h"
+#include "halftone/engine/JfkFn.h"
 #include "support/EngineResourcesDither.h"
 #include "support/JfkMemory.h"
 

@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "FuzzTarget.h"
-#include "halftone/JFKByteOrder.h"
-#include "halftone/JFKCfgRes.h"
-#include "halftone/JFKClbTbl.h"
-#include "halftone/JFKCrctId.h"
-#include "halftone/JFKIndexRes.h"
-#include "halftone/JFKLutRes.h"
-#include "halftone/JfkFn.h"
+#include "halftone/resources/JFKByteOrder.h"
+#include "halftone/resources/JFKCfgRes.h"
+#include "halftone/resources/JFKClbTbl.h"
+#include "halftone/resources/JFKCrctId.h"
+#include "halftone/resources/JFKIndexRes.h"
+#include "halftone/resources/JFKLutRes.h"
+#include "halftone/engine/JfkFn.h"
 #include "support/EngineResources.h"
 #include "support/JfkMemory.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "FuzzTarget.h"
-#include "passengine/ResourceContainer.h"
+#include "passengine/resources/ResourceContainer.h"
 #include "support/RdmEncoder.h"
 
 namespace {

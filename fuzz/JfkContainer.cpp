@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "FuzzTarget.h"
-#include "halftone/JFKDeComp.h"
+#include "halftone/resources/JFKDeComp.h"
 #include "support/JfkMemory.h"
 #include "support/RdmEncoder.h"
 

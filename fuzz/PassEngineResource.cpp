@@ -5,7 +5,7 @@
 // allocates through the counting host must be gone after its destruction,
 // and a refusal leaves nothing behind.
 #include "FuzzTarget.h"
-#include "passengine/Rsc.h"
+#include "passengine/resources/Rsc.h"
 #include "support/EngineHost.h"
 #include "support/PassEngineResourceBuilder.h"
 

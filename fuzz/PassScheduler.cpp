@@ -6,9 +6,9 @@
 // within its head and within the page's arrays, and everything allocated
 // must be gone after the destructors.
 #include "FuzzTarget.h"
-#include "passengine/Mle.h"
-#include "passengine/MleQueries.h"
-#include "passengine/Rsc.h"
+#include "passengine/scheduler/Mle.h"
+#include "passengine/scheduler/MleQueries.h"
+#include "passengine/resources/Rsc.h"
 #include "support/EngineHost.h"
 #include "support/PassEngineResourceBuilder.h"
 

@@ -12,13 +12,6 @@
 #include "platform/ResourceFile.h"
 #include "qzcg.h"
 
-tagQZCGINFO* lp_info = nullptr;
-qzcgAllocFunc qzsMemAlloc = nullptr;
-qzcgFreeFunc qzsMemFree = nullptr;
-qzcgLocalTimeFunc qzsGetLocalTime = nullptr;
-qzcgPrintStreamFunc qzsPrintStream = nullptr;
-qzcgAllocFunc memAlloc = nullptr;
-qzcgFreeFunc memFree = nullptr;
 
 namespace {
 
@@ -65,28 +58,6 @@ void ReleaseState()
 }
 
 }  // namespace
-
-QZ_EXPORT void qzcg_heap_set_extern_functions(qzcgAllocFunc alloc, qzcgFreeFunc free)
-{
-    memAlloc = alloc;
-    memFree = free;
-}
-
-QZ_EXPORT void* qzcg_malloc(size_t size)
-{
-    if (memAlloc == nullptr)
-        return nullptr;
-    void* p = memAlloc(size);
-    if (p != nullptr)
-        std::memset(p, 0, size);
-    return p;
-}
-
-QZ_EXPORT void qzcg_free(void* pointer)
-{
-    if (pointer != nullptr && memFree != nullptr)
-        memFree(pointer);
-}
 
 QZ_EXPORT int qzcgInitialize(const char* model, const qzcgCallbacks* callbacks)
 {
@@ -356,16 +327,4 @@ QZ_EXPORT int qzcgEndJob(void)
     if (status != 0)
         return QZCG_ERR_FAILURE;
     return EndJob();
-}
-
-void GetHostLocalTime(uint16_t out[8])
-{
-    if (qzsGetLocalTime == nullptr) {
-        GetLocalTime(out);
-        return;
-    }
-    qzcgLocalTime now{};
-    qzsGetLocalTime(&now);
-    const uint16_t fields[8] = {now.year, now.month, 0, now.day, now.hour, now.minute, now.second, 0};
-    std::memcpy(out, fields, sizeof fields);
 }

@@ -5,7 +5,7 @@
 
 #include "calib/CalibDLL.h"
 #include "platform/Mem.h"
-#include "halftone/JfkFn.h"
+#include "halftone/engine/JfkFn.h"
 
 CCDG::CCDG(CCDGDLL* dll, void* resourceContext)
     : m_dll(dll),

@@ -5,14 +5,14 @@
 #include "command/MWCmd_ZRAS2.h"
 #include "command/MWCmd_ZRAS3.h"
 #include "command/MWCmd_ZRPAGE.h"
-#include "halftone/IntentX.h"
-#include "halftone/IntentXZRAS3.h"
-#include "halftone/JFKDLL.h"
+#include "halftone/band/IntentX.h"
+#include "halftone/band/IntentXZRAS3.h"
+#include "halftone/engine/JFKDLL.h"
 #include <memory>
 
-#include "passengine/IRACDLL.h"
-#include "passengine/IRACEngine.h"
-#include "passengine/MWOutput.h"
+#include "passengine/frontend/IRACDLL.h"
+#include "passengine/frontend/IRACEngine.h"
+#include "passengine/frontend/MWOutput.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "halftone/Halftone.h"
+#include "halftone/band/Halftone.h"
 #include "job/JobMakers.h"
-#include "passengine/IRACEngine.h"
-#include "passengine/MWOutput.h"
+#include "passengine/frontend/IRACEngine.h"
+#include "passengine/frontend/MWOutput.h"
 #include "qzcg.h"
 #include "support/HostCallbacks.h"
 #include "support/JobRaster.h"
@@ -49,7 +49,7 @@ std::vector<CapturedPage> g_pages;
 class RecordingEngine : public CIRACEngine {
 public:
     using CIRACEngine::CIRACEngine;
-    int StartPage(CHalftone* page) override
+    int StartPage(CIRACPage* page) override
     {
         const int rc = CIRACEngine::StartPage(page);
         if (rc == 0) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "halftone/JFKDLL.h"
+#include "halftone/engine/JFKDLL.h"
 #include "job/JobMakers.h"
-#include "passengine/IRACDLL.h"
-#include "passengine/IRACInit.h"
+#include "passengine/frontend/IRACDLL.h"
+#include "passengine/frontend/IRACInit.h"
 #include "support/JobFakes.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "JobFixture.h"
 #include "command/MWCmd.h"
-#include "halftone/Halftone.h"
+#include "halftone/band/Halftone.h"
 #include "printmode/PrtMode.h"
 
 namespace {

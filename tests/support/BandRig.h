@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "command/MWCmd.h"
-#include "halftone/Halftone.h"
-#include "halftone/JFKDLL.h"
+#include "halftone/band/Halftone.h"
+#include "halftone/engine/JFKDLL.h"
 #include "job/TolvaBuffer.h"
 #include "job/TolvaSpooler.h"
-#include "passengine/MWOutput.h"
+#include "passengine/frontend/MWOutput.h"
 
 namespace qztest {
 
@@ -109,7 +109,7 @@ struct SinkCall {
 class RecordingIRAC : public CIRAC {
 public:
     int StartJob() override { return 0; }
-    int StartPage(CHalftone*) override { return 0; }
+    int StartPage(CIRACPage*) override { return 0; }
     int GetUseHead(IRACS_USE_HEAD**) override { return 1; }
     int EndPage(int) override { return 0; }
     int EndJob() override { return 0; }

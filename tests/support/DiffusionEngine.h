@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "halftone/JFKDLL.h"
+#include "halftone/engine/JFKDLL.h"
 #include "support/BandRig.h"
 
 namespace qztest {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "passengine/IracEntry.h"
-#include "passengine/IracResourceServe.h"
+#include "passengine/frontend/IracEntry.h"
+#include "passengine/frontend/IracResourceServe.h"
 #include "platform/Mem.h"
 #include "platform/QzfDefaults.h"
 #include "platform/ZeroScan.h"

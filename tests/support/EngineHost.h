@@ -21,7 +21,7 @@
 #include <map>
 #include <vector>
 
-#include "passengine/IracTypes.h"
+#include "passengine/frontend/IracTypes.h"
 
 namespace qztest {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "halftone/JfkFn.h"
+#include "halftone/engine/JfkFn.h"
 #include "support/EngineResourcesDither.h"
 #include "support/JfkMemory.h"
 #include "support/RdmEncoder.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "halftone/JFKMemMgr.h"
+#include "halftone/engine/JFKMemMgr.h"
 
 namespace qztest {
 

@@ -228,7 +228,7 @@ int FakeIRAC::StartJob()
     return m_job.irac.startJobResult;
 }
 
-int FakeIRAC::StartPage(CHalftone* page)
+int FakeIRAC::StartPage(CIRACPage* page)
 {
     m_job.Log("irac.StartPage");
     m_ulFirstLine = 0xFFFFFFFFu;

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "command/MWCmd.h"
-#include "halftone/Halftone.h"
-#include "halftone/JFKDLL.h"
+#include "halftone/band/Halftone.h"
+#include "halftone/engine/JFKDLL.h"
 #include "job/JobMakers.h"
-#include "passengine/IRAC.h"
-#include "passengine/IRACDLL.h"
-#include "passengine/IRACInit.h"
-#include "passengine/MWOutput.h"
+#include "passengine/frontend/IRAC.h"
+#include "passengine/frontend/IRACDLL.h"
+#include "passengine/frontend/IRACInit.h"
+#include "passengine/frontend/MWOutput.h"
 
 namespace qztest {
 
@@ -100,7 +100,7 @@ public:
     ~FakeIRAC() override;
 
     int StartJob() override;
-    int StartPage(CHalftone* page) override;
+    int StartPage(CIRACPage* page) override;
     int GetUseHead(IRACS_USE_HEAD** out) override;
     int EndPage(int abort) override;
     int EndJob() override;

@@ -1,6 +1,6 @@
 #include "support/LutRecords.h"
 
-#include "halftone/JFKMemMgr.h"
+#include "halftone/engine/JFKMemMgr.h"
 
 namespace qztest {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "halftone/JFKLutAdjustData.h"
+#include "halftone/colour/JFKLutAdjustData.h"
 
 struct JFKMemMgr;
 

@@ -2,10 +2,10 @@
 // ink line through its binariser into the caller's output rows, with the
 // dot counts added to the dot counter; and the read-only accessors the
 // engine core uses around the band.
-#include "halftone/JFKClrMgr.h"
-#include "halftone/JFKCountDot.h"
-#include "halftone/JFKDataShift.h"
-#include "halftone/JFKIntermediateData.h"
+#include "halftone/resources/JFKClrMgr.h"
+#include "halftone/engine/JFKCountDot.h"
+#include "halftone/engine/JFKDataShift.h"
+#include "halftone/colour/JFKIntermediateData.h"
 #include "halftone/binarize/JFKBinarizeDither.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "halftone/binarize/JFKHybridED.h"

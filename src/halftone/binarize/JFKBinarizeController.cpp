@@ -3,13 +3,13 @@
 // function on the controller forwarding to the every-colour binariser.
 #include <array>
 
-#include "halftone/JFKClrMgr.h"
-#include "halftone/JFKCountDot.h"
-#include "halftone/JFKDataShift.h"
-#include "halftone/JFKErrorInfo.h"
-#include "halftone/JFKMemMgr.h"
-#include "halftone/JFKZRAS2Data.h"
-#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/resources/JFKClrMgr.h"
+#include "halftone/engine/JFKCountDot.h"
+#include "halftone/engine/JFKDataShift.h"
+#include "halftone/engine/JFKErrorInfo.h"
+#include "halftone/engine/JFKMemMgr.h"
+#include "halftone/data/JFKZRAS2Data.h"
+#include "halftone/data/JFKZRAS2DthData.h"
 #include "halftone/binarize/JFKBinarizeDither.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "halftone/binarize/JFKHybridED.h"

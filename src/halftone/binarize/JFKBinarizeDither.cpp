@@ -2,9 +2,9 @@
 // they are chosen from, the binariser and the two wrappers.
 #include "halftone/binarize/JFKBinarizeDither.h"
 
-#include "halftone/JFKMemMgr.h"
-#include "halftone/JFKZRAS2DthData.h"
-#include "halftone/JFKZRAS2SmlData.h"
+#include "halftone/engine/JFKMemMgr.h"
+#include "halftone/data/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2SmlData.h"
 #include "halftone/binarize/JFKDitherKernel.h"
 #include "halftone/binarize/JFKDitherKernelSimd.h"
 

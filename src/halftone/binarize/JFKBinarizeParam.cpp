@@ -1,6 +1,6 @@
 #include "halftone/binarize/JFKBinarizeParam.h"
 
-#include "halftone/JFKClrMgr.h"
+#include "halftone/resources/JFKClrMgr.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <array>
 #include <cstring>
 
-#include "halftone/JFKClrMgr.h"
-#include "halftone/JFKIntermediateData.h"
-#include "halftone/JFKMemMgr.h"
-#include "halftone/JFKRandNum.h"
-#include "halftone/JFKZRAS2DthData.h"
-#include "halftone/JFKZRAS2SmlData.h"
+#include "halftone/resources/JFKClrMgr.h"
+#include "halftone/colour/JFKIntermediateData.h"
+#include "halftone/engine/JFKMemMgr.h"
+#include "halftone/colour/JFKRandNum.h"
+#include "halftone/data/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2SmlData.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "halftone/binarize/JFKHybridEDTables.h"
 #include "halftone/binarize/JFKRuntimeSml.h"

@@ -2,7 +2,7 @@
 // tables the set-up chooses them from.
 #include "halftone/binarize/JFKHybridEDKernels.h"
 
-#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2DthData.h"
 #include "halftone/binarize/JFKHybridEDKernel.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "halftone/binarize/JFKRuntimeDither.h"
 
-#include "halftone/JFKErrorInfo.h"
-#include "halftone/JFKMemMgr.h"
-#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/engine/JFKErrorInfo.h"
+#include "halftone/engine/JFKMemMgr.h"
+#include "halftone/data/JFKZRAS2DthData.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "halftone/JFKClrMgr.h"
-#include "halftone/JFKMemMgr.h"
-#include "halftone/JFKZRAS2SmlDataMgr.h"
+#include "halftone/resources/JFKClrMgr.h"
+#include "halftone/engine/JFKMemMgr.h"
+#include "halftone/data/JFKZRAS2SmlDataMgr.h"
 
 namespace {
 

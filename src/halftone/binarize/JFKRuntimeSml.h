@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "halftone/JFKZRAS2SmlData.h"
+#include "halftone/data/JFKZRAS2SmlData.h"
 #include "qz_export.h"
 
 struct JFKClrMgr;

@@ -12,9 +12,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "halftone/JFKColorCvtLut.h"
-#include "halftone/JFKIntermediateData.h"
-#include "halftone/JFKLutGrid.h"
+#include "halftone/colour/JFKColorCvtLut.h"
+#include "halftone/colour/JFKIntermediateData.h"
+#include "halftone/colour/JFKLutGrid.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 
 namespace jfk3d {

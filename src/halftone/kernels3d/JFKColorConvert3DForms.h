@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "halftone/JFKColorConvertUnbuilt.h"
+#include "halftone/colour/JFKColorConvertUnbuilt.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 
 // The kernels of form bits Form (kJFKCvtForm*) for N inks; the plain form is

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "halftone/JFKDoubleGamma.h"
+#include "halftone/colour/JFKDoubleGamma.h"
 #include "halftone/kernels3d/JFKColorConvert3DCore.h"
 
 namespace jfk3d {

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "halftone/JFKColorConvertUnbuilt.h"
+#include "halftone/colour/JFKColorConvertUnbuilt.h"
 
 // The ink counts of the four-input family, in dispatch-row order.
 inline constexpr std::array<int, 8> kJFKColorConvert4DInkCounts = {4, 5, 6, 7, 8, 9, 10, 12};

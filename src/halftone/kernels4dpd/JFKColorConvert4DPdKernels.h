@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "halftone/JFKColorConvertUnbuilt.h"
+#include "halftone/colour/JFKColorConvertUnbuilt.h"
 
 // The kernels of form bits Form (kJFKCvtFormUser, kJFKCvtFormUnderWhite; the
 // pattern-dither bit is implied) for N inks.

@@ -1,6 +1,6 @@
 #include "passengine/complement/ComplementModules.h"
 
-#include "passengine/EngineMemory.h"
+#include "passengine/frontend/EngineMemory.h"
 
 namespace {
 

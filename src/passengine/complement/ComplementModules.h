@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "passengine/IracTypes.h"
+#include "passengine/frontend/IracTypes.h"
 
 // Loss-nozzle store.
 struct CCMN_CONTEXT {

@@ -4,7 +4,7 @@
 // allocation nor read past the resource.
 #include "passengine/complement/ComplementResource.h"
 
-#include "passengine/EngineMemory.h"
+#include "passengine/frontend/EngineMemory.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "passengine/IracTypes.h"
-#include "passengine/ResourceCursor.h"
+#include "passengine/frontend/IracTypes.h"
+#include "passengine/resources/ResourceCursor.h"
 
 struct CMS_UNIT_RESOURCE {
   uint8_t count;

@@ -1,6 +1,6 @@
 #include "passengine/complement/Lnc.h"
 
-#include "passengine/EngineMemory.h"
+#include "passengine/frontend/EngineMemory.h"
 #include "passengine/complement/ComplementResource.h"
 
 uint32_t LNC_Allocate(LNC_HANDLE** slot, const IRACS_ENGINE_CALLBACKS* callbacks) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "passengine/IracTypes.h"
+#include "passengine/frontend/IracTypes.h"
 #include "passengine/complement/ComplementModules.h"
 
 struct LNC_HANDLE {

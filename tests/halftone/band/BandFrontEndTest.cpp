@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "command/CZRAS3V1.h"
-#include "halftone/IntentX.h"
+#include "halftone/band/IntentX.h"
 #include "support/BandRig.h"
 
 using namespace qztest;

@@ -4,7 +4,7 @@
 // page end that finds them, with their code and every thread joined.
 #include <gtest/gtest.h>
 
-#include "halftone/IntentX.h"
+#include "halftone/band/IntentX.h"
 #include "support/BandRig.h"
 
 using namespace qztest;

@@ -14,11 +14,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "halftone/IntentX.h"
-#include "halftone/JFKErrorInfo.h"
-#include "halftone/JFKHtCtrl.h"
-#include "halftone/JFKInstance.h"
-#include "halftone/JFKIntermediateData.h"
+#include "halftone/band/IntentX.h"
+#include "halftone/engine/JFKErrorInfo.h"
+#include "halftone/engine/JFKHtCtrl.h"
+#include "halftone/engine/JFKInstance.h"
+#include "halftone/colour/JFKIntermediateData.h"
 #include "support/BandRig.h"
 #include "support/DiffusionEngine.h"
 

@@ -2,7 +2,7 @@
 // reach the output module, in which calls, and with which rows.
 #include <gtest/gtest.h>
 
-#include "halftone/IntentX.h"
+#include "halftone/band/IntentX.h"
 #include "support/BandRig.h"
 
 using namespace qztest;

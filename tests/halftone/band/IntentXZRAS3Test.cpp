@@ -11,8 +11,8 @@
 
 #include "command/CZRAS3V1.h"
 #include "command/EncodeBuffer.h"
-#include "halftone/IntentXZRAS3.h"
-#include "halftone/JFKDLL.h"
+#include "halftone/band/IntentXZRAS3.h"
+#include "halftone/engine/JFKDLL.h"
 #include "jfk_engine.h"
 #include "job/JobMakers.h"
 #include "platform/ResourceFile.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DitherFixture.h"
-#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2DthData.h"
 
 namespace hybridtest {
 

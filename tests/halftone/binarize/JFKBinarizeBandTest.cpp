@@ -6,13 +6,13 @@
 
 #include <vector>
 
-#include "halftone/JFKClrMgr.h"
-#include "halftone/JFKCountDot.h"
-#include "halftone/JFKIntermediateData.h"
-#include "halftone/JFKRandNum.h"
-#include "halftone/JFKZRAS2Data.h"
-#include "halftone/JFKZRAS2DthData.h"
-#include "halftone/JFKZRAS2LutGRYX.h"
+#include "halftone/resources/JFKClrMgr.h"
+#include "halftone/engine/JFKCountDot.h"
+#include "halftone/colour/JFKIntermediateData.h"
+#include "halftone/colour/JFKRandNum.h"
+#include "halftone/data/JFKZRAS2Data.h"
+#include "halftone/data/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2LutGRYX.h"
 #include "halftone/binarize/DitherFixture.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "halftone/binarize/JFKHybridED.h"

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "halftone/JFKClrMgr.h"
-#include "halftone/JFKDataShift.h"
-#include "halftone/JFKErrorInfo.h"
-#include "halftone/JFKRandNum.h"
-#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/resources/JFKClrMgr.h"
+#include "halftone/engine/JFKDataShift.h"
+#include "halftone/engine/JFKErrorInfo.h"
+#include "halftone/colour/JFKRandNum.h"
+#include "halftone/data/JFKZRAS2DthData.h"
 #include "halftone/binarize/JFKBinarizeDither.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "halftone/binarize/JFKRuntimeDither.h"

@@ -2,7 +2,7 @@
 // answers through the every-colour binariser.
 #include <gtest/gtest.h>
 
-#include "halftone/JFKClrMgr.h"
+#include "halftone/resources/JFKClrMgr.h"
 #include "halftone/binarize/JFKBinarizeDither.h"
 #include "halftone/binarize/JFKBinarizeParam.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"

@@ -8,8 +8,8 @@
 
 #include "DitherFixture.h"
 #include "HybridEDModel.h"
-#include "halftone/JFKZRAS2DthData.h"
-#include "halftone/JFKZRAS2SmlData.h"
+#include "halftone/data/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2SmlData.h"
 #include "halftone/binarize/JFKBinarizeDither.h"
 #include "halftone/binarize/JFKDitherKernel.h"
 #include "halftone/binarize/JFKDitherKernelSimd.h"

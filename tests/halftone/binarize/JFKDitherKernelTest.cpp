@@ -8,8 +8,8 @@
 
 #include "DitherFixture.h"
 #include "halftone/binarize/JFKBinarizeDither.h"
-#include "halftone/JFKZRAS2DthData.h"
-#include "halftone/JFKZRAS2SmlData.h"
+#include "halftone/data/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2SmlData.h"
 #include "support/JfkMemory.h"
 
 using dithertest::Area;

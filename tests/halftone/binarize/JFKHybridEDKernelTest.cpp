@@ -11,7 +11,7 @@
 
 #include "DitherFixture.h"
 #include "HybridEDModel.h"
-#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2DthData.h"
 #include "halftone/binarize/JFKHybridEDKernels.h"
 #include "halftone/binarize/JFKHybridEDTables.h"
 

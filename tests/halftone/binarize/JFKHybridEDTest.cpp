@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "HybridEDModel.h"
-#include "halftone/JFKIntermediateData.h"
-#include "halftone/JFKRandNum.h"
-#include "halftone/JFKZRAS2DthData.h"
-#include "halftone/JFKZRAS2SmlData.h"
+#include "halftone/colour/JFKIntermediateData.h"
+#include "halftone/colour/JFKRandNum.h"
+#include "halftone/data/JFKZRAS2DthData.h"
+#include "halftone/data/JFKZRAS2SmlData.h"
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "halftone/binarize/JFKHybridED.h"
 #include "halftone/binarize/JFKHybridEDTables.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "halftone/JFKErrorInfo.h"
-#include "halftone/JFKZRAS2DthData.h"
+#include "halftone/engine/JFKErrorInfo.h"
+#include "halftone/data/JFKZRAS2DthData.h"
 #include "halftone/binarize/JFKRuntimeDither.h"
 #include "support/JfkMemory.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "halftone/JFKClrMgr.h"
+#include "halftone/resources/JFKClrMgr.h"
 #include "halftone/binarize/JFKRuntimeSml.h"
 #include "halftone/binarize/SmlFixture.h"
 #include "support/JfkMemory.h"

@@ -1,8 +1,8 @@
 #include "halftone/binarize/SmlFixture.h"
 
-#include "halftone/JfkFn.h"
-#include "halftone/JFKSmlCorrect.h"
-#include "halftone/JFKSmlRes.h"
+#include "halftone/engine/JfkFn.h"
+#include "halftone/data/JFKSmlCorrect.h"
+#include "halftone/resources/JFKSmlRes.h"
 
 namespace smltest {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "halftone/JFKZRAS2SmlDataMgr.h"
+#include "halftone/data/JFKZRAS2SmlDataMgr.h"
 #include "support/EngineResourcesDither.h"
 
 namespace smltest {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "halftone/JFKDoubleGamma.h"
-#include "halftone/JFKLutGrid.h"
-#include "halftone/JfkFn.h"
+#include "halftone/colour/JFKDoubleGamma.h"
+#include "halftone/colour/JFKLutGrid.h"
+#include "halftone/engine/JfkFn.h"
 
 namespace k3test {
 

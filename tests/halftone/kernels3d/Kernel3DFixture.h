@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "halftone/JFKColorCvtLut.h"
-#include "halftone/JFKIntermediateData.h"
-#include "halftone/JFKMemMgr.h"
+#include "halftone/colour/JFKColorCvtLut.h"
+#include "halftone/colour/JFKIntermediateData.h"
+#include "halftone/engine/JFKMemMgr.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 
 namespace k3test {

@@ -1,0 +1,176 @@
+// The page object of the raster-command route: places each band on the
+// page, skips blank rows, groups lines for the engine, converts rows and
+// halftones them through the band front end into the output module. For
+// halftone type 6 one worker thread per ink halftones its plane with its own
+// engine instance while the calling thread converts colour and sends lines;
+// the workers are started at the page's first hybrid band and live until the
+// page ends (or a band fails, or the object goes). Once the page's upper
+// skip has ended, a band call returns as soon as its lines are queued: the
+// workers go on with them, and the finished lines are sent in order by the
+// later calls (at the latest at the page end or before anything that reads
+// the engine instances or sends lines of its own).
+#ifndef QZ_HALFTONE_INTENTX_H
+#define QZ_HALFTONE_INTENTX_H
+
+#include <cstdint>
+#include <pthread.h>
+#include <vector>
+
+#include "halftone/band/Halftone.h"
+#include "platform/ThreadShim.h"
+
+class CIntentX;
+
+// What one hybrid worker is given: who it is.
+struct tagHTWORKERARG {
+    int channel;
+    CIntentX* page;
+};
+
+// One line slot of the hybrid rings, written by the calling thread with the
+// ring head: everything a worker needs of the band the line belongs to, so
+// the calling thread can go on with the next band meanwhile.
+struct tagHTRINGSLOT {
+    uint64_t band;       // band sequence number
+    uint32_t line;       // page line of the slot
+    uint32_t skip;       // the band's upper skip at its start
+    uint32_t resetGen;   // the band's switching-position generation at its start
+    int left, right;     // the band's window (engine pixels of the source row)
+    uint8_t* row;        // direct ink input: the band's own row of this line
+    uint8_t ink;         // 1 ink, 0 blank
+    uint8_t unit;        // length of the unit that starts here (0 inside a unit)
+};
+
+class CIntentX : public CHalftone {
+public:
+    // Throws int: the instance-creation code, -204, -205.
+    explicit CIntentX(tagHTINITSTRUCT* init);
+    ~CIntentX() override;
+
+    int ResetPage(tagHTINITSTRUCT* init) override;
+    virtual int ExecBandOut();
+    virtual int ExecBandOutNormal();
+    virtual int ExecBandOutHybridParallel();
+    virtual int ExecEmptyBandOut(uint32_t lines);
+    int BandOut(const tagRECT* clip, tagBANDBMP* bitmap, tagBANDBMP* second, const tagRECT* band,
+                tagOSDEP3* osdep) override;
+    int EmptyPageEndOut(int whole) override;
+    int EmptyPageEndFlush(int which) override;
+    int GetFlipHBand(tagBANDBMP* bitmap, tagBANDBMP* second, tagRECT* in, tagRECT* out) override;
+    int EndPage() override;
+    int StartPage() override;
+    int GetHalftoneColor(signed char* codes) override;
+    int GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours) override;
+
+    // Blank tests over pixels [left, right) of a row.
+    static bool IsBlankRGBXRaster(const uint8_t* row, int left, int right);
+    static bool IsBlankCMYKRaster(const uint8_t* row, int left, int right, int bytesPerPixel);
+
+    int GetExtraHandleCount() const { return m_nExtraHandles; }
+    bool IsTwoIntent() const { return m_bTwoIntent; }
+    bool IsHybrid() const { return GetJFKHtType() == 6 && m_ulCB != 1; }
+    const tagRECT& Window() const { return m_window; }
+
+    // Worker body of the hybrid path (argument: tagHTWORKERARG*).
+    static void ThreadFuncDoJFKHTbyEachColorChannel(void* arg);
+
+protected:
+    void SetRectPos(const tagRECT* clip, const tagRECT* band);
+    int CheckEmptyBand(const tagRECT* band);
+    int EmptyBandOut(uint32_t lines);
+    int SkipUpperMT();
+    uint8_t* RowAt(const tagBANDBMP& bmp, int y) const;
+    bool IsBlankRow(const uint8_t* row) const;
+
+    // While the workers run, each worker resets its own instance.
+    int ResetChannelPositions() override;
+    // Starts one hybrid worker (the thread shim's start).
+    virtual int BeginWorker(CTHREAD_STRUCT_tag* thread);
+
+    // Hybrid path (IntentXHybrid.cpp).
+    int StartWorkers();
+    // Tells the workers to quit and joins them; they are idle or stopping
+    // (the abort flag is set). Queued lines that were not sent are dropped.
+    void StopWorkers();
+    void WorkerLoop(tagHTWORKERARG* a);
+    int HybridBand();  // ExecBandOutHybridParallel without its exception guard
+    int OutputToIRAC();
+    // Sends every queued line and waits until the workers are through them;
+    // rc: a failure the calling thread already has (nothing more is sent).
+    // A failure stops the workers. Returns the first failure.
+    int FinishHybridLines(int rc);
+    // FinishHybridLines(0) when lines are queued, else 0.
+    int SendQueuedLines();
+    // A failure found where the caller does not look at the result comes
+    // back from the page's next band call or its end.
+    void KeepError(int rc);
+    int TakeKeptError();
+    bool HybridRoom(uint32_t n);
+    bool OutputReady() const;
+    uint64_t SlowestWorker() const;
+    void WaitMain();
+    void WaitWorker();
+    void SignalMain();
+    void SignalWorkers();
+
+    void* m_hJFK[1 + kHtMaxExtraHandles] = {};
+    int m_nExtraHandles = 0;
+    int m_bpp = 1;
+    int m_bpp2 = 0;
+    bool m_bTwoIntent = false;
+
+    // The current band.
+    tagBANDBMP m_bmp{};
+    tagBANDBMP m_bmp2{};
+    bool m_bIntent = false;
+    tagRECT m_window{};  // left, first line, right, last line (band-relative)
+    int m_bandHeight = 0;
+    int m_hOffset = 0, m_vOffset = 0;
+    int64_t m_prevBottom = 0;
+    bool m_bBandSeen = false;
+
+    // Deferred-blank mode.
+    std::vector<uint8_t> m_blankRow;  // converted once
+    std::vector<uint8_t> m_blankIntent;
+    uint32_t m_ulDeferred = 0;
+    uint32_t m_ulDeferredAfter = 0;
+    std::vector<uint8_t> m_rowSpare;  // the converter's spare bytes of one row
+
+    // Hybrid state: rings kept across bands; everything below m_mutex is
+    // guarded by it while workers live. Ring positions count slots from the
+    // workers' start (64 bits: they never wrap).
+    std::vector<uint8_t> m_inkRing;     // 64 slots x T channels x W
+    std::vector<uint8_t> m_outRing;     // 64 slots x colours x S
+    uint32_t m_ringW = 0, m_ringS = 0;
+    bool m_bPageProduced = false;       // an in-window line of the page was produced
+    // Lines are queued (from this or earlier bands) or a band is being
+    // produced; the calling thread's own flag.
+    bool m_bWorkersRunning = false;
+    uint32_t m_lineNext = 0;            // page line after the queued lines (when queued)
+    uint32_t m_queuedResetGen = 0;      // m_resetGen when the queued lines' first band started
+    int m_keptError = 0;                // a failure found where it could not be returned
+    CTHREAD_STRUCT_tag m_threads[kHtMaxExtraHandles] = {};
+    tagHTWORKERARG m_args[kHtMaxExtraHandles] = {};
+    int m_nWorkers = 0;                 // workers alive (the calling thread's own count)
+    pthread_mutex_t m_mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t m_cond = PTHREAD_COND_INITIALIZER;      // the workers wait here
+    pthread_cond_t m_condMain = PTHREAD_COND_INITIALIZER;  // the calling thread waits here
+    bool m_mainWaiting = false;
+    int m_workersWaiting = 0;
+    int m_roomWaiters = 0;              // workers waiting for the output position
+    uint64_t m_genMain = 0;             // bumped on every change the calling thread waits for
+    uint64_t m_genWork = 0;             // bumped on every change the workers wait for
+    uint64_t m_band = 0;                // bumped at each band start
+    bool m_quit = false;
+    uint32_t m_resetGen = 0;            // bumped when new switching positions wait for the workers
+    uint32_t m_workerSkip = 0;          // the skip that goes with them
+    uint64_t m_head = 0;                // slots written
+    uint64_t m_progress[kHtMaxExtraHandles] = {};
+    uint64_t m_outPos = 0;              // slots sent
+    bool m_abort = false;
+    int m_workerError = 0;
+    tagHTRINGSLOT m_slots[64] = {};
+    std::vector<uint8_t*> m_ringRows;   // output-ring rows of one unit for SetBufferForRasterOut
+};
+
+#endif

@@ -1,0 +1,412 @@
+// The pass output loop: emits every pass whose rasters are all in the ring,
+// head by head and slot by slot, as feed, position, raster header and rows
+// (raw, run-length coded, or as one multi-row block), then steps the
+// scheduler.
+#include <algorithm>
+#include <cstring>
+
+#include "passengine/output/Icm.h"
+#include "passengine/scheduler/MleQueries.h"
+
+namespace {
+
+constexpr uint16_t kEmpty = 0xFFFF;
+
+int32_t RasterLine(const MLE_NOZZLE_INFO* b, int32_t row) {
+  return static_cast<int32_t>(int64_t{row} * b->pitch + static_cast<int64_t>(b->headPosition));
+}
+
+uint8_t RowKind(const MLE_NOZZLE_INFO* b, int32_t row) {
+  return b->states != nullptr ? b->states[row - b->firstNozzle] : 0;
+}
+
+uint16_t RowMask(const MLE_NOZZLE_INFO* b, int32_t row) {
+  return b->masks != nullptr ? b->masks[row - b->firstNozzle] : kEmpty;
+}
+
+// The layers of a slot that hold a colour.
+template <typename F>
+int ForEachLayer(const ICM_CONTEXT* c, int32_t slot, F&& f) {
+  for (int32_t l = 0; l < c->layerNum; ++l) {
+    const uint16_t color = c->gridA[l * c->slotNum + slot];
+    if (color == kEmpty) continue;
+    if (int rc = f(static_cast<int32_t>(color), static_cast<int32_t>(c->gridB[l * c->slotNum + slot])); rc != 0)
+      return rc;
+  }
+  return 0;
+}
+
+int NozzleInfo(ICM_CONTEXT* c, int32_t head, int32_t color, MLE_NOZZLE_INFO** b) {
+  if (uint32_t rc = ICM_Scheduler().GetNozzleInfo(c->mle, head, color, b); rc != 0) return static_cast<int>(rc);
+  // A shift count outside 1 .. overlapNum would index outside the ring's
+  // sub-rows, the solid tables and the offset list.
+  if ((*b)->subMask < 1 || (*b)->subMask > std::max<int16_t>(c->table->overlapNum, 1)) return kIcmErrUnsupported;
+  return 0;
+}
+
+// What one head of one slot sends in the current pass.
+struct HeadJob {
+  int32_t slot;
+  int32_t head;
+  int32_t rows;       // nozzle rows of the head
+  int32_t top;        // raster top
+  uint32_t offset;    // first byte of the rows' data
+  uint32_t bytes;     // bytes per row, even
+  int32_t step;       // split count
+  int32_t first;      // first row of this split
+};
+
+// The row of a ring line, whole: rows whose evened width reaches past the
+// slot's spare byte are copied into the line buffer with zeros behind.
+const uint8_t* Source(ICM_CONTEXT* c, const uint8_t* ring, const HeadJob& j) {
+  const uint32_t slotBytes = c->rbm->slotStride;
+  if (j.offset + j.bytes <= slotBytes) return ring + j.offset;
+  const uint32_t have = j.offset < slotBytes ? slotBytes - j.offset : 0;
+  std::memcpy(c->lineBuffer, ring + j.offset, have);
+  std::memset(c->lineBuffer + have, 0, c->lineBufferSize - have);
+  return c->lineBuffer;
+}
+
+// Reads, masks (when the row's mask set-up says so) and hands one data row
+// to `emit`; rows the ring cannot supply go to `emitNull`.
+template <typename Emit, typename EmitNull>
+int SendRow(ICM_CONTEXT* c, const HeadJob& j, int32_t color, int32_t plane, MLE_NOZZLE_INFO* b, int32_t row,
+            Emit&& emit, EmitNull&& emitNull) {
+  uint8_t* ring = nullptr;
+  if (RowKind(b, row) == 0 ||
+      RBM_GetRasterdata(c->rbm, RasterLine(b, row), static_cast<int16_t>(plane), 0,
+                        static_cast<int16_t>(b->subMask - 1), &ring) == 0 ||
+      ring == nullptr) {
+    return emitNull();
+  }
+  const uint16_t maskIndex = RowMask(b, row);
+  if (maskIndex != kEmpty)
+    ICM_SetReadingPositionPOLMaskInfo(&c->mask, c->pol, c->table->modelBytes6, c->table->modelBytes6Num, c->mle,
+                                      j.slot, maskIndex);
+  uint32_t level = 0;
+  ICM_SetMaskInfo(j.top, row, color, b, c, &level);
+  const bool inPrev = b->prevOverlapMask != nullptr && row >= b->prevOverlapFirst && row < b->prevOverlapEnd;
+  const bool inNext = b->nextOverlapMask != nullptr && row >= b->nextOverlapFirst && row < b->nextOverlapEnd;
+  if (inPrev || inNext) {
+    uint8_t flag = 1;
+    ICM_SetMaskInfoToHeadConnection(j.top, row, color, b, c, &flag, &level);
+  }
+  const uint8_t* src = Source(c, ring, j);
+  if (level != 0 && c->mask.masker != nullptr) {
+    c->mask.masker(src, static_cast<int32_t>(j.bytes), &c->mask.work, c->lineBuffer);
+    src = c->lineBuffer;
+  }
+  return emit(src);
+}
+
+// Walks the rows j.first, j.first + step, ... of a head: null rows before,
+// between and after the layers' blocks, data rows inside them.
+template <typename Emit, typename EmitNull>
+int WalkRows(ICM_CONTEXT* c, const HeadJob& j, Emit&& emit, EmitNull&& emitNull) {
+  int32_t k = j.first;
+  const int rc = ForEachLayer(c, j.slot, [&](int32_t color, int32_t plane) {
+    MLE_NOZZLE_INFO* b = nullptr;
+    if (int r = NozzleInfo(c, j.head, color, &b); r != 0) return r;
+    const int32_t first = std::max<int32_t>(b->firstNozzle, 0);
+    const int32_t end = std::min<int32_t>(b->endNozzle, j.rows);
+    for (; k < first && k < j.rows; k += j.step)
+      if (int r = emitNull(); r != 0) return r;
+    for (; k < end; k += j.step)
+      if (int r = SendRow(c, j, color, plane, b, k, emit, emitNull); r != 0) return r;
+    return 0;
+  });
+  if (rc != 0) return rc;
+  for (; k < j.rows; k += j.step)
+    if (int r = emitNull(); r != 0) return r;
+  return 0;
+}
+
+uint32_t SplitCount(const ICM_CONTEXT* c) {
+  const RSC_SPLIT_RECORD* r = c->table->splitRecord;
+  return c->features.split != 0 && r != nullptr && r->splitNum > 0 ? r->splitNum : 1;
+}
+
+// Slot code of split j of a head; 255 skips the split.
+uint8_t SlotCode(const ICM_CONTEXT* c, int32_t slot, int32_t head, uint32_t j) {
+  if (c->features.split == 0) return c->slotCodes[head * c->slotNum + slot];
+  const RSC_SPLIT_RECORD* r = c->table->splitRecord;
+  const uint32_t n = SplitCount(c);
+  const uint64_t at = (uint64_t{static_cast<uint32_t>(c->table->colorNum)} * static_cast<uint32_t>(head) +
+                       static_cast<uint32_t>(c->splitPositions[slot])) * n + j;
+  const uint64_t size = uint64_t{static_cast<uint32_t>(std::max<int16_t>(c->table->colorNum, 0))} *
+                        static_cast<uint32_t>(std::max(c->headNum, 0)) * n;
+  return r != nullptr && r->codes != nullptr && at < size ? r->codes[at] : 255;
+}
+
+bool GradationPerSplit(const ICM_CONTEXT* c) {
+  return c->features.split != 0 && c->table->splitRecord != nullptr && c->table->splitRecord->value == 2;
+}
+
+// Every non-blank head of every slot in the current pass, in one of the two
+// raster forms.
+int SendPass(ICM_CONTEXT* c, bool multiRow) {
+  const RSC_ICM_TABLE* t = c->table;
+  if (uint32_t rc = ICM_Scheduler().MakeHeadTable(c->mle); rc != 0) return static_cast<int>(rc);
+  if (c->slotNum < 1) return 0;
+  const uint32_t n = SplitCount(c);
+  const uint32_t gradCount = static_cast<uint32_t>(std::max<int16_t>(t->modelBytes5Num, 0));
+  bool moved = false;
+  for (int32_t s = 0; s < c->slotNum; ++s) {
+    ICM_SetGradDisPOLMaskInfo(&c->mask.gradationIndex, gradCount, c->mle, s, 0);
+    for (int32_t h = 0; h < c->headNum; ++h) {
+      uint8_t blank = 1;
+      uint32_t left = 0, right = 0;
+      uint16_t shift = 0;
+      ICM_IsBlank(s, h, c, &blank, &left, &right, &shift);
+      if (blank != 0) continue;
+      if (!moved) {
+        if (uint32_t rc = QZC_SendVPos(c->qzc, MLE_GetVPos(c->mle), MLE_IsLastPass(c->mle)); rc != 0)
+          return static_cast<int>(rc);
+        moved = true;
+      }
+      HeadJob j{};
+      j.slot = s;
+      j.head = h;
+      j.rows = t->headNumRef != nullptr && t->headNumRef->headNozzles != nullptr ? t->headNumRef->headNozzles[h] : 0;
+      j.top = static_cast<int32_t>(RBM_CalcRasterTop(c->rbm, left));
+      const int32_t hpos = ICM_Calc_hpos(c->rbm, c, static_cast<int16_t>(shift), j.top);
+      RBM_CalcRasterGraphicsWidth(c->rbm, j.top, right, &j.offset, &j.bytes);
+      if ((j.bytes & 1) != 0) {
+        c->lineBuffer[j.bytes] = 0;
+        ++j.bytes;
+      }
+      const uint8_t compress = multiRow ? 1 : ICM_IsRLECompress(c, s, h, j.top, j.bytes);
+      j.step = static_cast<int32_t>(n);
+      const int32_t rows = j.rows / static_cast<int32_t>(n);
+      for (uint32_t split = 0; split < n; ++split) {
+        const uint8_t code = SlotCode(c, s, h, split);
+        if (code == 255) continue;
+        if (GradationPerSplit(c))
+          ICM_SetGradDisPOLMaskInfo(&c->mask.gradationIndex, gradCount, c->mle, s, static_cast<int32_t>(n - 1 - split));
+        j.first = static_cast<int32_t>(split);
+        if (uint32_t rc = QZC_SendHPos(c->qzc, hpos); rc != 0) return static_cast<int>(rc);
+        int rc = 0;
+        if (multiRow) {
+          uint64_t size = 0;
+          rc = WalkRows(
+              c, j,
+              [&](const uint8_t* row) {
+                const uint32_t w = QZC_EncodeRastergraphics(c->qzc, row, j.bytes);
+                if (w == kQzcNotEncoded) return static_cast<int>(kQzcErrCapacity);
+                size += w;
+                return 0;
+              },
+              [&]() {
+                const uint32_t w = QZC_EncodeNullRastergraphics(c->qzc, j.bytes);
+                if (w == kQzcNotEncoded) return static_cast<int>(kQzcErrCapacity);
+                size += w;
+                return 0;
+              });
+          if (rc == 0 && size > 0xFFFFFFFFull) rc = static_cast<int>(kQzcErrCapacity);
+          if (rc == 0)
+            rc = static_cast<int>(QZC_SendRasterImage_head_multi(c->qzc, h + 1, code, j.bytes,
+                                                                 static_cast<uint32_t>(size),
+                                                                 static_cast<uint32_t>(rows), 1));
+          if (rc == 0) rc = static_cast<int>(QZC_SendRasterImage_data_multi(c->qzc, nullptr));
+        } else {
+          rc = t->multiRowRaster != 0
+                   ? static_cast<int>(QZC_SendRasterImage_head_multi(c->qzc, h + 1, code, j.bytes,
+                                                                     static_cast<uint32_t>(rows) * j.bytes,
+                                                                     static_cast<uint32_t>(rows), 0))
+                   : static_cast<int>(QZC_SendRasterImage_head(c->qzc, code, static_cast<int32_t>(j.bytes), rows,
+                                                               compress, c->zeroBuffer));
+          if (rc == 0)
+            rc = WalkRows(
+                c, j, [&](const uint8_t* row) { return ICM_Set_Rasterdata(t, c->qzc, row); },
+                [&]() { return ICM_Set_NullRasterdata(t, c->zeroBuffer, c->qzc); });
+        }
+        if (rc == 0) rc = static_cast<int>(QZC_SendCR(c->qzc));
+        if (rc != 0) return rc;
+      }
+    }
+  }
+  return 0;
+}
+
+int EndOfPass(ICM_CONTEXT* c) {
+  uint32_t vpos = static_cast<uint32_t>(c->vpos);
+  uint8_t end = 0;
+  if (uint32_t rc = ICM_Scheduler().Next(c->mle, &vpos, &end); rc != 0) return static_cast<int>(rc);
+  c->done = end;
+  c->vpos = static_cast<int32_t>(vpos);
+  ++c->passCount;
+  ICM_Updata_Bufferingarea(c, c->mle);
+  if (c->arc != nullptr) ICM_Calc_ARC_vpos(c, MLE_GetVPos(c->mle));
+  const RSC_RECORD2000* r = c->table->record2000;
+  if (c->offsetList != nullptr && r != nullptr && r->n > 0 && r->values != nullptr) {
+    ICM_OFFSET_LIST& o = *c->offsetList;
+    ++o.counter;
+    if (o.index < r->n && o.counter >= r->values[o.index]) {
+      o.counter = 0;
+      o.index = static_cast<uint16_t>((o.index + 1) % r->n);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ICM_Draw_Rasterdata(ICM_CONTEXT* c) {
+  for (;;) {
+    if (c->writePosition < c->bufferingEnd || c->done != 0) return 0;
+    // Auto bottom: once the page is stored, a page whose last band holds no
+    // data switches to the auto-bottom weave.
+    ICM_AUTO_BOTTOM* ab = c->autoBottom;
+    if (c->features.autoBottom != 0 && ab != nullptr && ab->present != 0 && ab->used == 0 &&
+        c->writePosition >= c->pageLength) {
+      ab->used = 1;
+      const int32_t from = ab->top + ab->bottom;
+      if (RBM_SearchNextRaster(c->rbm, from, c->writePosition - from) < 0 &&
+          RBM_SearchNextRaster(c->rbm, ab->top, ab->bottom) >= 0) {
+        if (c->blankSkip != nullptr) c->blankSkip->active = 0;
+        uint32_t vpos = 0;
+        if (uint32_t rc = ICM_Scheduler().ChangeMicroWeaveLogic(c->mle, 3, 0, &vpos); rc != 0)
+          return static_cast<int>(rc);
+        c->vpos = static_cast<int32_t>(vpos);
+        ICM_Updata_Bufferingarea(c, c->mle);
+        continue;
+      }
+    }
+    if (c->pageGrown != 0) {
+      c->pageGrown = 0;
+      // The scheduler clips every nozzle range to the printable end it got
+      // at page start; the grown rasters must be printable too.
+      MLE_SetNotPrintRaster(c->mle, -1, c->pageLength);
+      uint32_t vpos = 0;
+      if (uint32_t rc = ICM_Scheduler().ChangeMicroWeaveLogic(c->mle, -1, static_cast<uint32_t>(c->pageLength), &vpos);
+          rc != 0)
+        return static_cast<int>(rc);
+      if (uint32_t rc = PMM_ReAlloc_POLMaskPattern(c->pol, c->mle, &c->callbacks); rc != 0)
+        return static_cast<int>(rc);
+      if (static_cast<int32_t>(vpos) > c->vpos) {
+        c->vpos = static_cast<int32_t>(vpos);
+        ICM_Updata_Bufferingarea(c, c->mle);
+        return 0;
+      }
+      if (static_cast<int32_t>(vpos) < c->vpos) return kIcmErrPageShrunk;
+    }
+    if (MLE_IsInsertNullPass(c->mle, c->passCount) != 0) {
+      if (uint32_t rc = QZC_SendVPosZero(c->qzc); rc != 0) return static_cast<int>(rc);
+      ++c->passCount;
+      continue;
+    }
+    const bool multiRow = QZC_CheckCompress(c->qzc) && c->table->multiRowRaster != 0;
+    if (int rc = SendPass(c, multiRow); rc != 0) return rc;
+    if (int rc = EndOfPass(c); rc != 0) return rc;
+  }
+}
+
+void ICM_IsBlank(int32_t slot, int32_t head, ICM_CONTEXT* c, uint8_t* blank, uint32_t* leftSpace,
+                 uint32_t* rightSpace, uint16_t* shift) {
+  int32_t left = static_cast<int32_t>(c->rbm->subRowLength);
+  int32_t right = left;
+  *blank = 1;
+  *shift = 0;
+  ForEachLayer(c, slot, [&](int32_t color, int32_t plane) {
+    MLE_NOZZLE_INFO* b = nullptr;
+    // A block the scheduler cannot give, or with a shift count outside the
+    // ring's sub-rows, prints nothing.
+    if (NozzleInfo(c, head, color, &b) != 0) return 0;
+    *shift = static_cast<uint16_t>(b->subMask - 1);
+    for (int32_t row = b->firstNozzle; row < b->endNozzle; ++row) {
+      int32_t lead = 0;
+      uint32_t trail = 0;
+      if (RowKind(b, row) != 0 && RBM_GetSpacesize(c->rbm, RasterLine(b, row), static_cast<int16_t>(plane), 0,
+                                                   static_cast<int16_t>(*shift), &lead, &trail) != 0) {
+        *blank = 0;
+        left = std::min(left, lead);
+        right = std::min(right, static_cast<int32_t>(trail));
+      }
+    }
+    return 0;
+  });
+  *leftSpace = static_cast<uint32_t>(std::max(left, 0));
+  *rightSpace = static_cast<uint32_t>(std::max(right, 0));
+}
+
+int32_t ICM_Calc_hpos(const RBM_CONTEXT* rbm, const ICM_CONTEXT* c, int32_t shift, int32_t rasterTop) {
+  const RSC_ICM_TABLE* t = c->table;
+  int64_t x = RBM_GetLeftOffset(rbm);
+  if (rasterTop > 0 && t->dotBits != 0) x += int64_t{rasterTop} * 8 / t->dotBits;
+  const RSC_RECORD2000* r = t->record2000;
+  if (c->offsetList == nullptr || r == nullptr || t->horizontalResolution == 0)
+    return static_cast<int32_t>(static_cast<int16_t>(shift) + x);
+  const int64_t at = int64_t{t->overlapNum} * c->offsetList->index + shift;
+  const int64_t size = int64_t{r->n} * std::max<int16_t>(t->overlapNum, 0);
+  const int64_t offset = r->overlaps != nullptr && at >= 0 && at < size ? static_cast<int16_t>(r->overlaps[at]) : 0;
+  return static_cast<int32_t>(int64_t{r->value} * x / t->horizontalResolution + offset);
+}
+
+uint8_t ICM_IsRLECompress(ICM_CONTEXT* c, int32_t slot, int32_t head, int32_t rasterTop, uint32_t bytes) {
+  const RSC_ICM_TABLE* t = c->table;
+  if (t->overlapNum >= 2 || t->multiRowRaster != 0) return 1;
+  const int32_t rows = t->headNumRef != nullptr && t->headNumRef->headNozzles != nullptr
+                           ? t->headNumRef->headNozzles[head]
+                           : 0;
+  const uint64_t raw = uint64_t{static_cast<uint32_t>(std::max(rows, 0))} * bytes;
+  uint64_t estimate = 0;
+  uint64_t zero = UINT64_MAX;
+  const auto z = [&]() {
+    if (zero == UINT64_MAX) zero = QZC_ClacRunLengthEncodingSize(c->qzc, c->zeroBuffer, bytes);
+    return zero;
+  };
+  int32_t current = 0;
+  bool stop = false;
+  HeadJob j{};
+  j.slot = slot;
+  j.head = head;
+  j.bytes = bytes;
+  uint32_t count = 0;
+  RBM_CalcRasterGraphicsWidth(c->rbm, rasterTop, 0, &j.offset, &count);
+  ForEachLayer(c, slot, [&](int32_t color, int32_t plane) {
+    MLE_NOZZLE_INFO* b = nullptr;
+    if (NozzleInfo(c, head, color, &b) != 0) return 0;
+    for (; current < b->firstNozzle; ++current) estimate += z();
+    if (b->endNozzle <= b->firstNozzle) {
+      current = std::max<int32_t>(current, b->firstNozzle);
+      return 0;
+    }
+    if (estimate > raw) {
+      stop = true;
+      return 1;
+    }
+    for (int32_t row = b->firstNozzle; row < b->endNozzle; ++row) {
+      uint8_t* ring = nullptr;
+      if (RowKind(b, row) != 0 &&
+          RBM_GetRasterdata(c->rbm, RasterLine(b, row), static_cast<int16_t>(plane), 0,
+                            static_cast<int16_t>(b->subMask - 1), &ring) != 0 &&
+          ring != nullptr) {
+        // Counting stops once the head's raw size is passed: the answer is
+        // then "raw" whatever the rest of the row holds.
+        const uint64_t budget = raw >= estimate ? raw - estimate : 0;
+        estimate += QZC_ClacRunLengthEncodingSizeWithin(c->qzc, Source(c, ring, j), bytes, budget);
+      } else {
+        estimate += z();
+      }
+      if (row + 1 < b->endNozzle && estimate > raw) {
+        stop = true;
+        return 1;
+      }
+    }
+    current = b->endNozzle;
+    return 0;
+  });
+  if (stop) return 0;
+  for (; current < rows; ++current) estimate += z();
+  return estimate <= raw ? 1 : 0;
+}
+
+int ICM_Set_Rasterdata(const RSC_ICM_TABLE* table, QZC_CONTEXT* qzc, const uint8_t* row) {
+  return static_cast<int>(table->multiRowRaster == 0 ? QZC_SendRasterImage_data(qzc, row, 0)
+                                                      : QZC_SendRasterImage_data_multi(qzc, row));
+}
+
+int ICM_Set_NullRasterdata(const RSC_ICM_TABLE* table, const uint8_t* zeroRow, QZC_CONTEXT* qzc) {
+  return static_cast<int>(table->multiRowRaster == 0 ? QZC_SendRasterImage_data(qzc, zeroRow, 1)
+                                                      : QZC_SendRasterImage_data_multi(qzc, zeroRow));
+}

@@ -1,0 +1,33 @@
+// Byte-pair scans of the run-length coder on 16-byte SSE2 registers
+// (present on every x86-64): where a byte equals its successor.
+#include "passengine/output/QzcRunLength.h"
+
+#include <emmintrin.h>
+
+namespace {
+
+// Bit k set when s[k] == s[k + 1], k = 0 .. 15 (reads s[0 .. 16]).
+inline uint32_t EqualPairs16(const uint8_t* s) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+}
+
+}  // namespace
+
+uint32_t QzcFirstEqualPairSse2(const uint8_t* s, uint32_t from, uint32_t to) {
+  uint32_t j = from;
+  for (; j + 16 <= to; j += 16) {
+    if (const uint32_t m = EqualPairs16(s + j); m != 0) return j + static_cast<uint32_t>(__builtin_ctz(m));
+  }
+  for (; j < to; ++j)
+    if (s[j] == s[j + 1]) return j;
+  return to;
+}
+
+uint64_t QzcChangeMask64Sse2(const uint8_t* s) {
+  const uint64_t equal = uint64_t{EqualPairs16(s)} | uint64_t{EqualPairs16(s + 16)} << 16 |
+                         uint64_t{EqualPairs16(s + 32)} << 32 | uint64_t{EqualPairs16(s + 48)} << 48;
+  return ~equal;
+}
+

@@ -5,6 +5,9 @@
 // Each case runs in a child process of its own, so its peak resident set
 // (getrusage) is that page's alone. Counters:
 //   Mpx_per_s      printed pixels (dots at 600 x 600) per second
+//   Mpx_per_cpu_s  printed pixels per CPU-second (user + system of all threads),
+//                  so threads do not flatter the figure
+//   cpu_per_wall   CPU-seconds per wall second (how many cores the page keeps busy)
 //   s_per_page     seconds from qzcgInitialize to qzcgRelease
 //   s_goal_page    the same rate over 25,920 x 34,560 pixels (36 x 48 inches
 //                  at 720 dpi, the goal's page; no medium prints 720 dpi)
@@ -120,6 +123,91 @@ private:
     std::vector<uint8_t> templates_[kTemplates];
 };
 
+// A photo-like page: what a user prints, and slower to print than the test
+// page above, which has white margins, a blank sixth and repeated rows. Smooth
+// two-dimensional colour gradients under low-frequency blobs, +-12 per-pixel
+// noise, dark grid lines 2-3 pixels wide, white hairlines and saturated flat
+// rectangles; no two rows are the same. Generated row by row.
+class PhotoImage {
+public:
+    PhotoImage(int width, int height, int dpi) : width_(width), height_(height), dpi_(dpi)
+    {
+        // Blobs: a few large soft discs of colour, placed by a fixed seed.
+        uint32_t s = 0x9E3779B9u;
+        for (Blob& b : blobs_) {
+            b.cx = static_cast<int>(Next(s) % static_cast<uint32_t>(width > 0 ? width : 1));
+            b.cy = static_cast<int>(Next(s) % static_cast<uint32_t>(height > 0 ? height : 1));
+            b.r = dpi * 2 + static_cast<int>(Next(s) % static_cast<uint32_t>(dpi * 4));
+            for (int& c : b.rgb) c = static_cast<int>(Next(s) % 160) - 80;
+        }
+        column_.resize(static_cast<size_t>(width) * 3);
+        for (int x = 0; x < width; ++x) {
+            // Red falls and blue rises across the page.
+            column_[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(230 - x * 200 / (width > 1 ? width : 2));
+            column_[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(40 + x * 190 / (width > 1 ? width : 2));
+        }
+    }
+
+    void Row(int y, uint8_t* rgb) const
+    {
+        const int green = 30 + static_cast<int>(int64_t{y} * 200 / (height_ > 1 ? height_ : 2));
+        const int grid = dpi_;  // a dark grid line every inch, 2-3 pixels wide
+        const bool gridRow = y % grid < 2 + (y / grid) % 2;
+        const bool hairRow = y % (grid / 2 + 7) == grid / 4;
+        const int rectTop = y % (3 * dpi_);
+        uint32_t s = 0x85EBCA6Bu ^ static_cast<uint32_t>(y) * 0xC2B2AE35u;
+        // Blob contributions along this row, as spans with a smooth profile.
+        int shift[3] = {0, 0, 0};
+        for (int x = 0; x < width_; ++x) {
+            uint8_t* px = rgb + static_cast<size_t>(x) * 3;
+            if (x % 64 == 0) BlobShift(x + 32, y, shift);
+            const uint32_t n = Next(s);
+            for (int c = 0; c < 3; ++c) {
+                int v = (c == 1 ? green : column_[static_cast<size_t>(x) * 3 + static_cast<size_t>(c)]) + shift[c];
+                v += static_cast<int>((n >> (c * 8)) % 25) - 12;
+                px[c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+            }
+            if (gridRow || x % grid < 2 + (x / grid) % 2) {
+                px[0] = px[1] = px[2] = 24;
+            } else if (hairRow || x % (grid / 2 + 11) == grid / 3) {
+                px[0] = px[1] = px[2] = 255;
+            } else if (rectTop >= dpi_ && rectTop < dpi_ + dpi_ / 2 && x % (4 * dpi_) >= dpi_ &&
+                       x % (4 * dpi_) < 2 * dpi_) {
+                static const uint8_t kSat[4][3] = {{255, 0, 0}, {0, 160, 255}, {255, 230, 0}, {0, 200, 60}};
+                std::memcpy(px, kSat[(x / (4 * dpi_) + y / (3 * dpi_)) % 4], 3);
+            }
+        }
+    }
+
+private:
+    struct Blob {
+        int cx, cy, r;
+        int rgb[3];
+    };
+    static uint32_t Next(uint32_t& s)
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    void BlobShift(int x, int y, int out[3]) const
+    {
+        out[0] = out[1] = out[2] = 0;
+        for (const Blob& b : blobs_) {
+            const int64_t dx = x - b.cx, dy = y - b.cy;
+            const int64_t d2 = dx * dx + dy * dy, r2 = int64_t{b.r} * b.r;
+            if (d2 >= r2) continue;
+            const int w = static_cast<int>(256 - d2 * 256 / r2);  // 256 at the centre, 0 at the rim
+            for (int c = 0; c < 3; ++c) out[c] += b.rgb[c] * w / 256;
+        }
+    }
+
+    int width_, height_, dpi_;
+    Blob blobs_[24];
+    std::vector<uint8_t> column_;
+};
+
 // ---- one page in a child process ----------------------------------------------
 
 constexpr int kPrintDpi = 600;
@@ -129,6 +217,7 @@ struct PageCase {
     int inputDpi;          // the medium's input resolution (printed at 600 x 600)
     double paperInches;    // the user-defined paper's length (36 inches wide)
     double rowsInches;     // how much of it the host sends before ending the page
+    bool photo = false;    // the photo-like page instead of the test page
 };
 
 struct PageResult {
@@ -136,6 +225,7 @@ struct PageResult {
     int width = 0, rows = 0;
     long long bytes = 0;
     double seconds = 0, genSeconds = 0;
+    double cpuSeconds = 0;  // user + system time of every thread over the timed region
     long baseRssKb = 0, peakRssKb = 0;
 };
 
@@ -149,6 +239,14 @@ void* Alloc(size_t n) { return std::malloc(n); }
 void Free(void* p) { std::free(p); }
 void LocalTime(qzcgLocalTime* t) { *t = {2026, 1, 1, 0, 0, 0}; }
 
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 long PeakRssKb()
 {
     rusage u{};
@@ -156,7 +254,8 @@ long PeakRssKb()
     return u.ru_maxrss;
 }
 
-PageResult PrintPage(const std::string& model, const PageCase& c)
+template <typename Image>
+PageResult PrintPageOf(const std::string& model, const PageCase& c)
 {
     // The debug log is on wherever its directory exists; a host machine has
     // none, and a message per band would be timed with the page.
@@ -167,6 +266,7 @@ PageResult PrintPage(const std::string& model, const PageCase& c)
     std::snprintf(pageSize, sizeof pageSize, "custom.36x%gin", c.paperInches);
     static int marker = 0;
     const qzcgCallbacks callbacks{nullptr, Alloc, Free, LocalTime, &marker, &marker, &marker, &marker};
+    const double cpu0 = CpuSeconds();
     const auto t0 = Clock::now();
     int rc = qzcgInitialize("bench", &callbacks);
     if (rc == QZCG_OK) rc = qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str());
@@ -179,7 +279,7 @@ PageResult PrintPage(const std::string& model, const PageCase& c)
     if (rc == QZCG_OK) rc = qzcgGetPageAttribute(QZCG_ATTR_PRINTABLE_HEIGHT, &h);
     r.width = static_cast<int>(w);
     r.rows = std::min(static_cast<int>(h), static_cast<int>(c.rowsInches * c.inputDpi));
-    const TestImage image(r.width, r.rows, c.inputDpi);
+    const Image image(r.width, r.rows, c.inputDpi);
     std::vector<uint8_t> row(static_cast<size_t>(r.width) * 3);
     if (rc == QZCG_OK) {
         rc = qzcgStartPage();
@@ -194,6 +294,7 @@ PageResult PrintPage(const std::string& model, const PageCase& c)
     }
     qzcgRelease();
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.cpuSeconds = CpuSeconds() - cpu0;
     r.peakRssKb = PeakRssKb();
     r.bytes = g_bytes;
     r.status = rc;
@@ -206,6 +307,11 @@ PageResult PrintPage(const std::string& model, const PageCase& c)
     }
     r.genSeconds = std::chrono::duration<double>(Clock::now() - g0).count();
     return r;
+}
+
+PageResult PrintPage(const std::string& model, const PageCase& c)
+{
+    return c.photo ? PrintPageOf<PhotoImage>(model, c) : PrintPageOf<TestImage>(model, c);
 }
 
 // Prints the page in a fresh child process and reads its result back.
@@ -249,6 +355,8 @@ void Page(benchmark::State& state, PageCase c)
     const double printed = r.width * scale * r.rows * scale;
     const double rate = printed / r.seconds;
     state.counters["Mpx_per_s"] = rate / 1e6;
+    state.counters["Mpx_per_cpu_s"] = r.cpuSeconds > 0 ? printed / r.cpuSeconds / 1e6 : 0;
+    state.counters["cpu_per_wall"] = r.cpuSeconds / r.seconds;
     state.counters["s_per_page"] = r.seconds;
     state.counters["s_goal_page"] = kGoalPixels / rate;
     state.counters["out_B_per_px"] = static_cast<double>(r.bytes) / printed;
@@ -272,15 +380,21 @@ const Options kHybridOnePass{{"MediaType", "PP_CAD_Speed"}, {"Color", "Color"}, 
 
 // Paper length 0: the big page. The 4-inch page: the host ends the page
 // after 4 inches of the shortest user-defined paper (5 inches).
-void Register(const char* name, const Options& options, int inputDpi, double paper, double rows)
+void Register(const char* name, const Options& options, int inputDpi, double paper, double rows,
+              bool photo = false)
 {
-    benchmark::RegisterBenchmark(name, Page, PageCase{options, inputDpi, paper, rows})
+    benchmark::RegisterBenchmark(name, Page, PageCase{options, inputDpi, paper, rows, photo})
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
 }
 
 const int kRegistered = [] {
+    // The photo-like page first: the figure a user meets.
+    Register("Photo/36x48in/MatrixDither", kMatrix, 600, 0, 0, true);
+    Register("Photo/36x48in/HybridED", kHybrid, 600, 0, 0, true);
+    Register("Photo/36x48in/MatrixDither/OnePass", kMatrixOnePass, 600, 0, 0, true);
+    Register("Photo/36x48in/HybridED/OnePass", kHybridOnePass, 600, 0, 0, true);
     Register("Page/36x48in/MatrixDither", kMatrix, 600, 0, 0);
     Register("Page/36x48in/HybridED", kHybrid, 600, 0, 0);
     Register("Page/36x48in/MatrixDither/OnePass", kMatrixOnePass, 600, 0, 0);

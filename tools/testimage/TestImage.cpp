@@ -1,12 +1,16 @@
 // Writes the demo's test image as a binary PPM: a blank margin all round,
 // grey and colour gradients, patches of the primaries and secondaries, and
-// fine lines one and two pixels wide.
+// fine lines one and two pixels wide; beside out.ppm the same image as
+// out.png.
 //
 //   qz_testimage out.ppm [width height]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "PngWriter.h"
 
 int main(int argc, char** argv)
 {
@@ -44,14 +48,12 @@ int main(int argc, char** argv)
                 px[0] = px[1] = px[2] = line ? 0 : 255;
             }
         }
-    FILE* f = std::fopen(argv[1], "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "qz_testimage: cannot write %s\n", argv[1]);
+    std::string stem = argv[1];
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".ppm") == 0) stem.resize(stem.size() - 4);
+    if (!tools::WritePnmAndPng(stem, w, h, 3, rgb)) {
+        std::fprintf(stderr, "qz_testimage: cannot write %s.ppm and %s.png\n", stem.c_str(), stem.c_str());
         return 1;
     }
-    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-    const bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
-    if (std::fclose(f) != 0 || !ok) return 1;
-    std::printf("%s\n", argv[1]);
+    std::printf("%s.ppm\n", stem.c_str());
     return 0;
 }

@@ -1,0 +1,79 @@
+#include "PngWriter.h"
+
+#include <zlib.h>
+
+#include <fstream>
+
+namespace tools {
+
+namespace {
+
+void PutBe32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// Length, type, data, and the CRC of type and data.
+void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    PutBe32(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+    PutBe32(out, static_cast<uint32_t>(crc));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels)
+{
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3) ||
+        pixels.size() != static_cast<size_t>(width) * height * channels)
+        return {};
+    // Each row behind its filter byte 0 (none).
+    const size_t rowBytes = static_cast<size_t>(width) * channels;
+    std::vector<uint8_t> raw;
+    raw.reserve((rowBytes + 1) * height);
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), pixels.begin() + static_cast<long>(y * rowBytes),
+                   pixels.begin() + static_cast<long>((y + 1) * rowBytes));
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return {};
+    packed.resize(packedSize);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBe32(header, static_cast<uint32_t>(width));
+    PutBe32(header, static_cast<uint32_t>(height));
+    // 8 bits a sample, colour type 0 (gray) or 2 (RGB), deflate, no
+    // filtering method beyond the default, not interlaced.
+    header.insert(header.end(), {8, static_cast<uint8_t>(channels == 1 ? 0 : 2), 0, 0, 0});
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", packed);
+    Chunk(png, "IEND", {});
+    return png;
+}
+
+bool WritePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels)
+{
+    const std::vector<uint8_t> png = EncodePng(width, height, channels, pixels);
+    if (png.empty()) return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return out.good();
+}
+
+bool WritePnmAndPng(const std::string& stem, int width, int height, int channels, const std::vector<uint8_t>& pixels)
+{
+    if (pixels.size() != static_cast<size_t>(width) * height * channels) return false;
+    std::ofstream out(stem + (channels == 1 ? ".pgm" : ".ppm"), std::ios::binary);
+    out << (channels == 1 ? "P5\n" : "P6\n") << width << " " << height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    return out.good() && WritePng(stem + ".png", width, height, channels, pixels);
+}
+
+}  // namespace tools

@@ -1,0 +1,59 @@
+// What qz_streaminfo found in one print stream, gathered for the demo's
+// index page: pages, bytes, dots per ink beside the stream's own counts,
+// and the preview images written.
+#ifndef QZ_TOOLS_STREAMINFO_STREAMREPORT_H
+#define QZ_TOOLS_STREAMINFO_STREAMREPORT_H
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace streaminfo {
+
+using DotCounts = std::array<long, 4>;  // by dot value 0 (unused), small, medium, large
+
+struct Preview {
+    std::string file;     // PNG file name, beside the index page
+    std::string caption;
+};
+
+struct PageReport {
+    std::string summary;  // one line: size and position, or what was decoded
+    std::vector<Preview> previews;
+};
+
+// One plane of the stream's end-of-job dot counts (tens of thousands).
+struct PlaneCount {
+    std::array<uint32_t, 3> own{};  // small, medium, large
+    int inkCode = -1;               // the plane's ink, -1 when not known
+    bool compared = false, agree = false;
+    std::array<long, 3> decoded{};  // the decoded dots, the same unit
+};
+
+struct StreamReport {
+    std::string path;
+    size_t bytes = 0, commands = 0;
+    bool pageImage = false;
+    std::vector<PageReport> pages;
+    std::map<uint8_t, DotCounts> dots;  // decoded dots per ink code, whole job
+    bool hasCounts = false;
+    std::vector<PlaneCount> counts;
+    std::vector<std::string> problems;
+};
+
+// The labels the index shows beside the report.
+struct StreamLabels {
+    std::string title;    // the route in words
+    std::string options;  // how the stream was made
+    std::string input;    // the input image's PNG, beside the index page
+};
+
+// Appends the stream's section to an HTML file (the demo writes the page's
+// head and foot around the sections).
+bool AppendHtmlSection(const std::string& htmlPath, const StreamReport& report, const StreamLabels& labels);
+
+}  // namespace streaminfo
+
+#endif

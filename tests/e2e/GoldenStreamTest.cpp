@@ -6,7 +6,9 @@
 //   QZ_GOLDEN_UPDATE=$PWD/tests/e2e/golden.txt build/bin/test_e2e --gtest_filter='GoldenStreams.*'
 //
 // ctest runs these cases once per instruction-set level (QZ_SIMD), all
-// against the same file: every fast path must print the same bytes.
+// against the same file: every fast path must print the same bytes. With
+// QZ_GOLDEN_DUMP=<folder> every case's stream is also written there as
+// <case>.prn, for qz_streaminfo to show what changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,8 @@
 #include <vector>
 
 #include "PageImageRoute.h"
+#include "halftone/band/IntentX.h"
+#include "job/JobMakers.h"
 #include "platform/HostClock.h"
 #include "qzcg.h"
 #include "support/HostCallbacks.h"
@@ -100,29 +104,63 @@ demo::Image TestPage(int width, int height, int shift)
     return img;
 }
 
-const std::string& ModelFile()
+// The generated model file: the LUT of 17 nodes per axis (white paper
+// prints some ink), or the exact LUT whose nodes give each ink 0 or 255
+// (white paper prints none).
+const std::string& ModelFile(bool exactLut = false)
 {
-    static const std::string path = qztest::WriteModelResourceFile("golden-model.rsc", {});
-    return path;
+    static const std::string kit = qztest::WriteModelResourceFile("golden-model.rsc", {});
+    static const std::string exact =
+        qztest::WriteModelResourceFile("golden-model-exact.rsc", {.passResource = true, .exactLut = true});
+    return exactLut ? exact : kit;
+}
+
+// The raster page object with the hybrid error diffusion's bands on the
+// serial walk (the calling thread halftones every ink with the page's main
+// engine instance, as in composite-black mode) instead of the per-ink
+// workers. Where white paper prints no ink, both print the same stream;
+// otherwise the serial walk also halftones the white lines the hybrid path
+// skips as blank.
+class SerialHybridPage : public CIntentX {
+public:
+    using CIntentX::CIntentX;
+    int ExecBandOutHybridParallel() override { return ExecBandOutNormal(); }
+};
+
+CHalftone* SerialHybridPageObject(tagHTINITSTRUCT* init, JobRoute route, uint32_t rotation, uint32_t overprint)
+{
+    if (route != JOB_ROUTE_RASTER) return DefaultJobMakers().PageObject(init, route, rotation, overprint);
+    return new SerialHybridPage(init);
 }
 
 // One job through the host interface on the raster route: the model's
-// medium at 600 dpi in and out, a page per image; the stream as written.
-Bytes PrintRaster(const std::vector<demo::Image>& pages, const Options& options)
+// medium at 600 dpi in and out, a page per image.
+struct RasterJob {
+    std::vector<demo::Image> pages;
+    Options options;
+    bool exactLut = false;
+    bool serialHybrid = false;  // hybrid bands on the serial walk
+};
+
+// The stream as written.
+Bytes PrintRaster(const RasterJob& job)
 {
+    tagJOBMAKERS makers = DefaultJobMakers();
+    if (job.serialHybrid) makers.PageObject = &SerialHybridPageObject;
+    const tagJOBMAKERS previous = SetJobMakersForTest(makers);
     Bytes& stream = qztest::host::Stream();
     stream.clear();
     static int marker = 0;
     const qzcgCallbacks callbacks{nullptr,  qztest::host::Alloc, qztest::host::Free, qztest::host::FixedTime,
                                   &marker, &marker,             &marker,            &marker};
     EXPECT_EQ(qzcgInitialize("golden", &callbacks), QZCG_OK);
-    EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, ModelFile().c_str()), QZCG_OK);
+    EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, ModelFile(job.exactLut).c_str()), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("MediaType", "PP_CAD_Speed"), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("Color", "Color"), QZCG_OK);
-    for (const auto& [key, value] : options) EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
+    for (const auto& [key, value] : job.options) EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
     EXPECT_EQ(qzcgStartJob(qztest::host::Capture, "golden"), QZCG_OK);
-    for (const demo::Image& img : pages) {
+    for (const demo::Image& img : job.pages) {
         EXPECT_EQ(qzcgStartPage(), QZCG_OK);
         for (int y = 0; y < img.height; ++y)
             EXPECT_EQ(qzcgRasterOut(&img.rgb[static_cast<size_t>(y) * img.width * 3], img.width * 3, img.width), QZCG_OK);
@@ -130,6 +168,7 @@ Bytes PrintRaster(const std::vector<demo::Image>& pages, const Options& options)
     }
     EXPECT_EQ(qzcgEndJob(), QZCG_OK);
     EXPECT_EQ(qzcgRelease(), QZCG_OK);
+    SetJobMakersForTest(previous);
     return stream;
 }
 
@@ -165,36 +204,51 @@ struct GoldenCase {
     const char* name;
     const char* note;  // what the case covers, one line
     std::function<Bytes()> print;
+    const char* sameAs = nullptr;  // a case that must print the same stream (another path to it)
 };
 
 std::vector<GoldenCase> Cases()
 {
     const demo::Image page = TestPage(320, 240, 0);
     const demo::Image second = TestPage(288, 160, 40);
-    auto raster = [page](Options options) { return [page, options] { return PrintRaster({page}, options); }; };
+    auto raster = [](RasterJob job) { return [job] { return PrintRaster(job); }; };
     auto image = [page, second](qztest::PageImageEncoder e, int pages) {
         return [page, second, e, pages] {
             return PrintPageImage(pages == 1 ? std::vector<demo::Image>{page} : std::vector<demo::Image>{page, second}, e);
         };
     };
     using E = qztest::PageImageEncoder;
+    const Options onePass = {{"HighSpeed", "On"}}, fourPass = {{"HighSpeed", "Off"}};
+    auto with = [](Options o, const char* mode) {
+        o.emplace_back("Mode", mode);
+        return o;
+    };
     return {
         {"raster-1pass-dither", "raster route, one pass, threshold-matrix dither",
-         raster({{"HighSpeed", "On"}, {"Mode", "Q-Std"}})},
+         raster({{page}, with(onePass, "Q-Std")})},
         {"raster-4pass-dither", "raster route, four passes with overlap masks and a footer, threshold-matrix dither",
-         raster({{"HighSpeed", "Off"}, {"Mode", "Q-Std"}})},
-        {"raster-1pass-hybrid", "raster route, one pass, hybrid error diffusion",
-         raster({{"HighSpeed", "On"}, {"Mode", "CAD"}})},
+         raster({{page}, with(fourPass, "Q-Std")})},
+        {"raster-1pass-hybrid", "raster route, one pass, hybrid error diffusion", raster({{page}, with(onePass, "CAD")})},
         {"raster-4pass-hybrid", "raster route, four passes, hybrid error diffusion",
-         raster({{"HighSpeed", "Off"}, {"Mode", "CAD"}})},
+         raster({{page}, with(fourPass, "CAD")})},
         {"raster-1pass-hybrid5", "raster route, one pass, hybrid error diffusion with the second filter set",
-         raster({{"HighSpeed", "On"}, {"Mode", "GIS"}})},
+         raster({{page}, with(onePass, "GIS")})},
         {"raster-4pass-hybrid5", "raster route, four passes, hybrid error diffusion with the second filter set",
-         raster({{"HighSpeed", "Off"}, {"Mode", "GIS"}})},
+         raster({{page}, with(fourPass, "GIS")})},
         {"raster-4pass-dither-2pages", "raster route, four passes, matrix dither, a job of two pages of different length",
-         [page, second] { return PrintRaster({page, second}, {{"HighSpeed", "Off"}, {"Mode", "Q-Std"}}); }},
+         raster({{page, second}, with(fourPass, "Q-Std")})},
         {"raster-1pass-hybrid-2pages", "raster route, one pass, hybrid error diffusion, a job of two pages",
-         [page, second] { return PrintRaster({page, second}, {{"HighSpeed", "On"}, {"Mode", "CAD"}}); }},
+         raster({{page, second}, with(onePass, "CAD")})},
+        // The hybrid path's per-ink workers against the serial walk, on the
+        // LUT that keeps white paper blank.
+        {"raster-1pass-hybrid-exact", "raster route, one pass, hybrid error diffusion (per-ink workers), exact LUT",
+         raster({{page}, with(onePass, "CAD"), true})},
+        {"raster-1pass-hybrid-exact-serial", "the same job with the hybrid bands on the serial walk",
+         raster({{page}, with(onePass, "CAD"), true, true}), "raster-1pass-hybrid-exact"},
+        {"raster-4pass-hybrid-exact-2pages", "raster route, four passes, hybrid error diffusion (per-ink workers), "
+         "exact LUT, two pages", raster({{page, second}, with(fourPass, "CAD"), true})},
+        {"raster-4pass-hybrid-exact-2pages-serial", "the same job with the hybrid bands on the serial walk",
+         raster({{page, second}, with(fourPass, "CAD"), true, true}), "raster-4pass-hybrid-exact-2pages"},
         {"pageimage-jpeg12", "page-image route (job interface), 12-bit JPEG", image(E::kJpeg12, 1)},
         {"pageimage-jpeg8", "page-image route (job interface), 8-bit JPEG", image(E::kJpeg8, 1)},
         {"pageimage-rhv2-2pages", "page-image route (job interface), RHV2, a job of two pages", image(E::kRhv2, 2)},
@@ -247,6 +301,20 @@ TEST(GoldenStreams, EveryCasePrintsItsGoldenStream)
         const Bytes stream = c.print();
         EXPECT_GT(stream.size(), 1000u);
         hashes.push_back(qztest::Sha256Hex(stream));
+        if (const char* dump = std::getenv("QZ_GOLDEN_DUMP"); dump != nullptr && *dump != '\0') {
+            std::ofstream out(std::string(dump) + "/" + c.name + ".prn", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+            EXPECT_TRUE(out.good()) << "cannot write into " << dump;
+        }
+    }
+    // Two paths to the same stream print the same bytes.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].sameAs == nullptr) continue;
+        const auto twin = std::find_if(cases.begin(), cases.end(),
+                                       [&](const GoldenCase& c) { return std::string(c.name) == cases[i].sameAs; });
+        ASSERT_NE(twin, cases.end()) << cases[i].sameAs;
+        EXPECT_EQ(hashes[i], hashes[static_cast<size_t>(twin - cases.begin())])
+            << cases[i].name << " differs from " << cases[i].sameAs;
     }
     if (const char* update = std::getenv("QZ_GOLDEN_UPDATE"); update != nullptr && *update != '\0') {
         std::ofstream out(update, std::ios::trunc);

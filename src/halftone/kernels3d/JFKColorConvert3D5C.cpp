@@ -1,4 +1,6 @@
 // The plain three-input kernels for 5 inks.
 #include "halftone/kernels3d/JFKColorConvert3DPlain.h"
 
-template struct JFKColorConvert3DKernelSet<5, JFKColorConvert3DPlainForm>;
+template struct JFKColorConvertNormalGeometry<jfk3d::Dim3, 5, JFKColorConvert3DPlainForm>;
+template struct JFKColorConvertExpandGeometry<jfk3d::Dim3, 5, JFKColorConvert3DPlainForm>;
+template struct JFKColorConvertReduceGeometry<jfk3d::Dim3, 5, JFKColorConvert3DPlainForm>;

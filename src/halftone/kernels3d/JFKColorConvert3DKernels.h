@@ -53,28 +53,58 @@ constexpr bool JFKColorConvert3DIsInkCount(int n) {
   return false;
 }
 
-// The kernels of one form and ink count; one template per geometry, defined
-// in the geometry's header and instantiated once per ink count.
-template <int N, class Form>
-struct JFKColorConvert3DKernelSet {
-  static_assert(JFKColorConvert3DIsInkCount(N), "not an ink count of the three-input family");
-  // 2 x 2 blocks; scales 1, 2, 4 and 8.
+namespace jfk3d {
+// The dimension policies of the three- and the four-input family
+// (JFKColorConvert3DCore.h).
+struct Dim3;
+struct Dim4;
+}  // namespace jfk3d
+
+// The kernel forms (JFKColorConvertForm.h): form bits kJFKCvtForm* over a
+// dimension policy.
+template <class Dim, uint32_t Bits>
+struct JFKColorConvertForm;
+
+// The three geometries, one template each over the dimension policy, the
+// ink count and the form, defined in the geometry's header. The files that
+// instantiate one ink count instantiate the geometries the form's dispatch
+// row holds, and no others.
+//
+// 2 x 2 blocks; scales 1, 2, 4 and 8.
+template <class Dim, int N, class Form>
+struct JFKColorConvertNormalGeometry {
   static int Normal(JFKColorCvtLut* const* lutPair, const void* formBlock, JFKIntermediateData* interm, uint32_t seed,
                     int32_t pixelOffset, int32_t bytesPerSample, int32_t scale, const uint8_t* const* const* input,
                     const uint8_t* const* intent, int32_t intentStep, int32_t start, int32_t end);
-  // One input line widened by the scale (2, 4, 8) and doubled vertically.
+};
+// One input line widened by the scale (2, 4, 8) and doubled vertically.
+template <class Dim, int N, class Form>
+struct JFKColorConvertExpandGeometry {
   static int ExpandH2NxV2(JFKColorCvtLut* const* lutPair, const void* formBlock, JFKIntermediateData* interm,
                           uint32_t seed, int32_t pixelOffset, int32_t bytesPerSample, int32_t scale,
                           const uint8_t* const* const* input, const uint8_t* const* intent, int32_t intentStep,
                           int32_t start, int32_t end);
-  // Half the horizontal resolution: two input pixels per output column.
+};
+// Half the horizontal resolution: two input pixels per output column.
+template <class Dim, int N, class Form>
+struct JFKColorConvertReduceGeometry {
   static int ReduceH(JFKColorCvtLut* const* lutPair, const void* formBlock, JFKIntermediateData* interm, uint32_t seed,
                      int32_t pixelOffset, int32_t bytesPerSample, int32_t scale, const uint8_t* const* const* input,
                      const uint8_t* const* intent, int32_t intentStep, int32_t start, int32_t end);
 };
 
+// The kernels of one family, form and ink count, as the dispatch rows name
+// them (S::Normal, S::ExpandH2NxV2, S::ReduceH).
+template <class Dim, int N, class Form>
+struct JFKColorConvertKernelSet : JFKColorConvertNormalGeometry<Dim, N, Form>,
+                                  JFKColorConvertExpandGeometry<Dim, N, Form>,
+                                  JFKColorConvertReduceGeometry<Dim, N, Form> {};
+
+template <int N, class Form>
+using JFKColorConvert3DKernelSet = JFKColorConvertKernelSet<jfk3d::Dim3, N, Form>;
+
 // The plain form: every pixel through the LUT, the inks written as they are.
-struct JFKColorConvert3DPlainForm;
+using JFKColorConvert3DPlainForm = JFKColorConvertForm<jfk3d::Dim3, 0>;
 
 template <int N>
 using JFKColorConvert3DPlain = JFKColorConvert3DKernelSet<N, JFKColorConvert3DPlainForm>;

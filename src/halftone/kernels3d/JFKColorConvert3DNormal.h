@@ -1,9 +1,9 @@
-// The 2 x 2 geometry of the three-input kernels. A block covers output
+// The 2 x 2 geometry of the colour-conversion kernels. A block covers output
 // columns x and x + 1 of both lines. A block whose pixels are close in colour
 // (flat test) and agree in class is converted once from its mean colour
-// through the two-offset lookup, smoothed against the previous flat block,
-// and all four positions get the same inks; any other block is converted
-// pixel by pixel with the block offset.
+// through the dimension's flat lookup, smoothed against the previous flat
+// block, and all four positions get the same inks; any other block is
+// converted pixel by pixel with the block offset.
 //
 // At scale 1 a block reads two input columns (one for a last block at
 // end - 1, which also writes column end); at scales 2, 4 and 8 every block
@@ -17,11 +17,11 @@
 
 namespace jfk3d {
 
-template <int N, class Form>
+template <class Dim, int N, class Form>
 class NormalBlocks {
  public:
-  NormalBlocks(JFKColorCvtLut* const* lutPair, const void* formBlock, JFKIntermediateData* interm, uint32_t seed)
-      : lut_(lutPair), form_(lutPair, formBlock), out_(interm), offset_(seed), s_(seed) {
+  NormalBlocks(JFKColorCvtLut* const* lutPair, const Form& form, const Planes<N, 2>& out, uint32_t seed)
+      : lut_(lutPair), form_(form), out_(out), offset_(seed), s_(seed) {
     hasIntent_ = out_.HasIntent();
   }
 
@@ -30,26 +30,30 @@ class NormalBlocks {
   template <bool TwoColumns>
   [[gnu::always_inline]] void Block(int64_t x, const Pixel& tl, const Pixel& tr, const Pixel& bl, const Pixel& br) {
     const uint32_t d = offset_.Next((x & 2) != 0, s_);
-    const bool flat = (TwoColumns ? FlatQuad(tl, tr, bl, br) : FlatPair(tl, bl)) &&
+    const bool flat = (TwoColumns ? FlatQuad<Dim>(tl, tr, bl, br) : FlatPair<Dim>(tl, bl)) &&
                       form_.MayBeFlat(tl.intent | tr.intent | bl.intent | br.intent);
     if (flat) {
-      int32_t m[3];
-      Means(tl, tr, bl, br, s_, m);
+      int32_t m[Dim::kComponents];
+      Means<Dim>(tl, tr, bl, br, s_, m);
       const uint32_t f = ClassFlag(tl.intent);
       Entry<N> inks = smoothing_.Apply(FlatLookup(lut_, form_, m, f, d, s_), tl.c, f, s_);
-      form_.AfterFlat(inks, m, f);
+      form_.AfterFlat(lut_, inks, m, f, tl);
       form_.Write(out_.ink[0], x, inks, inks);
       form_.Write(out_.ink[1], x, inks, inks);
     } else {
-      const Entry<N> etl = PixelEntry(tl, d);
-      const Entry<N> ebl = PixelEntry(bl, d);
+      Entry<N> e[4];
+      e[0] = PixelLookup(lut_, form_, tl, d, s_);
+      e[2] = PixelLookup(lut_, form_, bl, d, s_);
       if (TwoColumns) {
-        form_.Write(out_.ink[0], x, etl, PixelEntry(tr, d));
-        form_.Write(out_.ink[1], x, ebl, PixelEntry(br, d));
+        e[1] = PixelLookup(lut_, form_, tr, d, s_);
+        e[3] = PixelLookup(lut_, form_, br, d, s_);
       } else {
-        form_.Write(out_.ink[0], x, etl, etl);
-        form_.Write(out_.ink[1], x, ebl, ebl);
+        e[1] = e[0];
+        e[3] = e[2];
       }
+      form_.AfterDetailed(e, tl, tr, bl, br);
+      form_.Write(out_.ink[0], x, e[0], e[1]);
+      form_.Write(out_.ink[1], x, e[2], e[3]);
       smoothing_.Invalidate();
       form_.AfterNonFlat();
     }
@@ -63,32 +67,34 @@ class NormalBlocks {
   }
 
  private:
-  [[gnu::always_inline]] Entry<N> PixelEntry(const Pixel& px, uint32_t d) { return PixelLookup(lut_, form_, px, d); }
-
-  LutView<N> lut_;
+  LutView<Dim, N> lut_;
   Form form_;
   Planes<N, 2> out_;
   BlockOffset offset_;
-  Smoothing<N> smoothing_;
+  Smoothing<Dim, N> smoothing_;
   uint32_t s_;
   bool hasIntent_;
 };
 
 }  // namespace jfk3d
 
-template <int N, class Form>
-int JFKColorConvert3DKernelSet<N, Form>::Normal(JFKColorCvtLut* const* lutPair, const void* formBlock,
-                                                JFKIntermediateData* interm, uint32_t seed, int32_t pixelOffset,
-                                                int32_t bytesPerSample, int32_t scale,
-                                                const uint8_t* const* const* input, const uint8_t* const* intent,
-                                                int32_t intentStep, int32_t start, int32_t end) {
+template <class Dim, int N, class Form>
+int JFKColorConvertNormalGeometry<Dim, N, Form>::Normal(JFKColorCvtLut* const* lutPair, const void* formBlock,
+                                                        JFKIntermediateData* interm, uint32_t seed,
+                                                        int32_t pixelOffset, int32_t bytesPerSample, int32_t scale,
+                                                        const uint8_t* const* const* input,
+                                                        const uint8_t* const* intent, int32_t intentStep,
+                                                        int32_t start, int32_t end) {
   using namespace jfk3d;
-  NormalBlocks<N, Form> blocks(lutPair, formBlock, interm, seed);
+  static_assert(Dim::IsInkCount(N), "not an ink count of the family");
+  const Planes<N, 2> out(interm);
   const int64_t x0 = static_cast<int64_t>(start) * scale;
   const int64_t x1 = static_cast<int64_t>(end) * scale;
   JFKSetWritingArea(interm, static_cast<int32_t>(x0), static_cast<int32_t>(x1));
+  const Form form(lutPair, formBlock, interm, N);
   if (x1 <= x0) return 0;
-  WithBand(
+  NormalBlocks<Dim, N, Form> blocks(lutPair, form, out, seed);
+  WithBand<Dim::kComponents>(
       *input, intent, pixelOffset, bytesPerSample, intentStep, [&](const auto& band) __attribute__((always_inline)) {
         if (scale == 1) {
           int64_t x = x0;

@@ -1,4 +1,4 @@
-// The horizontal-reduction geometry of the three-input kernels: every
+// The horizontal-reduction geometry of the colour-conversion kernels: every
 // output column of both lines is made from two adjacent input pixels of the
 // same line. A flat column pair is converted once from the mean of its four
 // pixels (no smoothing); any other is looked up pixel by pixel and each line
@@ -30,13 +30,15 @@ Entry<N> DecodedMean(const Entry<N>& left, const Entry<N>& right, const JFKColor
 
 }  // namespace jfk3d
 
-template <int N, class Form>
-int JFKColorConvert3DKernelSet<N, Form>::ReduceH(JFKColorCvtLut* const* lutPair, const void* formBlock,
-                                                 JFKIntermediateData* interm, uint32_t seed, int32_t pixelOffset,
-                                                 int32_t bytesPerSample, int32_t scale,
-                                                 const uint8_t* const* const* input, const uint8_t* const* intent,
-                                                 int32_t intentStep, int32_t start, int32_t end) {
+template <class Dim, int N, class Form>
+int JFKColorConvertReduceGeometry<Dim, N, Form>::ReduceH(JFKColorCvtLut* const* lutPair, const void* formBlock,
+                                                         JFKIntermediateData* interm, uint32_t seed,
+                                                         int32_t pixelOffset, int32_t bytesPerSample, int32_t scale,
+                                                         const uint8_t* const* const* input,
+                                                         const uint8_t* const* intent, int32_t intentStep,
+                                                         int32_t start, int32_t end) {
   using namespace jfk3d;
+  static_assert(Dim::IsInkCount(N), "not an ink count of the family");
   const uint32_t method = JFKGetReductionMethod(interm);
   const Planes<N, 2> out(interm);
   // The scale word is a fraction: numerator in bits 0-15, denominator above.
@@ -47,10 +49,10 @@ int JFKColorConvert3DKernelSet<N, Form>::ReduceH(JFKColorCvtLut* const* lutPair,
   const int64_t last = static_cast<int64_t>(end) * lo / hi;
   JFKSetWritingArea(interm, static_cast<int32_t>(first), static_cast<int32_t>(last));
   if (first >= last) return 0;
-  WithBand(
+  Form form(lutPair, formBlock, interm, N);
+  WithBand<Dim::kComponents>(
       *input, intent, pixelOffset, bytesPerSample, intentStep, [&](const auto& band) __attribute__((always_inline)) {
-        const LutView<N> lut(lutPair);
-        Form form(lutPair, formBlock);
+        const LutView<Dim, N> lut(lutPair);
         BlockOffset offset(seed);
         const bool hasIntent = out.HasIntent();
         uint32_t s = seed;
@@ -59,18 +61,20 @@ int JFKColorConvert3DKernelSet<N, Form>::ReduceH(JFKColorCvtLut* const* lutPair,
           const uint32_t d = offset.Next((o & 1) != 0, s);
           const Pixel tl = band.Read(0, i), tr = band.Read(0, i + 1);
           const Pixel bl = band.Read(1, i), br = band.Read(1, i + 1);
-          if (FlatQuad(tl, tr, bl, br) && form.MayBeFlat(tl.intent | tr.intent | bl.intent | br.intent)) {
-            int32_t m[3];
-            Means(tl, tr, bl, br, s, m);
+          if (FlatQuad<Dim>(tl, tr, bl, br) && form.MayBeFlat(tl.intent | tr.intent | bl.intent | br.intent)) {
+            int32_t m[Dim::kComponents];
+            const uint64_t packedMeans = Means<Dim>(tl, tr, bl, br, s, m);
             const uint32_t f = ClassFlag(tl.intent);
             Entry<N> inks = FlatLookup(lut, form, m, f, d, s);
-            form.AfterFlat(inks, m, f);
+            // The reference of a reduced column is its mean colour, with TL's intent byte.
+            form.AfterFlat(lut, inks, m, f, Pixel{packedMeans, tl.intent});
             form.WriteColumn(out.ink[0], o, inks);
             form.WriteColumn(out.ink[1], o, inks);
           } else {
             const Pixel* px[4] = {&tl, &tr, &bl, &br};
             Entry<N> e[4];
-            for (int p = 0; p < 4; ++p) e[p] = PixelLookup(lut, form, *px[p], d);
+            for (int p = 0; p < 4; ++p) e[p] = PixelLookup(lut, form, *px[p], d, s);
+            form.AfterDetailed(e, tl, tr, bl, br);
             if (method == 0) {
               form.WriteColumn(out.ink[0], o, EntryMean(e[0], e[1], 0));
               form.WriteColumn(out.ink[1], o, EntryMean(e[2], e[3], 0));

@@ -12,6 +12,13 @@
 // The ink counts of the four-input family, in dispatch-row order.
 inline constexpr std::array<int, 8> kJFKColorConvert4DInkCounts = {4, 5, 6, 7, 8, 9, 10, 12};
 
+constexpr bool JFKColorConvert4DIsInkCount(int n) {
+  for (int c : kJFKColorConvert4DInkCounts) {
+    if (c == n) return true;
+  }
+  return false;
+}
+
 // The kernels of form bits Form (kJFKCvtFormUser, kJFKCvtFormUnderWhite) for N inks.
 template <int N, uint32_t Form>
 using JFKColorConvert4DFormSet = JFKColorConvertUnbuiltSet<4, N, Form>;

@@ -80,9 +80,11 @@ QZ_EXPORT int qzcgInitialize(const char* model, const qzcgCallbacks* callbacks);
 QZ_EXPORT int qzcgRelease(void);
 QZ_EXPORT void qzcgGetVersion(int* major, int* minor);
 QZ_EXPORT int qzcgSetResource(int type, const char* path);
-/* names, when not null, receives pointers to the library's constant
-   keyword strings (names[0 .. count-1]); with null names only the count
-   is written. */
+/* With null names, *count receives the number of entries. With names,
+   *count is read first as the number of entries the array holds: at most
+   that many pointers to the library's constant keyword strings are
+   written (names[0 ..]), and *count then receives the number of entries,
+   so a host that asked for the count first sees the same number again. */
 QZ_EXPORT int qzcgGetOptionList(int* count, const char** names);
 QZ_EXPORT int qzcgGetChoiceList(const char* option, int* count, const char** names);
 QZ_EXPORT int qzcgSetPrintOption(const char* option, const char* choice);

@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cmath>
@@ -167,16 +168,29 @@ int ww_FreePrintParam(PRTSTRUCT3* prt, HTSTRUCT3*, uint32_t*)
 
 // ---- lists and choices ------------------------------------------------------
 
+namespace {
+
+// A host's names array holds *count entries: at most that many are
+// written, and *count becomes the total, so a host that asked for the
+// count first sees no change and a short array is never overrun.
+template <typename NameOf>
+void CopyNames(int* count, const char** names, int total, NameOf nameOf)
+{
+    if (names != nullptr) {
+        const int room = std::clamp(*count, 0, total);
+        for (int i = 0; i < room; ++i)
+            names[i] = nameOf(i);
+    }
+    *count = total;
+}
+
+}  // namespace
+
 int ww_GetOptionList(int* count, const char** names)
 {
     if (count == nullptr)
         return QZCG_ERR_PARAM;
-    if (names == nullptr) {
-        *count = kOptionCount;
-        return 0;
-    }
-    for (int i = 0; i < kOptionCount; ++i)
-        names[i] = ww_KeywordHandlers[i].option;
+    CopyNames(count, names, kOptionCount, [](int i) { return ww_KeywordHandlers[i].option; });
     return 0;
 }
 
@@ -187,12 +201,7 @@ int ww_GetChoiceList(const char* option, int* count, const char** names)
     const tagKEYWORDHANDLER* row = FindKeywordHandler(option);
     if (row == nullptr)
         return QZCG_ERR_PARAM;
-    if (names == nullptr) {
-        *count = row->count;
-        return 0;
-    }
-    for (int i = 0; i < row->count; ++i)
-        names[i] = row->choices[i].keyword;
+    CopyNames(count, names, row->count, [row](int i) { return row->choices[i].keyword; });
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -443,7 +444,7 @@ TEST_F(PrintOptionsTest, OptionAndChoiceLists)
     const char* names[8] = {};
     count = 99;
     ASSERT_EQ(0, qzcgGetOptionList(&count, names));
-    EXPECT_EQ(99, count) << "count untouched when names are copied";
+    EXPECT_EQ(8, count) << "a larger array gets every name and the total";
     const std::vector<std::string> expected = {"MediaType", "Color",    "HighSpeed",    "Mode",
                                                "PageSize",  "AutoCut", "BlackDensity", "ColorDensity"};
     EXPECT_EQ(expected, std::vector<std::string>(names, names + 8));
@@ -471,8 +472,36 @@ TEST_F(PrintOptionsTest, OptionAndChoiceLists)
     EXPECT_STREQ("Q-Std", modes[0]);
     EXPECT_STREQ("NoCMM", modes[4]);
     EXPECT_EQ(-1200, qzcgGetChoiceList("Bogus", &count, nullptr));
+    EXPECT_EQ(-1200, qzcgGetChoiceList("Bogus", &count, modes.data()));
     EXPECT_EQ(-1200, qzcgGetChoiceList(nullptr, &count, nullptr));
     EXPECT_EQ(-1200, qzcgGetChoiceList("Mode", nullptr, nullptr));
+}
+
+// With names given, *count is the array's capacity: at most that many
+// entries are written, and *count becomes the total.
+TEST_F(PrintOptionsTest, ShortNameArraysAreNotOverrun)
+{
+    const char* const kUntouched = "untouched";
+    struct Case {
+        const char* option;  // null: the option list
+        int capacity, total;
+    };
+    for (const Case& c : {Case{nullptr, 4, 8}, Case{nullptr, 0, 8}, Case{nullptr, -3, 8}, Case{"PageSize", 4, 85},
+                          Case{"MediaType", 58, 59}, Case{"Mode", 1, 5}, Case{"Mode", -1, 5}}) {
+        SCOPED_TRACE(std::string(c.option ? c.option : "options") + " " + std::to_string(c.capacity));
+        std::vector<const char*> names(100, kUntouched);
+        int count = c.capacity;
+        ASSERT_EQ(0, c.option ? qzcgGetChoiceList(c.option, &count, names.data())
+                              : qzcgGetOptionList(&count, names.data()));
+        EXPECT_EQ(c.total, count);
+        const size_t written = static_cast<size_t>(std::max(c.capacity, 0));
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (i < written)
+                EXPECT_NE(kUntouched, names[i]) << i;
+            else
+                EXPECT_EQ(kUntouched, names[i]) << i;
+        }
+    }
 }
 
 TEST(OptionTables, EveryChoiceHasItsRow)

@@ -36,8 +36,16 @@ int TerminatePage(HTOLVA3 handle);
 int TerminatePageEx(HTOLVA3 handle, TPINFOSTRUCT* info);
 /* Ends the job and frees it whatever the status. */
 int DestroyJob(HTOLVA3 handle);
-/* Ink used on the page so far, one value per plane. */
+/* The most values GetInkAmount ever writes. */
+#define QZ_INK_AMOUNT_MAX_PLANES 16
+/* Ink used on the page so far: one value per plane into amounts[0 ..
+   planes - 1], planes as GetInkPlaneCount reports (never more than
+   QZ_INK_AMOUNT_MAX_PLANES). -2 before the job's first page or when its
+   print mode counts no dots. */
 int GetInkAmount(HTOLVA3 handle, uint32_t* amounts);
+/* *planes receives the number of values GetInkAmount writes for this job
+   (0 when its print mode counts no dots); known from InitJob on. */
+int GetInkPlaneCount(HTOLVA3 handle, uint32_t* planes);
 /* Runs the external calibration tool. */
 int GetCalibData(tag_CalibDataReq_1* request);
 /* Clamps clip to the size of band; 1 when it changed. */

@@ -287,6 +287,17 @@ QZ_EXPORT int GetInkAmount(HTOLVA3 handle, uint32_t* amounts)
                  [&](CTolva& job, CDVQLog*) { return amounts ? job.GetInkAmount(amounts) : kBadRecord; });
 }
 
+QZ_EXPORT int GetInkPlaneCount(HTOLVA3 handle, uint32_t* planes)
+{
+    return OnJob(handle, "ORNUAPI2::GetInkPlaneCount()", "failed to CTolva::GetInkPlaneCount()   ErrorCode=%d\n\n",
+                 [&](CTolva& job, CDVQLog*) {
+                     if (planes == nullptr)
+                         return kBadRecord;
+                     *planes = job.GetInkPlaneCount();
+                     return 0;
+                 });
+}
+
 QZ_EXPORT int OptimizeParamsBandOut(tagRECT* clip, const tagRECT* band)
 {
     if (clip == nullptr || band == nullptr)

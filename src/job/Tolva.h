@@ -100,6 +100,8 @@ public:
     int TerminatePage();
     int TerminatePageEx(tagTPINFOSTRUCT* info);
     int GetInkAmount(uint32_t* out);
+    // The number of values GetInkAmount writes: one per counted plane.
+    uint32_t GetInkPlaneCount() const;
     // The print mode's border rectangle in printer dots: mode 0 none, 3 left
     // and right only, 15 all four sides; -1 marks a side without border.
     void SetBorderInfo(const tagRECT* in, tagRECT* out, int* mode) const;

@@ -1,6 +1,7 @@
 // Page operations of the job object: bands into the page object, the end of
 // a page with its results for the sequencer, and the ink used.
 #include <algorithm>
+#include <string>
 
 #include "calib/BRS.h"
 #include "calib/CDG.h"
@@ -11,8 +12,10 @@
 #include "job/RGBtoRGBX.h"
 #include "job/Tolva.h"
 #include "job/TolvaBuffer.h"
+#include "job_interface.h"
 #include "passengine/frontend/MWOutput.h"
 #include "platform/DLL.h"
+#include "platform/DVQLog.h"
 #include "printmode/LinkRscDLL.h"
 #include "printmode/PrtMode.h"
 
@@ -228,7 +231,22 @@ void CTolva::FillPageInit(tagHTSTRUCT3_5* ht, tagHTINITSTRUCT& b)
     b.pMWCmd = m_pMWCmd;
     b.lDotScale = info.sDotScale;
     b.lSourceFlag = m_lSourceFlag;
-    b.pCidData = m_pDVQTool != nullptr && m_pDVQTool->OpenCidFile() == 1 ? m_pDVQTool->GetCidFile().m_pData : nullptr;
+    b.pCidData = nullptr;
+    b.ulCidDataSize = 0;
+    if (m_pDVQTool != nullptr && m_pDVQTool->OpenCidFile() == 1) {
+        // Written by the calibration tool from printer data: a file shorter
+        // than its own size header is not used, as if there were none.
+        const CFILECTRL& cid = m_pDVQTool->GetCidFile();
+        uint64_t claimed = 0;
+        if (const char* fault = PrinterIdBlobFault(cid.m_pData, cid.m_uiSize, &claimed); fault == nullptr) {
+            b.pCidData = cid.m_pData;
+            b.ulCidDataSize = cid.m_uiSize;
+        } else if (m_pLog != nullptr) {
+            const std::string why = claimed != 0 ? std::string(fault) + " " + std::to_string(claimed) : fault;
+            m_pLog->_MESSAGE_X("CTolva::InitPage()", "%s not used: %u bytes, %s\n", m_pDVQTool->GetCidPath(),
+                               cid.m_uiSize, why.c_str());
+        }
+    }
     b.ulModeId = m_ulModeId;
 }
 
@@ -397,7 +415,7 @@ int CTolva::GetInkAmount(uint32_t* out)
     if (r != 0)
         return Fail(r);
     const int64_t s = info.sDotScale;
-    const int planes = std::min<int>(static_cast<int>(m_ulDotBytes / sizeof(tagSMLDATA)), kDotWeightPlanes);
+    const int planes = static_cast<int>(GetInkPlaneCount());
     for (int i = 0; i < planes; ++i) {
         const tagSMLDATA& d = m_pPageDots[i];
         const int32_t* w = info.lDotWeight[i];
@@ -406,4 +424,10 @@ int CTolva::GetInkAmount(uint32_t* out)
         out[i] = amount < 0 ? 0 : static_cast<uint32_t>(amount);
     }
     return m_lStatus = 0;
+}
+
+uint32_t CTolva::GetInkPlaneCount() const
+{
+    static_assert(kDotWeightPlanes <= QZ_INK_AMOUNT_MAX_PLANES);
+    return std::min<uint32_t>(m_ulDotBytes / sizeof(tagSMLDATA), kDotWeightPlanes);
 }

@@ -4,8 +4,11 @@
 #ifndef QZ_TESTS_JOB_JOBFIXTURE_H
 #define QZ_TESTS_JOB_JOBFIXTURE_H
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,5 +94,24 @@ protected:
     std::vector<uint8_t> spooled;
     int spoolAnswer = 1;
 };
+
+// Every debug log file in dir, concatenated.
+inline std::string ReadLogs(const std::string& dir)
+{
+    std::string all;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr)
+        return all;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream f(dir + "/" + e->d_name);
+        std::stringstream s;
+        s << f.rdbuf();
+        all += s.str();
+    }
+    closedir(d);
+    return all;
+}
 
 #endif

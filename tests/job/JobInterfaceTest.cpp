@@ -1,8 +1,3 @@
-#include <dirent.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "JobFixture.h"
 #include "platform/DVQLog.h"
 #include "support/TempDir.h"
@@ -119,24 +114,6 @@ TEST(JobInterface, OptimizeParamsBandOutClampsToTheBand)
     EXPECT_EQ(tall.bottom, 2);
     tagRECT inside{1, 0, 10, 2};
     EXPECT_EQ(OptimizeParamsBandOut(&inside, &band), 0);
-}
-
-std::string ReadLogs(const std::string& dir)
-{
-    std::string all;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr)
-        return all;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::ifstream f(dir + "/" + e->d_name);
-        std::stringstream s;
-        s << f.rdbuf();
-        all += s.str();
-    }
-    closedir(d);
-    return all;
 }
 
 TEST_F(JobTest, TheJobLogHoldsTheCallsAndTheRecords)

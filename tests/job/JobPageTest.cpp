@@ -1,10 +1,16 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "JobFixture.h"
 #include "command/MWCmd.h"
 #include "halftone/band/Halftone.h"
+#include "job/CalibPrinter.h"
+#include "platform/DVQLog.h"
 #include "printmode/PrtMode.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -259,12 +265,68 @@ TEST_F(PageTest, FlippedBandsAndRgbWidening)
     EXPECT_EQ(b.bytes, (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
 }
 
+// The printer's calibration-ID file is written by an external tool: it
+// reaches the engine with its size, and only when it holds as many bytes
+// as its own header says (' ': 2 + byte 1; '0': 3 + bytes 1 and 2).
+TEST_F(PageTest, CalibrationIdFileReachesThePageOnlyWhenItsHeaderFits)
+{
+    const std::string dir = qztest::TempPath("cid");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string logs = dir + "/log";
+    ASSERT_EQ(mkdir(logs.c_str(), 0700), 0);
+    SetCalibPrinter("P", dir.c_str());
+    CDVQLog::SetLogDirectoryForTest(logs.c_str());
+    struct Case {
+        std::vector<uint8_t> file;
+        bool kept;
+    };
+    const Case cases[] = {
+        {{0x30, 0xFF, 0xFF}, false},              // claims 65538 bytes
+        {{0x20, 0x05, 0x41, 0x42}, false},        // claims 7 bytes
+        {{0x20}, false},                          // shorter than its header
+        {{0x30, 0x01}, false},                    // shorter than its header
+        {{0x30, 0x01, 0x00, 0x41}, true},         // exactly 4 bytes
+        {{0x20, 0x01, 0x41, 0x42, 0x43}, true},   // 3 bytes and some to spare
+        {{0x58, 0x01}, true},                     // no size header: the engine refuses it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.file));
+        std::ofstream(dir + "/P.HC1", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+        StartOk();
+        ASSERT_EQ(Page(), 0);
+        const tagHTINITSTRUCT& init = fakes.pageInits.back();
+        if (c.kept) {
+            ASSERT_NE(init.pCidData, nullptr);
+            EXPECT_EQ(init.ulCidDataSize, c.file.size());
+            EXPECT_EQ(0, std::memcmp(init.pCidData, c.file.data(), c.file.size()));
+        } else {
+            EXPECT_EQ(init.pCidData, nullptr);
+            EXPECT_EQ(init.ulCidDataSize, 0u);
+        }
+        DestroyJob(handle);
+        handle = nullptr;
+    }
+    CDVQLog::SetLogDirectoryForTest(nullptr);
+    SetCalibPrinter(nullptr, nullptr);
+    const std::string log = ReadLogs(logs);
+    EXPECT_NE(log.find("P.HC1 not used: 3 bytes, its header claims 65538"), std::string::npos) << log;
+    EXPECT_NE(log.find("P.HC1 not used: 1 bytes, shorter than its header"), std::string::npos) << log;
+}
+
 TEST_F(PageTest, InkAmount)
 {
     Format({{11006, 0x08}, {11031, 1}});
     lt.Table(21000, {{12000, 1}, {12001, 2}, {12002, 3}, {12003, 4}, {12850, 2}, {12901, 1}, {12902, 2}, {12903, 4}});
     StartOk();
-    uint32_t out[4] = {9, 9, 9, 9};
+    // The host learns how many values it will get before it asks.
+    uint32_t planes = 99;
+    ASSERT_EQ(GetInkPlaneCount(handle, &planes), 0);
+    EXPECT_EQ(planes, 4u);
+    EXPECT_LE(planes, static_cast<uint32_t>(QZ_INK_AMOUNT_MAX_PLANES));
+    EXPECT_EQ(GetInkPlaneCount(handle, nullptr), -1);
+    EXPECT_EQ(GetInkPlaneCount(nullptr, &planes), -5);
+    uint32_t out[5] = {9, 9, 9, 9, 9};
     EXPECT_EQ(GetInkAmount(handle, out), -2);  // no page yet
     fakes.page.dotsPerCall = {100000, 50000, 25000};
     ASSERT_EQ(Page(), 0);
@@ -272,6 +334,15 @@ TEST_F(PageTest, InkAmount)
     // (100000 x 1 + 50000 x 2 + 25000 x 4) x 2 x 2 / 100000
     EXPECT_EQ(out[0], 12u);
     EXPECT_EQ(out[1], 0u);  // no weights
+    EXPECT_EQ(out[4], 9u);  // one value per plane, no more
+}
+
+TEST_F(PageTest, InkPlaneCountWithoutDotCounting)
+{
+    StartOk();
+    uint32_t planes = 99;
+    ASSERT_EQ(GetInkPlaneCount(handle, &planes), 0);
+    EXPECT_EQ(planes, 0u);
 }
 
 }  // namespace

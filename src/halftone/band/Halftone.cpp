@@ -40,6 +40,25 @@ uint32_t Le32(const uint8_t* p)
 
 }  // namespace
 
+const char* PrinterIdBlobFault(const void* blob, uint64_t size, uint64_t* claimed)
+{
+    *claimed = 0;
+    const auto* b = static_cast<const uint8_t*>(blob);
+    if (b == nullptr || size == 0)
+        return "empty";
+    uint64_t header;
+    if (b[0] == ' ')
+        header = 2;
+    else if (b[0] == '0')
+        header = 3;
+    else
+        return nullptr;
+    if (size < header)
+        return "shorter than its header";
+    *claimed = b[0] == ' ' ? uint64_t{b[1]} + 2 : uint64_t{b[1]} + 256 * uint64_t{b[2]} + 3;
+    return *claimed > size ? "its header claims" : nullptr;
+}
+
 CHalftone::CHalftone() = default;
 
 CHalftone::CHalftone(tagHTINITSTRUCT* init)
@@ -155,8 +174,13 @@ CHalftone::CHalftone(tagHTINITSTRUCT* init)
         m_option.ulMaxOpticalDensity = static_cast<uint32_t>(g->max_od);
         m_option.ulHighlightPoint = static_cast<uint32_t>(g->highlight_point);
     }
-    m_option.pucPrinterId = static_cast<uint8_t*>(ht.lpSMBidx_Tbl != nullptr ? ht.lpSMBidx_Tbl
-                                                                             : init->pCidData);
+    // The host's table is taken as it is; the calibration-ID file only when
+    // it holds what its header claims (the engine copies that many bytes).
+    uint64_t claimed = 0;
+    if (ht.lpSMBidx_Tbl != nullptr)
+        m_option.pucPrinterId = static_cast<uint8_t*>(ht.lpSMBidx_Tbl);
+    else if (init->pCidData != nullptr && PrinterIdBlobFault(init->pCidData, init->ulCidDataSize, &claimed) == nullptr)
+        m_option.pucPrinterId = static_cast<uint8_t*>(init->pCidData);
     if (init->pRasterCalib != nullptr) {
         m_option.pucCalibTable = static_cast<uint8_t*>(init->pRasterCalib);
     } else if (ht.lpSMBCalibrate_Tbl != nullptr &&

@@ -83,8 +83,18 @@ struct tagHTINITSTRUCT {
     int32_t lDotScale;
     int32_t lSourceFlag;       // 16-bit samples
     void* pCidData;
+    uint32_t ulCidDataSize;    // bytes at pCidData
     uint32_t ulModeId;
 };
+
+// A printer-id blob (the calibration-ID file) of `size` bytes, as the
+// engine reads it: a first byte ' ' says 2 + byte 1 bytes follow from its
+// start, '0' says 3 + bytes 1 and 2 (little-endian); the engine copies that
+// many. Null when the blob holds them, else why it cannot be used (the
+// blob is then dropped, as if there were none): "shorter than its header",
+// or "its header claims" with *claimed the bytes it claims. Another first
+// byte is no size header at all; the engine refuses such a blob itself.
+const char* PrinterIdBlobFault(const void* blob, uint64_t size, uint64_t* claimed);
 
 // Front-end codes.
 constexpr int kHtErrNullHandle = -200;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "command/CZRAS3V1.h"
 #include "halftone/band/IntentX.h"
@@ -53,6 +54,36 @@ TEST(BandFrontEnd, RecordsFromThePageBlock)
     EXPECT_EQ(inst[1]->image.ulPixelStep, 1u);
     EXPECT_EQ(inst[1]->halftone.ulHScale, 1u);
     EXPECT_EQ(inst[0]->jobMode, 1u);
+}
+
+// The calibration-ID data goes to the engine (which copies as many bytes as
+// its header claims) only when it holds that many; the host's own table is
+// taken as it is.
+TEST(BandFrontEnd, PrinterIdBlobOnlyWhenItHoldsWhatItsHeaderClaims)
+{
+    StampEngine engine;
+    struct Case {
+        std::vector<uint8_t> blob;
+        bool taken;
+    };
+    for (const Case& c : {Case{{0x30, 0xFF, 0xFF}, false}, Case{{0x20, 0x03, 1, 2}, false}, Case{{0x30}, false},
+                          Case{{0x30, 0x01, 0x00, 7}, true}, Case{{0x20, 0x00}, true}}) {
+        SCOPED_TRACE(testing::PrintToString(c.blob));
+        BandRig rig(BandParams{});
+        std::vector<uint8_t> cid = c.blob;  // exactly its size, so a read past it is seen
+        rig.init.pCidData = cid.data();
+        rig.init.ulCidDataSize = static_cast<uint32_t>(cid.size());
+        CIntentX page(&rig.init);
+        EXPECT_EQ(page.OptionInfo().pucPrinterId, c.taken ? cid.data() : nullptr);
+    }
+    BandRig rig(BandParams{});
+    uint8_t host[2] = {0x20, 0x00};
+    uint8_t cid[3] = {0x30, 0xFF, 0xFF};
+    rig.ht.lpSMBidx_Tbl = host;
+    rig.init.pCidData = cid;
+    rig.init.ulCidDataSize = 3;
+    CIntentX page(&rig.init);
+    EXPECT_EQ(page.OptionInfo().pucPrinterId, host);
 }
 
 TEST(BandFrontEnd, RefusedBlocks)

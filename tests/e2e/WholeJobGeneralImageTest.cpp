@@ -320,7 +320,7 @@ TEST(WholeJobGeneralImage, DecodedDotsEqualTheHalftonedPlanes)
                                                  items.begin() + static_cast<long>(spans[p].end));
             qztest::RasterStream s({.bits = kBits, .pitch = k.pitch, .startLine = -e.firstLine,
                                     .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot,
-                                    .lines = e.endLine - e.firstLine, .headOffsets = {}, .codes = {}});
+                                    .lines = e.endLine - e.firstLine, .headOffsets = {}, .codes = {}, .layers = {}});
             ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, pageItems))) << s.Error();
             ExpectPageMatches(page, s, e);
         }

@@ -120,22 +120,6 @@ std::vector<std::vector<JobItem>> Pages(const std::vector<JobItem>& items)
     return pages;
 }
 
-// One print mode chosen by the host's options, and the nozzle pitch of
-// its passes (the rasters between the rows of one raster command).
-struct ModeCase {
-    const char* name;
-    const char* highSpeed;
-    const char* mode;
-    int pitch;
-};
-constexpr ModeCase kModeCases[] = {
-    {"one pass, matrix dither", "On", "Q-Std", 1},
-    {"four passes with overlap masks and a footer, matrix dither", "Off", "Q-Std", 2},
-    {"one pass, hybrid error diffusion", "On", "CAD", 1},
-    {"four passes with overlap masks and a footer, hybrid error diffusion", "Off", "CAD", 2},
-    {"one pass, hybrid error diffusion of type 5", "On", "GIS", 1},
-};
-
 // Room around the image on the decoded canvas (the four-pass mode's head
 // starts above the page).
 constexpr int kRoom = 64;
@@ -143,6 +127,38 @@ constexpr int kRoom = 64;
 // margins, at 600 dpi.
 constexpr const char* kPageSize = "custom.4x5in";
 constexpr int kPageLines = (1500 - 70) * 2;
+
+// One print mode chosen by the host's options: a weave of the model (its
+// medium and speed) and a halftone (Mode).
+struct ModeCase {
+    std::string name;
+    const qztest::ModelWeave* weave;
+    const char* mode;
+    Options Host() const
+    {
+        return {{"PageSize", kPageSize}, {"Color", "Color"}, {"MediaType", weave->mediaType},
+                {"HighSpeed", weave->highSpeed}, {"Mode", mode}};
+    }
+};
+
+// Every weave with matrix dither; the one- and the four-pass weave with
+// both hybrid error diffusion types too.
+std::vector<ModeCase> ModeCases()
+{
+    std::vector<ModeCase> cases;
+    for (const qztest::ModelWeave& w : qztest::kModelWeaves) cases.push_back({std::string(w.name) + ", matrix dither", &w, "Q-Std"});
+    for (const qztest::ModelWeave* w : {&qztest::kModelWeaves[0], &qztest::kModelWeaves[1]})
+        cases.push_back({std::string(w->name) + ", hybrid error diffusion", w, "CAD"});
+    cases.push_back({std::string(qztest::kModelWeaves[0].name) + ", hybrid error diffusion of type 5", &qztest::kModelWeaves[0], "GIS"});
+    return cases;
+}
+
+qztest::RasterGeometry Geometry(const qztest::ModelWeave& w, int32_t startLine, int32_t leftOffset, int32_t dots,
+                                int32_t lines)
+{
+    return {.bits = 2, .pitch = w.pitch, .startLine = startLine, .leftOffset = leftOffset, .dots = dots,
+            .lines = lines, .headOffsets = {}, .codes = {}, .layers = qztest::ModelRowLayers(w)};
+}
 
 // Where the image's pixel (0, 0) lies on the canvas: where black (ink 0,
 // full only at the black node) begins, against the image's first black
@@ -197,10 +213,9 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
     // a short one, and one that fills the page's whole printable length, so
     // that the last passes of the page print its last rasters.
     const std::vector<Image> pages = {Patches(8, 10, 37), Patches(8, 10, kPageLines)};
-    for (const ModeCase& k : kModeCases) {
+    for (const ModeCase& k : ModeCases()) {
         SCOPED_TRACE(k.name);
-        const JobResult r = PrintJob(model, pages,
-                                     {{"PageSize", kPageSize}, {"Color", "Color"}, {"HighSpeed", k.highSpeed}, {"Mode", k.mode}});
+        const JobResult r = PrintJob(model, pages, k.Host());
         ASSERT_EQ(r.startJob, QZCG_OK);
         ASSERT_EQ(r.startPage, QZCG_OK);
         ASSERT_EQ(r.rows, QZCG_OK);
@@ -223,9 +238,10 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
         for (size_t p = 0; p < pages.size(); ++p) {
             const Image& img = pages[p];
             const int dots = img.width + kRoom, lines = img.height + 2 * kRoom;
-            qztest::RasterStream s({.bits = 2, .pitch = k.pitch, .startLine = kRoom, .leftOffset = 0, .dots = dots,
-                                    .lines = lines, .headOffsets = {}, .codes = {}});
+            qztest::RasterStream s(Geometry(*k.weave, kRoom, 0, dots, lines));
             ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, printed[p]))) << "page " << p << ": " << s.Error();
+            // Rows go out run-length coded in the modes that code them.
+            EXPECT_EQ(s.CompressedHeaders() > 0, k.weave->compressed) << "page " << p;
             const std::pair<int, int> origin = Origin(s, img, dots, lines);
             for (size_t i = 0; i < qztest::kModelInks.size(); ++i) {
                 const uint8_t code = qztest::kModelInks[i];
@@ -272,9 +288,9 @@ TEST(WholeJob, DotCountsAreTheDotsPrinted)
         return img;
     };
     const std::vector<Image> pages = {page(301), page(223)};
-    for (const ModeCase& k : kModeCases) {
+    for (const ModeCase& k : ModeCases()) {
         SCOPED_TRACE(k.name);
-        const JobResult r = PrintJob(model, pages, {{"PageSize", kPageSize}, {"Color", "Color"}, {"HighSpeed", k.highSpeed}, {"Mode", k.mode}});
+        const JobResult r = PrintJob(model, pages, k.Host());
         ASSERT_EQ(r.endJob, QZCG_OK);
         std::vector<JobItem> items;
         std::string error;
@@ -285,13 +301,11 @@ TEST(WholeJob, DotCountsAreTheDotsPrinted)
         // Per ink (in plane order) and dot size 1..3: thousands of dots summed over the pages.
         std::array<std::array<long, 3>, qztest::kModelInks.size()> thousands{};
         for (const qztest::PageSpan& span : spans) {
-            const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, span, k.pitch);
+            const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, span, k.weave->pitch);
             ASSERT_FALSE(e.Empty());
             const std::vector<JobItem> pageItems(items.begin() + static_cast<long>(span.first),
                                                  items.begin() + static_cast<long>(span.end));
-            qztest::RasterStream s({.bits = 2, .pitch = k.pitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
-                                    .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
-                                    .headOffsets = {}, .codes = {}});
+            qztest::RasterStream s(Geometry(*k.weave, -e.firstLine, e.firstDot, e.endDot - e.firstDot, e.endLine - e.firstLine));
             ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, pageItems))) << s.Error();
             for (size_t i = 0; i < qztest::kModelInks.size(); ++i) {
                 std::array<long, 4> bySize{};

@@ -15,12 +15,15 @@ inline constexpr IRAC_JOB_IDENTITY kId = {1, 1};
 
 struct Scheduler {
   qztest::EngineHost host;
+  IRAC_JOB_IDENTITY id;  // the resource module keeps a pointer to it
   RSC_CONTEXT* rsc = nullptr;
   MLE_CONTEXT* mle = nullptr;
   uint32_t rc = 0;
-  explicit Scheduler(const qztest::PeResource& r, uint32_t option = 0, long failAt = 0) {
+  explicit Scheduler(const qztest::PeResource& r, uint32_t option = 0, long failAt = 0,
+                     const IRAC_JOB_IDENTITY& identity = kId)
+      : id(identity) {
     host.SetResource(kRscResourceId, qztest::BuildPassEngineResource(r));
-    EXPECT_EQ(RSC_Constructor(&rsc, &kId, &host.Engine()), 0u);
+    EXPECT_EQ(RSC_Constructor(&rsc, &id, &host.Engine()), 0u);
     host.FailAllocation(failAt);
     rc = MLE_Constructor(&mle, option, &host.Engine(), rsc);
   }

@@ -1,8 +1,11 @@
 #include "support/ModelResources.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "api/OptionTables.h"
 #include "support/EngineResourcesDither.h"
 #include "support/LinkTableBuilder.h"
 #include "support/PageImageModel.h"
@@ -13,13 +16,23 @@ namespace qztest {
 namespace {
 
 // Multi-key tables the chains point at.
-constexpr uint16_t kModeBySpeed = 40001;
+constexpr uint16_t kModeByMedium = 40001;
 constexpr uint16_t kHalftoneByMode = 40002;
-// Key ids of the job: the high-speed flag, the colour correction.
+// Key ids of the job: the medium (the host's MediaType / 10), the
+// high-speed flag, the colour correction.
+constexpr uint16_t kKeyMedium = 1;
 constexpr uint16_t kKeyHighSpeed = 9;
 constexpr uint16_t kKeyColourCorrection = 1001;
 constexpr uint16_t kColourCorrectionCad = 14;  // what the host's Mode=CAD gives
 constexpr uint16_t kColourCorrectionGis = 90;  // Mode=GIS
+
+// The medium key (link key 1) the host's MediaType choice gives.
+int32_t MediaKey(const char* mediaType)
+{
+    for (int i = 0; i < ww_MediaTypeChoiceCount; ++i)
+        if (std::strcmp(ww_MediaTypeChoices[i].keyword, mediaType) == 0) return ww_MediaTypeChoices[i].value / 10;
+    return -1;
+}
 
 void AddLinkTables(ResourceFileBuilder& file)
 {
@@ -29,12 +42,20 @@ void AddLinkTables(ResourceFileBuilder& file)
     // Every format table (plain, composite black, monochrome photo, mono):
     // planes, bits, the feature word's first byte (bit 3: dot counting and
     // the job's "JX" commands), halftone type 3 (matrix dither), the ink set
-    // and its eight planes, and the mode id by the high-speed flag.
+    // and its eight planes, and the mode id by the medium and the high-speed
+    // flag.
     for (uint16_t id : {20500, 20520, 20540, 20560})
         lt.Chain(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11006, 0x08}, {11016, kModelInkSet},
                       {11031, static_cast<uint16_t>(kModelInks.size())}, {11033, kHalftoneDither},
-                      MultiRef(kModeBySpeed)});
-    lt.MultiKey(kModeBySpeed, {kKeyHighSpeed}, {11025}, {{1, kModelModeId}, {kAny, kModelFourPassModeId}});
+                      MultiRef(kModeByMedium)});
+    std::vector<std::vector<uint16_t>> modes;
+    for (const ModelWeave& w : kModelWeaves) {
+        const auto medium = static_cast<uint16_t>(MediaKey(w.mediaType));
+        modes.push_back({medium, static_cast<uint16_t>(std::string(w.highSpeed) == "On" ? 1 : kAny), w.modeId});
+    }
+    modes.push_back({kAny, 1, kModelModeId});
+    modes.push_back({kAny, kAny, kModelFourPassModeId});
+    lt.MultiKey(kModeByMedium, {kKeyMedium, kKeyHighSpeed}, {11025}, modes);
     // Colour type 7: the job widens host RGB rows to 4-byte RGBX pixels
     // before they reach the page object, so the engine steps 4 bytes a pixel.
     // Then the dot counts the job reports: one record per plane (the page's
@@ -133,18 +154,36 @@ void AddEngineResources(ResourceFileBuilder& file, const ModelRecipe& recipe)
 // rasters apart).
 constexpr uint16_t kNozzles = 90;
 
-// One microweave mode with the unit and command section of its id.
+// One microweave mode with the unit and command section of its id: the
+// weave's layers, the unit's weave values (flags of the paper source, pass
+// cycle, footer split repeat count, layered colours) and the command's
+// run-length parameter and raster form.
 struct ModelMode {
     uint32_t id;
     uint16_t pitch;
     int16_t topOffset;
     std::vector<PeLayer> layers;
+    int8_t rle = 0;
+    bool multiRow = false;
+    uint32_t unitFlags = 0;
+    uint16_t passCycle = 1;
+    uint8_t splitRepeat = 0;
+    bool layered = false;
 };
 
-// One pass per raster: the head feeds its own height.
+// A layer whose passes print with the mask group, from ring sub-row 0, and
+// (when given) share their nozzles' rasters under overlap mask 0.
+PeLayer Layer(int16_t kind, int32_t start, int32_t end, uint16_t feed, std::pair<uint16_t, uint16_t> range,
+              uint16_t group = 0, bool overlap = false)
+{
+    return WeaveLayer(kind, start, end, {feed}, {range}, {group}, {1}, overlap ? std::vector<uint16_t>{0} : std::vector<uint16_t>{});
+}
+
+// One pass per raster: the head feeds its own height; rows sent run-length
+// coded (runs from 2 bytes).
 ModelMode OnePassMode()
 {
-    return {kModelModeId, 1, 0, {WeaveLayer(1, 0, 0, {kNozzles}, {{0, kNozzles}}, {0}, {1})}};
+    return {kModelModeId, 1, 0, {Layer(1, 0, 0, kNozzles, {0, kNozzles})}, 2};
 }
 
 // Four passes over every raster: nozzles two rasters apart (two passes
@@ -157,18 +196,81 @@ ModelMode OnePassMode()
 // halves: the rasters the last regular passes left half printed (the lower
 // overlap layer then gives them the mask's other side) and those below.
 // The footer record comes before the lower overlap layer, which adjusts
-// the nozzles the footer has set.
+// the nozzles the footer has set. Rows coded with the other encoder.
 ModelMode FourPassMode()
 {
     constexpr uint16_t half = kNozzles / 2;
     return {kModelFourPassModeId,
             2,
             2 * kNozzles,
-            {WeaveLayer(1, 0, -4 * kNozzles, {half}, {{0, kNozzles}}, {0}, {1}),
-             WeaveLayer(3, 0, -4 * kNozzles, {half}, {{0, half}}, {0}, {1}, {0}),
-             WeaveLayer(2, -4 * kNozzles + half, 0, {1}, {{0, kNozzles}}, {0}, {1}),
-             WeaveLayer(4, 0, -4 * kNozzles, {half}, {{half, kNozzles}}, {0}, {1}, {0}),
-             WeaveLayer(5, 0, 0, {half}, {{0, half}}, {0}, {1})}};
+            {Layer(1, 0, -4 * kNozzles, half, {0, kNozzles}), Layer(3, 0, -4 * kNozzles, half, {0, half}, 0, true),
+             Layer(2, -4 * kNozzles + half, 0, 1, {0, kNozzles}), Layer(4, 0, -4 * kNozzles, half, {half, kNozzles}, 0, true),
+             Layer(5, 0, 0, half, {0, half})},
+            -3};
+}
+
+// The weaves below use 88 nozzles of the head (eleven times the 8-nozzle
+// weaves they are drawn from) one raster apart.
+constexpr uint16_t kUsed = 88;
+
+// Two passes over every raster (feed half the used nozzles; the lower half
+// of each pass shares its rasters with the upper half of the next under the
+// overlap mask), the passes in mask group 1 of a pass cycle of 2, with a
+// footer split of repeat count 3: the footer passes take the sub-masks and
+// mask groups of the dummy passes that continue the weave, the dummy passes
+// of each group beyond the first (3 - 1) are emptied, and the footer passes
+// the split counter flags print only their split overlap part.
+ModelMode SplitFooterMode()
+{
+    constexpr uint16_t half = kUsed / 2;
+    ModelMode m{0x27,
+                1,
+                2 * kUsed,
+                {Layer(1, 0, -kUsed, half, {0, kUsed}, 1), Layer(3, 0, -kUsed, half, {0, half}, 1, true),
+                 Layer(2, -kUsed, 0, half, {0, kUsed}), Layer(4, 0, -kUsed, half, {half, kUsed}, 1, true),
+                 Layer(5, 0, 0, half, {0, half}, 1)},
+                2};
+    m.unitFlags = 0x20;
+    m.passCycle = 2;
+    m.splitRepeat = 3;
+    m.multiRow = true;  // rows in one coded block per head
+    return m;
+}
+
+// One pass per raster; before the footer, FTrans passes of half a feed
+// take over the dummy nozzles of their rasters, then the footer passes a
+// quarter feed apart.
+ModelMode FTransMode()
+{
+    return {0x28,
+            1,
+            0,
+            {Layer(1, 0, -3 * kUsed, kUsed, {0, kUsed}), Layer(10, -2 * kUsed, -3 * kUsed / 2, kUsed / 2, {0, kUsed}),
+             Layer(2, -kUsed, 0, kUsed / 4, {0, kUsed}), Layer(5, 0, 0, kUsed, {0, kUsed})},
+            -2};
+}
+
+// One pass per raster that switches to the MWSW weave two head heights
+// above the page end; the footer passes take over the dummy nozzles that
+// continue the MWSW weave.
+ModelMode MwswMode()
+{
+    return {0x29,
+            1,
+            0,
+            {Layer(1, 0, -3 * kUsed, kUsed, {0, kUsed}), Layer(6, -2 * kUsed, -kUsed, kUsed, {0, kUsed}),
+             Layer(2, -kUsed, 0, kUsed / 2, {0, kUsed}), Layer(5, -2 * kUsed, 0, kUsed, {0, kUsed})},
+            3};
+}
+
+// Layered colours: each nozzle line carries a pair of inks, the first on
+// nozzles 0-44, the second on 45-89 (45 rasters lower); one pass per
+// raster with a feed of 45. Rows sent raw.
+ModelMode LayeredMode()
+{
+    ModelMode m{0x2A, 1, static_cast<int16_t>(kModelLayerShift), {Layer(1, 0, 0, kModelLayerShift, {0, kModelLayerShift})}};
+    m.layered = true;
+    return m;
 }
 
 // The overlap mask: nozzle group 0 of the pattern-table kind, whose rows
@@ -192,7 +294,45 @@ void AddOverlapMask(PeResource& pass, PeUnit& unit)
     pass.patterns = {p};
 }
 
-void AddPassResource(ResourceFileBuilder& file)
+// The feed tables of a mode: the normal table is the normal layer's feeds;
+// with an FTrans or MWSW layer, its table holds one normal cycle.
+void AddFeedTables(PeMode& mode)
+{
+    for (const PeLayer& l : mode.layers)
+        if (l.kind == 1) {
+            uint16_t cycle = 0;
+            for (uint16_t f : l.feeds) cycle = static_cast<uint16_t>(cycle + f);
+            const std::vector<uint16_t> zeros(l.feeds.size(), 0);
+            mode.normal = {l.feeds, zeros, zeros, zeros};
+            for (const PeLayer& t : mode.layers) {
+                if (t.kind == 10) mode.ftrans = {{cycle}, {0}, {0}, {0}};
+                if (t.kind == 6) mode.mwsw = {{cycle}, {}, {0}, {0}};
+            }
+        }
+}
+
+// The layered-colour record: per ink its nozzle line (the pair's first ink)
+// and nozzle shift; two layers.
+void AddLayeredColours(PeUnit& unit)
+{
+    unit.r40Value = 2;
+    unit.r40Codes.clear(), unit.r40Values.clear(), unit.r40Shifts.clear();
+    unit.colorCodes.clear();
+    for (const auto& pair : kModelLayeredPairs) {
+        unit.colorCodes.push_back(pair[0]);
+        for (size_t k = 0; k < pair.size(); ++k) {
+            unit.r40Codes.push_back(pair[0]);
+            unit.r40Values.push_back(pair[k]);
+            unit.r40Shifts.push_back(static_cast<uint16_t>(k * kModelLayerShift));
+        }
+    }
+    unit.colors = static_cast<int16_t>(unit.colorCodes.size());
+    unit.colorValues.assign(unit.colorCodes.size(), 0);
+}
+
+}  // namespace
+
+PeResource ModelPassResource()
 {
     PeResource pass = SmallestPageReadyResource();
     pass.headNozzles = {kNozzles};
@@ -204,7 +344,7 @@ void AddPassResource(ResourceFileBuilder& file)
     pass.units.clear();
     pass.commands.clear();
     pass.modes.clear();
-    for (const ModelMode& m : {OnePassMode(), FourPassMode()}) {
+    for (const ModelMode& m : {OnePassMode(), FourPassMode(), SplitFooterMode(), FTransMode(), MwswMode(), LayeredMode()}) {
         PeUnit unit = unitTemplate;
         unit.id = m.id;
         unit.sources[0].modeRefs = {{m.id, 0}};
@@ -213,25 +353,33 @@ void AddPassResource(ResourceFileBuilder& file)
         unit.dotBits = 2;  // the halftone engine writes 2-bit dots
         unit.colorCodes = pass.changeFrom;
         unit.colorValues.assign(kModelInks.size(), 0);
+        unit.passCycle = m.passCycle;
+        unit.footerSplitRepeat = m.splitRepeat;
+        unit.sources[0].unitFlags = m.unitFlags;
         // No halftone-mask switching along the page.
         unit.sources[0].brsCalcMethod = -1;
+        if (m.layered) {
+            unit.sources[0].unitFlags |= 0x40;
+            AddLayeredColours(unit);
+        }
         PeMode mode;
         mode.id = m.id;
         mode.pitch = m.pitch;
         mode.topOffset = m.topOffset;
         mode.layers = m.layers;
-        mode.normal = {m.layers[0].feeds, {0}, {0}, {0}};
-        if (m.layers.size() > 1) AddOverlapMask(pass, unit);
+        AddFeedTables(mode);
+        if (std::any_of(m.layers.begin(), m.layers.end(), [](const PeLayer& l) { return l.alternate; }))
+            AddOverlapMask(pass, unit);
         PeCommand command = commandTemplate;
         command.id = m.id;
+        command.rle = m.rle;
+        command.flags = m.multiRow ? 0x4 : 0;
         pass.units.push_back(unit);
         pass.commands.push_back(command);
         pass.modes.push_back(mode);
     }
-    file.Add(256, 4000, BuildPassEngineResource(pass, true));
+    return pass;
 }
-
-}  // namespace
 
 bool ExactLutInks(uint8_t code, const uint8_t* rgb)
 {
@@ -249,11 +397,19 @@ bool ExactLutInks(uint8_t code, const uint8_t* rgb)
     }
 }
 
+std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(const ModelWeave& weave)
+{
+    std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> layers;
+    if (weave.layered)
+        for (const auto& pair : kModelLayeredPairs) layers[pair[0]] = {{0, pair[0]}, {kModelLayerShift, pair[1]}};
+    return layers;
+}
+
 void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe)
 {
     AddLinkTables(file);
     AddEngineResources(file, recipe);
-    if (recipe.passResource) AddPassResource(file);
+    if (recipe.passResource) file.Add(256, 4000, BuildPassEngineResource(ModelPassResource(), true));
 }
 
 std::string WriteModelResourceFile(const std::string& name, const ModelRecipe& model)

@@ -10,9 +10,13 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/EngineResources.h"
+#include "support/PassEngineResourceBuilder.h"
 #include "support/ResourceFileBuilder.h"
 
 namespace qztest {
@@ -26,8 +30,7 @@ struct ModelRecipe {
 };
 
 // Print-mode keys of the model: the medium of the engine resources' print
-// mode, and the mode ids of the two microweave modes: one pass (the host's
-// HighSpeed=On), four passes with overlap masks and a footer (otherwise).
+// mode, and the mode ids of the microweave modes (kModelWeaves).
 constexpr uint16_t kModelModeId = 0x25;
 constexpr uint16_t kModelFourPassModeId = 0x26;
 constexpr uint32_t kModelMedia = 3;
@@ -50,7 +53,43 @@ constexpr std::array<uint8_t, 8> kModelOutputOrder = {1, 2, 3, 0, 4, 5, 7, 11};
 // White prints no ink; every ink has a pattern of nodes of its own.
 bool ExactLutInks(uint8_t code, const uint8_t* rgb);
 
+// The model's microweave modes and the host options that choose them: the
+// medium (MediaType, all at 600 dpi in and out) picks the weave, and on
+// plain paper HighSpeed=On the one-pass mode. Every mode prints each raster
+// of the page with nozzles one raster apart, except the four-pass mode
+// (two rasters). `compressed`: the mode sends run-length coded rows;
+// `layered`: its nozzle lines carry two inks each (kModelLayeredPairs).
+struct ModelWeave {
+    const char* name;
+    const char* mediaType;
+    const char* highSpeed;
+    uint16_t modeId;
+    int pitch;
+    bool compressed;
+    bool layered = false;
+};
+inline constexpr std::array<ModelWeave, 6> kModelWeaves = {{
+    {"one pass", "PP_CAD_Speed", "On", kModelModeId, 1, true},
+    {"four passes with overlap masks and a footer", "PP_CAD_Speed", "Off", kModelFourPassModeId, 2, true},
+    {"two passes with overlap masks and a split footer", "Coated_CAD_Speed", "Off", 0x27, 1, true},
+    {"one pass with FTrans passes before the footer", "Recycled_CAD_Speed", "Off", 0x28, 1, true},
+    {"one pass switching to the MWSW weave before the footer", "Economy_CAD_Speed", "Off", 0x29, 1, true},
+    {"layered colours: two inks on each nozzle line", "LightCoated_CAD_Speed", "Off", 0x2A, 1, false, true},
+}};
+// The layered-colour mode's nozzle lines: each carries the first ink of a
+// pair (its code names the line's raster commands) on nozzles 0 to
+// kModelLayerShift - 1 and the second ink on the nozzles from there on.
+inline constexpr std::array<std::array<uint8_t, 2>, 4> kModelLayeredPairs = {{{1, 4}, {2, 5}, {3, 0}, {7, 11}}};
+constexpr uint32_t kModelLayerShift = 45;
+// The raster-stream layers of a mode (RasterGeometry::layers): each line's
+// rows from kModelLayerShift on hold the pair's second ink.
+std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(const ModelWeave& weave);
+
 void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe);
+
+// The pass engine's resource 256 of the model: a unit and a command section
+// per weave (its mode id, paper source 3).
+PeResource ModelPassResource();
 
 // Writes the model's resource file under the test directory as `name` and
 // returns its path.

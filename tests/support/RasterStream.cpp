@@ -37,6 +37,15 @@ std::vector<uint8_t> RasterStream::Codes() const {
   return out;
 }
 
+uint8_t RasterStream::LayerCode(uint8_t code, uint32_t row) const {
+  const auto it = g_.layers.find(code);
+  if (it == g_.layers.end()) return code;
+  uint8_t out = code;
+  for (const auto& [first, layer] : it->second)
+    if (row >= first) out = layer;
+  return out;
+}
+
 // Places the non-zero dots of one row: dot d lies at x + d x q, the
 // page's input dot x + d x q - left offset.
 bool RasterStream::Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& row) {
@@ -142,7 +151,7 @@ bool RasterStream::Decode(const std::vector<uint8_t>& bytes) {
       for (uint32_t r = 0; r < rows; ++r) {
         if (!Unpack(p, end, form == 1, width, row)) return false;
         ++rows_;
-        if (!Plot(code, position_ + static_cast<int32_t>(r) * g_.pitch, row)) return false;
+        if (!Plot(LayerCode(code, r), position_ + static_cast<int32_t>(r) * g_.pitch, row)) return false;
       }
       continue;
     }
@@ -157,7 +166,7 @@ bool RasterStream::Decode(const std::vector<uint8_t>& bytes) {
     for (uint32_t r = 0; r < rows; ++r) {
       if (!Unpack(p, blockEnd, form == 5, width, row)) return false;
       ++rows_;
-      if (!Plot(code, position_ + offset + static_cast<int32_t>(r) * g_.pitch, row)) return false;
+      if (!Plot(LayerCode(code, r), position_ + offset + static_cast<int32_t>(r) * g_.pitch, row)) return false;
     }
     if (p != blockEnd) return Fail("block size differs from its rows");
   }

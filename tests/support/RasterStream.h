@@ -35,6 +35,11 @@ struct RasterGeometry {
   // from the head position (other heads, colour offsets): code -> (canvas
   // code, rasters from the head position).
   std::map<uint8_t, std::pair<uint8_t, int32_t>> codes;
+  // Codes whose headers carry several colours in layers of rows (layered
+  // colours): code -> (first row in the header, colour code) in rising row
+  // order; a row goes to the colour of the last layer it reaches, before
+  // `codes` applies.
+  std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> layers;
 };
 
 class RasterStream {
@@ -63,6 +68,7 @@ public:
 private:
   bool Fail(const std::string& why);
   bool Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& row);
+  uint8_t LayerCode(uint8_t code, uint32_t row) const;
   bool Unpack(const uint8_t*& p, const uint8_t* end, bool compressed, uint32_t width, std::vector<uint8_t>& row);
 
   RasterGeometry g_;

@@ -242,7 +242,7 @@ int Inspect(const char* path, int32_t pitch, const char* prefix, StreamReport* r
                                                      items.begin() + static_cast<long>(pages[p].end));
         qztest::RasterStream dots({.bits = kBits, .pitch = pitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
                                    .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
-                                   .headOffsets = {}, .codes = {}});
+                                   .headOffsets = {}, .codes = {}, .layers = {}});
         if (!dots.Decode(qztest::PassOutput(stream, pageItems))) {
             page.summary = "raster part not decoded: " + dots.Error();
             std::printf("  page %zu: %s\n", p + 1, page.summary.c_str());

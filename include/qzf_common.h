@@ -26,7 +26,14 @@ typedef struct tagQZF_COMMON {
     void* ResourceContext;                                      /* 11 */
     void (*FreeResource)(void* context, void* buffer);          /* 12 */
     void (*DebugLog)(const char* format, ...);                  /* 13 */
-    void* Reserved[4];                                          /* 14-17: not read */
+    /* 14: complement notification (code, record, the engine's own table):
+       nonzero = accepted. 15: loss-nozzle query (0, 0, where to store the
+       address of the host's loss-nozzle list, three values passed through):
+       nonzero = answered. Both may stay null; the missing-nozzle complement
+       then cannot be switched on. */
+    uint8_t (*ComplementNotify)(int code, void* record, const void* table);
+    uint8_t (*LossNozzleQuery)(int a, int b, void** list, int c, int d, int e);
+    void* Reserved[2];                                          /* 16-17: not read */
     void* ResourceContext2;                                     /* 18 */
 } QZF_COMMON;
 

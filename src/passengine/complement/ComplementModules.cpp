@@ -48,9 +48,3 @@ uint32_t NHC_Allocate(NHC_CONTEXT** out, const IRACS_ENGINE_CALLBACKS* cb) { ret
 void NHC_Free(NHC_CONTEXT** context, const IRACS_ENGINE_CALLBACKS* cb) { Free(context, cb); }
 void NHC_SetOnOff(int flag, NHC_CONTEXT* context) { SetOnOff(flag, context); }
 uint8_t NHC_GetOnOff(const NHC_CONTEXT* context) { return context->on; }
-
-uint32_t CCMN_SetLossNozzleMax(uint16_t value, CCMN_CONTEXT* context) {
-  if (static_cast<int16_t>(value) < 0) return kCcmnErrLossNozzleMax;
-  context->lossNozzleMax = static_cast<int16_t>(value);
-  return 0;
-}

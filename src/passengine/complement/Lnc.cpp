@@ -1,7 +1,7 @@
 #include "passengine/complement/Lnc.h"
 
-#include "passengine/frontend/EngineMemory.h"
 #include "passengine/complement/ComplementResource.h"
+#include "passengine/frontend/EngineMemory.h"
 
 uint32_t LNC_Allocate(LNC_HANDLE** slot, const IRACS_ENGINE_CALLBACKS* callbacks) {
   if (callbacks == nullptr) return kLncErrAllocate;
@@ -50,5 +50,39 @@ uint8_t LNC_GetOnOff(int kind, const LNC_HANDLE* handle) {
 }
 
 uint32_t LNC_SetLossNozzleMax(int value, LNC_HANDLE* handle) {
+  if (handle == nullptr || handle->ccmn == nullptr) return kLncErrAllocate;
   return CCMN_SetLossNozzleMax(static_cast<uint16_t>(value), handle->ccmn);
+}
+
+bool LNC_HasWorkArea(const LNC_HANDLE* h) {
+  return h != nullptr && ((h->ccmn != nullptr && h->ccmn->workArea != 0) || (h->cms != nullptr && h->cms->workArea != 0) ||
+                          (h->pmc != nullptr && (h->pmc->passNum != nullptr || h->pmc->passLists != nullptr)) ||
+                          (h->nhc != nullptr && h->nhc->records != nullptr));
+}
+
+uint32_t LNC_InitWorkArea(LNC_HANDLE* h, int16_t inkNum, int16_t headNum, int16_t positionsPerHead,
+                          const CCMN_LINE_TABLE* lineTable, int8_t split, const CCMN_SPLIT_TABLE* splitTable,
+                          const void* polMaskInfo, const void* polMaskTable, uint16_t virtualNozzleNum) {
+  if (h == nullptr || h->ccmn == nullptr || h->cms == nullptr || h->pmc == nullptr || h->nhc == nullptr)
+    return kLncErrAllocate;
+  if (LNC_HasWorkArea(h)) return kComplementErrWorkArea;
+  if (h->on == 1)
+    if (uint32_t rc = CCMN_InitWorkArea(h->ccmn, inkNum, headNum, positionsPerHead, lineTable, split, splitTable,
+                                        polMaskInfo, polMaskTable, virtualNozzleNum);
+        rc != 0)
+      return rc;
+  if (CMS_GetOnOff(h->cms) == 1)
+    if (uint32_t rc = CMS_InitWorkArea(h->cms); rc != 0) return rc;
+  if (PMC_GetOnOff(h->pmc) == 1)
+    if (uint32_t rc = PMC_InitWorkArea(h->pmc, h->ccmn); rc != 0) return rc;
+  if (NHC_GetOnOff(h->nhc) == 1) return NHC_InitWorkArea(h->nhc, h->ccmn);
+  return 0;
+}
+
+void LNC_ExitWorkArea(LNC_HANDLE* h) {
+  if (h == nullptr) return;
+  PMC_ExitWorkArea(h->pmc, h->ccmn);
+  NHC_ExitWorkArea(h->nhc, h->ccmn);
+  CMS_ExitWorkArea(h->cms);
+  CCMN_ExitWorkArea(h->ccmn);
 }

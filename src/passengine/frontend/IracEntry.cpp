@@ -62,6 +62,8 @@ void IRAC_MakeEngineCallbacks(const QZF_COMMON& host, IRACS_ENGINE_CALLBACKS* en
   engine->ResourceContext2 = host.ResourceContext2;
   engine->Send = host.Send;
   engine->SendContext = host.SendContext;
+  engine->ComplementNotify = host.ComplementNotify;
+  engine->LossNozzleQuery = host.LossNozzleQuery;
   engine->DebugLog = host.DebugLog;
 }
 

@@ -17,7 +17,8 @@ QZ_EXPORT int IRAC_EndPage(IRAC_INSTANCE_DEF* instance);
 QZ_EXPORT int IRAC_DrawData(IRAC_INSTANCE_DEF* instance, IRACS_RASTERDATA* data);
 QZ_EXPORT void IRAC_AbortJob(IRAC_INSTANCE_DEF* instance);
 
-// Fills the engine table from the host table (slots 14 and 15 stay null).
+// Fills the engine table from the host table (host slots 14 and 15 become
+// engine slots 14 and 15).
 void IRAC_MakeEngineCallbacks(const QZF_COMMON& host, IRACS_ENGINE_CALLBACKS* engine);
 
 // The entries of one engine. The band engine's and the direct band engine's

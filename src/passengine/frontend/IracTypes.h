@@ -28,7 +28,7 @@ struct IRACS_ENGINE_CALLBACKS {
   int (*Send)(void* context, unsigned char* bytes, uint32_t length, int flush);  // 12
   void* SendContext;                                             // 13
   // 14: complement notification (code, record, this table) -> accepted.
-  uint8_t (*ComplementNotify)(int code, void* record, const IRACS_ENGINE_CALLBACKS* table);
+  uint8_t (*ComplementNotify)(int code, void* record, const void* table);
   // 15: loss-nozzle query (0, 0, where to store the list pointer, three
   // values passed through) -> answered.
   uint8_t (*LossNozzleQuery)(int a, int b, void** list, int c, int d, int e);

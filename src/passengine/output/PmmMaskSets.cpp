@@ -261,7 +261,7 @@ const PMM_POL_ENTRY* PMM_EntryFor(const PMM_POL_STATE* s, int32_t color, uint32_
 // rows, second: complement rows); other rows of kinds 2/130 (3/131) read
 // the mask (complement) rows at the raster position.
 uint32_t PMM_GetPOLMaskGrad(MLE_CONTEXT* mle, int32_t, int32_t, const PMM_POL_STATE* s, const RSC_NOZZLE_GROUP*,
-                            int16_t pass, int16_t headColor, int16_t nozzle, int32_t, uint8_t* kind, uint8_t* value) {
+                            int32_t pass, int16_t headColor, int16_t nozzle, int32_t, uint8_t* kind, uint8_t* value) {
   const bool other = pass != static_cast<int64_t>(mle->passIndex);
   if (other && MakeHeadTable(mle, pass) == 0) return kPmmErrNozzle;
   const uint32_t rc = [&]() -> uint32_t {

@@ -86,8 +86,12 @@ void PMM_SetInfo_FtransPOLMask(PMM_POL_STATE* state, MLE_CONTEXT* mle);
 // the table has none.
 const PMM_POL_ENTRY* PMM_EntryFor(const PMM_POL_STATE* state, int32_t color, uint32_t polIndex);
 
+// The mask kind of a nozzle (head x colours + colour, nozzle within the
+// head) in the pass of the given (absolute) number, and for the shared
+// kinds the gradation of its mask row; the scheduler is back at its current
+// pass afterwards. The split and callback arguments are not read.
 uint32_t PMM_GetPOLMaskGrad(MLE_CONTEXT* mle, int32_t, int32_t, const PMM_POL_STATE* state,
-                            const RSC_NOZZLE_GROUP* layers, int16_t pass, int16_t headColor, int16_t nozzle, int32_t,
+                            const RSC_NOZZLE_GROUP* layers, int32_t pass, int16_t headColor, int16_t nozzle, int32_t,
                             uint8_t* kind, uint8_t* value);
 
 #endif

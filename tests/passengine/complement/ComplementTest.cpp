@@ -262,12 +262,12 @@ TEST(Lnc, SwitchesFollowTheModuleBits) {
     EXPECT_EQ(LNC_GetOnOff(6, f.h), 0);
   }
   EXPECT_EQ(LNC_SetLossNozzleMax(100, f.h), 0u);
-  EXPECT_EQ(f.h->ccmn->lossNozzleMax, 100);
+  EXPECT_EQ(f.h->ccmn->lossMax, 100);
   EXPECT_EQ(LNC_SetLossNozzleMax(0x8000, f.h), kCcmnErrLossNozzleMax);
   EXPECT_EQ(LNC_SetLossNozzleMax(0x18000, f.h), kCcmnErrLossNozzleMax);
-  EXPECT_EQ(f.h->ccmn->lossNozzleMax, 100);
+  EXPECT_EQ(f.h->ccmn->lossMax, 100);
   EXPECT_EQ(LNC_SetLossNozzleMax(0x10005, f.h), 0u);  // low 16 bits
-  EXPECT_EQ(f.h->ccmn->lossNozzleMax, 5);
+  EXPECT_EQ(f.h->ccmn->lossMax, 5);
   // A null handle: switching does nothing, asking answers 0.
   LNC_SetOnOff(14, nullptr);
   EXPECT_EQ(LNC_GetOnOff(1, nullptr), 0);

@@ -133,6 +133,9 @@ TEST_F(IracEntry, ChecksInOrderAndNothingWrittenOnFailure) {
 }
 
 TEST_F(IracEntry, EngineGetsCopiesAndTheReorderedTable) {
+  // The complement's slots travel too.
+  host.Common().ComplementNotify = [](int, void*, const void*) -> uint8_t { return 1; };
+  host.Common().LossNozzleQuery = [](int, int, void**, int, int, int) -> uint8_t { return 1; };
   ASSERT_EQ(Start(&host.Common()), 0);
   EXPECT_EQ(instance, reinterpret_cast<IRAC_INSTANCE_DEF*>(FakeEngine::context));
   EXPECT_EQ(instance->mode, kIracModeBand);
@@ -166,8 +169,9 @@ TEST_F(IracEntry, EngineGetsCopiesAndTheReorderedTable) {
   EXPECT_EQ(e.ResourceContext2, c.ResourceContext2);
   EXPECT_EQ(e.Send, c.Send);
   EXPECT_EQ(e.SendContext, c.SendContext);
-  EXPECT_EQ(e.ComplementNotify, nullptr);
-  EXPECT_EQ(e.LossNozzleQuery, nullptr);
+  EXPECT_EQ(e.ComplementNotify, c.ComplementNotify);
+  EXPECT_EQ(e.LossNozzleQuery, c.LossNozzleQuery);
+  EXPECT_NE(e.LossNozzleQuery, nullptr);
   EXPECT_EQ(e.DebugLog, c.DebugLog);
   // And the calls arrive: a block through slot 0, bytes through slot 12.
   void* p = e.Alloc(8);

@@ -111,7 +111,7 @@ const std::string& ModelFile(bool exactLut = false)
 {
     static const std::string kit = qztest::WriteModelResourceFile("golden-model.rsc", {});
     static const std::string exact =
-        qztest::WriteModelResourceFile("golden-model-exact.rsc", {.passResource = true, .exactLut = true});
+        qztest::WriteModelResourceFile("golden-model-exact.rsc", {.passResource = true, .exactLut = true, .inkOnWhite = false});
     return exactLut ? exact : kit;
 }
 

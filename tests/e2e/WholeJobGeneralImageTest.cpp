@@ -293,7 +293,7 @@ void ExpectPageMatches(const CapturedPage& page, const qztest::RasterStream& s, 
 TEST(WholeJobGeneralImage, DecodedDotsEqualTheHalftonedPlanes)
 {
     const std::string model =
-        qztest::WriteModelResourceFile("general.rsc", {.passResource = true, .exactLut = false});
+        qztest::WriteModelResourceFile("general.rsc", {.passResource = true, .exactLut = false, .inkOnWhite = false});
     constexpr int kWidth = 300, kHeight = 140;
     const Bytes rgb = GradientRows(kWidth, kHeight);
     for (const ModeCase& k : kModeCases) {

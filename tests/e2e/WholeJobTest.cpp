@@ -208,7 +208,7 @@ PageCheck CheckInk(const qztest::RasterStream& s, const Image& img, uint8_t code
 
 TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
 {
-    const std::string model = ModelFile({.passResource = true, .exactLut = true});
+    const std::string model = ModelFile({.passResource = true, .exactLut = true, .inkOnWhite = false});
     // Two pages of different length, the patches right of a white margin:
     // a short one, and one that fills the page's whole printable length, so
     // that the last passes of the page print its last rasters.
@@ -269,7 +269,7 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
 }
 
 // A white top margin above a smooth mid grey, on two pages whose lengths end
-// inside a band, printed with the generated LUT that gives white paper ink:
+// inside a band, printed with the test kit's LUT that gives white paper ink:
 // the halftones put dots everywhere, and error diffusion carries its error
 // to each line's right end. Whatever of it is printed, the job's own dot
 // counts must be the dots decoded from the stream (per page the engine
@@ -278,7 +278,7 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
 // never printed, so they must not be counted either.
 TEST(WholeJob, DotCountsAreTheDotsPrinted)
 {
-    const std::string model = ModelFile({.passResource = true, .exactLut = false});
+    const std::string model = ModelFile({.passResource = true, .exactLut = false, .inkOnWhite = true});
     auto page = [](int height) {
         Image img;
         img.width = 300;
@@ -326,12 +326,71 @@ TEST(WholeJob, DotCountsAreTheDotsPrinted)
     }
 }
 
+// The model prints as a person would: a flat mid grey comes out mainly in
+// black (the LUT puts neutrals on black, not on five inks at once) and,
+// under both halftones, with its dots spread evenly over the rows (the
+// blue-noise matrix has no rows of its own, and hybrid error diffusion
+// follows the matrix).
+TEST(WholeJob, FlatGreyPrintsEvenlyAndMainlyInBlack)
+{
+    const std::string model = ModelFile({.passResource = true, .exactLut = false, .inkOnWhite = false});
+    Image grey;
+    grey.width = 256;
+    grey.height = 96;
+    grey.rgb.assign(static_cast<size_t>(grey.width) * grey.height * 3, 160);
+    for (const char* mode : {"Q-Std", "CAD"}) {
+        SCOPED_TRACE(mode);
+        const JobResult r = PrintJob(model, {grey}, {{"Color", "Color"}, {"HighSpeed", "On"}, {"Mode", mode}});
+        ASSERT_EQ(r.endJob, QZCG_OK);
+        std::vector<JobItem> items;
+        std::string error;
+        qztest::PassRasterReader reader;
+        ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+        const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
+        ASSERT_EQ(spans.size(), 1u);
+        const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, spans[0], 1);
+        ASSERT_FALSE(e.Empty());
+        const int dots = e.endDot - e.firstDot, lines = e.endLine - e.firstLine;
+        qztest::RasterStream s(Geometry(qztest::kModelWeaves[0], -e.firstLine, e.firstDot, dots, lines));
+        ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, items))) << s.Error();
+        long black = 0, colour = 0;
+        std::vector<long> blackRows(static_cast<size_t>(lines), 0);
+        for (uint8_t code : qztest::kModelInks)
+            for (int y = 0; y < lines; ++y)
+                for (int x = 0; x < dots; ++x) {
+                    if (s.Dot(code, y, x) == 0) continue;
+                    if (code == 0) {
+                        ++black;
+                        ++blackRows[static_cast<size_t>(y)];
+                    } else {
+                        ++colour;
+                    }
+                }
+        EXPECT_GT(black, 10 * colour) << black << " black dots, " << colour << " of the other inks";
+        for (int y = grey.height; y < lines; ++y) EXPECT_EQ(blackRows[static_cast<size_t>(y)], 0) << "row " << y;
+        // The page's rows lie at the top of the extent (the pass prints
+        // further blank rows below them). Grey 160 is black at about 64 % of
+        // the pixels (the host's gamma of 2.2); each row (the first and
+        // last two aside) within a quarter of the mean.
+        ASSERT_GE(lines, grey.height);
+        double mean = 0;
+        for (int y = 2; y + 2 < grey.height; ++y)
+            mean += static_cast<double>(blackRows[static_cast<size_t>(y)]) / (grey.height - 4);
+        EXPECT_GT(mean, 0.5 * grey.width);
+        EXPECT_LT(mean, 0.8 * grey.width);
+        for (int y = 2; y + 2 < grey.height; ++y) {
+            EXPECT_GT(blackRows[static_cast<size_t>(y)], mean * 3 / 4) << "row " << y;
+            EXPECT_LT(blackRows[static_cast<size_t>(y)], mean * 5 / 4) << "row " << y;
+        }
+    }
+}
+
 TEST(WholeJob, ModeOptionChoosesTheHalftone)
 {
     // Patches of 0 and 255 print alike whatever the halftone; a grey ramp
     // does not: each Mode must give its own dots (matrix dither, and the
     // two hybrid error diffusion types), and the same Mode the same dots.
-    const std::string model = ModelFile({.passResource = true, .exactLut = false});
+    const std::string model = ModelFile({.passResource = true, .exactLut = false, .inkOnWhite = false});
     Image ramp;
     ramp.width = 256;
     ramp.height = 24;
@@ -368,7 +427,7 @@ TEST(WholeJob, PrintStreamFailingMidPageEndsTheJobCleanly)
     // The stream takes the job header, then fails: the page's data cannot
     // leave, the host sees -1000, and the job still ends and releases
     // everything (the sanitizer build checks that nothing leaks).
-    const std::string model = ModelFile({.passResource = true, .exactLut = true});
+    const std::string model = ModelFile({.passResource = true, .exactLut = true, .inkOnWhite = false});
     const Image img = Patches(8, 4, 64);
     g_stream.clear();
     static int marker = 0;

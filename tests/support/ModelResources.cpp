@@ -1,11 +1,14 @@
 #include "support/ModelResources.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "api/OptionTables.h"
+#include "support/BlueNoise.h"
 #include "support/EngineResourcesDither.h"
 #include "support/LinkTableBuilder.h"
 #include "support/PageImageModel.h"
@@ -119,8 +122,28 @@ SmlResource ModelSml()
     return sml;
 }
 
-// The LUT of the eight inks: 17 nodes per axis with the kit's entries, or
-// with `exact` two nodes per axis whose entries are 0 or 255 only.
+// Ink amounts 0..1 of the eight inks (kModelInks order) for an RGB colour
+// of amounts 0..1, as a person would separate it: the grey part of the
+// colour goes to black alone (so neutrals print with black), what is left
+// of cyan and magenta together partly to blue, of magenta and yellow
+// together partly to the deep yellow, and cyan and magenta are split
+// between the light ink (low amounts) and the dark one.
+std::array<double, 8> Separate(double r, double g, double b)
+{
+    double c = 1 - r, m = 1 - g, y = 1 - b;
+    const double k = std::min({c, m, y});
+    c -= k, m -= k, y -= k;
+    const double blue = std::min(c, m);
+    c -= blue / 2, m -= blue / 2;
+    const double deep = std::min(m, y);
+    m -= deep / 2, y -= deep / 2;
+    auto dark = [](double v) { return std::clamp((v - 0.3) / 0.7, 0.0, 1.0); };
+    auto light = [](double v) { return v < 0.6 ? v / 0.6 : std::max(0.0, (1 - v) / 0.4); };
+    return {dark(c), light(c), dark(m), light(m), y, k, blue, deep};  // 1, 4, 2, 5, 3, 0, 7, 11
+}
+
+// The LUT of the eight inks: 17 nodes per axis separated as above, or with
+// `exact` two nodes per axis whose entries are 0 or 255 only.
 LutResource ModelLut(bool exact)
 {
     LutResource lut = MinimalLut();
@@ -128,23 +151,69 @@ LutResource ModelLut(bool exact)
     c.unitSize = static_cast<uint8_t>(kModelInks.size());
     c.inkCodes.assign(kModelInks.begin(), kModelInks.end());
     c.grid = exact ? 2 : 17;
-    if (exact)
-        for (uint8_t r : {0, 255})
-            for (uint8_t g : {0, 255})
-                for (uint8_t b : {0, 255}) {
-                    const uint8_t rgb[3] = {r, g, b};
+    const Blob nodes = EvenGrid(c.grid);
+    for (uint8_t r : nodes)
+        for (uint8_t g : nodes)
+            for (uint8_t b : nodes) {
+                const uint8_t rgb[3] = {r, g, b};
+                if (exact) {
                     for (uint8_t code : kModelInks) c.entries.push_back(ExactLutInks(code, rgb) ? 255 : 0);
+                    continue;
                 }
+                for (double v : Separate(r / 255.0, g / 255.0, b / 255.0))
+                    c.entries.push_back(static_cast<uint8_t>(std::lround(v * 255)));
+            }
     lut.chunks[0] = Clut(c);
     return lut;
+}
+
+// The engine test kit's entries on the eight inks, 17 nodes per axis.
+LutResource KitLut()
+{
+    LutResource lut = MinimalLut();
+    ClutRecipe c;
+    c.unitSize = static_cast<uint8_t>(kModelInks.size());
+    c.inkCodes.assign(kModelInks.begin(), kModelInks.end());
+    c.grid = 17;
+    lut.chunks[0] = Clut(c);
+    return lut;
+}
+
+// The threshold matrix: 128 x 128 blue noise (void and cluster), threshold
+// = rank x 4080 / (128 x 128), 16-bit, unshifted. Made once per process.
+const DitherMatrix& ModelMatrix()
+{
+    static const DitherMatrix matrix = [] {
+        DitherMatrix m;
+        m.width = m.height = 128;
+        const uint32_t n = uint32_t{m.width} * m.height;
+        for (uint32_t rank : VoidAndClusterRanks(m.width, m.height, 1))
+            m.thresholds.push_back(static_cast<uint16_t>(uint64_t{rank} * 4080 / n));
+        return m;
+    }();
+    return matrix;
+}
+
+// The matrix offsets: every dither order (ink) reads the matrix from a
+// place of its own, so that the inks do not put their dots on the same
+// pixels.
+DitherOffset ModelOffsets()
+{
+    DitherOffset offsets;
+    offsets.entries.clear();
+    for (uint32_t k = 0; k < 12; ++k)
+        offsets.entries.push_back({0, 1, static_cast<uint8_t>(k * 53 % 128), 0, 1, static_cast<uint8_t>(k * 91 % 128)});
+    return offsets;
 }
 
 void AddEngineResources(ResourceFileBuilder& file, const ModelRecipe& recipe)
 {
     EngineResourceSet engine = MinimalEngineResources(ResourceForm::kCompressed);
     engine.Add(0, ModelIndex().Bytes(), ResourceForm::kCompressed);
-    engine.Add(1, ModelLut(recipe.exactLut), ResourceForm::kCompressed);
+    engine.Add(1, recipe.inkOnWhite ? KitLut() : ModelLut(recipe.exactLut), ResourceForm::kCompressed);
     engine.Add(2, ModelSml().Bytes(), ResourceForm::kCompressed);
+    engine.Add(3, ModelMatrix().Bytes(), ResourceForm::kCompressed);
+    engine.Add(4, ModelOffsets().Bytes(), ResourceForm::kCompressed);
     for (uint32_t id = 0; id < 16; ++id)
         if (const Blob* bytes = engine.Stored(id)) file.Add(static_cast<uint16_t>(id + 100), 2000, *bytes);
 }

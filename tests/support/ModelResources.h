@@ -27,6 +27,10 @@ struct ModelRecipe {
     // LUT grid nodes that give ink 0 or 255 only: every input colour on a
     // node halftones to all dots off or all dots on.
     bool exactLut = false;
+    // The engine test kit's LUT instead of the model's separation: every
+    // node, white paper included, gives every ink (for tests that need ink
+    // where a print has none).
+    bool inkOnWhite = false;
 };
 
 // Print-mode keys of the model: the medium of the engine resources' print

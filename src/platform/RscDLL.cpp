@@ -22,7 +22,7 @@ void* CRscDLL::GetIracResource(int id, int type, uint32_t* outSize, int mayBeCom
     void* raw = qzs_GetResource(id, type, &size);
     if (!raw) return nullptr;
     void* data = qzs_LockResource(raw);
-    void* out = m_pIRAC ? m_pIRAC->GetIracResource(data, size, outSize, mayBeCompressed) : nullptr;
+    void* out = m_pIRAC ? m_pIRAC->GetIracResource(id, data, size, outSize, mayBeCompressed) : nullptr;
     qzs_FreeResource(raw);
     return out;
 }

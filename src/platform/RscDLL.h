@@ -10,12 +10,12 @@
 #include "platform/DLL.h"
 
 // What the pass-engine wrapper offers the binder: turning the stored bytes
-// of a resource into a buffer the engine owns (decompressed or copied), and
-// releasing such a buffer. The wrapper registers itself with
+// of resource `id` into a buffer the engine owns (decompressed or copied, by
+// the id's serving rule), and releasing such a buffer. The wrapper registers itself with
 // CRscDLL::SetIRAC when it is built and unregisters before it goes away.
 class CIracResourceProvider {
 public:
-    virtual void* GetIracResource(void* bytes, uint32_t size, uint32_t* outSize, int mayBeCompressed) = 0;
+    virtual void* GetIracResource(int id, void* bytes, uint32_t size, uint32_t* outSize, int mayBeCompressed) = 0;
     virtual void FreeIracResource(void* buffer) = 0;
 
 protected:

@@ -19,8 +19,9 @@ using Bytes = std::vector<uint8_t>;
 // returns its own copy with a marker byte in front.
 class FakeIrac : public CIracResourceProvider {
 public:
-    void* GetIracResource(void* bytes, uint32_t size, uint32_t* outSize, int mayBeCompressed) override
+    void* GetIracResource(int id, void* bytes, uint32_t size, uint32_t* outSize, int mayBeCompressed) override
     {
+        seenId = id;
         seen.assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
         compressedFlag = mayBeCompressed;
         auto* out = static_cast<uint8_t*>(Mem_Alloc(static_cast<int>(size) + 1));
@@ -35,6 +36,7 @@ public:
         Mem_Free(buffer);
     }
     Bytes seen;
+    int seenId = -1;
     int compressedFlag = -1;
     std::vector<void*> freed;
 };
@@ -95,6 +97,7 @@ TEST_F(RscDLLTest, WrapperReceivesTheStoredBytesAndOwnsTheResult)
     auto* p = static_cast<uint8_t*>(rsc_.GetIracResource(7, 4000, &outSize, 0));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(fake.seen, (Bytes{7, 7, 7}));
+    EXPECT_EQ(fake.seenId, 7);
     EXPECT_EQ(fake.compressedFlag, 0);
     EXPECT_EQ(outSize, 4u);
     EXPECT_EQ(Bytes(p, p + 4), (Bytes{0xEE, 7, 7, 7}));
@@ -111,6 +114,7 @@ TEST_F(RscDLLTest, EngineCallbacksUseType4000AndMapIdZero)
     auto* p = static_cast<uint8_t*>(IRAC_QZF_GetResource(&rsc_, 0));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(fake.seen, (Bytes{0xA0, 0xA1}));  // resource 16384
+    EXPECT_EQ(fake.seenId, 16384);
     EXPECT_EQ(fake.compressedFlag, 1);
 
     QZF_FreeResource(nullptr, p);

@@ -85,7 +85,8 @@ void* EngineHost::GetResource(void* context, int id) {
   auto it = h->resources_.find(id == 0 ? 16384 : id);
   if (it == h->resources_.end()) return nullptr;
   uint32_t size = 0;
-  return IRAC_ServeResource(it->second.data(), static_cast<uint32_t>(it->second.size()), &size, 1, &h->common_);
+  return IRAC_ServeResourceOfId(it->first, it->second.data(), static_cast<uint32_t>(it->second.size()), &size, 1,
+                                &h->common_);
 }
 
 void EngineHost::FreeResource(void* context, void* buffer) {

@@ -5,7 +5,8 @@
 //   - send captures the bytes and the flush flag of every call and can fail
 //     the k-th send;
 //   - resources are kept by id and served the way the front end serves them
-//     (decoded when compressed, else copied with the true payload length).
+//     (decoded when compressed, else copied with the true payload length;
+//     resource 768 byte for byte).
 // The engine's memory slots carry no context, so one host is current at a
 // time: the one constructed last (tests run single-threaded).
 //

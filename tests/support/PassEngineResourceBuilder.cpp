@@ -482,6 +482,18 @@ PeResource FullPassEngineResource(uint16_t major, uint16_t minor, bool gatedExtr
   return r;
 }
 
+PeBytes BuildStmResource(const StmResource& r) {
+  PeBytes o;
+  U16(o, r.version);
+  o.insert(o.end(), r.kept.begin(), r.kept.end());
+  U32(o, r.bandLines);
+  U8(o, static_cast<uint8_t>(r.rle));
+  U16(o, static_cast<uint16_t>(r.inkNum.value_or(static_cast<int16_t>(r.inkCodes.size()))));
+  Raw(o, r.inkCodes);
+  Raw(o, r.colorCodes.empty() ? r.inkCodes : r.colorCodes);
+  return o;
+}
+
 PeBytes LhtBlock(const std::vector<std::vector<uint16_t>>& starts, const std::vector<std::vector<uint16_t>>& halftones,
                  std::optional<uint8_t> stacked) {
   PeBytes o;

@@ -13,6 +13,7 @@
 #ifndef QZ_TESTS_SUPPORT_PASSENGINERESOURCEBUILDER_H
 #define QZ_TESTS_SUPPORT_PASSENGINERESOURCEBUILDER_H
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -207,6 +208,21 @@ struct PePmcEntry {
 PeBytes PmcModelBlock(bool formatFlag, uint32_t flags, const std::vector<PePmcEntry>& entries, int8_t width,
                       uint16_t lines, uint8_t repeat, const PeBytes& mask);
 PeBytes PmcUnitBlock(bool formatFlag, uint8_t unitValue, const PeBytes& kinds);
+
+// Resource 768 of the direct band engine (stored byte for byte): version,
+// three kept bytes, band line count, RLE parameter, ink count and the ink
+// and colour codes. inkNum, when set, is written instead of the count of
+// inkCodes; colourCodes empty means equal to the ink codes.
+struct StmResource {
+  uint16_t version = 1;
+  std::array<uint8_t, 3> kept = {0, 0, 0};
+  uint32_t bandLines = 32;
+  int8_t rle = 0;
+  PeBytes inkCodes = {1};
+  PeBytes colorCodes;
+  std::optional<int16_t> inkNum;
+};
+PeBytes BuildStmResource(const StmResource& r);
 
 // Little-endian writers.
 void PutLe(PeBytes& out, uint64_t v, int bytes);

@@ -3,6 +3,11 @@
 // the rows of one raster header lie. Counts how often each dot was printed,
 // so a test can check that every input dot came out exactly once.
 //
+// Raster headers: the short form (9 bytes, compression 0/1, the rows
+// after it), the multi-row form (14 bytes, compression 4/5, head number,
+// u32 size of the block of rows), and the direct band engine's forms, the
+// same two with its own bits byte and head number 0 (no head offset).
+//
 // Heads that print a line in several sub-rows (the ring's repeat factor q
 // above 1, or several sub-rows per line) get rows of 1/q of the line's
 // density: dot o of a row lies q input dots after dot o - 1, and the row

@@ -213,9 +213,9 @@ int CIRACEngine::SetSkipLength(uint32_t skip)
     return 0;
 }
 
-void* CIRACEngine::GetIracResource(void* bytes, uint32_t size, uint32_t* outSize, int mayBeCompressed)
+void* CIRACEngine::GetIracResource(int id, void* bytes, uint32_t size, uint32_t* outSize, int mayBeCompressed)
 {
-    return IRAC_ServeResource(bytes, size, outSize, mayBeCompressed, &m_host);
+    return IRAC_ServeResourceOfId(id, bytes, size, outSize, mayBeCompressed, &m_host);
 }
 
 void CIRACEngine::FreeIracResource(void* buffer)

@@ -40,7 +40,7 @@ public:
     void* GetInstance() const override { return m_pInstance; }
     IRACGetValueFunc GetValueEntry() const override { return m_pBinder->m_proc.GetValue; }
 
-    void* GetIracResource(void* bytes, uint32_t size, uint32_t* outSize, int mayBeCompressed) override;
+    void* GetIracResource(int id, void* bytes, uint32_t size, uint32_t* outSize, int mayBeCompressed) override;
     void FreeIracResource(void* buffer) override;
 
     // v <= 0 unchanged, v > 0 becomes -2000 - v.

@@ -3,27 +3,13 @@
 
 #include <atomic>
 
+#include "passengine/direct/Stm.h"
 #include "passengine/output/Icm.h"
 
 namespace {
 
-// Stand-in entries of an engine that is not linked in: a job cannot start,
-// so the other entries are never reached with an instance of it.
-int StartUnavailable(IRAC_INSTANCE_DEF**, const IRAC_JOB_IDENTITY*, const IRAC_PRINTDATA*,
-                     const IRAC_OPTION_COPY*, IRAC_VALUE_BLOCK*, const IRACS_ENGINE_CALLBACKS*) {
-  return kIracErrArgument;
-}
-void EndUnavailable(IRAC_INSTANCE_DEF*) {}
-int StartPageUnavailable(IRAC_INSTANCE_DEF*, int, int8_t*) { return kIracErrNullStartPage; }
-int EndPageUnavailable(IRAC_INSTANCE_DEF*) { return kIracErrNullEndPage; }
-int DrawUnavailable(IRAC_INSTANCE_DEF*, const IRAC_DRAWDATA*) { return kIracErrNullDrawData; }
-
-constexpr IRAC_ENGINE_ENTRIES kUnavailable = {StartUnavailable,     EndUnavailable,     StartPageUnavailable,
-                                              EndPageUnavailable,   DrawUnavailable,    EndUnavailable};
-
-// Built-in entries per mode: the band engine, and the direct band engine
-// (not in the library yet).
-constexpr const IRAC_ENGINE_ENTRIES* kBuiltIn[2] = {&kIcmEngineEntries, &kUnavailable};
+// Built-in entries per mode: the band engine and the direct band engine.
+constexpr const IRAC_ENGINE_ENTRIES* kBuiltIn[2] = {&kIcmEngineEntries, &kStmEngineEntries};
 
 std::atomic<const IRAC_ENGINE_ENTRIES*> g_override[2] = {nullptr, nullptr};
 
@@ -133,4 +119,18 @@ int IRAC_DrawData(IRAC_INSTANCE_DEF* instance, IRACS_RASTERDATA* data) {
 void IRAC_AbortJob(IRAC_INSTANCE_DEF* instance) {
   if (instance == nullptr) return;
   IRAC_GetEngineEntries(instance->mode).AbortJob(instance);
+}
+
+int IRAC_GetValue(void* instance, int key, void* record) {
+  if (instance == nullptr || record == nullptr) return 22;
+  if (static_cast<IRAC_INSTANCE_DEF*>(instance)->mode == kIracModeDirect)
+    return STM_GetValue(static_cast<STM_CONTEXT*>(instance), key, record);
+  return ICM_GetValue(static_cast<ICM_CONTEXT*>(instance), key, record);
+}
+
+int IRAC_SetValue(void* instance, int key, void* value) {
+  if (instance == nullptr || value == nullptr) return 20;
+  if (static_cast<IRAC_INSTANCE_DEF*>(instance)->mode == kIracModeDirect)
+    return STM_SetValue(static_cast<STM_CONTEXT*>(instance), key, value);
+  return ICM_SetValue(static_cast<ICM_CONTEXT*>(instance), key, value);
 }

@@ -16,14 +16,18 @@ QZ_EXPORT int IRAC_StartPage(IRAC_INSTANCE_DEF* instance, int leftOffset, int8_t
 QZ_EXPORT int IRAC_EndPage(IRAC_INSTANCE_DEF* instance);
 QZ_EXPORT int IRAC_DrawData(IRAC_INSTANCE_DEF* instance, IRACS_RASTERDATA* data);
 QZ_EXPORT void IRAC_AbortJob(IRAC_INSTANCE_DEF* instance);
+// Value queries and settings by key, routed to the engine behind the
+// instance: 22 (query) or 20 (setting) for a null instance or record, or a
+// key that engine lacks; otherwise the handler's status.
+QZ_EXPORT int IRAC_GetValue(void* instance, int key, void* record);
+QZ_EXPORT int IRAC_SetValue(void* instance, int key, void* value);
 
 // Fills the engine table from the host table (host slots 14 and 15 become
 // engine slots 14 and 15).
 void IRAC_MakeEngineCallbacks(const QZF_COMMON& host, IRACS_ENGINE_CALLBACKS* engine);
 
-// The entries of one engine. The band engine's and the direct band engine's
-// modules plug theirs in here; until an engine is built its start entry
-// refuses with 801 and so never yields an instance.
+// The entries of one engine: the band engine's (kIcmEngineEntries) and the
+// direct band engine's (kStmEngineEntries).
 struct IRAC_ENGINE_ENTRIES {
   int (*StartJob)(IRAC_INSTANCE_DEF** instance, const IRAC_JOB_IDENTITY* identity,
                   const IRAC_PRINTDATA* printData, const IRAC_OPTION_COPY* option, IRAC_VALUE_BLOCK* value,

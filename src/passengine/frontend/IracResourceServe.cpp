@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "codec/rdm/RdmDecoder.h"
+#include "passengine/direct/Str.h"
 #include "passengine/resources/ResourceContainer.h"
 
 void IRAC_SetContainerPayloadSize(uint8_t* header, uint32_t payloadSize) {
@@ -38,4 +39,20 @@ void* IRAC_ServeResource(const void* bytes, uint32_t size, uint32_t* outSize, in
   IRAC_SetContainerPayloadSize(copy, size - kIracContainerHeaderSize);
   if (outSize != nullptr) *outSize = size;
   return copy;
+}
+
+void* IRAC_ServeStmResource(const void* bytes, uint32_t size, uint32_t* outSize, const QZF_COMMON* host) {
+  const auto* src = static_cast<const unsigned char*>(bytes);
+  if (host == nullptr || STR_ServedSize(src, size) == 0 || size > INT_MAX) return nullptr;
+  auto* copy = static_cast<unsigned char*>(host->Alloc(static_cast<int>(size)));
+  if (copy == nullptr) return nullptr;
+  host->Copy(copy, src, static_cast<int>(size));
+  if (outSize != nullptr) *outSize = size;
+  return copy;
+}
+
+void* IRAC_ServeResourceOfId(int id, const void* bytes, uint32_t size, uint32_t* outSize, int mayBeCompressed,
+                             const QZF_COMMON* host) {
+  if (id == kStrResourceId) return IRAC_ServeStmResource(bytes, size, outSize, host);
+  return IRAC_ServeResource(bytes, size, outSize, mayBeCompressed, host);
 }

@@ -234,9 +234,10 @@ void ICM_Masking_RasterData_similar4color1(const uint8_t*, int32_t, const PMM_MA
 void ICM_Masking_RasterData_similar4color2(const uint8_t*, int32_t, const PMM_MASK_WORK*, uint8_t*);
 void ICM_Masking_RasterData_similar4color3(const uint8_t*, int32_t, const PMM_MASK_WORK*, uint8_t*);
 
-// Value queries and settings.
-QZ_EXPORT int IRAC_GetValue(void* instance, int key, void* record);
-QZ_EXPORT int IRAC_SetValue(void* instance, int key, void* value);
+// Value queries and settings by key (IRAC_GetValue / IRAC_SetValue): the
+// handler's status, 22 / 20 for a key the band engine lacks.
+int ICM_GetValue(ICM_CONTEXT* context, int key, void* record);
+int ICM_SetValue(ICM_CONTEXT* context, int key, void* value);
 int ICM_ChangeSpecification(ICM_CONTEXT* context, uint32_t passesBack, int32_t length);
 
 #endif

@@ -1,5 +1,5 @@
-// Value queries and settings of the band engine, their entry functions and
-// the within-page change of the page length.
+// Value queries and settings of the band engine, their key dispatch and the
+// within-page change of the page length.
 #include <cstring>
 
 #include "passengine/output/Icm.h"
@@ -10,13 +10,6 @@ namespace {
 
 bool JobOrPage(const ICM_CONTEXT* c) { return c->state == kIcmStateJob || c->state == kIcmStatePage; }
 
-// Position aligned to the unit raster; 0x7FFFFFFF (no switching) stays.
-uint32_t Align(uint32_t p, uint32_t unit, bool evenWithoutUnit) {
-  if (p == 0x7FFFFFFF) return p;
-  if (unit > 0) return (p + unit / 2) / unit * unit;
-  return evenWithoutUnit && (p & 1) != 0 ? p + 1 : p;
-}
-
 int BrsAvailable(const ICM_CONTEXT* c) {
   if (!MLE_BRS(c->mle)) return kIcmErrNoBrs;
   if ((c->table->unitFlags & kIcmFeatureBlankSkip) != 0) return kIcmErrBrsRefused;
@@ -25,33 +18,57 @@ int BrsAvailable(const ICM_CONTEXT* c) {
 
 }  // namespace
 
+uint32_t ICM_AlignToUnitRaster(uint32_t p, uint32_t unit, bool evenWithoutUnit) {
+  if (p == 0x7FFFFFFF) return p;
+  if (unit > 0) return (p + unit / 2) / unit * unit;
+  return evenWithoutUnit && (p & 1) != 0 ? p + 1 : p;
+}
+
+void ICM_AnswerBrsStartJob(const MLE_CONTEXT* mle, uint32_t topIgnore, ICM_BRS_STARTJOB* r) {
+  r->upper = MLE_BRSUpper(mle);
+  r->lower = MLE_BRSLower(mle);
+  r->autoLower = MLE_BRSAutoLower(mle);
+  if (r->autoLower == 1 && r->lower == 0) r->lower = 1;
+  r->topIgnore = topIgnore;
+}
+
+int ICM_AnswerBrsStartPage(MLE_CONTEXT* mle, uint32_t unitRaster, ICM_BRS_STARTPAGE* r) {
+  uint32_t position = 0;
+  if (MLE_IsBRSCalculationMethod(mle)) {
+    if (uint32_t rc = ICM_Scheduler().BRSCorrectLowerPosition(mle, &position); rc != 0) return static_cast<int>(rc);
+    if (uint32_t rc = ICM_Scheduler().BRSPositioningGap(mle, &r->gap); rc != 0) return static_cast<int>(rc);
+  } else {
+    uint32_t start = 0;
+    if (uint32_t rc = ICM_Scheduler().GetHTMaskSwitchingPosition(mle, &start, &position); rc != 0)
+      return static_cast<int>(rc);
+    r->gap = 0;
+  }
+  r->lower = ICM_AlignToUnitRaster(position, unitRaster, true);
+  return 0;
+}
+
+int ICM_AnswerSwitchingPosition(MLE_CONTEXT* mle, uint32_t unitRaster, uint32_t* pair, ICM_SWITCHING* r) {
+  uint32_t start = 0, position = 0;
+  if (uint32_t rc = ICM_Scheduler().GetHTMaskSwitchingPosition(mle, &start, &position); rc != 0)
+    return static_cast<int>(rc);
+  pair[0] = ICM_AlignToUnitRaster(start, unitRaster, false);
+  pair[1] = ICM_AlignToUnitRaster(position, unitRaster, MLE_BRS(mle));
+  r->count = 2;
+  r->pair = pair;
+  return 0;
+}
+
 int ICM_GetValue_BRS_STARTJOB(ICM_CONTEXT* c, ICM_BRS_STARTJOB* r) {
   if (!JobOrPage(c)) return kIcmErrQueryState;
   if (int rc = BrsAvailable(c); rc != 0) return rc;
-  r->upper = MLE_BRSUpper(c->mle);
-  r->lower = MLE_BRSLower(c->mle);
-  r->autoLower = MLE_BRSAutoLower(c->mle);
-  if (r->autoLower == 1 && r->lower == 0) r->lower = 1;
-  r->topIgnore = c->identity.paperSource == 2 ? c->table->ignoreRasterTop : 0;
+  ICM_AnswerBrsStartJob(c->mle, c->identity.paperSource == 2 ? c->table->ignoreRasterTop : 0, r);
   return 0;
 }
 
 int ICM_GetValue_BRS_STARTPAGE(ICM_CONTEXT* c, ICM_BRS_STARTPAGE* r) {
   if (c->state != kIcmStatePage) return kIcmErrQueryState;
   if (int rc = BrsAvailable(c); rc != 0) return rc;
-  uint32_t position = 0;
-  if (MLE_IsBRSCalculationMethod(c->mle)) {
-    if (uint32_t rc = ICM_Scheduler().BRSCorrectLowerPosition(c->mle, &position); rc != 0)
-      return static_cast<int>(rc);
-    if (uint32_t rc = ICM_Scheduler().BRSPositioningGap(c->mle, &r->gap); rc != 0) return static_cast<int>(rc);
-  } else {
-    uint32_t start = 0;
-    if (uint32_t rc = ICM_Scheduler().GetHTMaskSwitchingPosition(c->mle, &start, &position); rc != 0)
-      return static_cast<int>(rc);
-    r->gap = 0;
-  }
-  r->lower = Align(position, c->unitRaster, true);
-  return 0;
+  return ICM_AnswerBrsStartPage(c->mle, c->unitRaster, r);
 }
 
 int ICM_GetValue_MINIMUM_LENGTH(ICM_CONTEXT* c, uint32_t* r) {
@@ -61,14 +78,7 @@ int ICM_GetValue_MINIMUM_LENGTH(ICM_CONTEXT* c, uint32_t* r) {
 
 int ICM_GetValue_SWITCHING_POSITION(ICM_CONTEXT* c, ICM_SWITCHING* r) {
   if (c->state != kIcmStatePage) return kIcmErrQueryState;
-  uint32_t start = 0, position = 0;
-  if (uint32_t rc = ICM_Scheduler().GetHTMaskSwitchingPosition(c->mle, &start, &position); rc != 0)
-    return static_cast<int>(rc);
-  c->switchingPair[0] = Align(start, c->unitRaster, false);
-  c->switchingPair[1] = Align(position, c->unitRaster, MLE_BRS(c->mle));
-  r->count = 2;
-  r->pair = c->switchingPair;
-  return 0;
+  return ICM_AnswerSwitchingPosition(c->mle, c->unitRaster, c->switchingPair, r);
 }
 
 int ICM_GetValue_USE_HEAD(ICM_CONTEXT* c, void** r) {
@@ -278,10 +288,7 @@ int ICM_ChangePageLength(ICM_CONTEXT* c, uint32_t passesBack, int32_t length) {
   return 0;
 }
 
-int IRAC_GetValue(void* instance, int key, void* record) {
-  if (instance == nullptr || record == nullptr) return 22;
-  if (static_cast<IRAC_INSTANCE_DEF*>(instance)->mode == kIracModeDirect) return 22;  // direct engine not linked in
-  auto* c = static_cast<ICM_CONTEXT*>(instance);
+int ICM_GetValue(ICM_CONTEXT* c, int key, void* record) {
   switch (key) {
     case 0:
       return ICM_GetValue_BRS_STARTJOB(c, static_cast<ICM_BRS_STARTJOB*>(record));
@@ -313,10 +320,7 @@ int IRAC_GetValue(void* instance, int key, void* record) {
   }
 }
 
-int IRAC_SetValue(void* instance, int key, void* value) {
-  if (instance == nullptr || value == nullptr) return 20;
-  if (static_cast<IRAC_INSTANCE_DEF*>(instance)->mode == kIracModeDirect) return 20;
-  auto* c = static_cast<ICM_CONTEXT*>(instance);
+int ICM_SetValue(ICM_CONTEXT* c, int key, void* value) {
   uint32_t v = 0;
   std::memcpy(&v, value, sizeof v);
   switch (key) {

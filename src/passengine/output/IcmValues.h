@@ -69,6 +69,22 @@ struct ICM_CURING {
   uint16_t step;
 };
 
+// A position aligned to the unit raster (keys 1 and 7 of both engines): a
+// position of 0x7FFFFFFF (no switching) stays; with a unit U the nearest
+// multiple of U, ties upward; without one an odd position is raised to the
+// next even one when `evenWithoutUnit`.
+uint32_t ICM_AlignToUnitRaster(uint32_t p, uint32_t unit, bool evenWithoutUnit);
+
+// The scheduler's answers of keys 0, 1 and 7, for the handlers of both
+// engines once their state and availability checks have passed: BRS
+// layers (lower 1 with auto-lower alone) and the given top ignore count;
+// the lower position and gap (calculated, or the switching position with
+// gap 0) aligned; the switching pair aligned into `pair`, which the record
+// then points at.
+void ICM_AnswerBrsStartJob(const MLE_CONTEXT* mle, uint32_t topIgnore, ICM_BRS_STARTJOB* r);
+int ICM_AnswerBrsStartPage(MLE_CONTEXT* mle, uint32_t unitRaster, ICM_BRS_STARTPAGE* r);
+int ICM_AnswerSwitchingPosition(MLE_CONTEXT* mle, uint32_t unitRaster, uint32_t* pair, ICM_SWITCHING* r);
+
 int ICM_GetValue_BRS_STARTJOB(ICM_CONTEXT* c, ICM_BRS_STARTJOB* r);
 int ICM_GetValue_BRS_STARTPAGE(ICM_CONTEXT* c, ICM_BRS_STARTPAGE* r);
 int ICM_GetValue_MINIMUM_LENGTH(ICM_CONTEXT* c, uint32_t* r);

@@ -238,17 +238,6 @@ TEST_F(IracEntry, LaterEntriesDispatchOrAnswerTheNullCodes) {
   EXPECT_EQ(FakeEngine::ends, 1);
 }
 
-TEST(IracEntryBuiltIn, AnEngineNotLinkedInRefusesToStart) {
-  EngineHost host;
-  IRACS_IDENTIFIER id = {1, 1, 0, 0, 0};
-  IRACS_PRINTDATA_INFO pd = {1, 1, 1};
-  IRACS_OPTION op = {0, nullptr, 0x18};
-  IRACS_VALUE v{};
-  IRAC_INSTANCE_DEF* instance = nullptr;
-  EXPECT_EQ(IRAC_StartJob(&instance, &id, &pd, &op, &v, &host.Common()), 801);
-  EXPECT_EQ(instance, nullptr);
-}
-
 // Serving a stored resource to the engine.
 TEST(IracResourceServe, PlainCompressedAndEveryFallback) {
   const PeBytes payload = {0xAB, 0xB0, 0xA0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -293,6 +282,53 @@ TEST(IracResourceServe, PlainCompressedAndEveryFallback) {
   EXPECT_EQ(IRAC_ServeResource(plain.data(), static_cast<uint32_t>(plain.size()), nullptr, 1, &host.Common()),
             nullptr);
   EXPECT_EQ(host.Live(), 0);
+}
+
+// Resource 768 is served byte for byte, never decoded and never given a
+// size field, and only when it holds the 12 + 2N bytes of its ink count.
+TEST(IracResourceServe, Resource768ByteForByteOrMissing) {
+  StmResource r;
+  r.bandLines = 0x01000001;  // bytes 5-8: what a container's size field would hold
+  r.inkCodes = {1, 2, 3};
+  PeBytes stored = BuildStmResource(r);
+  stored[4] = 1;  // a container's method byte "compressed"
+  stored.push_back(0x77);  // bytes beyond the record are kept too
+  struct Case {
+    const char* what;
+    PeBytes bytes;
+    bool served;
+  };
+  PeBytes negative = stored;
+  negative[11] = 0x80;  // N < 0
+  const Case cases[] = {
+      {"whole", stored, true},
+      {"exactly 12 + 2N", PeBytes(stored.begin(), stored.begin() + 18), true},
+      {"one byte short of 12 + 2N", PeBytes(stored.begin(), stored.begin() + 17), false},
+      {"shorter than the header", PeBytes(stored.begin(), stored.begin() + 11), false},
+      {"negative ink count", negative, false},
+  };
+  for (const Case& c : cases) {
+    EngineHost host;
+    uint32_t size = 0;
+    auto* out = static_cast<uint8_t*>(IRAC_ServeResourceOfId(768, c.bytes.data(), static_cast<uint32_t>(c.bytes.size()),
+                                                             &size, 1, &host.Common()));
+    EXPECT_EQ(out != nullptr, c.served) << c.what;
+    if (out != nullptr) {
+      EXPECT_EQ(PeBytes(out, out + size), c.bytes) << c.what;
+      host.Common().Free(out);
+    }
+    EXPECT_EQ(host.Live(), 0) << c.what;
+  }
+  // Any other id keeps the container rule: its size field is rewritten.
+  EngineHost host;
+  uint32_t size = 0;
+  auto* out = static_cast<uint8_t*>(
+      IRAC_ServeResourceOfId(767, stored.data(), static_cast<uint32_t>(stored.size()), &size, 0, &host.Common()));
+  ASSERT_NE(out, nullptr);
+  EXPECT_NE(PeBytes(out, out + size), stored);
+  host.Common().Free(out);
+  host.FailAllocation(1);
+  EXPECT_EQ(IRAC_ServeStmResource(stored.data(), static_cast<uint32_t>(stored.size()), nullptr, &host.Common()), nullptr);
 }
 
 }  // namespace

@@ -324,6 +324,7 @@ int CTolva::InitJob_ZRAS2(tagPRTSTRUCT3_12* prt, tagOPTION* opt)
     init.pInkInfoTbl = prt->lpInkInfo_Tbl;
     init.ulBitLength = m_pTolvaBuffer->GetBits();
     init.ulPaperSourceSwitch = static_cast<uint32_t>(info.lPaperSource);
+    init.ulDirectEngine = info.ulDirectEngine;
 
     m_pOutput = JobMakers().OutputModule(&init);
     const int r = m_pOutput->GetIRAC()->StartJob();

@@ -59,6 +59,7 @@ constexpr tagPRTINFOLINK kPrtInfoLinks[] = {
     PI_KEY(kFormatTableGroup, 11033, usLink11033, U16),
     PI_KEY(kFormatTableGroup, 11034, usLink11034, U16),
     PI_KEY(kFormatTableGroup, 11038, lLink11038, I32),
+    PI_KEY(kFormatTableGroup, 11039, ulDirectEngine, IsOne),
 
     PI_REQ(21000, 12000, usLink12000, U16),
     PI_REQ(21000, 12001, usLink12001, U16),

@@ -118,6 +118,7 @@ struct tagPRTINFOSTRUCT {
     uint16_t usLink11033;
     uint16_t usLink11034;
     int32_t lLink11038;
+    uint32_t ulDirectEngine;    // 11039 == 1: the direct band engine prints the mode
     uint32_t ulFormatRead;
     uint32_t ulMwRemoteZero;    // MW set and 11001 == 0
 

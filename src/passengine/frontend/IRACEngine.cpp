@@ -18,6 +18,7 @@ constexpr int kExportOption = 2203;
 
 // Value keys of the engine.
 constexpr int kKeyPageLength = 1;
+constexpr int kKeyBitLength = 2;
 constexpr int kKeyMinimumLength = 6;
 constexpr int kKeySwitchingPosition = 7;
 constexpr int kKeyUseHead = 8;
@@ -50,11 +51,14 @@ CIRACEngine::CIRACEngine(const tagIRACINITSTRUCT* init)
       m_pRscDLL(init ? init->pRscDLL : nullptr),
       m_ulLeftInput(init ? static_cast<uint32_t>(init->ptLayoutOffset.x) : 0),
       m_ulFixedLength(init ? init->ulBanner : 0),
-      m_ulRollSelector(init ? init->ulPaperSourceSwitch : 0)
+      m_ulRollSelector(init ? init->ulPaperSourceSwitch : 0),
+      m_ulBitLength(init ? init->ulBitLength : 0)
 {
     if (init == nullptr || m_pBinder == nullptr || m_pGeometry == nullptr) throw "Illegal Parameter Exception";
 
     m_option.flags = kIracOptionPageQueries | (init->ulOptionFlag != 0 ? kIracOptionTcWithInit : 0);
+    // The print mode picks the direct band engine (link value 11039).
+    if (init->ulDirectEngine != 0) m_option.flags |= kIracOptionDirectEngine;
 
     m_identifier.id = init->ulModeId & 0xFFu;
     m_identifier.paperSource = m_ulRollSelector == 1 ? 3 : 1;
@@ -124,6 +128,13 @@ int CIRACEngine::StartJob()
     if (rc != 0) return ConvertIRACError(rc);
     m_usHeadLength[0] = m_value.value1;
     m_usHeadLength[1] = m_value.value2;
+    // The direct engine lays out its bands by the bits per dot, which it
+    // needs before its first page.
+    if (DirectEngine()) {
+        uint32_t bits = m_ulBitLength;
+        rc = m_pBinder->IRAC_SetValue(m_pInstance, kKeyBitLength, &bits);
+        if (rc != 0) return ConvertIRACError(rc);
+    }
     if (PageQueries()) rc = m_pBinder->IRAC_GetValue(m_pInstance, kKeyUseHead, &m_pUseHead);
     return ConvertIRACError(rc);
 }

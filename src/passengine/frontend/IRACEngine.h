@@ -59,6 +59,7 @@ public:
 
 private:
     bool PageQueries() const { return (m_option.flags & kIracOptionPageQueries) != 0; }
+    bool DirectEngine() const { return (m_option.flags & kIracOptionDirectEngine) != 0; }
 
     CIRACDLL* m_pBinder;
     CTolvaBuffer* m_pGeometry;
@@ -68,6 +69,7 @@ private:
     uint32_t m_ulLeftInput;
     uint32_t m_ulFixedLength;
     uint32_t m_ulRollSelector;
+    uint32_t m_ulBitLength;  // bits per dot, handed to the direct engine at job start
     IRACS_IDENTIFIER m_identifier{};
     IRACS_PRINTDATA_INFO m_printData{};
     IRACS_OPTION m_option{};

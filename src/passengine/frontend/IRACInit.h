@@ -40,6 +40,7 @@ struct tagIRACINITSTRUCT {
     void* pInkInfoTbl;           // lpInkInfo_Tbl
     uint32_t ulBitLength;        // bits per pixel of the geometry
     uint32_t ulPaperSourceSwitch;  // link value 10101: 1 = paper source 3
+    uint32_t ulDirectEngine;     // link value 11039: 1 = the direct band engine
 };
 
 #endif

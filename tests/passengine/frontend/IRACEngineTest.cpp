@@ -308,6 +308,29 @@ TEST_F(IRACEngineTest, StartJobFailuresAndTheBuiltInEngine) {
   EXPECT_EQ(irac.GetUseHead(&use), -2022);
 }
 
+// Link value 11039 of the print mode reaches the wrapper through the init
+// block: the engine is started as the direct one and given the bits per
+// dot before the use-head query; a refused bit length fails the start.
+TEST_F(IRACEngineTest, DirectEngineSelectedByTheInitBlock) {
+  init.ulDirectEngine = 1;
+  init.ulBitLength = 2;
+  init.ulOptionFlag = 1;
+  {
+    CIRACEngine irac(&init);
+    EXPECT_EQ(irac.Option().flags, 0x19u);
+    ASSERT_EQ(irac.StartJob(), 0);
+    EXPECT_EQ(Engine::calls, (std::vector<std::string>{"StartJob", "SetValue 2", "GetValue 8"}));
+    EXPECT_EQ(Engine::lastSetValue, 2);
+  }
+  Engine::Reset();
+  Engine::setValue = 610;
+  {
+    CIRACEngine irac(&init);
+    EXPECT_EQ(irac.StartJob(), -2610);
+  }
+  EXPECT_EQ(Engine::calls, (std::vector<std::string>{"StartJob", "SetValue 2", "EndJob"}));
+}
+
 TEST_F(IRACEngineTest, PageQueries) {
   CIRACEngine irac(&init);
   ASSERT_EQ(irac.StartJob(), 0);
@@ -344,7 +367,11 @@ TEST_F(IRACEngineTest, ResourcesServedThroughTheBinder) {
   const PeBytes plain = BuildPassEngineResource(SmallestPageReadyResource());
   const PeBytes packed = BuildPassEngineResource(SmallestPageReadyResource(), true);
   ResourceFileBuilder files;
-  files.Add(256, 4000, packed).Add(257, 4000, plain).Add(258, 4000, {1, 2, 3, 4, 5});
+  StmResource stm;
+  stm.bandLines = 0x00010203;
+  stm.inkCodes = {1, 2};
+  const PeBytes direct = BuildStmResource(stm);
+  files.Add(256, 4000, packed).Add(257, 4000, plain).Add(258, 4000, {1, 2, 3, 4, 5}).Add(768, 4000, direct);
   ASSERT_EQ(qzs_resLoadFile(files.Write().c_str()), 0);
   CIRACEngine irac(&init);
   for (int id : {256, 257}) {
@@ -353,6 +380,12 @@ TEST_F(IRACEngineTest, ResourcesServedThroughTheBinder) {
     EXPECT_EQ(PeBytes(got, got + plain.size()), plain) << id;
     QZF_FreeResource(&rsc, got);
   }
+  // Resource 768 byte for byte: its band line count is where a container's
+  // size field would be.
+  auto* got = static_cast<uint8_t*>(IRAC_QZF_GetResource(&rsc, 768));
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(PeBytes(got, got + direct.size()), direct);
+  QZF_FreeResource(&rsc, got);
   EXPECT_EQ(IRAC_QZF_GetResource(&rsc, 258), nullptr);  // under 9 bytes: missing
   EXPECT_EQ(IRAC_QZF_GetResource(&rsc, 259), nullptr);
 }

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "printmode/DebugExport.h"
@@ -160,6 +161,21 @@ TEST_F(PrintModeTest, FormatTableByFormatAndFlags)
         prt.ex_option = EX_OPTION_DM | c.ex;
         ASSERT_EQ(Build(), "");
         EXPECT_EQ(Info().usLink11000, c.expect);
+    }
+}
+
+TEST_F(PrintModeTest, DirectEngineByLinkValue11039)
+{
+    // 1 picks the direct band engine; any other value, or none, the band engine.
+    for (const auto& [value, expect] : std::vector<std::pair<int, uint32_t>>{{1, 1}, {2, 0}, {0, 0}, {-1, 0}}) {
+        std::vector<qztest::LinkPair> format = {{11000, 500}, {11001, 1}, {11002, 1}, {11003, 2}};
+        if (value >= 0) format.push_back({11039, static_cast<uint16_t>(value)});
+        lt.Table(20500, format);
+        prt.prt_format = 1;
+        prt.mw_type = 0;
+        prt.ex_option = EX_OPTION_DM;
+        ASSERT_EQ(Build(), "");
+        EXPECT_EQ(Info().ulDirectEngine, expect) << value;
     }
 }
 

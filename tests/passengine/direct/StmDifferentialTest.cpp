@@ -104,8 +104,11 @@ TEST(StmDifferential, DecodedStreamEqualsTheStackedLines) {
     const uint32_t dotsPerLine = s.width * 8 / s.bits;
     const int32_t lines = p.lines.empty() ? 1 : static_cast<int32_t>(p.lines.rbegin()->first + 1);
     const int32_t dots = p.left + static_cast<int32_t>(dotsPerLine) + 64;
-    qztest::RasterStream stream({.bits = s.bits, .pitch = 1, .repeat = 1, .startLine = 0, .leftOffset = 0,
-                                 .dots = dots, .lines = lines, .headOffsets = {}, .codes = {}});
+    qztest::RasterGeometry geometry;
+    geometry.bits = s.bits;
+    geometry.dots = dots;
+    geometry.lines = lines;
+    qztest::RasterStream stream(geometry);
     ASSERT_TRUE(stream.Decode(host.SentBytes())) << stream.Error();
 
     // One header per colour and band with data.

@@ -295,8 +295,12 @@ int CTolva::BandOutPixels(const tagRECT* clip, tagBANDBMP* in, const tagRECT* ba
 {
     if (m_pHalftone == nullptr)
         return Fail(TOLVA_ERR_STATE);
-    if (m_ulContinuous && m_ulDeferredBlank)
-        m_pHalftone->EmptyPageEndFlush(0);
+    // The blank lines held back at the end of a banner page go first; a
+    // failed send of them is this band's status.
+    if (m_ulContinuous && m_ulDeferredBlank) {
+        if (const int r = m_pHalftone->EmptyPageEndFlush(0); r != 0)
+            return Fail(r);
+    }
     tagRECT c = *clip, b = *band;
     if (m_ulEndPattern) {
         if (osdep != nullptr)
@@ -334,19 +338,25 @@ int CTolva::TerminatePage()
     const tagPRTSTRUCT3_12& p = m_pPrtMode->GetPrtStruct();
     const tagPRTINFOSTRUCT& info = m_pPrtMode->GetPrtInfo();
     if (m_ulContinuous) {
-        if (!abort && m_pHalftone != nullptr)
-            m_pHalftone->EmptyPageEndOut(1);
+        const int blank = !abort && m_pHalftone != nullptr ? m_pHalftone->EmptyPageEndOut(1) : 0;
         if (m_pEncodeBuffer != nullptr)
             m_pEncodeBuffer->vBaseVPositionIncriment();
-        return m_lStatus = 0;
+        return m_lStatus = blank;
     }
     return Guard(TOLVA_ERR_SEND, [&] {
         if (m_pHalftone != nullptr) {
+            // A failed send of the deferred blank lines is the page end's
+            // status, as a failure of the lines queued before them is.
+            int blank = 0;
             if (m_ulDeferredBlank && !abort) {
-                m_pHalftone->EmptyPageEndOut(static_cast<int>(info.ulExFlag[PM_EX_BS]));
-                m_pHalftone->EmptyPageEndFlush(0);
+                blank = m_pHalftone->EmptyPageEndOut(static_cast<int>(info.ulExFlag[PM_EX_BS]));
+                const int flushed = m_pHalftone->EmptyPageEndFlush(0);
+                if (blank == 0)
+                    blank = flushed;
             }
             int r = m_pHalftone->EndPage();
+            if (blank != 0)
+                return blank;
             if (r != 0)
                 return r;
             if (m_pJobDots != nullptr) {

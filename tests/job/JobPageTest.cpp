@@ -30,6 +30,8 @@ protected:
         return TerminatePageEx(handle, &tp);
     }
     HTSTRUCT3 ht{};
+    // A highlight point without GRYXHPAT: the page's blank end is deferred.
+    GRYX_PARAMS deferredBlank{1, 0, 0, 0, 0, 0, 0, 0, 0, 9};
 };
 
 TEST_F(PageTest, FirstAndSecondPageOnTheRasterRoute)
@@ -185,6 +187,48 @@ TEST_F(PageTest, PageInitBlock)
     EXPECT_EQ(fakes.CallsOf("page.EmptyPage"),
               (std::vector<std::string>{"page.EmptyPageEndOut 0", "page.EmptyPageEndFlush 0"}));
     EXPECT_EQ(fakes.lastSequencer->pages.at(0).ulLastPage, 1u);
+}
+
+// A failed send of the page's blank end (the deferred blank lines, or the
+// blank lines of a banner page) is the page end's status.
+TEST_F(PageTest, FailedBlankEndIsThePageEndStatus)
+{
+    ht.lpGRYX_params = &deferredBlank;
+    struct Case {
+        int out, flush, expected;
+    };
+    for (const Case& c : {Case{-3001, 0, -3001}, Case{0, -3002, -3002}, Case{-3001, -3002, -3001}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.out) + " " + std::to_string(c.flush));
+        StartOk();
+        ASSERT_EQ(Page(), 0);
+        fakes.page.emptyPageEndOutResult = c.out;
+        fakes.page.emptyPageEndFlushResult = c.flush;
+        EXPECT_EQ(EndPage(), c.expected);
+        EXPECT_EQ(fakes.CallsOf("page.EndPage").size(), 1u);  // the page object still ends its page
+        fakes.page.emptyPageEndOutResult = fakes.page.emptyPageEndFlushResult = 0;
+        DestroyJob(handle);
+        handle = nullptr;
+        fakes.ClearCalls();
+    }
+}
+
+TEST_F(PageTest, FailedBlankEndOfABannerPage)
+{
+    ht.lpGRYX_params = &deferredBlank;
+    prt.ex_option |= EX_OPTION_BR;
+    StartOk();
+    ASSERT_EQ(Page(), 0);
+    fakes.page.emptyPageEndOutResult = -3001;
+    EXPECT_EQ(EndPage(), -3001);
+    fakes.page.emptyPageEndOutResult = 0;
+    ASSERT_EQ(Page(), 0);
+    // The next band sends the blank lines held back at the page end first.
+    fakes.page.emptyPageEndFlushResult = -3002;
+    tagRECT clip{0, 0, 2, 2}, band{0, 0, 2, 2};
+    uint8_t gray[4] = {1, 2, 3, 4};
+    tagBANDBMP bmp{2, gray};
+    EXPECT_EQ(BandOut(handle, &clip, &bmp, nullptr, &band, nullptr), -3002);
+    EXPECT_TRUE(fakes.lastPage->bands.empty());
 }
 
 TEST_F(PageTest, BorderRectangle)

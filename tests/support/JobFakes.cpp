@@ -160,7 +160,7 @@ int FakePage::EmptyPageEndOut(int whole)
 int FakePage::EmptyPageEndFlush(int which)
 {
     m_job.Log("page.EmptyPageEndFlush " + std::to_string(which));
-    return 0;
+    return m_job.page.emptyPageEndFlushResult;
 }
 
 int FakePage::GetFlipHBand(tagBANDBMP*, tagBANDBMP*, tagRECT* in, tagRECT* out)

@@ -49,6 +49,7 @@ struct FakePageScript {
     int startPageResult = 0;
     int endPageResult = 0;
     int emptyPageEndOutResult = 0;
+    int emptyPageEndFlushResult = 0;
     std::vector<signed char> inkCodes = {1, 2, 3, 4};
     int getHalftoneColorResult = 0;
     // Added per plane by every GetDotCount: small, medium, large.

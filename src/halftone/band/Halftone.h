@@ -131,8 +131,10 @@ public:
     virtual int BandOut(const tagRECT* clip, tagBANDBMP* bitmap, tagBANDBMP* second,
                         const tagRECT* band, tagOSDEP3* osdep) = 0;
     // Blank rest of the page; whole: a page without bands is blank throughout.
+    // 0, or the first failed send (of the lines queued before, or the blank).
     virtual int EmptyPageEndOut(int whole) = 0;
-    // Sends the deferred blank lines (which = 0) or those deferred after a band.
+    // Sends the deferred blank lines (which = 0) or those deferred after a
+    // band; 0 or the first failed send.
     virtual int EmptyPageEndFlush(int which) = 0;
     // Mirrors the band horizontally in place; out receives the mirrored window.
     virtual int GetFlipHBand(tagBANDBMP* bitmap, tagBANDBMP* second, tagRECT* in, tagRECT* out) = 0;

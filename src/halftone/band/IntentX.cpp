@@ -257,12 +257,11 @@ int CIntentX::ExecEmptyBandOut(uint32_t lines)
     return 0;
 }
 
-// The callers do not look at the results of the page's blank end: a failure
-// of the queued lines in front of it comes back from the next band or the
-// page end.
+// The page's blank end: its result (a failure of the lines queued in front
+// of it first) is the caller's status for the page end or the band.
 int CIntentX::EmptyPageEndOut(int whole)
 {
-    if (const int sent = SendQueuedLines(); sent != 0) KeepError(sent);
+    const int sent = SendQueuedLines();
     int rc = 0;
     if (m_prevBottom < int64_t{m_ulPageLength}) {
         const int64_t blank = m_bBandSeen ? int64_t{m_ulPageLength} - m_prevBottom + m_vOffset
@@ -276,7 +275,7 @@ int CIntentX::EmptyPageEndOut(int whole)
         }
     }
     m_prevBottom = 0;
-    return rc;
+    return sent != 0 ? sent : rc;
 }
 
 int CIntentX::EmptyPageEndFlush(int which)
@@ -284,8 +283,9 @@ int CIntentX::EmptyPageEndFlush(int which)
     const uint32_t n = which == 0 ? m_ulDeferred : m_ulDeferredAfter;
     m_ulDeferred = m_ulDeferredAfter = 0;
     if (n == 0) return 0;
-    if (const int sent = SendQueuedLines(); sent != 0) KeepError(sent);
-    return EmptyBandOut(n);
+    const int sent = SendQueuedLines();
+    const int rc = EmptyBandOut(n);
+    return sent != 0 ? sent : rc;
 }
 
 int CIntentX::GetFlipHBand(tagBANDBMP* bitmap, tagBANDBMP* second, tagRECT* in, tagRECT* out)

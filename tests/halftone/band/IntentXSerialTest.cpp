@@ -163,6 +163,22 @@ TEST(IntentXSerial, GapsAndPageEnd)
     }
 }
 
+// A failed send of the deferred blank lines is the flush's result.
+TEST(IntentXSerial, FailedDeferredBlankLinesAreTheFlushResult)
+{
+    BandParams p;
+    p.height = 10;
+    p.deferred = 1;
+    Page pg(p);
+    ASSERT_EQ(pg.page.StartPage(), 0);
+    TestBand b(16, 2);
+    b.Ink(0);
+    ASSERT_EQ(pg.Band(b, 0), 0);
+    ASSERT_EQ(pg.page.EmptyPageEndOut(0), 0);
+    pg.rig.out->failRasterAfter = static_cast<int>(pg.rig.out->calls.size());
+    EXPECT_EQ(pg.page.EmptyPageEndFlush(0), -2100);
+}
+
 TEST(IntentXSerial, UpperSkip)
 {
     struct Case {

@@ -130,6 +130,7 @@ struct StampProcs {
         const int channel = s->id - 1;
         s->lastLine = line + s->positions;
         if (s->id == 0) e.Log({"Halftone", 0, lines, line, pixels});
+        if (s->id == 0 && e.script.failMainHalftone) return 702;
         (void)left;
         if (channel >= 0) {
             if (e.script.jitter) {

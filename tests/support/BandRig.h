@@ -35,6 +35,7 @@ struct StampScript {
     std::vector<uint32_t> failDocTypes;     // CreateInstance fails (201) for these
     int failHalftoneChannel = -1;           // a channel instance's Halftone fails (702)
     int failHalftoneAfter = 0;              // ... after this many calls
+    bool failMainHalftone = false;          // the main instance's Halftone fails (702)
     uint32_t failConvertAfter = 0xFFFFFFFF; // ConvertColor fails after this many calls
     bool jitter = false;                    // channel instances yield a random number of times
     uint32_t slutCode = 0;                  // GetSlut's answer

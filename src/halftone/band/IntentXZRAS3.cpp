@@ -131,8 +131,8 @@ int CIntentX_ZRAS3::BandOut(const tagRECT* clip, tagBANDBMP* bitmap, tagBANDBMP*
     const bool written = PortraitBandOut(&bmp, &data, &page, osdep);
     m_bpp = saved;
     if (!written) return kHtErrBand;
-    CIntentX::BandOut(&dotClip, &dotBmp, second != nullptr ? &dotSecond : nullptr, &dotBand, osdep);
-    return 0;
+    // The engine still counts the band's dots; its refusal is the band's.
+    return CIntentX::BandOut(&dotClip, &dotBmp, second != nullptr ? &dotSecond : nullptr, &dotBand, osdep);
 }
 
 void CIntentX_ZRAS3::SetRectPos(const tagRECT* clip, const tagRECT* band)

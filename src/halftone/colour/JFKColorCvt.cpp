@@ -294,9 +294,8 @@ uint32_t JFKColorConvertInkPlanes(JFKColorCvtController* ctrl, JFKIntermediateDa
       return JFKColorConvert4D(static_cast<JFKColorCvt*>(ctrl->object), interm, rand, planes, intent, width, start,
                                lines, lineNumber);
     case kJFKCvtModeGRYX:
-      JFKColorConvertGRYX(static_cast<JFKColorCvtGRYX*>(ctrl->object), interm, rand, planes, intent, width, start,
-                          lines, lineNumber);
-      return 0;
+      return JFKColorConvertGRYX(static_cast<JFKColorCvtGRYX*>(ctrl->object), interm, rand, planes, intent, width,
+                                 start, lines, lineNumber);
     case kJFKCvtModeDirect:
     case kJFKCvtModeDirectGRYX:
       return JFKColorConvertDirect(static_cast<JFKColorCvtDirect*>(ctrl->object), interm, planes, intent, width,

@@ -277,6 +277,19 @@ TEST(IntentXZRAS3, RestOfThePageGoesOutAtTheFlushFromTheLastBand)
     EXPECT_EQ(p.encode.bands.size(), 13u);
 }
 
+// The band still goes to the page image, but an engine that refuses to count
+// its dots makes the band fail.
+TEST(IntentXZRAS3, RefusedDotCountIsTheBandResult)
+{
+    Page p(BandParams{});
+    ASSERT_EQ(p.page->StartPage(), 0);
+    Bytes band(16 * 4 * 2, 0x80);
+    ASSERT_EQ(p.Band(band, 64, {0, 0, 16, 2}, {0, 0, 16, 2}), 0);
+    p.engine.script.failMainHalftone = true;
+    EXPECT_NE(p.Band(band, 64, {0, 0, 16, 2}, {0, 2, 16, 4}), 0);
+    EXPECT_EQ(p.encode.bands.size(), 2u);
+}
+
 TEST(IntentXZRAS3, SpStripOriginIsTheFirstPrintedLine)
 {
     BandParams bp;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "halftone/resources/JFKClrMgr.h"
+#include "halftone/colour/JFKColorCvt.h"
 #include "halftone/colour/JFKColorCvtGRYX.h"
 #include "halftone/colour/JFKIntermediateData.h"
 #include "halftone/resources/JFKLutRes.h"
@@ -344,6 +345,12 @@ TEST(JFKGRYXConvert, RefusesWhatTheKernelsCannotTake) {
   }
   EXPECT_EQ(JFKColorConvertGRYX(cvt, big, rand, planes, nullptr, 100, 0, 1, 0), 0u);
   EXPECT_EQ(JFKColorConvertGRYX(cvt, big, nullptr, planes, nullptr, 100, 0, 1, 0), 1u);
+  // The band's conversion passes a refusal on, as the LUT modes do, so the
+  // band is not binarised from the previous band's ink quantities.
+  JFKColorCvtController ctrl{kJFKCvtModeGRYX, cvt};
+  EXPECT_EQ(JFKColorConvertInkPlanes(&ctrl, big, rand, planes, nullptr, 100, 0, 1, 0, kJFKAllInkPlanes), 0u);
+  EXPECT_NE(JFKColorConvertInkPlanes(&ctrl, big, rand, planes, nullptr, 10, 0, 3, 0, kJFKAllInkPlanes), 0u);
+  EXPECT_NE(JFKColorConvertInkPlanes(&ctrl, small, rand, planes, nullptr, 60, 0, 1, 0, kJFKAllInkPlanes), 0u);
 }
 
 }  // namespace

@@ -258,10 +258,13 @@ int CIntentX::ExecEmptyBandOut(uint32_t lines)
 }
 
 // The page's blank end: its result (a failure of the lines queued in front
-// of it first) is the caller's status for the page end or the band.
+// of it first) is the caller's status for the page end or the band; a
+// failure of the queued lines is also kept for the page end, which a
+// worker may find only after the band returned.
 int CIntentX::EmptyPageEndOut(int whole)
 {
     const int sent = SendQueuedLines();
+    if (sent != 0) KeepError(sent);
     int rc = 0;
     if (m_prevBottom < int64_t{m_ulPageLength}) {
         const int64_t blank = m_bBandSeen ? int64_t{m_ulPageLength} - m_prevBottom + m_vOffset
@@ -284,6 +287,7 @@ int CIntentX::EmptyPageEndFlush(int which)
     m_ulDeferred = m_ulDeferredAfter = 0;
     if (n == 0) return 0;
     const int sent = SendQueuedLines();
+    if (sent != 0) KeepError(sent);
     const int rc = EmptyBandOut(n);
     return sent != 0 ? sent : rc;
 }

@@ -183,9 +183,8 @@ TEST(IntentXHybrid, FailuresEndTheBand)
         for (int y = 0; y < 65; ++y) b.Ink(y);
         tagBANDBMP bmp = b.Bmp();
         const tagRECT band = {0, 0, 16, 65};
-        // From the band, or (found after the band returned) from the page
-        // end; the page's blank end, whose result the job does not read,
-        // keeps a failure it finds for the page end.
+        // From the band, or (found after the band returned) from the
+        // page's blank end, which also keeps it for the page end.
         const int rc = page.BandOut(&band, &bmp, nullptr, &band, nullptr);
         page.EmptyPageEndOut(0);
         const int end = page.EndPage();

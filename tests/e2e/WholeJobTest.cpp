@@ -90,6 +90,16 @@ constexpr std::array<std::array<uint8_t, 3>, 8> kNodes = {{{0, 0, 0},
 
 // Patches of the eight nodes: a white left margin, then two rows of eight
 // patches in opposite orders.
+// The captured stream as job items, raster commands read by the pass-raster
+// reader; a failure carries the parser's message.
+::testing::AssertionResult ParseStream(std::vector<JobItem>* items)
+{
+    std::string error;
+    qztest::PassRasterReader reader;
+    if (qztest::ParseJobStream(g_stream, items, &error, &reader)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error;
+}
+
 Image Patches(int patch, int margin, int height)
 {
     Image img;
@@ -222,9 +232,7 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
         ASSERT_EQ(r.endPage, QZCG_OK);
         ASSERT_EQ(r.endJob, QZCG_OK);
         std::vector<JobItem> items;
-        std::string error;
-        qztest::PassRasterReader reader;
-        ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+        ASSERT_TRUE(ParseStream(&items));
         // Header, remote block, document start, pages, page ends, trailer.
         const std::string names = qztest::ItemNames(items);
         for (const char* word : {"language header", "ESC @", "TI", "JS", "ESC ( G", "ESC i", "FF", "LD", "JE"})
@@ -293,9 +301,7 @@ TEST(WholeJob, DotCountsAreTheDotsPrinted)
         const JobResult r = PrintJob(model, pages, k.Host());
         ASSERT_EQ(r.endJob, QZCG_OK);
         std::vector<JobItem> items;
-        std::string error;
-        qztest::PassRasterReader reader;
-        ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+        ASSERT_TRUE(ParseStream(&items));
         const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
         ASSERT_EQ(spans.size(), pages.size());
         // Per ink (in plane order) and dot size 1..3: thousands of dots summed over the pages.
@@ -343,9 +349,7 @@ TEST(WholeJob, FlatGreyPrintsEvenlyAndMainlyInBlack)
         const JobResult r = PrintJob(model, {grey}, {{"Color", "Color"}, {"HighSpeed", "On"}, {"Mode", mode}});
         ASSERT_EQ(r.endJob, QZCG_OK);
         std::vector<JobItem> items;
-        std::string error;
-        qztest::PassRasterReader reader;
-        ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+        ASSERT_TRUE(ParseStream(&items));
         const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
         ASSERT_EQ(spans.size(), 1u);
         const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, spans[0], 1);
@@ -402,9 +406,7 @@ TEST(WholeJob, ModeOptionChoosesTheHalftone)
         const JobResult r = PrintJob(model, {ramp}, {{"Color", "Color"}, {"HighSpeed", "On"}, {"Mode", mode}});
         ASSERT_EQ(r.endJob, QZCG_OK);
         std::vector<JobItem> items;
-        std::string error;
-        qztest::PassRasterReader reader;
-        ASSERT_TRUE(qztest::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+        ASSERT_TRUE(ParseStream(&items));
         dots[mode] = qztest::PassOutput(g_stream, items);
         EXPECT_FALSE(dots[mode].empty());
     }

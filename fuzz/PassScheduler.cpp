@@ -96,5 +96,10 @@ std::vector<FuzzBytes> FuzzSeeds()
     footer.modes[0].layers = {layer(1, 0, -16, 4, 0, 9), layer(3, 0, -16, 4, 0, 4), layer(4, 0, -16, 4, 4, 9),
                               layer(36, 0, 0, 4, 4, 5), layer(2, -8, 0, 2, 0, 9), layer(5, 0, 0, 4, 0, 9)};
     footer.modes[0].normal = {{4}, {0}, {0}, {0}};
-    return {seed(small, 100, 1), seed(footer, 200, 1), seed(footer, 37, 1)};
+    // A dummy layer whose rasters start far above a 200-line page: refused
+    // before its pass count sizes anything (it once made the schedule
+    // allocate and clear close to 1 GB).
+    qztest::PeResource farDummy = footer;
+    farDummy.modes[0].layers.back() = layer(5, -1000000000, 0, 1, 0, 9);
+    return {seed(small, 100, 1), seed(footer, 200, 1), seed(footer, 37, 1), seed(farDummy, 200, 1)};
 }

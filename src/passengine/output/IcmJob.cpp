@@ -106,8 +106,13 @@ int ICM_StartJob(IRAC_INSTANCE_DEF** out, const IRAC_JOB_IDENTITY* identity, con
     return fail(static_cast<int>(rc));
   if (headHeightFromScheduler) t->bufferingMargin = MLE_GetHeadheight(c->mle);
   // A margin below the head height would emit passes before their lines
-  // arrive and print stale ring slots.
-  c->ringHeight = std::max<uint32_t>(std::max<uint32_t>(t->bufferingMargin, LargestHeadHeight(c->mle)), 1);
+  // arrive and print stale ring slots. One beyond the page and the head
+  // buffers lines the page never has: the ring follows the page, never the
+  // resource word.
+  const uint64_t head = LargestHeadHeight(c->mle);
+  const uint64_t page = static_cast<uint64_t>(std::max<int32_t>(printData->pageLength, 0));
+  const uint64_t ring = std::max<uint64_t>(std::min<uint64_t>(t->bufferingMargin, page + head), head);
+  c->ringHeight = static_cast<uint32_t>(std::max<uint64_t>(ring, 1));
 
   int32_t h = 1;
   int32_t m = 1;

@@ -3,6 +3,7 @@
 // positions and pass counts, the split record, the folded schedule and the
 // fit of the last regular phase to the page end.
 #include <algorithm>
+#include <cstdlib>
 
 #include "passengine/frontend/EngineMemory.h"
 #include "passengine/scheduler/MleLayer.h"
@@ -82,6 +83,19 @@ void SetMovingRange(Build& b, const Range& r, bool fixed) {
   }
 }
 
+// The most passes a layer can use on this page: its cycles over the page,
+// the head's height above and below it and the top offsets, and one cycle
+// more. A layer that reaches further lies outside the page; nothing may be
+// sized or walked by its pass count.
+int64_t PassLimit(const Build& b, const MLE_MW_LAYER& l) {
+  const MLE_MW_MODE& m = b.s.mode;
+  const int64_t head = (int64_t{b.s.largestNozzleEnd} + 1) * std::max<int64_t>(m.nozzlePitch, 1);
+  const int64_t offsets = std::abs(int64_t{m.topOffset}) - std::min<int64_t>(b.topShift, 0);
+  const int64_t cycle = std::max<int64_t>(l.feedSum, 1);
+  const int64_t reach = b.pageLength + 2 * (head + offsets) + cycle;
+  return (reach / cycle + 1) * std::max<int64_t>(l.feedNum, 1);
+}
+
 uint32_t SetLayerParam(Build& b, int64_t ftransIndex, int64_t footerIndex) {
   MLE_SCHEDULE& s = b.s;
   MLE_MW_MODE& m = s.mode;
@@ -99,6 +113,7 @@ uint32_t SetLayerParam(Build& b, int64_t ftransIndex, int64_t footerIndex) {
       l.feedPhase = static_cast<int16_t>(Mod(footerIndex, l.feedNum));
     else if (k >= 5 && k <= 8 && mwsw)
       l.feedPhase = static_cast<int16_t>(Mod(ftransIndex, l.feedNum));
+    if (PassCount(l, l.startRaster, l.endRaster) > PassLimit(b, l)) return kMleErrPageOffset;
     const bool counted = k == 0 || k == 9 || k == 1 || k == 6 || k == 10 || k == 2 || k == 5;
     if (counted) {
       const int64_t start = l.startRaster + ((k == 2 || k == 5) ? b.topShift : 0);

@@ -69,6 +69,31 @@ TEST_F(FakeScheduleTest, PagesDecodeBackToTheirDots) {
   }
 }
 
+// The raster ring holds what the page and the head can use, whatever the
+// resource's buffering margin says: a margin far beyond a short page sizes
+// nothing by it, and the page still prints every dot.
+TEST_F(FakeScheduleTest, RingFollowsThePageNotTheMarginWord) {
+  constexpr int kLines = 40;
+  constexpr uint32_t kWidth = 7;
+  for (const uint32_t margin : {100000000u, 2000000u}) {
+    SCOPED_TRACE(margin);
+    const PageSetup setup{.rle = 1, .margin = margin};
+    EngineHost host;
+    Use(qztest::Interleave(8, setup.pitch, kLines, 1));
+    Engine e(host, setup, kLines, kWidth);
+    ASSERT_EQ(e.StartJob(), 0);
+    EXPECT_LE(e.Icm()->ringHeight, static_cast<uint32_t>(kLines + 8 * setup.pitch));
+    EXPECT_LE(host.LargestRequest(), 1u << 16);
+    ASSERT_EQ(e.StartPage(), 0);
+    const auto image = Image(kLines, kWidth, 0.3, 11);
+    ASSERT_EQ(e.DrawAll(image), 0);
+    ASSERT_EQ(e.EndPage(), 0);
+    qztest::RasterStream s(Geometry(1, setup.pitch, e.Start(), 0, static_cast<int32_t>(kWidth * 8), kLines));
+    ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+    ExpectImage(s, image, 1, kWidth, 1);
+  }
+}
+
 // Heads that print each line in K sub-rows at 1/q of its density: every
 // interleaved pass is repeated once per sub-row (shift counts 1 .. K), so
 // each line is printed by K passes, each putting down its own share.

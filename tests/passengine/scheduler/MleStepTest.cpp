@@ -489,6 +489,36 @@ TEST(MleStep, ScheduleFailures) {
   }
 }
 
+// A layer whose rasters lie far outside the page would need more passes
+// than the page can use: the schedule refuses it (246) before anything is
+// sized by its pass count.
+TEST(MleStep, LayersFarBeyondThePageAreRefusedBeforeAllocation) {
+  struct Case {
+    const char* what;
+    ModeRecipe mode;
+  };
+  const Case cases[] = {
+      {"dummy layer starting far above the page",
+       Recipe({8}, 1, 0,
+              {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
+               WeaveLayer(5, -2000000, 0, {1}, {{0, 8}})})},
+      {"normal layer ending far below the page", Recipe({8}, 1, 0, {WeaveLayer(1, 0, 2000000, {1}, {{0, 8}})})},
+      {"POL layer ending far below the page",
+       Recipe({8}, 1, 4,
+              {WeaveLayer(1, 0, 0, {4}, {{0, 8}}), WeaveLayer(3, 0, 2000000, {1}, {{0, 4}}, {0, 1}, {0}, {5}),
+               WeaveLayer(4, 0, 0, {4}, {{4, 8}}, {0}, {0}, {5})})},
+  };
+  for (const Case& k : cases) {
+    Scheduler s(ModeResource(k.mode));
+    const uint8_t colour[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, 200, 1, colour, 0, nullptr), 0u) << k.what;
+    uint32_t vpos = 0;
+    EXPECT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), kMleErrPageOffset) << k.what;
+    EXPECT_LE(s.host.LargestRequest(), 1u << 16) << k.what;
+    MLE_EndPage(s.mle);
+  }
+}
+
 // A footer split empties the dummy passes of each mask group beyond the
 // first (repeat count - 1) x pitch and switches off, in the footer passes
 // its counters flag, the nozzles beyond the split point. Where that would

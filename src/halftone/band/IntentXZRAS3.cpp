@@ -25,7 +25,6 @@ CIntentX_ZRAS3::CIntentX_ZRAS3(tagHTINITSTRUCT* init, int portrait, unsigned sho
     : CIntentX(init),
       m_pEncode(init->pEncodeBuffer),
       m_iPortrait(portrait),
-      m_usOverprint(overprint),
       m_ulPrinterFormat(init->ulPrinterFormat)
 {
     if (m_pZRAS3 == nullptr || m_pEncode == nullptr || m_pSpooler == nullptr) throw "HT Exception";

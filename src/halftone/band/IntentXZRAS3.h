@@ -54,7 +54,6 @@ public:
 private:
     CEncodeBuffer* m_pEncode;
     int m_iPortrait;
-    unsigned short m_usOverprint;
     uint32_t m_ulPrinterFormat;
     bool m_bCanGray = false;
     int64_t m_llOrigin = -1;     // the page's strip origin line, -1 before the first band

@@ -4,6 +4,12 @@
 // (out-of-range values included). A build either fails leaving nothing
 // allocated beyond what it started with, or gives tables the kernels can
 // index.
+//
+// The rebuilt grids are the kernels' own: 32 or 64 nodes a side for three
+// inputs, 32 for four (a million nodes, some 1.5 s a build in the fuzzing
+// build). So that the run spends its time on the resource and the settings,
+// which every grid reads alike, the 3D slice is rebuilt on 32 nodes and the
+// 64-node and four-input grids are each taken for one value of their byte.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +54,9 @@ void CheckColorLut(const JFKColorCvtLut* lut, uint32_t type, int32_t inks) {
 }
 
 void Build(FuzzInput& in, const uint8_t* rest, uint32_t n, JFKMemMgr* mem) {
-  const uint8_t choice = in.U8() % 4;
+  // 0: 3D slice, 1: 4D slice (byte value 1 only), 2: GRYX, 3: user table.
+  const uint8_t byte = in.U8();
+  const uint8_t choice = byte == 1 ? 1 : (byte % 4 == 1 ? 0 : byte % 4);
   const uint32_t inkSet = kInkSets[in.U8() % std::size(kInkSets)];
   const auto clearMode = static_cast<int32_t>(in.U8() % 8);
   int32_t option[16];
@@ -62,7 +70,7 @@ void Build(FuzzInput& in, const uint8_t* rest, uint32_t n, JFKMemMgr* mem) {
     std::memcpy(duty + 16, &f, 4);
     std::memset(duty + 20, 0xFF, 28);
   }
-  const int32_t grid3 = in.U8() & 1 ? 64 : 32;
+  const int32_t grid3 = in.U8() == 0xFF ? 64 : 32;
 
   JFKClrMgr* clr = JFKCreateClrMgr(inkSet, 2, 0, mem);
   if (clr == nullptr) return;

@@ -206,14 +206,14 @@ DitherOffset ModelOffsets()
     return offsets;
 }
 
-void AddEngineResources(ResourceFileBuilder& file, const ModelRecipe& recipe)
+void AddEngineResources(ResourceFileBuilder& file, const ModelRecipe& recipe, ResourceForm form)
 {
-    EngineResourceSet engine = MinimalEngineResources(ResourceForm::kCompressed);
-    engine.Add(0, ModelIndex().Bytes(), ResourceForm::kCompressed);
-    engine.Add(1, recipe.inkOnWhite ? KitLut() : ModelLut(recipe.exactLut), ResourceForm::kCompressed);
-    engine.Add(2, ModelSml().Bytes(), ResourceForm::kCompressed);
-    engine.Add(3, ModelMatrix().Bytes(), ResourceForm::kCompressed);
-    engine.Add(4, ModelOffsets().Bytes(), ResourceForm::kCompressed);
+    EngineResourceSet engine = MinimalEngineResources(form);
+    engine.Add(0, ModelIndex().Bytes(), form);
+    engine.Add(1, recipe.inkOnWhite ? KitLut() : ModelLut(recipe.exactLut), form);
+    engine.Add(2, ModelSml().Bytes(), form);
+    engine.Add(3, ModelMatrix().Bytes(), form);
+    engine.Add(4, ModelOffsets().Bytes(), form);
     for (uint32_t id = 0; id < 16; ++id)
         if (const Blob* bytes = engine.Stored(id)) file.Add(static_cast<uint16_t>(id + 100), 2000, *bytes);
 }
@@ -474,11 +474,11 @@ std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(cons
     return layers;
 }
 
-void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe)
+void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe, bool compressed)
 {
     AddLinkTables(file);
-    AddEngineResources(file, recipe);
-    if (recipe.passResource) file.Add(256, 4000, BuildPassEngineResource(ModelPassResource(), true));
+    AddEngineResources(file, recipe, compressed ? ResourceForm::kCompressed : ResourceForm::kPlain);
+    if (recipe.passResource) file.Add(256, 4000, BuildPassEngineResource(ModelPassResource(), compressed));
 }
 
 std::string WriteModelResourceFile(const std::string& name, const ModelRecipe& model)

@@ -89,7 +89,10 @@ constexpr uint32_t kModelLayerShift = 45;
 // rows from kModelLayerShift on hold the pair's second ink.
 std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(const ModelWeave& weave);
 
-void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe);
+// The halftone engine's resources and resource 256 are stored in compressed
+// containers, as a printer model ships them; `compressed` false stores
+// them plain (what a fuzzer mutates field by field).
+void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe, bool compressed = true);
 
 // The pass engine's resource 256 of the model: a unit and a command section
 // per weave (its mode id, paper source 3).

@@ -130,6 +130,12 @@ CHalftone::CHalftone(tagHTINITSTRUCT* init)
         word0 = static_cast<uint32_t>(m_colorType);
         break;
     }
+    // The engine steps the colour type's pixel over the rows as the host's
+    // pixel format brings them (composite black widens gray rows first):
+    // a type whose pixel is wider than the format's would read past every
+    // row, so the resource's colour type must fit the host's format.
+    const int typeBytes = m_colorType == 0 ? 1 : (m_colorType <= 2 ? 3 : (m_colorType <= 7 ? 4 : 0));
+    if (m_ulCB != 1 && typeBytes > HtInputBytesPerPixel(init->ulInputFormat)) throw kHtErrParameter;
     const bool nch = m_colorType >= 10;
     m_image = {word0, 1, nch ? static_cast<uint32_t>(m_channels) : m_channels * k, 0, init->ulWidth};
 
@@ -266,6 +272,20 @@ uint32_t CHalftone::ScaledPixels(uint32_t scale, uint32_t pixels)
     const uint64_t d = scale >> 16, n = scale & 0xFFFF;
     const uint64_t v = d != 0 ? (d + n * pixels - 1) / d : uint64_t{scale} * pixels;
     return static_cast<uint32_t>(std::min<uint64_t>(v, 0xFFFFFFFFu));
+}
+
+int HtInputBytesPerPixel(uint32_t format)
+{
+    switch (format) {
+    case 0: return 1;
+    case 1: case 2: return 3;
+    case 3: case 4: case 7: case 8: return 4;
+    case 10: return 10;
+    default:
+        if (format == 101 || (format >= 104 && format <= 110) || format == 112)
+            return static_cast<int>(format) - 100;
+        throw kHtErrParameter;
+    }
 }
 
 CBMPFormat* CHalftone::CreateCBMPFormat(uint32_t format, int colorType, uint32_t cb)

@@ -112,6 +112,11 @@ constexpr int kHtMaxColors = 32;
 // the halftone engine. The job object and the pass engine see it through the
 // virtual operations; the page object that drives bands derives from it.
 // Default construction gives an object without engine (recording fakes).
+// Bytes of one pixel of the host's pixel format (gray 1, RGB and BGR 3, the
+// four-byte forms 4, 10 and the N-channel forms N); throws kHtErrParameter
+// for any other format.
+int HtInputBytesPerPixel(uint32_t format);
+
 class CHalftone : public CIRACPage {
 public:
     CHalftone();

@@ -7,27 +7,9 @@
 
 #include "job/TolvaBuffer.h"
 
-namespace {
-
-int BytesPerPixel(uint32_t format)
-{
-    switch (format) {
-    case 0: return 1;
-    case 1: case 2: return 3;
-    case 3: case 4: case 7: case 8: return 4;
-    case 10: return 10;
-    default:
-        if (format == 101 || (format >= 104 && format <= 110) || format == 112)
-            return static_cast<int>(format) - 100;
-        throw kHtErrParameter;
-    }
-}
-
-}  // namespace
-
 CIntentX::CIntentX(tagHTINITSTRUCT* init) : CHalftone(init)
 {
-    m_bpp = BytesPerPixel(init->ulInputFormat);
+    m_bpp = HtInputBytesPerPixel(init->ulInputFormat);
     const uint32_t f = init->ulInputFormat;
     m_bpp2 = (f == 1 || f == 2) ? 1 : (f == 3 || f == 4 || f == 7 || f == 8) ? 4 : 0;
     m_nExtraHandles = m_pBuf->GetPlanes();

@@ -99,6 +99,10 @@ TEST(BandFrontEnd, RefusedBlocks)
         {"dot scale 3", [](BandRig& r) { r.init.lDotScale = 3; }},
         {"pixel format 9", [](BandRig& r) { r.init.ulInputFormat = 9; }},
         {"composite black gray", [](BandRig& r) { r.init.ulCB = 1; r.init.ulLink12000 = 0; }},
+        // A colour type whose pixel is wider than the host's rows (no
+        // composite black to widen them) would be read past every row.
+        {"gray rows, RGBX colour type", [](BandRig& r) { r.init.ulInputFormat = 0; }},
+        {"BGR rows, RGBX colour type", [](BandRig& r) { r.init.ulInputFormat = 2; }},
     };
     for (const Case& c : cases) {
         BandRig rig(BandParams{});

@@ -76,15 +76,19 @@ struct JFKZRAS2DataNeeds {
   uint32_t ubecBlockKind;
   uint32_t dthDataType;
   uint32_t needUbec;
+  uint32_t ubecEncodeStep;   // 1, 2 or 3: the width of the UBEC step lists
+  uint32_t ubecSmlCalib;     // 1: UBEC reads the corrected SML rates
+  uint32_t ubecTableType;
   uint32_t smlGradNum;
   uint32_t patternDitherLevel[2][12];  // per intent and halftone colour index
 };
 
 // Builds the set from the read controller's parsers; null on any failure
 // (the sub-builders record their codes; 6151 / 6152 for the duty factor).
-// No UBEC data manager is built in this system, so a set that needs UBEC
-// fails. Everything the set holds is its own copy: it stays valid after the
-// read controller is deleted.
+// A set that needs UBEC builds each intent's UBEC data manager from the
+// intent's LUT slice, SML manager (set 0) and dither data manager; intent
+// 0's must exist with data for every area. Everything the set holds is its
+// own copy: it stays valid after the read controller is deleted.
 JFKZRAS2Data* JFKCreateZRAS2DataFromNeeds(const JFKResReadController* ctrl,
                                           const JFKZRAS2DataNeeds* needs,
                                           const _JFK_HALFTONE_INFO* ht,

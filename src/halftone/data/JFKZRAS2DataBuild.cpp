@@ -1,6 +1,6 @@
 // Host-side halftoning data set: the once-per-job build from the read
 // controller's parsers, in the order LUT slices, SML data managers, dither
-// data managers, pattern-dither upper values.
+// data managers, UBEC data managers, pattern-dither upper values.
 #include <cstdint>
 
 #include "halftone/resources/JFKClrMgr.h"
@@ -12,6 +12,7 @@
 #include "halftone/data/JFKZRAS2LutSlc.h"
 #include "halftone/data/JFKZRAS2LutUserData.h"
 #include "halftone/data/JFKZRAS2SmlDataMgr.h"
+#include "halftone/data/JFKZRAS2UBECData.h"
 
 namespace {
 
@@ -88,6 +89,23 @@ bool BuildDither(JFKZRAS2Data* set, const JFKResReadController* ctrl, uint32_t i
   return true;
 }
 
+// Intents with dither areas get UBEC data; intent 0's must exist and hold
+// data for each of its areas.
+bool BuildUbec(JFKZRAS2Data* set, uint32_t intents, const JFKZRAS2DataNeeds& n, const JFKClrMgr* clr,
+               JFKMemMgr* mem) {
+  if (n.needUbec == 0) return true;
+  for (uint32_t i = 0; i < intents; ++i) {
+    if (i > 0 && JFKGetZRAS2DthAreaNum(set->dthDataMgr[i]) < 1) continue;
+    set->ubecDataMgr[i] = JFKCreateZRAS2UBECDataMgr(set->lutSlc[i], set->smlDataMgr[i], set->dthDataMgr[i],
+                                                    n.ubecEncodeStep, n.ubecSmlCalib, n.ubecTableType, clr, mem);
+    if (set->ubecDataMgr[i] == nullptr) return false;
+  }
+  const JFKZRAS2UBECDataMgr* m = set->ubecDataMgr[0];
+  for (int32_t a = 0; a < m->areaNum; ++a)
+    if (m->data[a] == nullptr) return false;
+  return true;
+}
+
 bool StorePatternDitherUpper(JFKZRAS2Data* set, uint32_t intents, const JFKZRAS2DataNeeds& n,
                              const JFKClrMgr* clr, JFKMemMgr* mem) {
   if (n.needLut == 0 || (n.lutType != kJFKLutSlcType3D && n.lutType != kJFKLutSlcType4D))
@@ -121,6 +139,7 @@ uint32_t JFKDeleteZRAS2Data(JFKZRAS2Data* set, JFKMemMgr* mem) {
     if (set->smlDataMgr[i] != nullptr) keep(JFKDeleteZRAS2SmlDataMgr(set->smlDataMgr[i], mem));
     if (set->smlDataMgr2[i] != nullptr) keep(JFKDeleteZRAS2SmlDataMgr(set->smlDataMgr2[i], mem));
     if (set->dthDataMgr[i] != nullptr) keep(JFKDeleteZRAS2DthDataMgr(set->dthDataMgr[i], mem));
+    if (set->ubecDataMgr[i] != nullptr) keep(JFKDeleteZRAS2UBECDataMgr(set->ubecDataMgr[i], mem));
   }
   if (set->userLut != nullptr) keep(JFKFreeMem(mem, set->userLut));
   keep(JFKFreeMem(mem, set));
@@ -145,9 +164,8 @@ JFKZRAS2Data* JFKCreateZRAS2DataFromNeeds(const JFKResReadController* ctrl,
       (intents == 1 || intents == 2) &&
       BuildLuts(set, ctrl, intents, *needs, ht, option, clr, mem) &&
       BuildSml(set, ctrl, intents, *needs, applyDuty, smlDuty, ht, option, callbacks, clr, mem) &&
-      BuildDither(set, ctrl, intents, *needs, clr, mem) &&
-      // No UBEC data manager exists in this system.
-      needs->needUbec == 0 && StorePatternDitherUpper(set, intents, *needs, clr, mem);
+      BuildDither(set, ctrl, intents, *needs, clr, mem) && BuildUbec(set, intents, *needs, clr, mem) &&
+      StorePatternDitherUpper(set, intents, *needs, clr, mem);
   if (ok) return set;
   JFKDeleteZRAS2Data(set, mem);
   return nullptr;

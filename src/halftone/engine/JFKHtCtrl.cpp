@@ -247,6 +247,9 @@ void JFKGetHtCtrlZRAS2DataNeeds(const JFKHtController* ctrl, const _JFK_OPTION_I
   n->ubecBlockKind = JFKGetUBECBlockSize(ctrl);
   n->dthDataType = JFKGetDthDataType(ctrl);
   n->needUbec = JFKNeedUBEC(ctrl);
+  n->ubecEncodeStep = JFKGetUBECEncodeStep(ctrl);
+  n->ubecSmlCalib = JFKNeedUBECSmlCalib(ctrl);
+  n->ubecTableType = JFKGetUBECTableType(ctrl);
   n->smlGradNum = JFKGetHtCtrlSmlGradNum(ctrl);
   if (patternDither != nullptr) std::memcpy(n->patternDitherLevel, patternDither, sizeof(n->patternDitherLevel));
 }

@@ -13,6 +13,7 @@
 #include "halftone/data/JFKZRAS2DthData.h"
 #include "halftone/data/JFKZRAS2LutSlc.h"
 #include "halftone/data/JFKZRAS2SmlDataMgr.h"
+#include "halftone/data/JFKZRAS2UBECData.h"
 
 namespace {
 
@@ -233,6 +234,40 @@ TEST_F(JFKZRAS2DataBuildTest, PatternDitherLevelLandsAtTheLutOrder) {
   }
 }
 
+TEST_F(JFKZRAS2DataBuildTest, UbecMatrixGivesUbecDataWhenAskedFor) {
+  AddMode();
+  set_.Add(3, qztest::UbecMatrix{}.Bytes());  // the switch id names the UBEC matrix itself
+  ASSERT_EQ(Read(), 0u);
+  needs_.dthDataType = 3;
+  needs_.needUbec = 1;
+  needs_.ubecEncodeStep = 1;
+  needs_.ubecTableType = 1;
+  JFKZRAS2Data* set = Build();
+  ASSERT_NE(set, nullptr);
+  const JFKZRAS2UBECDataMgr* ubec = JFKGetUBECDataMgr(set, 0);
+  ASSERT_NE(ubec, nullptr);
+  EXPECT_EQ(JFKGetZRAS2UBECAreaNum(ubec), 1u);
+  // Every colour has the one matrix and the same rates: one shared data.
+  EXPECT_EQ(ubec->dataNum, 1);
+  const JFKZRAS2UBECColorData* d = JFKGetZRAS2UBECDataMgrDblDecSingleInfo(ubec, 0, 3);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d, JFKGetZRAS2UBECDataMgrDblDecSingleInfo(ubec, 0, 0));
+  EXPECT_EQ(d->blockW * d->blockH, 8u);
+  EXPECT_EQ(d->tableW, 32u);
+  EXPECT_EQ(JFKGetUBECDataMgr(set, 1), nullptr);
+  EXPECT_EQ(JFKDeleteZRAS2Data(set, mem_.get()), 0u);
+
+  // The same mode without the LUT: UBEC reads the double-gamma tables only.
+  needs_.needLut = 0;
+  set = Build();
+  ASSERT_NE(set, nullptr);
+  EXPECT_NE(JFKGetUBECDataMgr(set, 0), nullptr);
+  EXPECT_EQ(JFKDeleteZRAS2Data(set, mem_.get()), 0u);
+  // A UBEC table type other than 1 fails the set.
+  needs_.ubecTableType = 2;
+  EXPECT_EQ(Build(), nullptr);
+}
+
 TEST_F(JFKZRAS2DataBuildTest, FailuresGiveNull) {
   AddMode();
   ASSERT_EQ(Read(), 0u);
@@ -248,7 +283,7 @@ TEST_F(JFKZRAS2DataBuildTest, FailuresGiveNull) {
   needs_.dthOrder = 3;
   EXPECT_EQ(Build(), nullptr);
   needs_.dthOrder = 1;
-  // UBEC has no data manager here.
+  // The kit's matrices are plain: no UBEC blocks for UBEC data.
   needs_.needUbec = 1;
   EXPECT_EQ(Build(), nullptr);
   needs_.needUbec = 0;

@@ -123,6 +123,99 @@ typedef struct _JFK_ADDITIONAL_LUT {
     uint8_t* pucData;
 } _JFK_ADDITIONAL_LUT;
 
+/* RH data: the halftoning resources a printer that halftones by itself
+   needs, as blocks of little-endian bytes that the records below point at.
+   Every pointer is one of the engine instance's own blocks, valid until the
+   instance is deleted; null where a block is absent. W is the output colour
+   count rounded up to a multiple of 4 (bytes of one LUT point). Arrays "per
+   colour" run over the output colours (dither offsets and numbers,
+   calibration tables) or the halftone colours (dot-size classes, SML and
+   UBEC numbers); entries past the count hold 0xFF (0xFFFFFFFF for UBEC
+   numbers). */
+
+/* The index's first three fields (JFK_GetRHCommonData). */
+typedef struct _JFK_RH_COMMON {
+    uint8_t ucColorNum;            /* output colours, 1..8 */
+    uint16_t ausDitherOffsetX[8];  /* per output colour */
+    uint8_t aucDotClass[8];        /* per halftone colour: 0 for matrix dither; with
+                                      error diffusion the smaller SML class of the
+                                      two intents, 1 three dot sizes, 2 large and
+                                      small, 3 one size, 0 none */
+} _JFK_RH_COMMON;
+
+/* One intent's LUT blocks. */
+typedef struct _JFK_RH_LUT_BLOCKS {
+    uint8_t* pucPreLut;         /* 17^3 points of W bytes, for a 17-node resource LUT */
+    uint8_t* pucAdditionalLut;  /* the host's additional LUT, duty-scaled, byte for byte */
+    uint8_t* pucGray;           /* 64 points of W bytes: the gray axis */
+    uint8_t* pucEncode;         /* 257 LE16: double-gamma encode table */
+    uint8_t* pucDecode;         /* 256 LE16: double-gamma decode table */
+    uint8_t* pucGridPos;        /* 64 LE16: the 64 nodes on the resource grid, node << 8 | fraction in 1/128 */
+    uint8_t* pucLut;            /* 64^3 points of W bytes, ink by LUT order */
+    uint8_t* pucGRYXLut;        /* monochrome photo: grid size LE16, 0 .. n - 1 */
+} _JFK_RH_LUT_BLOCKS;
+
+/* Dither matrices and SML tables (JFK_GetRHDitherData). */
+typedef struct _JFK_RH_DITHER {
+    uint8_t ucDitherNum;     /* 0..4 */
+    uint8_t aucDitherNo[8];  /* per output colour */
+    uint16_t ausWidth[4];
+    uint16_t ausHeight[4];
+    uint16_t ausShiftH[4];
+    uint8_t* apucMask[4];    /* width x height LE16 thresholds, row by row */
+    uint8_t ucSmlNum;        /* 1..8 */
+    uint8_t aucSmlNo[2][8];  /* per halftone colour, for intent 1 and 2 */
+    uint8_t* apucSml[8];     /* per tone 3 LE16: cumulative rates of the small, medium and large dot */
+} _JFK_RH_DITHER;
+
+/* UBEC tables (JFK_GetRHUBECData). */
+typedef struct _JFK_RH_UBEC {
+    uint32_t ulUbecNum;         /* 0..4 */
+    uint16_t ausMatrixW[4];
+    uint16_t ausMatrixH[4];
+    uint8_t aucBlockW[4];
+    uint8_t aucBlockH[4];
+    uint16_t ausTableW[4];      /* 32 or 64 */
+    uint32_t aulUbecNo[8];      /* per halftone colour */
+    uint8_t* apucEncode[4];     /* blocks x table width LE16 */
+    uint8_t* apucPreDecode[4];  /* blocks x table width bytes */
+    uint8_t* apucPostDecode[4]; /* 256 or 1024 LE32 */
+    uint8_t* apucOrder[4];      /* 8 bytes per block */
+} _JFK_RH_UBEC;
+
+/* The 600-byte index (JFK_GetRHData). */
+typedef struct _JFK_RH_INDEX {
+    _JFK_RH_COMMON common;
+    uint8_t ucLutNum;              /* intents, 1 or 2 */
+    uint8_t* pucPrePos;            /* 256 LE16: input value to grid position in 1/256 */
+    uint8_t* apucCalib[8];         /* per output colour, 256 LE16 in 1/16 tone steps */
+    uint16_t usGridSize;           /* 64, or 256 for monochrome photo */
+    _JFK_RH_LUT_BLOCKS lut[2];
+    _JFK_RH_DITHER dither;
+    _JFK_RH_UBEC ubec;
+} _JFK_RH_INDEX;
+
+/* One LUT set (JFK_GetRHLutData): kind 0 the 17-node tables, 1 the 64-node
+   tables, 2 the monochrome-photo tables; per intent the chosen table and
+   the blocks that go with it. */
+typedef struct _JFK_RH_LUT_DATA {
+    uint8_t ucLutNum;
+    uint8_t ucKind;
+    uint16_t usGridSize;
+    uint32_t ulPointBytes;       /* W */
+    uint8_t* pucPrePos;
+    uint8_t* apucCalib[8];
+    struct {
+        uint8_t* pucTable;       /* pre-LUT, LUT or GRYX LUT by kind */
+        uint8_t* pucAdditionalLut;
+        uint8_t* pucGray;
+        uint8_t* pucEncode;
+        uint8_t* pucDecode;
+        uint8_t* pucGridPos;
+    } intent[2];
+    uint32_t aulTableBytes[2];
+} _JFK_RH_LUT_DATA;
+
 /* The engine interface. Every function returns 0 for success or its own
    block of codes: the first for a null handle or argument, the second for
    an inner failure, the third for a wrong state. */
@@ -210,6 +303,17 @@ static_assert(offsetof(_JFK_OPTION_INFO, pucUserColor) == 128, "user colour blob
 static_assert(offsetof(_JFK_OPTION_INFO, ulSecondDocType) == 35 * 4, "second DocType at word 35");
 static_assert(offsetof(_JFK_OPTION_INFO, ulLast) == 36 * 4, "last word");
 static_assert(sizeof(_JFK_BRS_FUNC) == 2 * sizeof(void*), "two words");
+static_assert(sizeof(_JFK_RH_COMMON) == 26, "RH common data");
+static_assert(sizeof(_JFK_RH_DITHER) == 160, "RH dither record");
+static_assert(sizeof(_JFK_RH_UBEC) == 200, "RH UBEC record");
+static_assert(sizeof(_JFK_RH_LUT_DATA) == 184, "RH LUT record");
+static_assert(sizeof(_JFK_RH_INDEX) == 600, "RH index");
+static_assert(offsetof(_JFK_RH_INDEX, pucPrePos) == 32, "pre-position pointer");
+static_assert(offsetof(_JFK_RH_INDEX, usGridSize) == 104, "grid size");
+static_assert(offsetof(_JFK_RH_INDEX, dither) == 240, "dither part");
+static_assert(offsetof(_JFK_RH_INDEX, ubec) == 400, "UBEC part");
+static_assert(offsetof(_JFK_RH_DITHER, apucSml) == 96, "SML blocks");
+static_assert(offsetof(_JFK_RH_UBEC, apucEncode) == 72, "UBEC blocks");
 static_assert(sizeof(_JFK_DATASHIFT_FUNC) == 2 * sizeof(void*), "two words");
 #endif
 

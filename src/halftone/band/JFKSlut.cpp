@@ -16,24 +16,6 @@
 
 namespace {
 
-// The multi duty factors apply when both blocks exist, the colour count is
-// 1..12 and no factor exceeds 4096. Otherwise the option record's
-// duty-factor block must be valid: 7151 when it is no block, 7152 when its
-// factor is out of range, both recorded.
-uint32_t CheckDuty(const uint32_t* const smlDuty[2], const _JFK_OPTION_INFO* option, const JFKClrMgr* clr,
-                   bool* apply) {
-  const uint32_t colours = JFKGetOutputColorNum(clr);
-  *apply = smlDuty != nullptr && colours >= 1 && colours <= 12;
-  for (int i = 0; i < 2 && *apply; ++i)
-    *apply = smlDuty[i] != nullptr && JFK8CheckZRAS2SmlMDFParam(smlDuty[i]) == 0;
-  if (*apply) return 0;
-  const uint32_t check = JFKCheckDutyFactorParam(option->aucDutyFactor, kJFKDutyFactorMode);
-  if (check == 0) return 0;
-  const uint32_t code = check == 1 ? kJFKZRAS3ErrDutyNotBlock : kJFKZRAS3ErrDutyFactor;
-  JFKSetErrorInfo(code);
-  return code;
-}
-
 // A monochrome-photo job sends its GRYX dot rates at 512 tones.
 bool ExpandGRYX(JFKZRAS2Data* set, const JFKClrMgr* clr) {
   const uint32_t colours = JFKGetOutputColorNum(clr);
@@ -74,7 +56,9 @@ JFKZRAS3Data* JFKCreateZRAS3Data(const JFKResReadController* ctrl, const JFKZRAS
       option == nullptr)
     return nullptr;
   bool applyDuty = false;
-  if (CheckDuty(smlDuty, option, clr, &applyDuty) != 0) return nullptr;
+  if (JFKCheckZRAS2MultiDuty(smlDuty, option, clr, kJFKZRAS3ErrDutyNotBlock, kJFKZRAS3ErrDutyFactor, &applyDuty) !=
+      0)
+    return nullptr;
   const uint32_t intents = JFKGetIntentNum(ctrl);
   if ((intents != 1 && intents != 2) || needs->needLut == 0 || needs->needDth == 0 ||
       (intents == 2 && needs->lutType != kJFKLutSlcType3D))

@@ -4,6 +4,8 @@
 #include "halftone/data/JFKDutyFactor.h"
 #include "halftone/engine/JFKErrorInfo.h"
 #include "halftone/data/JFKZRAS2LutSlc.h"
+#include "halftone/data/JFKZRAS2SmlDataMgr.h"
+#include "halftone/resources/JFKClrMgr.h"
 
 namespace {
 
@@ -59,6 +61,21 @@ uint32_t JFKChooseZRAS2DutyFactor(const uint32_t* const smlDuty[2], const _JFK_O
       JFKCheckDutyFactorParam(option == nullptr ? nullptr : option->aucDutyFactor, mode);
   if (check == 0) return 0;
   const uint32_t code = check == 1 ? kJFKZRAS2DataErrDutyNotBlock : kJFKZRAS2DataErrDutyFactor;
+  JFKSetErrorInfo(code);
+  return code;
+}
+
+uint32_t JFKCheckZRAS2MultiDuty(const uint32_t* const smlDuty[2], const _JFK_OPTION_INFO* option,
+                                const JFKClrMgr* clr, uint32_t notBlock, uint32_t badFactor, bool* apply) {
+  const uint32_t colours = JFKGetOutputColorNum(clr);
+  *apply = smlDuty != nullptr && colours >= 1 && colours <= 12;
+  for (int i = 0; i < 2 && *apply; ++i)
+    *apply = smlDuty[i] != nullptr && JFK8CheckZRAS2SmlMDFParam(smlDuty[i]) == 0;
+  if (*apply) return 0;
+  const uint32_t check = JFKCheckDutyFactorParam(option == nullptr ? nullptr : option->aucDutyFactor,
+                                                 kJFKDutyFactorMode);
+  if (check == 0) return 0;
+  const uint32_t code = check == 1 ? notBlock : badFactor;
   JFKSetErrorInfo(code);
   return code;
 }

@@ -59,6 +59,15 @@ constexpr uint32_t kJFKZRAS2SmlDutyMax = 4096;
 uint32_t JFKChooseZRAS2DutyFactor(const uint32_t* const smlDuty[2], const _JFK_OPTION_INFO* option,
                                   const char* mode, bool* applySml);
 
+// The multi-duty-factor choice of the printer-side data (screen table, RH
+// data): the two SML blocks apply when both exist, the output colour count
+// is 1..12 and no factor exceeds 4096 (*apply set, 0 returned). Otherwise
+// the option record's LUT duty-factor block must check valid: notBlock
+// when it is no block, badFactor when its factor is out of range (both
+// recorded and returned); 0 with *apply clear when it is valid.
+uint32_t JFKCheckZRAS2MultiDuty(const uint32_t* const smlDuty[2], const _JFK_OPTION_INFO* option,
+                                const JFKClrMgr* clr, uint32_t notBlock, uint32_t badFactor, bool* apply);
+
 // What the halftone controller says the set needs, and the instance's
 // pattern-dither levels; the controller's wrapper fills it.
 struct JFKZRAS2DataNeeds {

@@ -125,7 +125,8 @@ uint32_t StartWithResources(JFKInstance* inst, JFKResReadController* res) {
   if (!HalvingAllowed(inst, ht, zras2)) return 20218;
   JFKRHData* rh = nullptr;
   if ((inst->jobMode & JFK_JOBMODE_RH) != 0) {
-    rh = JFKCreateRHData(res, ht, &inst->image, &inst->settings, clr, mem);
+    rh = JFKCreateRHData(res, ht, &inst->halftone, &inst->option, smlDuty, inst->additionalLut, &inst->callbacks,
+                         clr, mem);
     if (rh == nullptr) return 20209;
   }
   if ((inst->jobMode & JFK_JOBMODE_ZRAS2) != 0) {

@@ -1,6 +1,9 @@
 // The halftone engine's job-time interface: hand-overs, pages, bands, the
 // output geometry and ink order, dot counts, the screen table, double gamma
 // and the RH data getters.
+#include <climits>
+
+#include "halftone/data/JFKRHData.h"
 #include "halftone/resources/JFKClrMgr.h"
 #include "halftone/engine/JFKHtCtrl.h"
 #include "halftone/engine/JFKInstance.h"
@@ -30,13 +33,31 @@ int32_t WriteRealOutputCodes(const JFKClrMgr* clr, signed char* codes) {
   return static_cast<int32_t>(n);
 }
 
-// The RH getters share their checks: codes base + 1 (null), + 3 (not
-// started), + 2 (no RH data; none is built yet).
-uint32_t RHGetter(void* handle, unsigned char** data, int* size, uint32_t base) {
+// The RH getters share their checks: base + 1 for a null handle or output,
+// base + 3 before the job has started, base + 2 when the RH data cannot
+// give the record (none built, or the getter's own refusal, recorded).
+template <typename Get>
+uint32_t RHGetter(void* handle, unsigned char** data, int* size, uint32_t base, Get get) {
   JFKInstance* inst = JFKInstanceOf(handle);
   if (inst == nullptr || data == nullptr || size == nullptr) return base + 1;
   if (!JFKIsStarted(inst)) return base + 3;
-  return base + 2;
+  void* record = nullptr;
+  uint32_t bytes = 0;
+  if (get(inst->rh, &record, &bytes) != 0 || bytes > static_cast<uint32_t>(INT_MAX)) return base + 2;
+  *data = static_cast<unsigned char*>(record);
+  *size = static_cast<int>(bytes);
+  return 0;
+}
+
+// A getter of the RH data as the shared form above takes it.
+template <typename Record, typename... Kind>
+auto RHRecord(uint32_t (*get)(JFKRHData*, Record**, uint32_t*, Kind...), Kind... kind) {
+  return [get, kind...](JFKRHData* rh, void** out, uint32_t* bytes) {
+    Record* r = nullptr;
+    const uint32_t rc = get(rh, &r, bytes, kind...);
+    *out = r;
+    return rc;
+  };
 }
 
 }  // namespace
@@ -197,18 +218,25 @@ uint32_t JFK_GetDoubleGamma(void* handle, uint32_t* gamma0, uint32_t* gamma255, 
   return 0;
 }
 
-uint32_t JFK_GetRHData(void* handle, unsigned char** data, int* size) { return RHGetter(handle, data, size, 1700); }
+uint32_t JFK_GetRHData(void* handle, unsigned char** data, int* size) {
+  return RHGetter(handle, data, size, 1700, [](JFKRHData* rh, void** out, uint32_t* bytes) {
+    _JFK_RH_INDEX* index = nullptr;
+    const uint32_t rc = JFKGetRHData(rh, &index, bytes);
+    *out = index;
+    return rc;
+  });
+}
 uint32_t JFK_GetRHCommonData(void* handle, unsigned char** data, int* size) {
-  return RHGetter(handle, data, size, 1800);
+  return RHGetter(handle, data, size, 1800, RHRecord(JFKGetRHCommonData));
 }
-uint32_t JFK_GetRHLutData(void* handle, unsigned char** data, int* size, int) {
-  return RHGetter(handle, data, size, 1900);
+uint32_t JFK_GetRHLutData(void* handle, unsigned char** data, int* size, int kind) {
+  return RHGetter(handle, data, size, 1900, RHRecord(JFKGetRHLutData, static_cast<int32_t>(kind)));
 }
-uint32_t JFK_GetRHDitherData(void* handle, unsigned char** data, int* size, int) {
-  return RHGetter(handle, data, size, 2000);
+uint32_t JFK_GetRHDitherData(void* handle, unsigned char** data, int* size, int kind) {
+  return RHGetter(handle, data, size, 2000, RHRecord(JFKGetRHDitherData, static_cast<int32_t>(kind)));
 }
-uint32_t JFK_GetRHUBECData(void* handle, unsigned char** data, int* size, int) {
-  return RHGetter(handle, data, size, 2100);
+uint32_t JFK_GetRHUBECData(void* handle, unsigned char** data, int* size, int kind) {
+  return RHGetter(handle, data, size, 2100, RHRecord(JFKGetRHUBECData, static_cast<int32_t>(kind)));
 }
 
 uint32_t JFK_GetColorConvertData(void*, void*) { return 2305; }

@@ -14,6 +14,7 @@
 #include "halftone/binarize/JFKBnrzCtrl.h"
 #include "jfk_engine.h"
 #include "support/EngineResources.h"
+#include "support/EngineResourcesDither.h"
 #include "support/JfkMemory.h"
 
 namespace {
@@ -320,9 +321,17 @@ TEST_F(JFKEngineTest, FailedStartsLeaveNothingAlive) {
   EXPECT_EQ(JfkHost::live, 0);
   halftone_.ulHScale = 1;
 
-  // Without an RH builder a job that asks for RH data cannot start.
+  // A job that asks for RH data does not start when they cannot be made:
+  // a matrix 8 wide is no width the printer takes.
+  qztest::DitherMatrix narrow;
+  narrow.width = 8;
+  narrow.height = 16;
+  set_.Add(3, narrow.Bytes());
   ASSERT_EQ(CreateEx(5), 0u);
+  JFKSetErrorInfo(0);
   EXPECT_EQ(JFK_StartJob(handle_), 20209u);
+  EXPECT_EQ(JFKGetErrorInfo(nullptr), 7703u);
+  JFKSetErrorInfo(0);
   JFK_DeleteInstance(handle_);
   handle_ = nullptr;
   EXPECT_EQ(JfkHost::live, 0);

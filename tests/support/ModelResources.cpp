@@ -214,6 +214,10 @@ void AddEngineResources(ResourceFileBuilder& file, const ModelRecipe& recipe, Re
     engine.Add(2, ModelSml().Bytes(), form);
     engine.Add(3, ModelMatrix().Bytes(), form);
     engine.Add(4, ModelOffsets().Bytes(), form);
+    if (recipe.ubecDither) {
+        engine.Add(3, ModelUbecMatrix().Bytes(), form);
+        engine.Add(4, ModelUbecOffsets().Bytes(), form);
+    }
     for (uint32_t id = 0; id < 16; ++id)
         if (const Blob* bytes = engine.Stored(id)) file.Add(static_cast<uint16_t>(id + 100), 2000, *bytes);
 }
@@ -472,6 +476,26 @@ std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(cons
     if (weave.layered)
         for (const auto& pair : kModelLayeredPairs) layers[pair[0]] = {{0, pair[0]}, {kModelLayerShift, pair[1]}};
     return layers;
+}
+
+UbecMatrix ModelUbecMatrix()
+{
+    UbecMatrix m;
+    m.width = m.height = 16;
+    m.blockW = 4;
+    m.blockH = 2;
+    for (uint32_t b = 0; b < 32; ++b)
+        for (uint32_t e = 0; e < 8; ++e)
+            m.elements.push_back(static_cast<uint16_t>((3 * e + b) % 8 << 12 | (32 * e + 7 * b % 32) * 16));
+    return m;
+}
+
+DitherOffset ModelUbecOffsets()
+{
+    DitherOffset offsets;
+    offsets.entries.clear();
+    for (uint32_t k = 0; k < 12; ++k) offsets.entries.push_back({0, 1, static_cast<uint8_t>(4 * k % 16), 0, 1, 0});
+    return offsets;
 }
 
 void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe, bool compressed)

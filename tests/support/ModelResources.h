@@ -17,6 +17,7 @@
 
 #include "support/EngineResources.h"
 #include "support/PassEngineResourceBuilder.h"
+#include "support/EngineResourcesDither.h"
 #include "support/ResourceFileBuilder.h"
 
 namespace qztest {
@@ -31,6 +32,9 @@ struct ModelRecipe {
     // node, white paper included, gives every ink (for tests that need ink
     // where a print has none).
     bool inkOnWhite = false;
+    // The dither matrix is a UBEC matrix (ModelUbecMatrix) instead of the
+    // blue-noise one, read from x offsets only (ModelUbecOffsets).
+    bool ubecDither = false;
 };
 
 // Print-mode keys of the model: the medium of the engine resources' print
@@ -88,6 +92,12 @@ constexpr uint32_t kModelLayerShift = 45;
 // The raster-stream layers of a mode (RasterGeometry::layers): each line's
 // rows from kModelLayerShift on hold the pair's second ink.
 std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(const ModelWeave& weave);
+// The UBEC matrix of the ubecDither recipe: 16 x 16 in 4 x 2 blocks; element
+// e of block b has threshold (32 e + (7 b mod 32)) x 16 (rising within the
+// block, every value once) and order (3 e + b) mod 8.
+UbecMatrix ModelUbecMatrix();
+// Its offsets: dither order k reads the matrix from x = 4 k mod 16, y = 0.
+DitherOffset ModelUbecOffsets();
 
 // The halftone engine's resources and resource 256 are stored in compressed
 // containers, as a printer model ships them; `compressed` false stores

@@ -446,10 +446,7 @@ class JFKRHBuildTest : public qztest::EngineModeTest {
     EngineModeTest::SetUp();
     for (int i = 0; i < 12; ++i) duty_[0][i] = duty_[1][i] = kJFKDutyFactorUnit;
     ht_ = qztest::DefaultHalftoneInfo(1);
-    opt_.ulGamma = 0xFFFFFFFF;
-    opt_.ulMonoGamma = 220;
-    for (int i = 0; i < 12; ++i) std::memcpy(opt_.aucDutyFactor + 4 * i, &kJFKDutyFactorUnit, 4);
-    opt_.ulSecondDocType = 0xFFFFFFFF;
+    ASSERT_EQ(JFK_GetDefaultValue(&opt_), 0u);
   }
   // The RH data stay with the memory manager; only the resources are checked.
   void TearDown() override {

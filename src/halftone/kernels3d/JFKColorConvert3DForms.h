@@ -1,6 +1,8 @@
-// The three-input kernel forms beside the plain one: pattern dither, white
-// print, user table, and user table with pattern dither. They are not built
-// yet; their slots hold the stand-in kernels, which fail the band.
+// The three-input kernel forms beside the plain one: user table, white
+// print, pattern dither, and user table with pattern dither. Each built form
+// is the geometry templates over its form policy; the pattern-dither forms
+// are not built yet and their slots hold the stand-in kernels, which fail
+// the band.
 #ifndef QZ_HALFTONE_KERNELS3D_JFKCOLORCONVERT3DFORMS_H
 #define QZ_HALFTONE_KERNELS3D_JFKCOLORCONVERT3DFORMS_H
 
@@ -9,9 +11,68 @@
 #include "halftone/colour/JFKColorConvertUnbuilt.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 
-// The kernels of form bits Form (kJFKCvtForm*) for N inks; the plain form is
-// the built JFKColorConvert3DPlain.
+// The form policies (JFKColorConvert3DUserForm.h, JFKColorConvert3DWprintForm.h).
+// Not included here: the names below refer to kernels instantiated in
+// JFKColorConvert3DUser.cpp and JFKColorConvert3DWprint.cpp.
+template <int UserComponent>
+struct JFKColorConvertUserForm;
+using JFKColorConvert3DUserForm = JFKColorConvertUserForm<2>;
+struct JFKColorConvert3DWprintForm;
+
+namespace jfk3d_detail {
 template <int N, uint32_t Form>
-using JFKColorConvert3DFormSet = JFKColorConvertUnbuiltSet<3, N, Form>;
+struct FormSet {
+  using type = JFKColorConvertUnbuiltSet<3, N, Form>;
+};
+template <int N>
+struct FormSet<N, kJFKCvtFormUser> {
+  using type = JFKColorConvert3DKernelSet<N, JFKColorConvert3DUserForm>;
+};
+template <int N>
+struct FormSet<N, kJFKCvtFormWp> {
+  using type = JFKColorConvert3DKernelSet<N, JFKColorConvert3DWprintForm>;
+};
+}  // namespace jfk3d_detail
+
+// The kernels of form bits Form (kJFKCvtForm*) for N inks; the plain form is
+// the built JFKColorConvert3DPlain. Only the members the dispatch rows hold
+// are instantiated: Normal of the user table (it serves both slots), Normal
+// and ExpandH2NxV2 of white print.
+template <int N, uint32_t Form>
+using JFKColorConvert3DFormSet = typename jfk3d_detail::FormSet<N, Form>::type;
+
+template <int N>
+using JFKColorConvert3DUser = JFKColorConvert3DKernelSet<N, JFKColorConvert3DUserForm>;
+template <int N>
+using JFKColorConvert3DWprint = JFKColorConvert3DKernelSet<N, JFKColorConvert3DWprintForm>;
+
+// The user-table and white-print kernels by name.
+inline constexpr JFKColorConvertKernel JFKColorConvert3D1CUserNormal = &JFKColorConvert3DUser<1>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CUserNormal = &JFKColorConvert3DUser<4>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CUserNormal = &JFKColorConvert3DUser<5>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CUserNormal = &JFKColorConvert3DUser<6>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CUserNormal = &JFKColorConvert3DUser<7>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CUserNormal = &JFKColorConvert3DUser<8>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CUserNormal = &JFKColorConvert3DUser<9>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CUserNormal = &JFKColorConvert3DUser<10>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CUserNormal = &JFKColorConvert3DUser<12>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D1CWpNormal = &JFKColorConvert3DWprint<1>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CWpNormal = &JFKColorConvert3DWprint<4>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CWpNormal = &JFKColorConvert3DWprint<5>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CWpNormal = &JFKColorConvert3DWprint<6>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CWpNormal = &JFKColorConvert3DWprint<7>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CWpNormal = &JFKColorConvert3DWprint<8>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CWpNormal = &JFKColorConvert3DWprint<9>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CWpNormal = &JFKColorConvert3DWprint<10>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CWpNormal = &JFKColorConvert3DWprint<12>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D1CWpExpandH2NxV2 = &JFKColorConvert3DWprint<1>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CWpExpandH2NxV2 = &JFKColorConvert3DWprint<4>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CWpExpandH2NxV2 = &JFKColorConvert3DWprint<5>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CWpExpandH2NxV2 = &JFKColorConvert3DWprint<6>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CWpExpandH2NxV2 = &JFKColorConvert3DWprint<7>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CWpExpandH2NxV2 = &JFKColorConvert3DWprint<8>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CWpExpandH2NxV2 = &JFKColorConvert3DWprint<9>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CWpExpandH2NxV2 = &JFKColorConvert3DWprint<10>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CWpExpandH2NxV2 = &JFKColorConvert3DWprint<12>::ExpandH2NxV2;
 
 #endif

@@ -174,9 +174,9 @@ const uint8_t* TestInterm::Ink(int k, int l) const { return JFKGetInkQuantityBuf
 const uint8_t* TestInterm::IntentLine(int l) const { return JFKGetIntentBuf(data_, static_cast<uint32_t>(l)); }
 
 int RunKernel(JFKColorConvertKernel kernel, const TestLut& e0, const TestLut& e1, TestInterm& interm, uint32_t seed,
-              const TestBand& band, int32_t scale, int32_t start, int32_t end) {
+              const TestBand& band, int32_t scale, int32_t start, int32_t end, const void* formBlock) {
   JFKColorCvtLut* pair[2] = {e0.lut.get(), e1.lut.get()};
-  return kernel(pair, nullptr, interm.Get(), seed, band.PixelOffset(), band.BytesPerSample(), scale, band.Input(),
+  return kernel(pair, formBlock, interm.Get(), seed, band.PixelOffset(), band.BytesPerSample(), scale, band.Input(),
                 band.Intent(), band.IntentStep(), start, end);
 }
 

@@ -101,9 +101,9 @@ class TestInterm {
   JFKIntermediateData* data_ = nullptr;
 };
 
-// Calls one kernel on a band.
+// Calls one kernel on a band, with the form block of its form.
 int RunKernel(JFKColorConvertKernel kernel, const TestLut& e0, const TestLut& e1, TestInterm& interm, uint32_t seed,
-              const TestBand& band, int32_t scale, int32_t start, int32_t end);
+              const TestBand& band, int32_t scale, int32_t start, int32_t end, const void* formBlock = nullptr);
 
 // The plain kernels of ink count n from the dispatch rows.
 const JFKColorConvert3DPlainRow& PlainRow(int n);

@@ -4,6 +4,10 @@
 //    written area);
 //  - across ink counts: with the N-ink LUTs made of the first N inks of one
 //    12-ink LUT, plane k is the same for every N.
+// The plain kernels run in every geometry; the user-table form (random
+// tables, 0 to 100 % of the pixels marked) in its Normal geometry; the
+// white-print form (random blocks over the setters' ranges in every mode
+// and flags pair the job start accepts) in Normal and ExpandH2NxV2.
 // Input buffers are sized to the last sample read, so AddressSanitizer
 // reports any read at or past `end`; the line comparison in full shows any
 // write outside the room the intermediate object keeps.
@@ -17,6 +21,7 @@
 
 #include "Kernel3DFixture.h"
 #include "Kernel3DReference.h"
+#include "halftone/colour/JFKColorCvtTables.h"
 
 using namespace k3test;
 using k3ref::Geometry;
@@ -58,9 +63,15 @@ struct Case {
 
 int Clamp(int v) { return std::clamp(v, 0, 255); }
 
-Case MakeCase(Rng& rng) {
+enum class FormKind { kPlain, kUser, kWprint };
+
+Case MakeCase(Rng& rng, FormKind form = FormKind::kPlain) {
   Case c;
-  c.geo = static_cast<Geometry>(rng.In(0, 2));
+  // The user-table kernel serves both slots of its row; white print has no
+  // reduction kernel.
+  c.geo = form == FormKind::kUser     ? Geometry::kNormal
+          : form == FormKind::kWprint ? static_cast<Geometry>(rng.In(0, 1))
+                                      : static_cast<Geometry>(rng.In(0, 2));
   const int32_t scales[] = {1, 2, 4, 8};
   switch (c.geo) {
     case Geometry::kNormal:
@@ -91,7 +102,11 @@ Case MakeCase(Rng& rng) {
   c.recipe.lowByte = static_cast<uint8_t>(rng.Next());
   c.recipe.layout = static_cast<Layout>(rng.In(0, 3));
   const int steps[] = {0, 0, 1, 3};
-  c.recipe.intentStep = steps[rng.In(0, 3)];
+  // The user pair runs only with an intent plane.
+  c.recipe.intentStep = form == FormKind::kUser ? steps[rng.In(2, 3)] : steps[rng.In(0, 3)];
+  // The share of user-marked pixels: none, some, all, or any.
+  const int marks[] = {0, 10, 50, 100, rng.In(0, 100)};
+  const int markPercent = marks[rng.In(0, 4)];
 
   // Line 0 wanders through colour space with jumps; line 1 follows it with
   // noise, so blocks come out flat and not flat, smoothed and not.
@@ -101,22 +116,35 @@ Case MakeCase(Rng& rng) {
     const bool jump = rng.Chance(12);
     for (int& v : colour) v = jump ? rng.In(0, 255) : Clamp(v + rng.In(-7, 7));
     if (rng.Chance(15)) cls = static_cast<uint32_t>(rng.In(0, 3));
-    const uint32_t upper = rng.Chance(20) ? (rng.Next() & 0xFCu) : 0;
-    c.line0.push_back(PixelIn{colour[0], colour[1], colour[2], cls | upper});
+    // Intent bits the kernels carry but do not read (the user mark is read
+    // by the user-table form alone, which gets its marks below).
+    const uint32_t upper = rng.Chance(20) ? (rng.Next() & (form == FormKind::kUser ? 0xF8u : 0xFCu)) : 0;
+    const auto mark = [&] { return form == FormKind::kUser && rng.Chance(markPercent) ? 4u : 0u; };
+    c.line0.push_back(PixelIn{colour[0], colour[1], colour[2], cls | upper | mark()});
     const int spread = rng.Chance(70) ? 13 : 40;
     uint32_t cls1 = rng.Chance(85) ? cls : static_cast<uint32_t>(rng.In(0, 3));
     if (rng.Chance(10)) {
       c.line1.push_back(c.line0.back());
+      c.line1.back().intent = (c.line1.back().intent & ~4u) | mark();
     } else {
       c.line1.push_back(PixelIn{Clamp(colour[0] + rng.In(-spread, spread)), Clamp(colour[1] + rng.In(-spread, spread)),
-                                Clamp(colour[2] + rng.In(-spread, spread)), cls1 | upper});
+                                Clamp(colour[2] + rng.In(-spread, spread)), cls1 | upper | mark()});
     }
   }
   return c;
 }
 
-JFKColorConvertKernel KernelOf(Geometry g, int n) {
-  const JFKColorConvert3DPlainRow& row = PlainRow(n);
+const JFKColorCvtFuncRow& TableRow(const JFKColorCvtFuncRow* table, int n) {
+  while (table->inkCount != n) ++table;
+  return *table;
+}
+
+JFKColorConvertKernel KernelOf(Geometry g, int n, FormKind form) {
+  const JFKColorCvtFuncRow& row =
+      TableRow(form == FormKind::kUser     ? Color3DUserSpecFuncTable.data()
+               : form == FormKind::kWprint ? Color3DWprintFuncTable.data()
+                                           : Color3DFuncTable.data(),
+               n);
   return g == Geometry::kNormal ? row.normal : g == Geometry::kExpand ? row.expandH2NxV2 : row.reduceH;
 }
 
@@ -142,12 +170,74 @@ struct LutSet {
   }
 };
 
+// A random user table of 12 inks, rows past a random row count 0 (as the
+// engine leaves them), and its first n inks in the node-entry layout.
+struct UserTables {
+  std::vector<uint8_t> inks;  // 256 x 12
+  explicit UserTables(Rng& rng) : inks(256 * 12, 0) {
+    const int rows = rng.In(1, 256);
+    for (int j = 0; j < rows; ++j) {
+      for (int k = 0; k < 12; ++k) inks[j * 12 + k] = static_cast<uint8_t>(rng.Next());
+    }
+  }
+  std::vector<uint32_t> For(int n) const {
+    const int words = (n + 3) / 4;
+    std::vector<uint32_t> t(static_cast<size_t>(256) * words, 0);
+    for (int j = 0; j < 256; ++j) {
+      for (int k = 0; k < n; ++k) t[j * words + k / 4] |= uint32_t{inks[j * 12 + k]} << kInkShift[k % 4];
+    }
+    return t;
+  }
+};
+
+// A white-print block over the setters' ranges, after the job start's
+// check and the conversion object's W entries: (mode, flags) one of the
+// accepted pairs, W at a random position with weight and cap 0.
+struct WprintBlock {
+  JFKWPrintParam p{};
+  std::vector<uint32_t> curves[2];
+  WprintBlock(Rng& rng, int n) {
+    JFKSetJFKColorCvtWPrintParamDefaultValue(&p);
+    const int32_t pairs[][2] = {{0, 1}, {0, 3}, {1, 0}, {1, 2}, {2, 1}, {2, 3}};
+    const auto& pair = pairs[rng.In(0, 5)];
+    p.outputMode = pair[0];
+    p.flags = static_cast<uint32_t>(pair[1]);
+    p.wInkIndex = rng.In(0, n - 1);
+    auto limit = [&](uint32_t max) {
+      const int pick = rng.In(0, 9);
+      return pick == 0 ? 0 : pick == 1 ? max : static_cast<uint32_t>(rng.Next() % (max + 1));
+    };
+    if (p.flags & 1) {
+      for (int k = 0; k < 12; ++k) {
+        p.weight[k] = rng.Chance(30) ? 4096 : limit(32768);
+        p.cap[k] = limit(0xFF000) << 8;
+      }
+      p.upper = limit(0xFF000) << 8;
+      p.lower = static_cast<uint32_t>(rng.Next() % (p.upper / 256 + 1)) << 8;
+      p.multiplier = limit(16);
+      p.upperScaled = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{p.upper} * p.multiplier, 0xFF00000));
+      p.lowerScaled = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{p.lower} * p.multiplier, 0xFF00000));
+      p.weight[p.wInkIndex] = p.cap[p.wInkIndex] = 0;
+    }
+    if (p.flags & 2) {
+      const int pick = rng.In(0, 3);
+      p.maxValue = pick == 0 ? 0 : pick == 1 ? 255 : static_cast<uint32_t>(rng.In(0, 255));
+      for (auto& curve : curves) {
+        curve.resize(256);
+        for (uint32_t& f : curve) f = rng.Chance(50) ? static_cast<uint32_t>(rng.In(0, 8192)) : limit(65535);
+      }
+      p.curve[0] = curves[0].data();
+      p.curve[1] = curves[1].data();
+    }
+  }
+};
+
 struct Result {
   std::unique_ptr<TestInterm> interm;
   k3ref::Model model;
 };
 
-Result RunCase(const Case& c, int n) {
+Result RunCase(const Case& c, int n, FormKind form = FormKind::kPlain, const void* block = nullptr) {
   const LutSet& luts = LutSet::Get();
   const TestBand band(c.recipe, c.line0, c.recipe.sameLine ? c.line0 : c.line1);
   Result r;
@@ -155,9 +245,49 @@ Result RunCase(const Case& c, int n) {
   JFKSetWritingArea(r.interm->Get(), 1, 3);
   r.interm->Fill(static_cast<uint8_t>(c.seed));
   r.model = k3ref::Model::Of(*r.interm, n, c.recipe.sameLine, c.method);
-  RunKernel(KernelOf(c.geo, n), *luts.e0.at(n), *luts.e1.at(n), *r.interm, c.seed, band, c.scale, c.start, c.End());
-  k3ref::Convert(c.geo, *luts.e0.at(n), *luts.e1.at(n), r.model, c.seed, band, c.scale, c.start, c.End());
+  RunKernel(KernelOf(c.geo, n, form), *luts.e0.at(n), *luts.e1.at(n), *r.interm, c.seed, band, c.scale, c.start,
+            c.End(), block);
+  k3ref::Form model;
+  if (form == FormKind::kUser) model.userTable = static_cast<const uint32_t*>(block);
+  if (form == FormKind::kWprint) model.wprint = static_cast<const JFKWPrintParam*>(block);
+  k3ref::Convert(c.geo, *luts.e0.at(n), *luts.e1.at(n), r.model, c.seed, band, c.scale, c.start, c.End(), model);
   return r;
+}
+
+// Every plane line in full, the intent lines and the written area.
+void ExpectModel(const Case& c, int n, const Result& r) {
+  const int w = r.model.width;
+  for (int k = 0; k < n; ++k) {
+    for (int l = 0; l < 2; ++l) {
+      ASSERT_EQ(0, std::memcmp(r.interm->Ink(k, l), r.model.ink[k][c.recipe.sameLine ? 0 : l].data(), w))
+          << "plane " << k << " line " << l;
+    }
+  }
+  if (r.model.hasIntent) {
+    for (int l = 0; l < 2; ++l) {
+      ASSERT_EQ(0, std::memcmp(r.interm->IntentLine(l), r.model.intent[c.recipe.sameLine ? 0 : l].data(), w))
+          << "intent line " << l;
+    }
+  }
+  uint32_t start = 0, width = 0;
+  JFKGetWrittenArea(r.interm->Get(), &start, &width);
+  ASSERT_EQ(start, r.model.areaStart);
+  ASSERT_EQ(width, r.model.areaWidth);
+}
+
+// Planes 0 .. n - 1 and the intent lines of two runs are the same.
+void ExpectSamePlanes(const Result& part, const Result& full, int n) {
+  const int w = full.model.width;
+  for (int k = 0; k < n; ++k) {
+    for (int l = 0; l < 2; ++l) {
+      ASSERT_EQ(0, std::memcmp(part.interm->Ink(k, l), full.interm->Ink(k, l), w))
+          << "N " << n << " plane " << k << " line " << l;
+    }
+  }
+  if (full.model.hasIntent) {
+    ASSERT_EQ(0, std::memcmp(part.interm->IntentLine(0), full.interm->IntentLine(0), w)) << "N " << n;
+    ASSERT_EQ(0, std::memcmp(part.interm->IntentLine(1), full.interm->IntentLine(1), w)) << "N " << n;
+  }
 }
 
 std::string Describe(const Case& c, int n) {
@@ -176,24 +306,7 @@ TEST(Kernel3DRandom, MatchesPerPixelModel) {
     for (int i = 0; i < 250; ++i) {
       const Case c = MakeCase(rng);
       SCOPED_TRACE(Describe(c, n));
-      const Result r = RunCase(c, n);
-      const int w = r.model.width;
-      for (int k = 0; k < n; ++k) {
-        for (int l = 0; l < 2; ++l) {
-          ASSERT_EQ(0, std::memcmp(r.interm->Ink(k, l), r.model.ink[k][c.recipe.sameLine ? 0 : l].data(), w))
-              << "plane " << k << " line " << l;
-        }
-      }
-      if (r.model.hasIntent) {
-        for (int l = 0; l < 2; ++l) {
-          ASSERT_EQ(0, std::memcmp(r.interm->IntentLine(l), r.model.intent[c.recipe.sameLine ? 0 : l].data(), w))
-              << "intent line " << l;
-        }
-      }
-      uint32_t start = 0, width = 0;
-      JFKGetWrittenArea(r.interm->Get(), &start, &width);
-      ASSERT_EQ(start, r.model.areaStart);
-      ASSERT_EQ(width, r.model.areaWidth);
+      ExpectModel(c, n, RunCase(c, n));
     }
   }
 }
@@ -204,18 +317,74 @@ TEST(Kernel3DRandom, PlanesAgreeAcrossInkCounts) {
     const Case c = MakeCase(rng);
     SCOPED_TRACE(Describe(c, 12));
     const Result full = RunCase(c, 12);
-    const int w = full.model.width;
+    for (int n : kJFKColorConvert3DInkCounts) ExpectSamePlanes(RunCase(c, n), full, n);
+  }
+}
+
+TEST(Kernel3DRandom, UserFormMatchesPerPixelModel) {
+  Rng rng(391);
+  for (int n : kJFKColorConvert3DInkCounts) {
+    for (int i = 0; i < 120; ++i) {
+      const Case c = MakeCase(rng, FormKind::kUser);
+      const std::vector<uint32_t> table = UserTables(rng).For(n);
+      SCOPED_TRACE(Describe(c, n));
+      ExpectModel(c, n, RunCase(c, n, FormKind::kUser, table.data()));
+    }
+  }
+}
+
+TEST(Kernel3DRandom, UserPlanesAgreeAcrossInkCounts) {
+  Rng rng(392);
+  for (int i = 0; i < 60; ++i) {
+    const Case c = MakeCase(rng, FormKind::kUser);
+    const UserTables tables(rng);
+    SCOPED_TRACE(Describe(c, 12));
+    const std::vector<uint32_t> full12 = tables.For(12);
+    const Result full = RunCase(c, 12, FormKind::kUser, full12.data());
     for (int n : kJFKColorConvert3DInkCounts) {
-      const Result part = RunCase(c, n);
+      const std::vector<uint32_t> table = tables.For(n);
+      ExpectSamePlanes(RunCase(c, n, FormKind::kUser, table.data()), full, n);
+    }
+  }
+}
+
+TEST(Kernel3DRandom, WprintFormMatchesPerPixelModel) {
+  Rng rng(393);
+  for (int n : kJFKColorConvert3DInkCounts) {
+    for (int i = 0; i < 120; ++i) {
+      const Case c = MakeCase(rng, FormKind::kWprint);
+      const WprintBlock block(rng, n);
+      SCOPED_TRACE(Describe(c, n) + " mode " + std::to_string(block.p.outputMode) + " flags " +
+                   std::to_string(block.p.flags) + " W " + std::to_string(block.p.wInkIndex));
+      ExpectModel(c, n, RunCase(c, n, FormKind::kWprint, &block.p));
+    }
+  }
+}
+
+// Mode 1 without flags is the plain kernel with the W plane 0 over the
+// columns the kernel writes.
+TEST(Kernel3DRandom, WprintModeOneWithoutFlagsIsPlainWithoutW) {
+  Rng rng(394);
+  for (int n : kJFKColorConvert3DInkCounts) {
+    for (int i = 0; i < 30; ++i) {
+      const Case c = MakeCase(rng, FormKind::kWprint);
+      JFKWPrintParam p{};
+      JFKSetJFKColorCvtWPrintParamDefaultValue(&p);
+      p.outputMode = 1;
+      p.flags = 0;
+      p.wInkIndex = rng.In(0, n - 1);
+      SCOPED_TRACE(Describe(c, n) + " W " + std::to_string(p.wInkIndex));
+      const Result wp = RunCase(c, n, FormKind::kWprint, &p);
+      const Result plain = RunCase(c, n);
+      // Written columns: the area, and the column past it after an odd count.
+      const int64_t x0 = static_cast<int64_t>(c.start) * c.scale, x1 = static_cast<int64_t>(c.End()) * c.scale;
+      const int64_t past = x1 > x0 && (x1 - x0) % 2 != 0 ? x1 + 1 : x1;
       for (int k = 0; k < n; ++k) {
         for (int l = 0; l < 2; ++l) {
-          ASSERT_EQ(0, std::memcmp(part.interm->Ink(k, l), full.interm->Ink(k, l), w))
-              << "N " << n << " plane " << k << " line " << l;
+          std::vector<uint8_t> want(plain.interm->Ink(k, l), plain.interm->Ink(k, l) + plain.model.width);
+          if (k == p.wInkIndex) std::fill(want.begin() + x0, want.begin() + std::max(x0, past), 0);
+          ASSERT_EQ(0, std::memcmp(wp.interm->Ink(k, l), want.data(), want.size())) << "plane " << k << " line " << l;
         }
-      }
-      if (full.model.hasIntent) {
-        ASSERT_EQ(0, std::memcmp(part.interm->IntentLine(0), full.interm->IntentLine(0), w)) << "N " << n;
-        ASSERT_EQ(0, std::memcmp(part.interm->IntentLine(1), full.interm->IntentLine(1), w)) << "N " << n;
       }
     }
   }

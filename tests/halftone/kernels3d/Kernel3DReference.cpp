@@ -1,5 +1,6 @@
 #include "Kernel3DReference.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace k3ref {
@@ -73,6 +74,7 @@ struct Walk {
 struct Lut {
   const k3test::TestLut* e[2];
   int n;
+  Form form;
 
   int Pos(int v) const { return e[0]->lut->preTable[v]; }
   uint32_t Index(const int c[3], int o) const {
@@ -96,13 +98,85 @@ struct Memory {
   int ink[12] = {};
 };
 
+int Largest(const int c[3]) { return std::max({c[0], c[1], c[2]}); }
+
+// The white-print step on the inks of one fetched entry, from element el,
+// for a colour whose largest component is M.
+void WprintStep(const Lut& lut, int el, int M, int ink[12]) {
+  const JFKWPrintParam& p = *lut.form.wprint;
+  if (p.flags == 0) return;
+  const JFKColorCvtLut& table = *lut.e[el]->lut;
+  const int W = p.wInkIndex;
+  uint64_t amount[12];
+  for (int k = 0; k < lut.n; ++k) amount[k] = table.decTable[ink[k]];
+  if (p.flags & 1) {
+    uint64_t S = 0;
+    for (int k = 0; k < lut.n; ++k) S += std::min<uint64_t>(amount[k] * p.weight[k], p.cap[k]);
+    const uint64_t U = p.upper, L = p.lower;
+    const uint64_t base = S < U - L ? U - S : L;
+    const uint64_t x = base * p.multiplier;
+    uint64_t w;
+    if (x > p.upperScaled) {
+      w = p.upperScaled;
+    } else {
+      w = std::max<uint64_t>(x, p.lowerScaled);
+    }
+    amount[W] = (w + 2048) >> 12;
+  }
+  const int T = static_cast<int32_t>(p.maxValue);
+  if ((p.flags & 2) && M <= T) {
+    uint64_t inkFactor = 0, wFactor = 0;
+    if (T > 0) {
+      const int q = (M * 255 + (T >> 1)) / T;
+      inkFactor = p.curve[0][q];
+      wFactor = p.curve[1][q];
+    }
+    for (int k = 0; k < lut.n; ++k) amount[k] = (amount[k] * (k == W ? wFactor : inkFactor) + 2048) >> 12;
+  }
+  for (int k = 0; k < lut.n; ++k) {
+    const uint64_t a = std::min<uint64_t>(amount[k], 65535);
+    const uint32_t i = static_cast<uint32_t>(a >> 8), f = static_cast<uint32_t>(a & 255);
+    const uint32_t* t = table.encTable;
+    ink[k] = static_cast<int>((t[i] + (((t[i + 1] - t[i]) * f) >> 8) + 16) >> 5);
+  }
+}
+
+// The inks of a fetched entry as the form hands them on.
+void Fetch(const Lut& lut, int el, uint32_t index, int M, int ink[12]) {
+  for (int k = 0; k < lut.n; ++k) ink[k] = lut.Ink(el, index, k);
+  if (lut.form.wprint) WprintStep(lut, el, M, ink);
+}
+
+// A pixel of a block that is not flat: a user-table entry, or the lookup
+// at the block offset.
+void PixelInks(const Lut& lut, const Px& px, uint32_t d, int ink[12]) {
+  if (lut.form.userTable && (px.intent & 4)) {
+    const uint32_t* entry = lut.form.userTable + px.c[2] * ((lut.n + 3) / 4);
+    for (int k = 0; k < lut.n; ++k) ink[k] = static_cast<int>((entry[k / 4] >> k3test::kInkShift[k % 4]) & 0xFF);
+    return;
+  }
+  Fetch(lut, Flag(px.intent), lut.Index(px.c, static_cast<int>(d)), Largest(px.c), ink);
+}
+
+// Ink k's value as the output mode writes it.
+uint8_t Out(const Lut& lut, int k, int v) {
+  if (!lut.form.wprint) return static_cast<uint8_t>(v);
+  const JFKWPrintParam& p = *lut.form.wprint;
+  const bool w = k == p.wInkIndex;
+  if (p.outputMode == 0) return static_cast<uint8_t>(w ? v : 0);
+  if (p.outputMode == 1) return static_cast<uint8_t>(w ? 0 : v);
+  return static_cast<uint8_t>(v);
+}
+
 // Two-offset lookup, then smoothing against the memory when asked.
 void FlatInks(const Lut& lut, const int colour[3], int flag, uint32_t d, uint32_t s, Memory* memory,
               const int refColour[3], int out[12]) {
   const int o1 = static_cast<int>(d >> 1), o2 = o1 + 128;
-  const uint32_t i1 = lut.Index(colour, o1), i2 = lut.Index(colour, o2);
+  int a[12], b[12];
+  Fetch(lut, flag, lut.Index(colour, o1), Largest(colour), a);
+  Fetch(lut, flag, lut.Index(colour, o2), Largest(colour), b);
   const int r = (s >> 22) & 1;
-  for (int k = 0; k < lut.n; ++k) out[k] = (lut.Ink(flag, i1, k) + lut.Ink(flag, i2, k) + r) >> 1;
+  for (int k = 0; k < lut.n; ++k) out[k] = (a[k] + b[k] + r) >> 1;
   if (!memory) return;
   const bool smooth = memory->valid && In(refColour[0] - memory->ref[0], 8) && In(refColour[1] - memory->ref[1], 8) &&
                       In(refColour[2] - memory->ref[2], 20) && flag == memory->flag;
@@ -146,6 +220,8 @@ void Normal(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int
     }
     const int f[4] = {Flag(tl.intent), Flag(tr.intent), Flag(bl.intent), Flag(br.intent)};
     flat = flat && f[0] == f[1] && f[0] == f[2] && f[0] == f[3];
+    // A user-table pixel makes its block not flat.
+    if (lut.form.userTable && ((tl.intent | tr.intent | bl.intent | br.intent) & 4)) flat = false;
     v -= 2;
     if (v <= 0) {
       const int step = scale == 1 ? 2 : 1;
@@ -159,18 +235,18 @@ void Normal(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int
       int ink[12];
       FlatInks(lut, mean, f[0], d, s, &memory, tl.c, ink);
       for (int k = 0; k < lut.n; ++k) {
-        m.Ink(k, 0, x) = m.Ink(k, 0, x + 1) = static_cast<uint8_t>(ink[k]);
-        m.Ink(k, 1, x) = m.Ink(k, 1, x + 1) = static_cast<uint8_t>(ink[k]);
+        m.Ink(k, 0, x) = m.Ink(k, 0, x + 1) = Out(lut, k, ink[k]);
+        m.Ink(k, 1, x) = m.Ink(k, 1, x + 1) = Out(lut, k, ink[k]);
       }
     } else {
       const Px* px[4] = {&tl, &tr, &bl, &br};
-      uint32_t index[4];
-      for (int p = 0; p < 4; ++p) index[p] = lut.Index(px[p]->c, static_cast<int>(d));
+      int ink[4][12];
+      for (int p = 0; p < 4; ++p) PixelInks(lut, *px[p], d, ink[p]);
       for (int k = 0; k < lut.n; ++k) {
-        m.Ink(k, 0, x) = static_cast<uint8_t>(lut.Ink(f[0], index[0], k));
-        m.Ink(k, 0, x + 1) = static_cast<uint8_t>(lut.Ink(f[1], index[1], k));
-        m.Ink(k, 1, x) = static_cast<uint8_t>(lut.Ink(f[2], index[2], k));
-        m.Ink(k, 1, x + 1) = static_cast<uint8_t>(lut.Ink(f[3], index[3], k));
+        m.Ink(k, 0, x) = Out(lut, k, ink[0][k]);
+        m.Ink(k, 0, x + 1) = Out(lut, k, ink[1][k]);
+        m.Ink(k, 1, x) = Out(lut, k, ink[2][k]);
+        m.Ink(k, 1, x + 1) = Out(lut, k, ink[3][k]);
       }
       memory.valid = false;
     }
@@ -202,7 +278,7 @@ void Expand(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int
       }
       int ink[12];
       FlatInks(lut, px.c, Flag(px.intent), d, s, &memory, px.c, ink);
-      for (int k = 0; k < lut.n; ++k) m.Ink(k, 0, x) = m.Ink(k, 0, x + 1) = static_cast<uint8_t>(ink[k]);
+      for (int k = 0; k < lut.n; ++k) m.Ink(k, 0, x) = m.Ink(k, 0, x + 1) = Out(lut, k, ink[k]);
       if (m.hasIntent) m.Intent(0, x) = m.Intent(0, x + 1) = static_cast<uint8_t>(px.intent);
       s = s * 69069u + 62003u;
     }
@@ -274,8 +350,8 @@ void ReduceH(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, in
 }  // namespace
 
 void Convert(Geometry g, const k3test::TestLut& e0, const k3test::TestLut& e1, Model& m, uint32_t seed,
-             const k3test::TestBand& band, int32_t scale, int32_t start, int32_t end) {
-  const Lut lut{{&e0, &e1}, m.n};
+             const k3test::TestBand& band, int32_t scale, int32_t start, int32_t end, const Form& form) {
+  const Lut lut{{&e0, &e1}, m.n, form};
   Walk w{band};
   switch (g) {
     case Geometry::kNormal:

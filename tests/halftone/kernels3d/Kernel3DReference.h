@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Kernel3DFixture.h"
+#include "halftone/colour/JFKColorCvtSettings.h"
 
 namespace k3ref {
 
@@ -35,8 +36,15 @@ struct Model {
   void SetArea(int64_t start, int64_t end);
 };
 
+// The form of the kernel: plain (both null), user table (256 entries laid
+// out like node entries) or white print (the kernel's parameter block).
+struct Form {
+  const uint32_t* userTable = nullptr;
+  const JFKWPrintParam* wprint = nullptr;
+};
+
 void Convert(Geometry g, const k3test::TestLut& e0, const k3test::TestLut& e1, Model& m, uint32_t seed,
-             const k3test::TestBand& band, int32_t scale, int32_t start, int32_t end);
+             const k3test::TestBand& band, int32_t scale, int32_t start, int32_t end, const Form& form = {});
 
 }  // namespace k3ref
 

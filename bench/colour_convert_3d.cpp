@@ -7,6 +7,11 @@
 // per second (items_per_second) and `vs_ref`, that figure over 17.5 Mpx/s,
 // the reference rate of an open-source driver's 8-bit RGB to 8-ink
 // conversion on this machine kind.
+//
+// The user-table and white-print forms run beside the plain 8-ink Normal
+// kernel on the same band (same output pixel count: the expansion at scale
+// 2 writes one line twice as wide); `per_px_over_plain` is their time per
+// output pixel over the plain kernel's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,6 +27,8 @@
 #include "halftone/colour/JFKLutGrid.h"
 #include "halftone/engine/JFKMemMgr.h"
 #include "halftone/engine/JfkFn.h"
+#include "halftone/colour/JFKColorCvtSettings.h"
+#include "halftone/kernels3d/JFKColorConvert3DForms.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 
 namespace {
@@ -143,6 +150,98 @@ void Convert(benchmark::State& state, JFKColorConvertKernel kernel, int n, int32
   state.counters["vs_ref"] = benchmark::Counter(pixels / kReferencePxPerSecond, benchmark::Counter::kIsRate);
 }
 
+// A form kernel on the mixed page against the plain Normal kernel on the
+// same band. markPercent of the pixels carry the user mark (an intent plane
+// with step 1; none for -1); block is the form block.
+void FormVsPlain(benchmark::State& state, JFKColorConvertKernel kernel, const void* block, int32_t scale,
+                 bool oneLine, int markPercent) {
+  constexpr int n = 8;
+  Setup ours(n, scale, kMixed);
+  Setup plain(n, 1, kMixed);
+  JFKSetVExpansion(ours.interm, oneLine ? 1 : 0);
+  JFKColorCvtLut* pair[2] = {&ours.lut.lut, &ours.lut.lut};
+  std::vector<uint8_t> intents(kWidth);
+  uint32_t s = 99;
+  for (uint8_t& b : intents) b = static_cast<uint8_t>(static_cast<int>(Lcg(s) % 100) < markPercent ? 4 : 0);
+  const uint8_t* intent[2] = {intents.data(), intents.data()};
+  static const uint8_t zero = 0;
+  const uint8_t* noIntent[2] = {&zero, &zero};
+  int band = 0;
+  auto comps = [&](bool one, const uint8_t* (&c)[6]) {
+    const uint8_t* l0 = &ours.page[static_cast<size_t>(2 * band) * kWidth * 4];
+    const uint8_t* l1 = one ? l0 : l0 + static_cast<size_t>(kWidth) * 4;
+    const uint8_t* v[6] = {l0, l0 + 1, l0 + 2, l1, l1 + 1, l1 + 2};
+    std::memcpy(c, v, sizeof(v));
+  };
+  SideBySide(
+      state, static_cast<int64_t>(2) * kWidth * 4, 1,
+      [&] {
+        const uint8_t* c[6];
+        comps(oneLine, c);
+        const uint8_t* const* array = c;
+        kernel(pair, block, ours.interm, 0x9E3779B9u * static_cast<uint32_t>(band), 4, 1, scale, &array,
+               markPercent >= 0 ? intent : noIntent, markPercent >= 0 ? 1 : 0, 0, kWidth);
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        const uint8_t* c[6];
+        comps(false, c);
+        const uint8_t* const* array = c;
+        JFKColorConvert3D8CNormal(pair, nullptr, plain.interm, 0x9E3779B9u * static_cast<uint32_t>(band), 4, 1, 1,
+                                  &array, noIntent, 0, 0, kWidth);
+        benchmark::ClobberMemory();
+        band = (band + 1) % (kLines / 2);
+      });
+  state.SetItemsProcessed(static_cast<int64_t>(2.0 * kWidth * static_cast<double>(state.iterations())));
+  const double ratio = state.counters["speed_ratio"];
+  state.counters["per_px_over_plain"] = ratio > 0 ? 1.0 / ratio : 0;
+}
+
+// A white-print block of the 8-ink model (W at 7): weights 4096, caps at
+// the maximum, U 60000, L 1000, gain 1; reduction at or below 128 by falling
+// curves.
+struct WprintBlock {
+  JFKWPrintParam p{};
+  std::vector<uint32_t> curve = std::vector<uint32_t>(256);
+  WprintBlock(int32_t mode, uint32_t flags) {
+    JFKSetJFKColorCvtWPrintParamDefaultValue(&p);
+    p.outputMode = mode;
+    p.flags = flags;
+    p.wInkIndex = 7;
+    for (int k = 0; k < 12; ++k) {
+      p.weight[k] = k == 7 ? 0 : 4096;
+      p.cap[k] = k == 7 ? 0 : 0xFF00000;
+    }
+    p.upper = p.upperScaled = 60000u << 12;
+    p.lower = p.lowerScaled = 1000u << 12;
+    p.multiplier = 1;
+    p.maxValue = 128;
+    for (int j = 0; j < 256; ++j) curve[j] = 4096 - 8 * j;
+    p.curve[0] = p.curve[1] = curve.data();
+  }
+};
+
+void BM_UserNormal8Unmarked(benchmark::State& state) {
+  const std::vector<uint32_t> table(256 * 2, 0x40302010u);
+  FormVsPlain(state, JFKColorConvert3D8CUserNormal, table.data(), 1, false, 0);
+}
+void BM_UserNormal8Marked10(benchmark::State& state) {
+  const std::vector<uint32_t> table(256 * 2, 0x40302010u);
+  FormVsPlain(state, JFKColorConvert3D8CUserNormal, table.data(), 1, false, 10);
+}
+void BM_WpNormal8Mode1Flags0(benchmark::State& state) {
+  const WprintBlock block(1, 0);
+  FormVsPlain(state, JFKColorConvert3D8CWpNormal, &block.p, 1, false, -1);
+}
+void BM_WpNormal8Mode2Flags3(benchmark::State& state) {
+  const WprintBlock block(2, 3);
+  FormVsPlain(state, JFKColorConvert3D8CWpNormal, &block.p, 1, false, -1);
+}
+void BM_WpExpand8Scale2Mode2Flags3(benchmark::State& state) {
+  const WprintBlock block(2, 3);
+  FormVsPlain(state, JFKColorConvert3D8CWpExpandH2NxV2, &block.p, 2, true, -1);
+}
+
 void BM_Normal8Mixed(benchmark::State& state) { Convert(state, JFKColorConvert3D8CNormal, 8, 1, kMixed, false); }
 void BM_Normal8Flat(benchmark::State& state) { Convert(state, JFKColorConvert3D8CNormal, 8, 1, kFlat, false); }
 void BM_Normal8Noise(benchmark::State& state) { Convert(state, JFKColorConvert3D8CNormal, 8, 1, kNoise, false); }
@@ -164,3 +263,8 @@ BENCHMARK(BM_Expand8Scale2Mixed)->UseManualTime();
 BENCHMARK(BM_ReduceH8Mixed)->UseManualTime();
 BENCHMARK(BM_Normal4Mixed)->UseManualTime();
 BENCHMARK(BM_Normal12Mixed)->UseManualTime();
+BENCHMARK(BM_UserNormal8Unmarked)->UseManualTime();
+BENCHMARK(BM_UserNormal8Marked10)->UseManualTime();
+BENCHMARK(BM_WpNormal8Mode1Flags0)->UseManualTime();
+BENCHMARK(BM_WpNormal8Mode2Flags3)->UseManualTime();
+BENCHMARK(BM_WpExpand8Scale2Mode2Flags3)->UseManualTime();

@@ -1,0 +1,242 @@
+// The user-table and white-print forms at the engine's interface: an
+// instance made by JFK_CreateInstanceEx with an intent plane, a user colour
+// table and the white-print values 1024-1026 on a five-ink LUT whose last
+// ink is the W ink (code 16). After JFK_StartJob the conversion object holds
+// the kernels of the forms' rows, and JFK_ConvertColor gives the rows the
+// per-pixel model gives on the instance's own LUTs, table and block.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Kernel3DFixture.h"
+#include "Kernel3DReference.h"
+#include "halftone/colour/JFKColorCvt.h"
+#include "halftone/colour/JFKColorCvtTables.h"
+#include "halftone/colour/JFKRandNum.h"
+#include "halftone/engine/JFKErrorInfo.h"
+#include "halftone/engine/JFKHtCtrl.h"
+#include "halftone/engine/JFKInstance.h"
+#include "jfk_engine.h"
+#include "support/EngineResources.h"
+#include "support/EngineResourcesDither.h"
+#include "support/JfkMemory.h"
+
+namespace {
+
+using k3test::PixelIn;
+using qztest::JfkHost;
+
+constexpr int kInks = 5;  // ink set 34: codes 1, 2, 3, 0, 16
+constexpr int kWidth = 40;
+
+// The kit's resources with the LUT and SML of the five inks.
+qztest::EngineResourceSet WhiteInkResources() {
+  qztest::EngineResourceSet set = qztest::MinimalEngineResources();
+  qztest::LutResource lut = qztest::MinimalLut();
+  qztest::ClutRecipe c;
+  c.grid = 17;
+  c.unitSize = kInks;
+  c.inkCodes = {1, 2, 3, 0, 16};
+  lut.chunks[0] = qztest::Clut(c);
+  set.Add(1, lut);
+  qztest::SmlResource sml = qztest::MinimalSml();
+  sml.colours.push_back(sml.colours[0]);
+  sml.colours.back().inkCode = 16;
+  set.Add(2, sml.Bytes());
+  return set;
+}
+
+// A test LUT that is a copy of one of the instance's LUT objects.
+std::unique_ptr<k3test::TestLut> CopyOf(const JFKColorCvtLut& from) {
+  auto t = std::make_unique<k3test::TestLut>();
+  t->words = (kInks + 3) / 4;
+  t->grid.assign(from.grid, from.grid + static_cast<size_t>(k3test::kNodes) * t->words);
+  t->lut = std::make_unique<JFKColorCvtLut>(from);
+  t->lut->grid = t->grid.data();
+  return t;
+}
+
+class JFKEngine3DFormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    JFKSetErrorInfo(0);
+    JfkHost::Reset();
+    set_ = WhiteInkResources();
+    cb_ = set_.Callbacks();
+    image_ = {3, 1, 1, 1, kWidth};  // planar rows, one intent byte a pixel
+    halftone_ = qztest::DefaultHalftoneInfo(34);
+    ASSERT_EQ(JFK_GetDefaultValue(&option_), 0u);
+  }
+  void TearDown() override {
+    JFK_DeleteInstance(handle_);
+    EXPECT_EQ(JfkHost::live, 0);
+    JFKSetErrorInfo(0);
+  }
+  void Start(uint32_t scale) {
+    halftone_.ulHScale = scale;
+    ASSERT_EQ(JFK_CreateInstanceEx(&handle_, &image_, &halftone_, &option_, &cb_, 1), 0u);
+    for (const auto& [id, value] : values_) ASSERT_EQ(JFK_SetValue(handle_, id, value), 0u) << id;
+    ASSERT_EQ(JFK_StartJob(handle_), 0u) << JFKGetErrorInfo(nullptr);
+  }
+  JFKColorCvt* Cvt() const {
+    return static_cast<JFKColorCvt*>(JFKInstanceOf(handle_)->ht->colorCvt->object);
+  }
+  // White print on: mode 2, W from weights 4096 and caps at the maximum, U
+  // 60000 x 16 (so W is 60000 less the others' sum), L 1000 x 16, gain 1;
+  // reduction below the threshold 200 by a falling curve, W by a rising one.
+  void WhitePrint() {
+    ink_.assign(27, 0);
+    auto& ink = ink_;
+    for (int k = 0; k < 12; ++k) {
+      ink[k] = 4096;
+      ink[12 + k] = 0xFF000;
+    }
+    ink[24] = 60000 * 16;
+    ink[25] = 1000 * 16;
+    ink[26] = 1;
+    curves_ = {2, 0, 1, 2, 12};
+    auto& curves = curves_;
+    for (int c = 0; c < 2; ++c) {
+      for (int j = 0; j < 256; ++j) {
+        const uint32_t f = c == 0 ? 4096 - 8 * j : 2048 + 16 * j;
+        curves.push_back(static_cast<uint8_t>(f));
+        curves.push_back(static_cast<uint8_t>(f >> 8));
+      }
+    }
+    // Thresholds 10, 20, 200 and values 10, 200, 30 (T = 200); curve 0
+    // for the inks, curve 1 for W; the block's address in words 12-13.
+    reduction_ = {3, 10, 20, 200, 0, 10, 200, 30, 0, 0, 1, 0, 0, 0};
+    const uintptr_t address = reinterpret_cast<uintptr_t>(curves.data());
+    reduction_[12] = static_cast<uint32_t>(address);
+    reduction_[13] = static_cast<uint32_t>(address >> 32);
+    values_ = {{JFK_VALUE_WPRINT_OUTPUT, &mode_}, {JFK_VALUE_WPRINT_INK, ink_.data()},
+               {JFK_VALUE_WPRINT_REDUCTION, reduction_.data()}};
+  }
+  void UserTable() {
+    std::vector<uint8_t> rows;
+    for (int j = 0; j < 3; ++j) {
+      for (int k = 0; k < kInks; ++k) rows.push_back(static_cast<uint8_t>(40 * j + 10 * k + 5));
+    }
+    user_ = qztest::UserColorTable(kInks, 3, rows);
+    option_.pucUserColor = user_.data();
+  }
+
+  // Converts the band through JFK_ConvertColor and through the model on the
+  // instance's LUTs; one line (lines 1) is the vertically expanded band.
+  void ExpectModel(const std::vector<PixelIn>& line0, const std::vector<PixelIn>& line1, int lines,
+                   const k3ref::Form& form, k3ref::Geometry geometry, uint32_t scale, int lineNumber) {
+    const JFKColorCvt* cvt = Cvt();
+    k3test::BandRecipe recipe;
+    recipe.end = kWidth;
+    recipe.layout = k3test::Layout::kPlanar;
+    recipe.intentStep = 1;
+    recipe.sameLine = lines == 1;
+    const k3test::TestBand band(recipe, line0, lines == 1 ? line0 : line1);
+    const uint8_t* const* comps = *band.Input();
+    unsigned char* in[6];
+    for (int i = 0; i < 6; ++i) in[i] = const_cast<unsigned char*>(comps[i]);
+    unsigned char* intent[2] = {const_cast<unsigned char*>(band.Intent()[0]),
+                                const_cast<unsigned char*>(band.Intent()[1])};
+    const int outWidth = kWidth * static_cast<int>(scale) + 8;
+    std::vector<std::vector<uint8_t>> rows(2 * kInks, std::vector<uint8_t>(outWidth, 0));
+    unsigned char* out[2 * kInks];
+    for (int i = 0; i < 2 * kInks; ++i) out[i] = rows[i].data();
+    int left = -1, width = -1;
+    ASSERT_EQ(JFK_ConvertColor(handle_, out, &left, &width, in, intent, kWidth, 0, lines, lineNumber), 0u);
+    ASSERT_EQ(left, 0);
+    ASSERT_EQ(width, kWidth * static_cast<int>(scale));
+
+    const auto e0 = CopyOf(*cvt->lut[0]), e1 = CopyOf(*cvt->lut[1]);
+    k3ref::Model m;
+    m.n = kInks;
+    m.width = outWidth;
+    m.vexpand = lines == 1;
+    for (int k = 0; k < kInks; ++k) {
+      for (int l = 0; l < 2; ++l) m.ink[k][l].assign(outWidth, 0);
+    }
+    const uint32_t seed = JFKGetRandNum(JFKInstanceOf(handle_)->ht->rand, static_cast<uint32_t>(lineNumber / 2));
+    k3ref::Convert(geometry, *e0, *e1, m, seed, band, static_cast<int32_t>(scale), 0, kWidth, form);
+    for (int l = 0; l < lines; ++l) {
+      for (int k = 0; k < kInks; ++k) {
+        EXPECT_EQ(std::vector<uint8_t>(rows[l * kInks + k].begin(), rows[l * kInks + k].begin() + width),
+                  std::vector<uint8_t>(m.ink[k][m.vexpand ? 0 : l].begin(), m.ink[k][m.vexpand ? 0 : l].begin() + width))
+            << "line " << l << " ink " << k;
+      }
+    }
+  }
+
+  // Two lines of gradients with noise, some pixels marked for the user
+  // table (entries 0-2 and one past the table), classes 0 and 1.
+  static std::vector<PixelIn> Line(int which) {
+    std::vector<PixelIn> px;
+    for (int i = 0; i < kWidth; ++i) {
+      const int v = (i * 13 + which * 7) % 256;
+      uint32_t intent = i % 9 == 4 ? 1 : 0;
+      if (i % 7 == 3) intent |= 4;
+      px.push_back(PixelIn{v, 255 - v, (i % 7 == 3) ? (i / 7) % 4 : (v * 3) % 256, intent});
+    }
+    // A flat stretch.
+    for (int i = 20; i < 30; ++i) px[i] = PixelIn{120 + which, 60, 200, 0};
+    return px;
+  }
+
+  qztest::EngineResourceSet set_;
+  _JFK_CALLBACK_FUNC cb_{};
+  _JFK_IMAGE_INFO image_{};
+  _JFK_HALFTONE_INFO halftone_{};
+  _JFK_OPTION_INFO option_{};
+  qztest::Blob user_;
+  const uint32_t mode_ = 2;
+  std::vector<uint32_t> ink_, reduction_;
+  std::vector<uint8_t> curves_;
+  std::vector<std::pair<uint32_t, const void*>> values_;
+  void* handle_ = nullptr;
+};
+
+TEST_F(JFKEngine3DFormsTest, UserTableRowsConvertAsTheModel) {
+  UserTable();
+  Start(2);
+  const JFKColorCvt* cvt = Cvt();
+  EXPECT_EQ(cvt->userFunc[0], JFKColorConvert3D5CUserNormal);
+  EXPECT_EQ(cvt->userFunc[1], JFKColorConvert3D5CUserNormal);
+  EXPECT_EQ(cvt->mainFunc[0], JFKColorConvert3D5CNormal);
+  ASSERT_NE(cvt->userTable, nullptr);
+  k3ref::Form form;
+  form.userTable = cvt->userTable;
+  ExpectModel(Line(0), Line(1), 2, form, k3ref::Geometry::kNormal, 2, 6);
+  ExpectModel(Line(0), {}, 1, form, k3ref::Geometry::kNormal, 2, 9);
+}
+
+TEST_F(JFKEngine3DFormsTest, WhitePrintRowsConvertAsTheModel) {
+  WhitePrint();
+  Start(2);
+  const JFKColorCvt* cvt = Cvt();
+  EXPECT_EQ(cvt->wprintFunc[0], JFKColorConvert3D5CWpNormal);
+  EXPECT_EQ(cvt->wprintFunc[1], JFKColorConvert3D5CWpExpandH2NxV2);
+  EXPECT_EQ(cvt->mainFunc[0], nullptr);
+  EXPECT_EQ(cvt->wprint.wInkIndex, 4);
+  EXPECT_EQ(cvt->wprint.flags, 3u);
+  EXPECT_EQ(cvt->wprint.maxValue, 200u);
+  k3ref::Form form;
+  form.wprint = &cvt->wprint;
+  ExpectModel(Line(0), Line(1), 2, form, k3ref::Geometry::kNormal, 2, 4);
+  ExpectModel(Line(0), {}, 1, form, k3ref::Geometry::kExpand, 2, 5);
+}
+
+// White print with a user table and an intent plane runs the user pair,
+// with no white-print step.
+TEST_F(JFKEngine3DFormsTest, UserTableBeforeWhitePrint) {
+  WhitePrint();
+  UserTable();
+  Start(1);
+  const JFKColorCvt* cvt = Cvt();
+  EXPECT_EQ(cvt->wprintFunc[0], JFKColorConvert3D5CWpNormal);
+  EXPECT_EQ(cvt->userFunc[0], JFKColorConvert3D5CUserNormal);
+  k3ref::Form form;
+  form.userTable = cvt->userTable;
+  ExpectModel(Line(0), Line(1), 2, form, k3ref::Geometry::kNormal, 1, 2);
+}
+
+}  // namespace

@@ -17,15 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "halftone/band/Halftone.h"
 #include "job/JobMakers.h"
-#include "passengine/frontend/IRACEngine.h"
-#include "passengine/frontend/MWOutput.h"
 #include "qzcg.h"
 #include "support/HostCallbacks.h"
 #include "support/JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
+#include "support/PageRecorder.h"
 #include "support/RasterStream.h"
 
 namespace {
@@ -36,54 +34,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kBits = 2;  // the model prints 2-bit dots
 
-// The halftoned rows of one page as the page object sent them: per page
-// line, one row per output colour.
-struct CapturedPage {
-    std::vector<uint8_t> codes;  // output ink code of each row of a line
-    uint32_t width = 0;          // bytes per row
-    std::map<uint32_t, std::vector<Bytes>> lines;
-    int resent = 0;              // lines sent more than once
-};
-std::vector<CapturedPage> g_pages;
-
-class RecordingEngine : public CIRACEngine {
-public:
-    using CIRACEngine::CIRACEngine;
-    int StartPage(CIRACPage* page) override
-    {
-        const int rc = CIRACEngine::StartPage(page);
-        if (rc == 0) {
-            CapturedPage p;
-            const int colours = std::max(page->GetRowsPerLine(), 1);
-            p.codes.assign(InkCodes(), InkCodes() + colours);
-            g_pages.push_back(std::move(p));
-        }
-        return rc;
-    }
-    int RasterOut(uint32_t count, uint32_t first, uint8_t** rows, uint32_t width) override
-    {
-        if (!g_pages.empty() && rows != nullptr) {
-            CapturedPage& p = g_pages.back();
-            const size_t colours = p.codes.size();
-            p.width = width;
-            for (uint32_t k = 0; k < count; ++k) {
-                std::vector<Bytes>& line = p.lines[first + k];
-                p.resent += !line.empty();
-                line.clear();
-                for (size_t c = 0; c < colours; ++c) line.emplace_back(rows[k * colours + c], rows[k * colours + c] + width);
-            }
-        }
-        return CIRACEngine::RasterOut(count, first, rows, width);
-    }
-};
-
-CMWOutput* RecordingOutputModule(tagIRACINITSTRUCT* init)
-{
-    std::unique_ptr<CIRAC> irac(new RecordingEngine(init));
-    CMWOutput* out = new CMWOutput(irac.get());
-    irac.release();
-    return out;
-}
+using qztest::CapturedPage;
+std::vector<CapturedPage>& g_pages = qztest::CapturedPages();
 
 using qztest::host::Alloc;
 using qztest::host::Capture;
@@ -126,7 +78,7 @@ void PrintPages(const std::string& model, const ModeCase& k, const Bytes& rgb, i
     g_stream.clear();
     g_pages.clear();
     tagJOBMAKERS makers = DefaultJobMakers();
-    makers.OutputModule = &RecordingOutputModule;
+    makers.OutputModule = &qztest::RecordingOutputModule;
     const tagJOBMAKERS previous = SetJobMakersForTest(makers);
     static int marker = 0;
     const qzcgCallbacks callbacks{nullptr, Alloc, Free, FixedTime, &marker, &marker, &marker, &marker};
@@ -241,55 +193,6 @@ void ExpectJobOrder(const std::vector<JobItem>& items, size_t pages)
     EXPECT_NE(std::find(endRemote.begin(), endRemote.end(), "LD"), endRemote.end());
 }
 
-struct Dot {
-    int64_t line = -1, x = -1;
-    bool operator<(const Dot& o) const { return line != o.line ? line < o.line : x < o.x; }
-};
-
-uint8_t CapturedDot(const Bytes& row, uint32_t x)
-{
-    const uint32_t perByte = 8 / kBits;
-    return static_cast<uint8_t>((row[x / perByte] >> (8 - kBits * (x % perByte + 1))) & ((1u << kBits) - 1));
-}
-
-// Holds one page's decoded dots against its captured planes: the two are
-// lined up at their topmost, leftmost dot of any ink; then every ink must
-// match dot for dot, each dot printed once, and no dot lie elsewhere.
-void ExpectPageMatches(const CapturedPage& page, const qztest::RasterStream& s, const qztest::RasterExtent& e)
-{
-    const int lines = e.endLine - e.firstLine, dots = e.endDot - e.firstDot;
-    Dot captured, decoded;
-    for (const auto& [line, rows] : page.lines)
-        for (const Bytes& row : rows)
-            for (uint32_t x = 0; x < page.width * (8 / kBits); ++x)
-                if (CapturedDot(row, x) != 0 && (captured.line < 0 || Dot{line, x} < captured)) captured = {line, x};
-    for (uint8_t code : s.Codes())
-        for (int y = 0; y < lines; ++y)
-            for (int x = 0; x < dots; ++x)
-                if (s.Dot(code, y, x) != 0 && (decoded.line < 0 || Dot{y, x} < decoded)) decoded = {y, x};
-    ASSERT_GE(captured.line, 0) << "the halftone engine made no dot";
-    ASSERT_GE(decoded.line, 0) << "the stream holds no dot";
-    const int64_t dy = decoded.line - captured.line, dx = decoded.x - captured.x;
-
-    for (size_t c = 0; c < page.codes.size(); ++c) {
-        const uint8_t code = page.codes[c];
-        long want = 0, got = 0, wrong = 0;
-        for (const auto& [line, rows] : page.lines)
-            for (uint32_t x = 0; x < page.width * (8 / kBits); ++x) {
-                const uint8_t v = CapturedDot(rows[c], x);
-                const uint8_t d = s.Dot(code, static_cast<int32_t>(line + dy), static_cast<int32_t>(x + dx));
-                const uint16_t hits = s.Hits(code, static_cast<int32_t>(line + dy), static_cast<int32_t>(x + dx));
-                want += v != 0;
-                wrong += d != v || hits != (v != 0 ? 1 : 0);
-            }
-        for (int y = 0; y < lines; ++y)
-            for (int x = 0; x < dots; ++x) got += s.Dot(code, y, x) != 0;
-        EXPECT_GT(want, 0) << "ink " << int(code) << " has no dot";
-        EXPECT_EQ(wrong, 0) << "ink " << int(code) << ": " << want << " dots halftoned";
-        EXPECT_EQ(got, want) << "ink " << int(code) << ": dots outside the halftoned rows";
-    }
-}
-
 TEST(WholeJobGeneralImage, DecodedDotsEqualTheHalftonedPlanes)
 {
     const std::string model =
@@ -322,7 +225,7 @@ TEST(WholeJobGeneralImage, DecodedDotsEqualTheHalftonedPlanes)
                                     .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot,
                                     .lines = e.endLine - e.firstLine, .headOffsets = {}, .codes = {}, .layers = {}});
             ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, pageItems))) << s.Error();
-            ExpectPageMatches(page, s, e);
+            qztest::ExpectPageMatches(page, s, e, kBits);
         }
         // The second page is the shorter: fewer halftoned lines.
         EXPECT_LT(g_pages[1].lines.size(), g_pages[0].lines.size());

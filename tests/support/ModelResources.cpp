@@ -37,8 +37,11 @@ int32_t MediaKey(const char* mediaType)
     return -1;
 }
 
-void AddLinkTables(ResourceFileBuilder& file)
+void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
 {
+    const std::array<uint8_t, 8>& inks = ModelInks(recipe);
+    const std::array<uint8_t, 8>& order = ModelOutputOrder(recipe);
+    const uint16_t inkSet = recipe.whiteInk ? kWhiteModelInkSet : kModelInkSet;
     LinkTableBuilder lt;
     lt.Table(20050, {{10100, 1}, {10101, 1}});
     lt.Table(20000, {{10000, kModelMedia}, {10002, 5}});
@@ -48,8 +51,8 @@ void AddLinkTables(ResourceFileBuilder& file)
     // and its eight planes, and the mode id by the medium and the high-speed
     // flag.
     for (uint16_t id : {20500, 20520, 20540, 20560})
-        lt.Chain(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11006, 0x08}, {11016, kModelInkSet},
-                      {11031, static_cast<uint16_t>(kModelInks.size())}, {11033, kHalftoneDither},
+        lt.Chain(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11006, 0x08}, {11016, inkSet},
+                      {11031, static_cast<uint16_t>(inks.size())}, {11033, kHalftoneDither},
                       MultiRef(kModeByMedium)});
     std::vector<std::vector<uint16_t>> modes;
     for (const ModelWeave& w : kModelWeaves) {
@@ -65,10 +68,10 @@ void AddLinkTables(ResourceFileBuilder& file)
     // ink order), each naming the 1-based place of its ink in the engine's
     // output order, at scale 1.
     std::vector<LinkPair> remote = {{12000, 7}, {12001, 2}, {12002, 3}, {12003, 4},
-                                    {12800, static_cast<uint16_t>(kModelInks.size())}};
-    for (size_t p = 0; p < kModelInks.size(); ++p) {
-        const auto at = std::find(kModelOutputOrder.begin(), kModelOutputOrder.end(), kModelInks[p]);
-        remote.push_back({static_cast<uint16_t>(12801 + p), static_cast<uint16_t>(at - kModelOutputOrder.begin() + 1)});
+                                    {12800, static_cast<uint16_t>(inks.size())}};
+    for (size_t p = 0; p < inks.size(); ++p) {
+        const auto at = std::find(order.begin(), order.end(), inks[p]);
+        remote.push_back({static_cast<uint16_t>(12801 + p), static_cast<uint16_t>(at - order.begin() + 1)});
     }
     remote.push_back({12850, 1});
     lt.Table(21000, remote);
@@ -108,13 +111,13 @@ IndexText ModelIndex()
 // Two-bit output: three dot sizes per ink. Only the large dot is used,
 // its rate rising linearly to full scale, so tone 0 prints no dot and tone
 // 255 every dot.
-SmlResource ModelSml()
+SmlResource ModelSml(const std::array<uint8_t, 8>& inks)
 {
     SmlResource sml = MinimalSml();
-    sml.colours.resize(kModelInks.size(), sml.colours[0]);
-    for (size_t i = 0; i < kModelInks.size(); ++i) {
+    sml.colours.resize(inks.size(), sml.colours[0]);
+    for (size_t i = 0; i < inks.size(); ++i) {
         SmlColour& c = sml.colours[i];
-        c.inkCode = kModelInks[i];
+        c.inkCode = inks[i];
         c.weights10 = {100, 300, 700};
         c.rates.assign(3, std::vector<uint16_t>(256, 0));
         for (uint32_t t = 0; t < 256; ++t) c.rates[2][t] = static_cast<uint16_t>(t * 4080 / 255);
@@ -144,12 +147,12 @@ std::array<double, 8> Separate(double r, double g, double b)
 
 // The LUT of the eight inks: 17 nodes per axis separated as above, or with
 // `exact` two nodes per axis whose entries are 0 or 255 only.
-LutResource ModelLut(bool exact)
+LutResource ModelLut(bool exact, const std::array<uint8_t, 8>& inks)
 {
     LutResource lut = MinimalLut();
     ClutRecipe c;
-    c.unitSize = static_cast<uint8_t>(kModelInks.size());
-    c.inkCodes.assign(kModelInks.begin(), kModelInks.end());
+    c.unitSize = static_cast<uint8_t>(inks.size());
+    c.inkCodes.assign(inks.begin(), inks.end());
     c.grid = exact ? 2 : 17;
     const Blob nodes = EvenGrid(c.grid);
     for (uint8_t r : nodes)
@@ -157,7 +160,7 @@ LutResource ModelLut(bool exact)
             for (uint8_t b : nodes) {
                 const uint8_t rgb[3] = {r, g, b};
                 if (exact) {
-                    for (uint8_t code : kModelInks) c.entries.push_back(ExactLutInks(code, rgb) ? 255 : 0);
+                    for (uint8_t code : inks) c.entries.push_back(ExactLutInks(code, rgb) ? 255 : 0);
                     continue;
                 }
                 for (double v : Separate(r / 255.0, g / 255.0, b / 255.0))
@@ -168,12 +171,12 @@ LutResource ModelLut(bool exact)
 }
 
 // The engine test kit's entries on the eight inks, 17 nodes per axis.
-LutResource KitLut()
+LutResource KitLut(const std::array<uint8_t, 8>& inks)
 {
     LutResource lut = MinimalLut();
     ClutRecipe c;
-    c.unitSize = static_cast<uint8_t>(kModelInks.size());
-    c.inkCodes.assign(kModelInks.begin(), kModelInks.end());
+    c.unitSize = static_cast<uint8_t>(inks.size());
+    c.inkCodes.assign(inks.begin(), inks.end());
     c.grid = 17;
     lut.chunks[0] = Clut(c);
     return lut;
@@ -210,8 +213,9 @@ void AddEngineResources(ResourceFileBuilder& file, const ModelRecipe& recipe, Re
 {
     EngineResourceSet engine = MinimalEngineResources(form);
     engine.Add(0, ModelIndex().Bytes(), form);
-    engine.Add(1, recipe.inkOnWhite ? KitLut() : ModelLut(recipe.exactLut), form);
-    engine.Add(2, ModelSml().Bytes(), form);
+    const std::array<uint8_t, 8>& inks = ModelInks(recipe);
+    engine.Add(1, recipe.inkOnWhite ? KitLut(inks) : ModelLut(recipe.exactLut, inks), form);
+    engine.Add(2, ModelSml(inks).Bytes(), form);
     engine.Add(3, ModelMatrix().Bytes(), form);
     engine.Add(4, ModelOffsets().Bytes(), form);
     if (recipe.ubecDither) {
@@ -386,16 +390,21 @@ void AddFeedTables(PeMode& mode)
 
 // The layered-colour record: per ink its nozzle line (the pair's first ink)
 // and nozzle shift; two layers.
-void AddLayeredColours(PeUnit& unit)
+void AddLayeredColours(PeUnit& unit, const std::array<uint8_t, 8>& inks)
 {
+    // The pairs name the demo model's inks; another model has its own ink of
+    // the same plane there.
+    const auto ink = [&](uint8_t code) {
+        return inks[static_cast<size_t>(std::find(kModelInks.begin(), kModelInks.end(), code) - kModelInks.begin())];
+    };
     unit.r40Value = 2;
     unit.r40Codes.clear(), unit.r40Values.clear(), unit.r40Shifts.clear();
     unit.colorCodes.clear();
     for (const auto& pair : kModelLayeredPairs) {
-        unit.colorCodes.push_back(pair[0]);
+        unit.colorCodes.push_back(ink(pair[0]));
         for (size_t k = 0; k < pair.size(); ++k) {
-            unit.r40Codes.push_back(pair[0]);
-            unit.r40Values.push_back(pair[k]);
+            unit.r40Codes.push_back(ink(pair[0]));
+            unit.r40Values.push_back(ink(pair[k]));
             unit.r40Shifts.push_back(static_cast<uint16_t>(k * kModelLayerShift));
         }
     }
@@ -405,12 +414,13 @@ void AddLayeredColours(PeUnit& unit)
 
 }  // namespace
 
-PeResource ModelPassResource()
+PeResource ModelPassResource(const ModelRecipe& recipe)
 {
+    const std::array<uint8_t, 8>& inks = ModelInks(recipe);
     PeResource pass = SmallestPageReadyResource();
     pass.headNozzles = {kNozzles};
     // The page's inks (the halftone engine's output codes) as engine colours.
-    pass.changeFrom.assign(kModelInks.begin(), kModelInks.end());
+    pass.changeFrom.assign(inks.begin(), inks.end());
     pass.changeTo = pass.changeFrom;
     const PeUnit unitTemplate = pass.units[0];
     const PeCommand commandTemplate = pass.commands[0];
@@ -422,10 +432,10 @@ PeResource ModelPassResource()
         unit.id = m.id;
         unit.sources[0].modeRefs = {{m.id, 0}};
         unit.sourceMask = 0x8;  // paper source 3: the print mode selects roll paper
-        unit.colors = static_cast<int16_t>(kModelInks.size());
+        unit.colors = static_cast<int16_t>(inks.size());
         unit.dotBits = 2;  // the halftone engine writes 2-bit dots
         unit.colorCodes = pass.changeFrom;
-        unit.colorValues.assign(kModelInks.size(), 0);
+        unit.colorValues.assign(inks.size(), 0);
         unit.passCycle = m.passCycle;
         unit.footerSplitRepeat = m.splitRepeat;
         unit.sources[0].unitFlags = m.unitFlags;
@@ -433,7 +443,7 @@ PeResource ModelPassResource()
         unit.sources[0].brsCalcMethod = -1;
         if (m.layered) {
             unit.sources[0].unitFlags |= 0x40;
-            AddLayeredColours(unit);
+            AddLayeredColours(unit, inks);
         }
         PeMode mode;
         mode.id = m.id;
@@ -465,7 +475,8 @@ bool ExactLutInks(uint8_t code, const uint8_t* rgb)
     case 3: return b;
     case 0: return r && g && b;
     case 7: return r && g;
-    case 11: return b && !r;
+    case 11:
+    case kWhiteInk: return b && !r;
     default: return false;
     }
 }
@@ -500,9 +511,9 @@ DitherOffset ModelUbecOffsets()
 
 void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe, bool compressed)
 {
-    AddLinkTables(file);
+    AddLinkTables(file, recipe);
     AddEngineResources(file, recipe, compressed ? ResourceForm::kCompressed : ResourceForm::kPlain);
-    if (recipe.passResource) file.Add(256, 4000, BuildPassEngineResource(ModelPassResource(), compressed));
+    if (recipe.passResource) file.Add(256, 4000, BuildPassEngineResource(ModelPassResource(recipe), compressed));
 }
 
 std::string WriteModelResourceFile(const std::string& name, const ModelRecipe& model)

@@ -35,6 +35,10 @@ struct ModelRecipe {
     // The dither matrix is a UBEC matrix (ModelUbecMatrix) instead of the
     // blue-noise one, read from x offsets only (ModelUbecOffsets).
     bool ubecDither = false;
+    // Ink set 39: the same eight planes with the white ink (16) in place of
+    // ink 11, in every table (ink set, LUT, SML, pass-engine codes, dot-count
+    // records); ink 16 takes ink 11's exact nodes.
+    bool whiteInk = false;
 };
 
 // Print-mode keys of the model: the medium of the engine resources' print
@@ -55,10 +59,23 @@ constexpr std::array<uint8_t, 8> kModelInks = {1, 4, 2, 5, 3, 0, 7, 11};
 // The halftone engine's output order of the same inks (its dot counts come
 // in this order).
 constexpr std::array<uint8_t, 8> kModelOutputOrder = {1, 2, 3, 0, 4, 5, 7, 11};
+// The white-ink model (ModelRecipe::whiteInk): ink set 39, W (16) for 11.
+constexpr uint8_t kWhiteModelInkSet = 39;
+constexpr uint8_t kWhiteInk = 16;
+constexpr std::array<uint8_t, 8> kWhiteModelInks = {1, 4, 2, 5, 3, 0, 7, 16};
+constexpr std::array<uint8_t, 8> kWhiteModelOutputOrder = {1, 2, 3, 0, 4, 5, 7, 16};
+
+// The inks and output order of a recipe's model.
+inline const std::array<uint8_t, 8>& ModelInks(const ModelRecipe& r) { return r.whiteInk ? kWhiteModelInks : kModelInks; }
+inline const std::array<uint8_t, 8>& ModelOutputOrder(const ModelRecipe& r)
+{
+    return r.whiteInk ? kWhiteModelOutputOrder : kModelOutputOrder;
+}
 
 // Whether ink `code` is full (255) at the exact LUT's grid node of `rgb`,
 // whose channels are each 0 or 255; every other node gives the ink 0.
-// White prints no ink; every ink has a pattern of nodes of its own.
+// White prints no ink; every ink has a pattern of nodes of its own; the
+// white ink (16) has ink 11's.
 bool ExactLutInks(uint8_t code, const uint8_t* rgb);
 
 // The model's microweave modes and the host options that choose them: the
@@ -105,8 +122,8 @@ DitherOffset ModelUbecOffsets();
 void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe, bool compressed = true);
 
 // The pass engine's resource 256 of the model: a unit and a command section
-// per weave (its mode id, paper source 3).
-PeResource ModelPassResource();
+// per weave (its mode id, paper source 3), with the recipe's inks.
+PeResource ModelPassResource(const ModelRecipe& recipe = {});
 
 // Writes the model's resource file under the test directory as `name` and
 // returns its path.

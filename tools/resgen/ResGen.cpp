@@ -2,10 +2,12 @@
 // with: link tables (type 3000), the halftone engine's resources (type 2000)
 // and the pass engine's resource 256 (type 4000).
 //
-//   qz_resgen [--exact-lut] out.rsc
+//   qz_resgen [--exact-lut] [--white-ink] out.rsc
 //
 // --exact-lut: a LUT whose grid nodes give ink 0 or 255 only, for prints
 // that must halftone predictably.
+// --white-ink: ink set 39, the white ink (16) in place of ink 11, for hosts
+// that drive the engine's white print.
 #include <cstdio>
 #include <string>
 
@@ -14,12 +16,20 @@
 int main(int argc, char** argv)
 {
     qztest::ModelRecipe recipe;
-    const bool exact = argc == 3 && std::string(argv[1]) == "--exact-lut";
-    if (argc != 2 && !exact) {
-        std::fprintf(stderr, "usage: qz_resgen [--exact-lut] out.rsc\n");
+    bool ok = argc >= 2;
+    for (int i = 1; ok && i + 1 < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--exact-lut")
+            recipe.exactLut = true;
+        else if (flag == "--white-ink")
+            recipe.whiteInk = true;
+        else
+            ok = false;
+    }
+    if (!ok || argv[argc - 1][0] == '-') {
+        std::fprintf(stderr, "usage: qz_resgen [--exact-lut] [--white-ink] out.rsc\n");
         return 1;
     }
-    recipe.exactLut = exact;
     qztest::ResourceFileBuilder file;
     qztest::AddModelResources(file, recipe);
     file.WriteTo(argv[argc - 1]);

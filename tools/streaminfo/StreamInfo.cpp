@@ -46,7 +46,8 @@ std::string BaseName(const std::string& path)
 // red, green and blue it lets through. Codes 0 to 5 follow the ink sets
 // (black, the three inks every set has and the light partners of the first
 // two); 7 and 11 are the demo model's further inks, drawn as blue and
-// deep yellow; any other code as a mid grey.
+// deep yellow; 16, the white ink of the white-ink model, as a pale blue grey
+// (on paper it would not show); any other code as a mid grey.
 std::array<double, 3> InkFilter(uint8_t code)
 {
     switch (code) {
@@ -58,6 +59,7 @@ std::array<double, 3> InkFilter(uint8_t code)
     case 5: return {1.0, 0.6, 0.9};
     case 7: return {0.3, 0.3, 0.9};
     case 11: return {1.0, 0.8, 0.1};
+    case 16: return {0.75, 0.82, 0.9};
     default: return {0.5, 0.5, 0.5};
     }
 }
@@ -134,6 +136,9 @@ int PrintStreamDotCounts(const std::vector<qztest::JobItem>& items, const std::m
     }
     std::printf("  the stream's dot counts (tens of thousands; small / medium / large)%s:\n",
                 thousands ? " beside the decoded dots'" : "");
+    // The white-ink model has ink 16 where the demo model has 11.
+    const bool white = thousands != nullptr && thousands->count(qztest::kWhiteInk) != 0;
+    const std::array<uint8_t, 8>& inks = white ? qztest::kWhiteModelInks : qztest::kModelInks;
     int differ = 0;
     report->hasCounts = true;
     for (size_t k = 0; k < counted.size(); ++k) {
@@ -142,8 +147,8 @@ int PrintStreamDotCounts(const std::vector<qztest::JobItem>& items, const std::m
         const std::string own = std::to_string(counted[k][0]) + " / " + std::to_string(counted[k][1]) + " / " +
                                 std::to_string(counted[k][2]);
         std::printf(thousands ? "    plane %zu: %-18s" : "    plane %zu: %s", k, own.c_str());
-        if (thousands && k < qztest::kModelInks.size()) {
-            const uint8_t code = qztest::kModelInks[k];
+        if (thousands && k < inks.size()) {
+            const uint8_t code = inks[k];
             const auto it = thousands->find(code);
             const DotCounts t = it == thousands->end() ? DotCounts{} : it->second;
             const bool same = t[1] / 10 == counted[k][0] && t[2] / 10 == counted[k][1] && t[3] / 10 == counted[k][2];

@@ -18,6 +18,11 @@
 //
 // Products and sums are taken in 64 bits; the block's ranges (set at the
 // value interface, checked at job start) keep them far from overflow.
+//
+// The step's result depends only on the raw entry, the LUT pair element
+// and the reduction curve entry (or none), and neighbouring lookups mostly
+// fetch the same few nodes; so each call keeps a small memo of stepped
+// entries by that key.
 #ifndef QZ_HALFTONE_KERNELS3D_JFKCOLORCONVERT3DWPRINTFORM_H
 #define QZ_HALFTONE_KERNELS3D_JFKCOLORCONVERT3DWPRINTFORM_H
 
@@ -41,19 +46,40 @@ struct JFKColorConvert3DWprintForm : JFKColorConvert3DPlainForm {
       const uint64_t wByte = i == b / 8 ? 0xFFull << (8 * (b % 8)) : 0;
       keep_[i] = p_.outputMode == 0 ? wByte : p_.outputMode == 1 ? ~wByte : ~0ull;
     }
+    // The curve entry of every largest component M: q = (255 M + T / 2) / T
+    // at or below T (0 for T = 0, whose factors are 0), none above.
+    const bool reduce = (p_.flags & 2u) != 0;
+    const int32_t t = static_cast<int32_t>(p_.maxValue);
+    zeroFactors_ = t == 0;
+    for (int32_t m = 0; m < 256; ++m) {
+      curveEntry_[m] = static_cast<uint16_t>(!reduce || m > t ? kUnreduced : t == 0 ? 0 : (m * 255 + (t >> 1)) / t);
+    }
+    for (Memo& slot : memo_) slot.tag = ~0u;
   }
 
   template <int N>
-  [[gnu::always_inline]] void Transform(jfk3d::Entry<N>& entry, uint32_t element, int32_t largest) const {
+  [[gnu::always_inline]] void Transform(jfk3d::Entry<N>& entry, uint32_t element, int32_t largest) {
     if (p_.flags == 0) return;
-    const JFKColorCvtLut* lut = lut_[element];
-    uint64_t a[N];
-    jfk3d::ForInks<N>([&](auto k) __attribute__((always_inline)) { a[k] = lut->decTable[entry.Ink(k)]; });
-    if ((p_.flags & 1u) != 0) a[w_] = Derived<N>(a);
-    if ((p_.flags & 2u) != 0 && largest <= static_cast<int32_t>(p_.maxValue)) Reduce<N>(a, largest);
-    jfk3d::ForInks<N>([&](auto k) __attribute__((always_inline)) {
-      entry.SetInk(k, JFKEncodeDoubleGamma(lut->encTable, static_cast<uint32_t>(std::min<uint64_t>(a[k], 65535))));
-    });
+    constexpr int kChunks = jfk3d::Entry<N>::kChunks;
+    const uint32_t q = curveEntry_[largest & 255];
+    const uint32_t tag = element << 9 | q;
+    uint64_t h = entry.chunk[0] ^ tag;
+    if constexpr (kChunks > 1) h ^= entry.chunk[1] * 0xC2B2AE3D27D4EB4Full;
+    Memo& slot = memo_[(h * 0x9E3779B97F4A7C15ull) >> (64 - kMemoBits)];
+    bool same = slot.tag == tag;
+    for (int i = 0; i < kChunks; ++i) same = same && slot.key[i] == entry.chunk[i];
+    if (same) {
+      for (int i = 0; i < kChunks; ++i) entry.chunk[i] = slot.value[i];
+      return;
+    }
+    uint64_t key[kChunks];
+    for (int i = 0; i < kChunks; ++i) key[i] = entry.chunk[i];
+    Step<N>(entry, element, q);
+    slot.tag = tag;
+    for (int i = 0; i < kChunks; ++i) {
+      slot.key[i] = key[i];
+      slot.value[i] = entry.chunk[i];
+    }
   }
 
   template <int N>
@@ -67,7 +93,29 @@ struct JFKColorConvert3DWprintForm : JFKColorConvert3DPlainForm {
   }
 
  private:
+  // The step itself, out of line: it runs only when the memo misses, and
+  // one copy per ink count keeps the kernels small.
+  template <int N>
+  [[gnu::noinline]] void Step(jfk3d::Entry<N>& entry, uint32_t element, uint32_t q) const {
+    const JFKColorCvtLut* lut = lut_[element];
+    uint64_t a[N];
+    jfk3d::ForInks<N>([&](auto k) __attribute__((always_inline)) { a[k] = lut->decTable[entry.Ink(k)]; });
+    if ((p_.flags & 1u) != 0) a[w_] = Derived<N>(a);
+    if (q != kUnreduced) Reduce<N>(a, q);
+    jfk3d::ForInks<N>([&](auto k) __attribute__((always_inline)) {
+      entry.SetInk(k, JFKEncodeDoubleGamma(lut->encTable, static_cast<uint32_t>(std::min<uint64_t>(a[k], 65535))));
+    });
+  }
+
   static constexpr int kMaxChunks = jfk3d::Entry<12>::kChunks;
+  static constexpr uint32_t kUnreduced = 256;
+  static constexpr int kMemoBits = 4;
+
+  struct Memo {
+    uint32_t tag;  // element << 9 | curve entry; all bits set: empty
+    uint64_t key[kMaxChunks];
+    uint64_t value[kMaxChunks];
+  };
 
   template <int N>
   [[gnu::always_inline]] uint64_t Derived(const uint64_t* a) const {
@@ -83,14 +131,9 @@ struct JFKColorConvert3DWprintForm : JFKColorConvert3DPlainForm {
   }
 
   template <int N>
-  [[gnu::always_inline]] void Reduce(uint64_t* a, int32_t largest) const {
-    const uint32_t t = p_.maxValue;
-    uint64_t inkFactor = 0, wFactor = 0;
-    if (t != 0) {
-      const uint32_t q = (static_cast<uint32_t>(largest) * 255 + (t >> 1)) / t;
-      inkFactor = p_.curve[0][q];
-      wFactor = p_.curve[1][q];
-    }
+  [[gnu::always_inline]] void Reduce(uint64_t* a, uint32_t q) const {
+    const uint64_t inkFactor = zeroFactors_ ? 0 : p_.curve[0][q];
+    const uint64_t wFactor = zeroFactors_ ? 0 : p_.curve[1][q];
     jfk3d::ForInks<N>([&](auto k) __attribute__((always_inline)) {
       a[k] = (a[k] * (k == w_ ? wFactor : inkFactor) + 2048) >> 12;
     });
@@ -108,6 +151,9 @@ struct JFKColorConvert3DWprintForm : JFKColorConvert3DPlainForm {
   // registers across the writes.
   const JFKWPrintParam p_;
   const JFKColorCvtLut* lut_[2];
+  bool zeroFactors_;
+  uint16_t curveEntry_[256];
+  Memo memo_[1 << kMemoBits];
   int w_;
   uint64_t keep_[kMaxChunks];
 };

@@ -11,12 +11,12 @@
 #include "halftone/colour/JFKColorConvertUnbuilt.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 
-// The form policies (JFKColorConvert3DUserForm.h, JFKColorConvert3DWprintForm.h).
-// Not included here: the names below refer to kernels instantiated in
+// The form policies: the user table is the form template's user bit
+// (JFKColorConvertForm.h, shared with the four-input family), white print
+// its own (JFKColorConvert3DWprintForm.h). Their definitions are not
+// included here: the names below refer to kernels instantiated in
 // JFKColorConvert3DUser.cpp and JFKColorConvert3DWprint.cpp.
-template <int UserComponent>
-struct JFKColorConvertUserForm;
-using JFKColorConvert3DUserForm = JFKColorConvertUserForm<2>;
+using JFKColorConvert3DUserForm = JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>;
 struct JFKColorConvert3DWprintForm;
 
 namespace jfk3d_detail {

@@ -1,15 +1,17 @@
-// The user-table kernels of every ink count. Only the Normal geometry is
-// defined here, so only it is instantiated: it serves both slots of the
-// user-table rows, whose ReduceH slot holds the empty kernel.
+// The user-table kernels of every ink count: the Normal geometry only (it
+// serves both slots of the user-table rows, whose ReduceH slot holds the
+// empty kernel), over the form template's user bit (the form the dispatch
+// tables name JFKColorConvert3DUserForm; that header is not included here, as
+// its kernel names would instantiate the other forms in this file).
 #include "halftone/kernels3d/JFKColorConvert3DNormal.h"
-#include "halftone/kernels3d/JFKColorConvert3DUserForm.h"
+#include "halftone/kernels3d/JFKColorConvertForm.h"
 
-template struct JFKColorConvert3DKernelSet<1, JFKColorConvert3DUserForm>;
-template struct JFKColorConvert3DKernelSet<4, JFKColorConvert3DUserForm>;
-template struct JFKColorConvert3DKernelSet<5, JFKColorConvert3DUserForm>;
-template struct JFKColorConvert3DKernelSet<6, JFKColorConvert3DUserForm>;
-template struct JFKColorConvert3DKernelSet<7, JFKColorConvert3DUserForm>;
-template struct JFKColorConvert3DKernelSet<8, JFKColorConvert3DUserForm>;
-template struct JFKColorConvert3DKernelSet<9, JFKColorConvert3DUserForm>;
-template struct JFKColorConvert3DKernelSet<10, JFKColorConvert3DUserForm>;
-template struct JFKColorConvert3DKernelSet<12, JFKColorConvert3DUserForm>;
+template struct JFKColorConvertNormalGeometry<jfk3d::Dim3, 1, JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>>;
+template struct JFKColorConvertNormalGeometry<jfk3d::Dim3, 4, JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>>;
+template struct JFKColorConvertNormalGeometry<jfk3d::Dim3, 5, JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>>;
+template struct JFKColorConvertNormalGeometry<jfk3d::Dim3, 6, JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>>;
+template struct JFKColorConvertNormalGeometry<jfk3d::Dim3, 7, JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>>;
+template struct JFKColorConvertNormalGeometry<jfk3d::Dim3, 8, JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>>;
+template struct JFKColorConvertNormalGeometry<jfk3d::Dim3, 9, JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>>;
+template struct JFKColorConvertNormalGeometry<jfk3d::Dim3, 10, JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>>;
+template struct JFKColorConvertNormalGeometry<jfk3d::Dim3, 12, JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>>;

@@ -31,11 +31,12 @@
 
 #include "halftone/colour/JFKColorCvtSettings.h"
 #include "halftone/colour/JFKDoubleGamma.h"
-#include "halftone/kernels3d/JFKColorConvert3DPlainForm.h"
+#include "halftone/kernels3d/JFKColorConvertForm.h"
 
 struct JFKColorConvert3DWprintForm : JFKColorConvert3DPlainForm {
-  JFKColorConvert3DWprintForm(JFKColorCvtLut* const* lutPair, const void* formBlock)
-      : JFKColorConvert3DPlainForm(lutPair, formBlock),
+  JFKColorConvert3DWprintForm(JFKColorCvtLut* const* lutPair, const void* formBlock, JFKIntermediateData* interm,
+                              int inkCount)
+      : JFKColorConvert3DPlainForm(lutPair, nullptr, interm, inkCount),
         p_(*static_cast<const JFKWPrintParam*>(formBlock)),
         lut_{lutPair[0], lutPair[1]},
         w_(p_.wInkIndex) {

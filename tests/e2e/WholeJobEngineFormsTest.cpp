@@ -146,7 +146,7 @@ void ExpectStreamIsThePage(const Job& job, const std::array<uint8_t, 8>& inks, c
                                                  job.items.begin() + static_cast<long>(spans[0].end));
     qztest::RasterStream s({.bits = kBits, .pitch = kPitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
                             .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine, .headOffsets = {},
-                            .codes = {}});
+                            .codes = {}, .layers = {}});
     ASSERT_TRUE(s.Decode(qztest::PassOutput(job.stream, pageItems))) << s.Error();
     qztest::ExpectPageMatches(job.page, s, e, kBits, empty);
     std::vector<std::array<uint32_t, 3>> counted;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "ColourPages.h"
 #include "SideBySide.h"
 #include "halftone/colour/JFKColorCvtLut.h"
 #include "halftone/colour/JFKDoubleGamma.h"
@@ -33,52 +34,9 @@
 
 namespace {
 
-constexpr int kWidth = 25920;
-constexpr int kLines = 64;  // 32 bands, used in turn
+using namespace colourpages;
+
 constexpr double kReferencePxPerSecond = 17.5e6;
-
-enum Page { kMixed, kFlat, kNoise };
-
-uint32_t Lcg(uint32_t& s) {
-  s = s * 1664525u + 1013904223u;
-  return s >> 8;
-}
-
-std::vector<uint8_t> MakePage(Page page) {
-  std::vector<uint8_t> rgbx(static_cast<size_t>(kWidth) * kLines * 4);
-  uint32_t s = 12345;
-  for (int y = 0; y < kLines; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      int c[3];
-      if (page == kFlat) {
-        c[0] = 180, c[1] = 120, c[2] = 60;
-      } else if (page == kNoise) {
-        for (int& v : c) v = static_cast<int>(Lcg(s) & 255);
-      } else {
-        const int band = x % 6480;
-        if (band < 1200) {
-          c[0] = 235, c[1] = 240, c[2] = 250;  // flat paper-like area
-        } else if (x % 401 < 3 || y % 29 == 0) {
-          c[0] = c[1] = c[2] = 20;  // dark lines
-        } else {
-          c[0] = (x / 25) % 256;
-          c[1] = (y * 4 + x / 101) % 256;
-          c[2] = 255 - (x / 50) % 256;
-          for (int& v : c) {
-            v += static_cast<int>(Lcg(s) % 25) - 12;
-            v = v < 0 ? 0 : v > 255 ? 255 : v;
-          }
-        }
-      }
-      uint8_t* p = &rgbx[(static_cast<size_t>(y) * kWidth + x) * 4];
-      p[0] = static_cast<uint8_t>(c[0]);
-      p[1] = static_cast<uint8_t>(c[1]);
-      p[2] = static_cast<uint8_t>(c[2]);
-      p[3] = 0;
-    }
-  }
-  return rgbx;
-}
 
 // A LUT of smooth inks (each ink a different blend of the node coordinates),
 // the engine's position table and double-gamma tables.

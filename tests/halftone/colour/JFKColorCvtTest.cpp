@@ -112,8 +112,8 @@ TEST(JFKColorCvtTables, UnbuiltKernelsFailAndWriteNothing) {
   const uint8_t* const* in = planes;
   const uint8_t zero = 0;
   const uint8_t* intents[2] = {&zero, &zero};
-  for (JFKColorConvertKernel k : {Color4DFuncTable[0].normal, Color4DPatternDFuncTable[0].expandH2NxV2,
-                                  Color3DPatternDFuncTable[1].normal, Color4DFuncTable[0].reduceH}) {
+  for (JFKColorConvertKernel k : {Color4DPatternDFuncTable[0].normal, Color4DPatternDFuncTable[0].expandH2NxV2,
+                                  Color3DPatternDFuncTable[1].normal, Color4DPatternDFuncTable[0].reduceH}) {
     EXPECT_EQ(k(nullptr, nullptr, interm, 0, 1, 1, 1, &in, intents, 0, 0, 4), 1);
   }
   for (int c = 0; c < 4; ++c)
@@ -499,17 +499,22 @@ TEST_F(JFKColorCvtBand, BufferTooNarrowAndFailingKernel) {
   EXPECT_EQ(g_call.id, kMain0);
 }
 
-TEST_F(JFKColorCvtBand, UnbuiltFourInputKernelFailsTheBand) {
+TEST_F(JFKColorCvtBand, FourInputBandThroughTheFourInputKernel) {
   ctrl_ = Create({.colourType = 4});
   ASSERT_NE(ctrl_, nullptr);
   cvt_ = static_cast<JFKColorCvt*>(ctrl_->object);
-  cvt_->lut[0] = cvt_->lut[1] = &lut_;
+  // Every node of the 32^4 grid holds inks 10, 20, 30, 40.
+  std::vector<uint32_t> grid(32 * 32 * 32 * 32, 10u | 30u << 8 | 20u << 16 | 40u << 24);
+  JFKColorCvtLut lut4 = lut_;
+  lut4.grid = grid.data();
+  cvt_->lut[0] = cvt_->lut[1] = &lut4;
   interm_ = JFKCreateIntermediateData(4, 64, 1, 0, nullptr, -1, mem_.get());
   rand_ = JFKCreateRandNum(mem_.get());
   const uint8_t* planes[8] = {a_, a_, a_, a_, b_, b_, b_, b_};
-  EXPECT_EQ(JFKColorConvert(ctrl_, interm_, rand_, planes, nullptr, 4, 0, 2, 0), 1u);
+  EXPECT_EQ(JFKColorConvert(ctrl_, interm_, rand_, planes, nullptr, 4, 0, 2, 0), 0u);
   for (int c = 0; c < 4; ++c)
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(JFKGetInkQuantityBuf(interm_, c, 0)[x], 0);
+    for (int l = 0; l < 2; ++l)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(JFKGetInkQuantityBuf(interm_, c, l)[x], 10 * (c + 1)) << c << " " << x;
 }
 
 // ---- One pixel --------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "Kernel3DFixture.h"
+#include "support/KernelFixture.h"
 #include "Kernel3DReference.h"
 #include "halftone/colour/JFKColorCvt.h"
 #include "halftone/colour/JFKColorCvtTables.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "Kernel3DFixture.h"
+#include "support/KernelFixture.h"
 #include "halftone/colour/JFKColorCvtSettings.h"
 #include "halftone/colour/JFKColorCvtTables.h"
 

@@ -1,5 +1,5 @@
 // Hand-worked cases of the three-input kernels on LUTs whose inks name the
-// node that served them (Kernel3DFixture.h: ink 0 = q0, ink 1 = q1, ink 2 = q2,
+// node that served them (support/KernelFixture.h: ink 0 = q0, ink 1 = q1, ink 2 = q2,
 // ink k >= 3 = 4k + q0, plus 128 in element 1; P[v] = 64 v). With
 // q = (64 v + o) >> 8 a component v = 4a gives node a for every offset, 4a + 1
 // gives a + (o >= 192), 4a + 2 gives a + (o >= 128), 4a + 3 gives a + (o >= 64).
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel3DFixture.h"
+#include "support/KernelFixture.h"
 
 using namespace k3test;
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "Kernel3DFixture.h"
+#include "support/KernelFixture.h"
 #include "Kernel3DReference.h"
 #include "halftone/colour/JFKColorCvtTables.h"
 
@@ -27,22 +27,6 @@ using namespace k3test;
 using k3ref::Geometry;
 
 namespace {
-
-class Rng {
- public:
-  explicit Rng(uint32_t seed) : s_(seed) {}
-  uint32_t Next() {
-    s_ ^= s_ << 13;
-    s_ ^= s_ >> 17;
-    s_ ^= s_ << 5;
-    return s_;
-  }
-  int In(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
-  bool Chance(int percent) { return In(0, 99) < percent; }
-
- private:
-  uint32_t s_;
-};
 
 struct Case {
   Geometry geo = Geometry::kNormal;

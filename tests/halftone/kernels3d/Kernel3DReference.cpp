@@ -5,71 +5,12 @@
 
 namespace k3ref {
 
-Model Model::Of(const k3test::TestInterm& interm, int n, bool vexpand, uint32_t method) {
-  Model m;
-  m.n = n;
-  m.width = interm.LineSize();
-  m.vexpand = vexpand;
-  m.method = method;
-  for (int k = 0; k < n; ++k) {
-    for (int l = 0; l < 2; ++l) m.ink[k][l].assign(interm.Ink(k, l), interm.Ink(k, l) + m.width);
-  }
-  m.hasIntent = interm.IntentLine(0) != nullptr;
-  if (m.hasIntent) {
-    for (int l = 0; l < 2; ++l) m.intent[l].assign(interm.IntentLine(l), interm.IntentLine(l) + m.width);
-  }
-  JFKGetWrittenArea(interm.Get(), &m.areaStart, &m.areaWidth);
-  return m;
-}
-
-uint8_t& Model::Ink(int k, int l, int64_t x) {
-  if (k < 0 || k >= n || x < 0 || x >= width) throw std::out_of_range("ink write outside the line");
-  return ink[k][vexpand ? 0 : l][static_cast<size_t>(x)];
-}
-
-uint8_t& Model::Intent(int l, int64_t x) {
-  if (!hasIntent || x < 0 || x >= width) throw std::out_of_range("intent write outside the line");
-  return intent[vexpand ? 0 : l][static_cast<size_t>(x)];
-}
-
-void Model::SetArea(int64_t start, int64_t end) {
-  // The written area keeps its old value when refused.
-  if (start < 0 || start > end || end > width) return;
-  areaStart = static_cast<uint32_t>(start);
-  areaWidth = static_cast<uint32_t>(end - start);
-}
-
 namespace {
 
-struct Px {
-  int c[3];
-  uint32_t intent;
-};
-
-// The input as the description walks it: sample positions per component
-// pointer and byte positions per intent pointer.
-struct Walk {
-  const k3test::TestBand& band;
-  int64_t comp[6] = {};
-  int64_t intent[2] = {};
-
-  int Sample(int pointer, int64_t extraPixels) const {
-    const uint8_t* base = (*band.Input())[pointer];
-    const int bps = band.BytesPerSample();
-    const int64_t sample = comp[pointer] + extraPixels * band.PixelOffset();
-    return base[sample * bps + (bps - 1)];  // the high byte of a 16-bit sample
-  }
-  Px Read(int line, int64_t extraPixels) const {
-    Px p;
-    for (int c = 0; c < 3; ++c) p.c[c] = Sample(3 * line + c, extraPixels);
-    p.intent = band.Intent()[line][intent[line] + extraPixels * band.IntentStep()];
-    return p;
-  }
-  void Move(int64_t pixels, int lines) {
-    for (int i = 0; i < 3 * lines; ++i) comp[i] += pixels * band.PixelOffset();
-    for (int l = 0; l < lines; ++l) intent[l] += pixels * band.IntentStep();
-  }
-};
+using Px = k3test::ModelPixel;
+using Walk = k3test::BandWalk;
+using k3test::ModelFlag;
+using k3test::ModelIn;
 
 struct Lut {
   const k3test::TestLut* e[2];
@@ -88,8 +29,8 @@ struct Lut {
   }
 };
 
-int Flag(uint32_t intent) { return (intent & 3) == 1 ? 1 : 0; }
-bool In(int diff, int limit) { return diff >= -limit && diff <= limit; }
+int Flag(uint32_t intent) { return ModelFlag(intent); }
+bool In(int diff, int limit) { return ModelIn(diff, limit); }
 
 struct Memory {
   bool valid = false;
@@ -191,9 +132,7 @@ void FlatInks(const Lut& lut, const int colour[3], int flag, uint32_t d, uint32_
 }
 
 uint32_t NextOffset(int64_t column, int bit, uint32_t s, uint32_t& remembered) {
-  if ((column >> bit) & 1) return remembered ^ 128;
-  remembered = (s >> 24) & 0xFE;
-  return remembered;
+  return k3test::ModelOffset(column, bit, s, remembered);
 }
 
 void Normal(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int32_t start, int32_t end) {
@@ -285,12 +224,8 @@ void Expand(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int
   }
 }
 
-// The decode-average-encode mean as the reduction describes it.
 int LinearMean(int a, int b, const k3test::TestLut& la, const k3test::TestLut& lb) {
-  const uint32_t sum = ((la.lut->decTable[a] + lb.lut->decTable[b]) << 7) + 64;
-  const uint32_t i = sum >> 16, f = (sum >> 8) & 255;
-  const uint32_t* enc = la.lut->encTable;
-  return static_cast<int>((enc[i] + (((enc[i + 1] - enc[i]) * f) >> 8) + 16) >> 5);
+  return k3test::ModelLinearMean(a, b, la, lb);
 }
 
 void ReduceH(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int32_t start, int32_t end) {

@@ -140,7 +140,19 @@ struct RasterJob {
     Options options;
     bool exactLut = false;
     bool serialHybrid = false;  // hybrid bands on the serial walk
+    bool gray = false;          // a black-only job (Color=Black): gray rows, the pages' luminance
 };
+
+// One gray byte a pixel, as a black-only job takes its rows.
+Bytes GrayRows(const demo::Image& img)
+{
+    Bytes gray(img.rgb.size() / 3);
+    for (size_t i = 0; i < gray.size(); ++i) {
+        const uint8_t* px = &img.rgb[3 * i];
+        gray[i] = static_cast<uint8_t>((299 * px[0] + 587 * px[1] + 114 * px[2] + 500) / 1000);
+    }
+    return gray;
+}
 
 // The stream as written.
 Bytes PrintRaster(const RasterJob& job)
@@ -157,13 +169,16 @@ Bytes PrintRaster(const RasterJob& job)
     EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, ModelFile(job.exactLut).c_str()), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("MediaType", "PP_CAD_Speed"), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
-    EXPECT_EQ(qzcgSetPrintOption("Color", "Color"), QZCG_OK);
+    EXPECT_EQ(qzcgSetPrintOption("Color", job.gray ? "Black" : "Color"), QZCG_OK);
     for (const auto& [key, value] : job.options) EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
     EXPECT_EQ(qzcgStartJob(qztest::host::Capture, "golden"), QZCG_OK);
+    const int channels = job.gray ? 1 : 3;
     for (const demo::Image& img : job.pages) {
+        const Bytes rows = job.gray ? GrayRows(img) : img.rgb;
         EXPECT_EQ(qzcgStartPage(), QZCG_OK);
         for (int y = 0; y < img.height; ++y)
-            EXPECT_EQ(qzcgRasterOut(&img.rgb[static_cast<size_t>(y) * img.width * 3], img.width * 3, img.width), QZCG_OK);
+            EXPECT_EQ(qzcgRasterOut(&rows[static_cast<size_t>(y) * img.width * channels], img.width * channels, img.width),
+                      QZCG_OK);
         EXPECT_EQ(qzcgEndPage(0), QZCG_OK);
     }
     EXPECT_EQ(qzcgEndJob(), QZCG_OK);
@@ -257,6 +272,10 @@ std::vector<GoldenCase> Cases()
          raster({{page}, with({{"MediaType", "Economy_CAD_Speed"}}, "Q-Std")})},
         {"raster-layered-dither", "raster route, layered colours (two inks a nozzle line), matrix dither",
          raster({{page}, with({{"MediaType", "LightCoated_CAD_Speed"}}, "Q-Std")})},
+        {"raster-1pass-gray-dither", "raster route, a black-only job of gray rows (Color=Black), one pass, matrix dither",
+         raster({{page}, with(onePass, "Q-Std"), false, false, true})},
+        {"raster-4pass-gray-dither-2pages", "raster route, a black-only job of gray rows, four passes, matrix dither, "
+         "two pages", raster({{page, second}, with(fourPass, "Q-Std"), false, false, true})},
         {"pageimage-jpeg12", "page-image route (job interface), 12-bit JPEG", image(E::kJpeg12, 1)},
         {"pageimage-jpeg8", "page-image route (job interface), 8-bit JPEG", image(E::kJpeg8, 1)},
         {"pageimage-rhv2-2pages", "page-image route (job interface), RHV2, a job of two pages", image(E::kRhv2, 2)},

@@ -21,11 +21,13 @@ namespace {
 // Multi-key tables the chains point at.
 constexpr uint16_t kModeByMedium = 40001;
 constexpr uint16_t kHalftoneByMode = 40002;
+constexpr uint16_t kDotPlanesByFormat = 40003;
 // Key ids of the job: the medium (the host's MediaType / 10), the
 // high-speed flag, the colour correction.
 constexpr uint16_t kKeyMedium = 1;
 constexpr uint16_t kKeyHighSpeed = 9;
 constexpr uint16_t kKeyColourCorrection = 1001;
+constexpr uint16_t kKeyFormatClass = 0;  // 0 for the mono format
 constexpr uint16_t kColourCorrectionCad = 14;  // what the host's Mode=CAD gives
 constexpr uint16_t kColourCorrectionGis = 90;  // Mode=GIS
 
@@ -48,12 +50,13 @@ void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
     // Every format table (plain, composite black, monochrome photo, mono):
     // planes, bits, the feature word's first byte (bit 3: dot counting and
     // the job's "JX" commands), halftone type 3 (matrix dither), the ink set
-    // and its eight planes, and the mode id by the medium and the high-speed
-    // flag.
-    for (uint16_t id : {20500, 20520, 20540, 20560})
-        lt.Chain(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11006, 0x08}, {11016, inkSet},
-                      {11031, static_cast<uint16_t>(inks.size())}, {11033, kHalftoneDither},
-                      MultiRef(kModeByMedium)});
+    // and its eight planes (the mono format of a gray job, Color=Black: one
+    // plane, black), and the mode id by the medium and the high-speed flag.
+    for (uint16_t id : {20500, 20520, 20540, 20560}) {
+        const uint16_t planes = id == 20520 ? 1 : static_cast<uint16_t>(inks.size());
+        lt.Chain(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11006, 0x08}, {11016, inkSet}, {11031, planes},
+                      {11033, kHalftoneDither}, MultiRef(kModeByMedium)});
+    }
     std::vector<std::vector<uint16_t>> modes;
     for (const ModelWeave& w : kModelWeaves) {
         const auto medium = static_cast<uint16_t>(MediaKey(w.mediaType));
@@ -64,17 +67,20 @@ void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
     lt.MultiKey(kModeByMedium, {kKeyMedium, kKeyHighSpeed}, {11025}, modes);
     // Colour type 7: the job widens host RGB rows to 4-byte RGBX pixels
     // before they reach the page object, so the engine steps 4 bytes a pixel.
-    // Then the dot counts the job reports: one record per plane (the page's
-    // ink order), each naming the 1-based place of its ink in the engine's
-    // output order, at scale 1.
-    std::vector<LinkPair> remote = {{12000, 7}, {12001, 2}, {12002, 3}, {12003, 4},
-                                    {12800, static_cast<uint16_t>(inks.size())}};
+    // Then the dot counts the job reports, by the format class (0 mono): one
+    // record per plane (the page's ink order), each naming the 1-based place
+    // of its ink in the engine's output order, at scale 1; a gray job's one
+    // plane is the engine's one output colour.
+    std::vector<uint16_t> planeKeys = {12800}, colourPlanes = {kAny, static_cast<uint16_t>(inks.size())},
+                          monoPlanes = {0, 1, 1};
     for (size_t p = 0; p < inks.size(); ++p) {
         const auto at = std::find(order.begin(), order.end(), inks[p]);
-        remote.push_back({static_cast<uint16_t>(12801 + p), static_cast<uint16_t>(at - order.begin() + 1)});
+        planeKeys.push_back(static_cast<uint16_t>(12801 + p));
+        colourPlanes.push_back(static_cast<uint16_t>(at - order.begin() + 1));
+        if (p > 0) monoPlanes.push_back(0);
     }
-    remote.push_back({12850, 1});
-    lt.Table(21000, remote);
+    lt.Chain(21000, {{12000, 7}, {12001, 2}, {12002, 3}, {12003, 4}, MultiRef(kDotPlanesByFormat), {12850, 1}});
+    lt.MultiKey(kDotPlanesByFormat, {kKeyFormatClass}, planeKeys, {monoPlanes, colourPlanes});
     // The job-end "JX" command carries the dot counts (item 0x21).
     lt.Table(28000, {{28011, 1}});
     // Per page, by the host's colour correction: CAD prints with hybrid
@@ -105,6 +111,8 @@ IndexText ModelIndex()
         index.modes.push_back(mode);
     }
     index.media = {"PAPER0 PAPER1 PAPER2 PAPER3"};
+    // A gray job (ink set 0) finds the same modes by the mono DocType line.
+    index.monoDocs = "PHOTO";
     return index;
 }
 
@@ -167,6 +175,11 @@ LutResource ModelLut(bool exact, const std::array<uint8_t, 8>& inks)
                     c.entries.push_back(static_cast<uint8_t>(std::lround(v * 255)));
             }
     lut.chunks[0] = Clut(c);
+    // The gray job's LUT: black ink rising linearly as the gray falls.
+    MlutRecipe m;
+    m.grid = 17;
+    for (int e = 0; e < m.grid; ++e) m.entries.push_back(static_cast<uint8_t>(255 - e * 255 / (m.grid - 1)));
+    lut.chunks[1] = Mlut(m);
     return lut;
 }
 

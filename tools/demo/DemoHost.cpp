@@ -2,7 +2,8 @@
 // public headers only, the way a real filter would. Reads a binary PPM (P6,
 // 8 bits per sample), prints it and writes the printer stream to a file.
 // The raster route goes through the host interface (qzcg*) with its print
-// options; the page-image route (--page-image) through the job interface,
+// options (with Color=Black or Black2 the image goes as gray rows); the
+// page-image route (--page-image) through the job interface,
 // whose print-mode word carries the page-image bit, on a fixed A4 job
 // (PageImageRoute.cpp) with the chosen encoder.
 //
@@ -220,11 +221,23 @@ int main(int argc, char** argv)
     }
     bool started = ok && Check("qzcgStartJob", qzcgStartJob(PrintStream, jobName));
     ok = started;
-    const int rowBytes = img.width * 3;
+    // A black-only job (Color=Black or Black2) takes gray rows, one byte a
+    // pixel: the image's luminance.
+    bool gray = false;
+    for (const auto& [key, value] : options) gray = key == "Color" ? value == "Black" || value == "Black2" : gray;
+    std::vector<uint8_t> rows = img.rgb;
+    if (gray) {
+        rows.resize(img.rgb.size() / 3);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const uint8_t* px = &img.rgb[3 * i];
+            rows[i] = static_cast<uint8_t>((299 * px[0] + 587 * px[1] + 114 * px[2] + 500) / 1000);
+        }
+    }
+    const int rowBytes = img.width * (gray ? 1 : 3);
     for (int page = 0; ok && page < pages; ++page) {
         ok = Check("qzcgStartPage", qzcgStartPage());
         for (int y = 0; ok && y < img.height; ++y) {
-            const uint8_t* row = img.rgb.data() + static_cast<size_t>(y) * rowBytes;
+            const uint8_t* row = rows.data() + static_cast<size_t>(y) * rowBytes;
             ok = Check("qzcgRasterOut", qzcgRasterOut(row, rowBytes, img.width));
         }
         // A page is ended even after a failed row, as an aborted page.

@@ -124,8 +124,9 @@ bool WritePreviews(const std::string& prefix, const qztest::RasterStream& dots, 
 // The job's own counts: per plane, dots in tens of thousands (the engine
 // reads its counts out in thousands, rounded, at each page's end; the job
 // divides their sum by ten at its end). The demo model sends its planes in
-// the page's ink order, so with `thousands` (per ink code, the decoded dots
-// of each page in thousands, summed) each plane is held against its ink.
+// the page's ink order (a gray job's one plane is its black), so with
+// `thousands` (per ink code, the decoded dots of each page in thousands,
+// summed) each plane is held against its ink.
 int PrintStreamDotCounts(const std::vector<qztest::JobItem>& items, const std::map<uint8_t, DotCounts>* thousands,
                          StreamReport* report)
 {
@@ -147,8 +148,9 @@ int PrintStreamDotCounts(const std::vector<qztest::JobItem>& items, const std::m
         const std::string own = std::to_string(counted[k][0]) + " / " + std::to_string(counted[k][1]) + " / " +
                                 std::to_string(counted[k][2]);
         std::printf(thousands ? "    plane %zu: %-18s" : "    plane %zu: %s", k, own.c_str());
+        const bool mono = counted.size() == 1;
         if (thousands && k < inks.size()) {
-            const uint8_t code = inks[k];
+            const uint8_t code = mono ? uint8_t{0} : inks[k];
             const auto it = thousands->find(code);
             const DotCounts t = it == thousands->end() ? DotCounts{} : it->second;
             const bool same = t[1] / 10 == counted[k][0] && t[2] / 10 == counted[k][1] && t[3] / 10 == counted[k][2];

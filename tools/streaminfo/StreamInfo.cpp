@@ -1,7 +1,8 @@
 // Reads a print stream back: parses it command by command and prints a
 // summary (bytes, commands, pages). On the raster route it decodes each
 // page's raster part into dots (rows of one raster command `pitch` rasters
-// apart, 1 unless given) and prints the dots per ink code and dot size and
+// apart, 1 unless given; with --layered the model's layered-colour mode,
+// whose rows carry two inks) and prints the dots per ink code and dot size and
 // the dot counts the stream itself carries at the end of the job; on the
 // page-image route it decodes each page's image objects. With a preview
 // prefix it writes, per page, the decoded dots of each ink as a PGM and all
@@ -10,7 +11,7 @@
 // file (the demo's index page): its title, options and input image given by
 // --title, --options and --input.
 //
-//   qz_streaminfo [--pitch N] [--html index.html [--title T] [--options O] [--input in.png]]
+//   qz_streaminfo [--pitch N] [--layered] [--html index.html [--title T] [--options O] [--input in.png]]
 //                 job.prn [preview-prefix]
 #include <algorithm>
 #include <array>
@@ -196,9 +197,17 @@ int PageImages(const std::vector<qztest::JobItem>& items, const char* prefix, St
     return status;
 }
 
+// The rows of the model's layered-colour mode: two inks on each nozzle line.
+std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> LayeredRows()
+{
+    for (const qztest::ModelWeave& w : qztest::kModelWeaves)
+        if (w.layered) return qztest::ModelRowLayers(w);
+    return {};
+}
+
 // Reads the stream and reports it; the exit status says whether everything
 // decoded and the counts agreed (0), or not (2).
-int Inspect(const char* path, int32_t pitch, const char* prefix, StreamReport* report)
+int Inspect(const char* path, int32_t pitch, bool layered, const char* prefix, StreamReport* report)
 {
     std::ifstream in(path, std::ios::binary);
     const qztest::StreamBytes stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -249,7 +258,8 @@ int Inspect(const char* path, int32_t pitch, const char* prefix, StreamReport* r
                                                      items.begin() + static_cast<long>(pages[p].end));
         qztest::RasterStream dots({.bits = kBits, .pitch = pitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
                                    .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
-                                   .headOffsets = {}, .codes = {}, .layers = {}});
+                                   .headOffsets = {}, .codes = {},
+                                   .layers = layered ? LayeredRows() : qztest::RasterGeometry{}.layers});
         if (!dots.Decode(qztest::PassOutput(stream, pageItems))) {
             page.summary = "raster part not decoded: " + dots.Error();
             std::printf("  page %zu: %s\n", p + 1, page.summary.c_str());
@@ -296,6 +306,7 @@ int Inspect(const char* path, int32_t pitch, const char* prefix, StreamReport* r
 int main(int argc, char** argv)
 {
     int32_t pitch = 1;
+    bool layered = false;
     const char* html = nullptr;
     streaminfo::StreamLabels labels;
     std::vector<const char*> args;
@@ -303,6 +314,7 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--pitch" && hasValue) pitch = std::atoi(argv[++i]);
+        else if (a == "--layered") layered = true;
         else if (a == "--html" && hasValue) html = argv[++i];
         else if (a == "--title" && hasValue) labels.title = argv[++i];
         else if (a == "--options" && hasValue) labels.options = argv[++i];
@@ -310,12 +322,12 @@ int main(int argc, char** argv)
         else args.push_back(argv[i]);
     }
     if (args.empty() || args.size() > 2 || pitch < 1 || (args[0][0] == '-' && args[0][1] != '\0')) {
-        std::fprintf(stderr, "usage: qz_streaminfo [--pitch N] [--html index.html [--title T] [--options O] "
+        std::fprintf(stderr, "usage: qz_streaminfo [--pitch N] [--layered] [--html index.html [--title T] [--options O] "
                              "[--input in.png]] job.prn [preview-prefix]\n");
         return 1;
     }
     StreamReport report;
-    const int status = Inspect(args[0], pitch, args.size() == 2 ? args[1] : nullptr, &report);
+    const int status = Inspect(args[0], pitch, layered, args.size() == 2 ? args[1] : nullptr, &report);
     if (html != nullptr) {
         if (labels.title.empty()) labels.title = BaseName(args[0]);
         if (!streaminfo::AppendHtmlSection(html, report, labels)) {

@@ -104,23 +104,17 @@ demo::Image TestPage(int width, int height, int shift)
     return img;
 }
 
-// The generated model file: the LUT of 17 nodes per axis (white paper
-// prints some ink), or the exact LUT whose nodes give each ink 0 or 255
-// (white paper prints none).
-const std::string& ModelFile(bool exactLut = false)
+// The generated model file (its LUT prints white paper blank).
+const std::string& ModelFile()
 {
-    static const std::string kit = qztest::WriteModelResourceFile("golden-model.rsc", {});
-    static const std::string exact =
-        qztest::WriteModelResourceFile("golden-model-exact.rsc", {.passResource = true, .exactLut = true, .inkOnWhite = false});
-    return exactLut ? exact : kit;
+    static const std::string path = qztest::WriteModelResourceFile("golden-model.rsc", {});
+    return path;
 }
 
 // The raster page object with the hybrid error diffusion's bands on the
 // serial walk (the calling thread halftones every ink with the page's main
 // engine instance, as in composite-black mode) instead of the per-ink
-// workers. Where white paper prints no ink, both print the same stream;
-// otherwise the serial walk also halftones the white lines the hybrid path
-// skips as blank.
+// workers: both print the same stream.
 class SerialHybridPage : public CIntentX {
 public:
     using CIntentX::CIntentX;
@@ -138,7 +132,6 @@ CHalftone* SerialHybridPageObject(tagHTINITSTRUCT* init, JobRoute route, uint32_
 struct RasterJob {
     std::vector<demo::Image> pages;
     Options options;
-    bool exactLut = false;
     bool serialHybrid = false;  // hybrid bands on the serial walk
     bool gray = false;          // a black-only job (Color=Black): gray rows, the pages' luminance
 };
@@ -166,7 +159,7 @@ Bytes PrintRaster(const RasterJob& job)
     const qzcgCallbacks callbacks{nullptr,  qztest::host::Alloc, qztest::host::Free, qztest::host::FixedTime,
                                   &marker, &marker,             &marker,            &marker};
     EXPECT_EQ(qzcgInitialize("golden", &callbacks), QZCG_OK);
-    EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, ModelFile(job.exactLut).c_str()), QZCG_OK);
+    EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, ModelFile().c_str()), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("MediaType", "PP_CAD_Speed"), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("Color", job.gray ? "Black" : "Color"), QZCG_OK);
@@ -254,28 +247,25 @@ std::vector<GoldenCase> Cases()
          raster({{page, second}, with(fourPass, "Q-Std")})},
         {"raster-1pass-hybrid-2pages", "raster route, one pass, hybrid error diffusion, a job of two pages",
          raster({{page, second}, with(onePass, "CAD")})},
-        // The hybrid path's per-ink workers against the serial walk, on the
-        // LUT that keeps white paper blank.
-        {"raster-1pass-hybrid-exact", "raster route, one pass, hybrid error diffusion (per-ink workers), exact LUT",
-         raster({{page}, with(onePass, "CAD"), true})},
-        {"raster-1pass-hybrid-exact-serial", "the same job with the hybrid bands on the serial walk",
-         raster({{page}, with(onePass, "CAD"), true, true}), "raster-1pass-hybrid-exact"},
-        {"raster-4pass-hybrid-exact-2pages", "raster route, four passes, hybrid error diffusion (per-ink workers), "
-         "exact LUT, two pages", raster({{page, second}, with(fourPass, "CAD"), true})},
-        {"raster-4pass-hybrid-exact-2pages-serial", "the same job with the hybrid bands on the serial walk",
-         raster({{page, second}, with(fourPass, "CAD"), true, true}), "raster-4pass-hybrid-exact-2pages"},
+        // The hybrid path's per-ink workers against the serial walk.
+        {"raster-1pass-hybrid-serial", "the one-pass hybrid job with the hybrid bands on the serial walk",
+         raster({{page}, with(onePass, "CAD"), true}), "raster-1pass-hybrid"},
+        {"raster-4pass-hybrid-serial", "the four-pass hybrid job with the hybrid bands on the serial walk",
+         raster({{page}, with(fourPass, "CAD"), true}), "raster-4pass-hybrid"},
+        {"raster-1pass-hybrid-2pages-serial", "the two-page hybrid job with the hybrid bands on the serial walk",
+         raster({{page, second}, with(onePass, "CAD"), true}), "raster-1pass-hybrid-2pages"},
         {"raster-splitfooter-dither", "raster route, two passes with overlap masks and a split footer, matrix dither",
-         raster({{page}, with({{"MediaType", "Coated_CAD_Speed"}}, "Q-Std")})},
+         raster({{page}, with({{"MediaType", "Coated_CAD_Speed"}, {"HighSpeed", "Off"}}, "Q-Std")})},
         {"raster-ftrans-dither", "raster route, one pass with FTrans passes before the footer, matrix dither",
-         raster({{page}, with({{"MediaType", "Recycled_CAD_Speed"}}, "Q-Std")})},
+         raster({{page}, with({{"MediaType", "Recycled_CAD_Speed"}, {"HighSpeed", "Off"}}, "Q-Std")})},
         {"raster-mwsw-dither", "raster route, one pass switching to the MWSW weave, matrix dither",
-         raster({{page}, with({{"MediaType", "Economy_CAD_Speed"}}, "Q-Std")})},
+         raster({{page}, with({{"MediaType", "Economy_CAD_Speed"}, {"HighSpeed", "Off"}}, "Q-Std")})},
         {"raster-layered-dither", "raster route, layered colours (two inks a nozzle line), matrix dither",
-         raster({{page}, with({{"MediaType", "LightCoated_CAD_Speed"}}, "Q-Std")})},
+         raster({{page}, with({{"MediaType", "LightCoated_CAD_Speed"}, {"HighSpeed", "Off"}}, "Q-Std")})},
         {"raster-1pass-gray-dither", "raster route, a black-only job of gray rows (Color=Black), one pass, matrix dither",
-         raster({{page}, with(onePass, "Q-Std"), false, false, true})},
+         raster({{page}, with(onePass, "Q-Std"), false, true})},
         {"raster-4pass-gray-dither-2pages", "raster route, a black-only job of gray rows, four passes, matrix dither, "
-         "two pages", raster({{page, second}, with(fourPass, "Q-Std"), false, false, true})},
+         "two pages", raster({{page, second}, with(fourPass, "Q-Std"), false, true})},
         {"pageimage-jpeg12", "page-image route (job interface), 12-bit JPEG", image(E::kJpeg12, 1)},
         {"pageimage-jpeg8", "page-image route (job interface), 8-bit JPEG", image(E::kJpeg8, 1)},
         {"pageimage-rhv2-2pages", "page-image route (job interface), RHV2, a job of two pages", image(E::kRhv2, 2)},

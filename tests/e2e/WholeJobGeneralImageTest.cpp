@@ -2,61 +2,32 @@
 // margin and blank lines at the top) on the raster route through the host
 // interface, two pages of different length, in both microweave modes with
 // matrix dither and with hybrid error diffusion. The pass engine's wrapper is
-// the library's own with a recorder in front: it keeps every halftoned row
-// the page object hands on, so the dots decoded from the stream can be held
-// against the planes the halftone engine made of the same page, dot for dot.
-// The stream is also checked for the order of its parts: job header,
-// document start with its remote block, pages, end of document, trailer.
+// the library's own with a recorder in front (support/RecordedJob), so the
+// dots decoded from the stream are held against the planes the halftone
+// engine made of the same page, dot for dot. The stream is also checked for
+// the order of its parts: job header, document start with its remote block,
+// pages, end of document, trailer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "job/JobMakers.h"
-#include "qzcg.h"
 #include "support/HostCallbacks.h"
 #include "support/JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
 #include "support/PageRecorder.h"
 #include "support/RasterStream.h"
+#include "support/RecordedJob.h"
 
 namespace {
 
 using qztest::JobItem;
 using qztest::JobItemKind;
 using Bytes = std::vector<uint8_t>;
-
-constexpr int kBits = 2;  // the model prints 2-bit dots
-
-using qztest::CapturedPage;
-std::vector<CapturedPage>& g_pages = qztest::CapturedPages();
-
-using qztest::host::Alloc;
-using qztest::host::Capture;
-using qztest::host::FixedTime;
-using qztest::host::Free;
 Bytes& g_stream = qztest::host::Stream();
-
-// Red rises across, green down, blue in diagonal stripes; a white margin of
-// 16 pixels on the left and 6 white lines on top.
-Bytes GradientRows(int width, int height)
-{
-    Bytes rgb(static_cast<size_t>(width) * height * 3, 255);
-    for (int y = 6; y < height; ++y)
-        for (int x = 16; x < width; ++x) {
-            uint8_t* px = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            px[0] = static_cast<uint8_t>(x * 255 / (width - 1));
-            px[1] = static_cast<uint8_t>(y * 255 / (height - 1));
-            px[2] = static_cast<uint8_t>((x + 2 * y) * 7);
-        }
-    return rgb;
-}
 
 struct ModeCase {
     const char* name;
@@ -71,42 +42,11 @@ constexpr ModeCase kModeCases[] = {
     {"four passes, hybrid error diffusion", "Off", "CAD", 2},
 };
 
-// Prints the pages (the first `lines[k]` rows of the image each) through
-// the host interface with the recording wrapper in place.
-void PrintPages(const std::string& model, const ModeCase& k, const Bytes& rgb, int width, const std::vector<int>& lines)
+// Prints the pages (the first `lines[k]` rows of the image each) with the
+// recording wrapper in place.
+std::vector<qztest::CapturedPage> PrintPages(const std::string& model, const ModeCase& k, const Bytes& rgb, int width,
+                                             const std::vector<int>& lines)
 {
-    g_stream.clear();
-    g_pages.clear();
-    tagJOBMAKERS makers = DefaultJobMakers();
-    makers.OutputModule = &qztest::RecordingOutputModule;
-    const tagJOBMAKERS previous = SetJobMakersForTest(makers);
-    static int marker = 0;
-    const qzcgCallbacks callbacks{nullptr, Alloc, Free, FixedTime, &marker, &marker, &marker, &marker};
-    EXPECT_EQ(qzcgInitialize("e2e", &callbacks), QZCG_OK);
-    EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()), QZCG_OK);
-    for (const auto& [key, value] : {std::pair<const char*, const char*>{"MediaType", "PP_CAD_Speed"},
-                                      {"PageSize", "A4_ASF"},
-                                      {"Color", "Color"},
-                                      {"HighSpeed", k.highSpeed},
-                                      {"Mode", k.mode}})
-        EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
-    if (qzcgStartJob(Capture, "gradients") == QZCG_OK) {
-        for (int n : lines) {
-            // A failure still ends the job and puts the makers back.
-            int rc = qzcgStartPage();
-            EXPECT_EQ(rc, QZCG_OK);
-            if (rc != QZCG_OK) break;
-            for (int y = 0; y < n && rc == QZCG_OK; ++y)
-                rc = qzcgRasterOut(&rgb[static_cast<size_t>(y) * width * 3], width * 3, width);
-            EXPECT_EQ(rc, QZCG_OK);
-            EXPECT_EQ(qzcgEndPage(rc == QZCG_OK ? 0 : 1), QZCG_OK);
-        }
-        EXPECT_EQ(qzcgEndJob(), QZCG_OK);
-    } else {
-        ADD_FAILURE() << "the job did not start";
-    }
-    qzcgRelease();
-    SetJobMakersForTest(previous);
 }
 
 // Names and payloads of items [from, from + expected.size()).
@@ -198,10 +138,10 @@ TEST(WholeJobGeneralImage, DecodedDotsEqualTheHalftonedPlanes)
     const std::string model =
         qztest::WriteModelResourceFile("general.rsc", {.passResource = true, .exactLut = false, .inkOnWhite = false});
     constexpr int kWidth = 300, kHeight = 140;
-    const Bytes rgb = GradientRows(kWidth, kHeight);
+    const Bytes rgb = qztest::GradientRows(kWidth, kHeight);
     for (const ModeCase& k : kModeCases) {
         SCOPED_TRACE(k.name);
-        PrintPages(model, k, rgb, kWidth, {kHeight, 75});
+        const std::vector<qztest::CapturedPage> recorded = PrintPages(model, k, rgb, kWidth, {kHeight, 75});
         ASSERT_FALSE(HasFatalFailure());
 
         std::vector<JobItem> items;
@@ -211,24 +151,24 @@ TEST(WholeJobGeneralImage, DecodedDotsEqualTheHalftonedPlanes)
         ExpectJobOrder(items, 2);
 
         const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
-        ASSERT_EQ(g_pages.size(), 2u);
+        ASSERT_EQ(recorded.size(), 2u);
         ASSERT_EQ(spans.size(), 2u);
         for (size_t p = 0; p < spans.size(); ++p) {
             SCOPED_TRACE(testing::Message() << "page " << p + 1);
-            const CapturedPage& page = g_pages[p];
+            const qztest::CapturedPage& page = recorded[p];
             EXPECT_EQ(page.resent, 0);
             const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, spans[p], k.pitch);
             ASSERT_FALSE(e.Empty());
             const std::vector<JobItem> pageItems(items.begin() + static_cast<long>(spans[p].first),
                                                  items.begin() + static_cast<long>(spans[p].end));
-            qztest::RasterStream s({.bits = kBits, .pitch = k.pitch, .startLine = -e.firstLine,
+            qztest::RasterStream s({.bits = qztest::kRecordedBits, .pitch = k.pitch, .startLine = -e.firstLine,
                                     .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot,
                                     .lines = e.endLine - e.firstLine, .headOffsets = {}, .codes = {}, .layers = {}});
             ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, pageItems))) << s.Error();
-            qztest::ExpectPageMatches(page, s, e, kBits);
+            qztest::ExpectPageMatches(page, s, e, qztest::kRecordedBits);
         }
         // The second page is the shorter: fewer halftoned lines.
-        EXPECT_LT(g_pages[1].lines.size(), g_pages[0].lines.size());
+        EXPECT_LT(recorded[1].lines.size(), recorded[0].lines.size());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qzcg.h"
@@ -18,6 +19,7 @@
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
 #include "support/RasterStream.h"
+#include "support/RecordedJob.h"
 
 namespace {
 
@@ -78,18 +80,6 @@ JobResult PrintJob(const std::string& resource, const std::vector<Image>& pages,
     return r;
 }
 
-// The eight grid nodes of the exact LUT as colours.
-constexpr std::array<std::array<uint8_t, 3>, 8> kNodes = {{{0, 0, 0},
-                                                           {0, 0, 255},
-                                                           {0, 255, 0},
-                                                           {0, 255, 255},
-                                                           {255, 0, 0},
-                                                           {255, 0, 255},
-                                                           {255, 255, 0},
-                                                           {255, 255, 255}}};
-
-// Patches of the eight nodes: a white left margin, then two rows of eight
-// patches in opposite orders.
 // The captured stream as job items, raster commands read by the pass-raster
 // reader; a failure carries the parser's message.
 ::testing::AssertionResult ParseStream(std::vector<JobItem>* items)
@@ -100,19 +90,11 @@ constexpr std::array<std::array<uint8_t, 3>, 8> kNodes = {{{0, 0, 0},
     return ::testing::AssertionFailure() << error;
 }
 
+// Patches of the exact LUT's eight grid nodes right of a white margin.
 Image Patches(int patch, int margin, int height)
 {
-    Image img;
-    img.width = margin + 8 * patch;
-    img.height = height;
-    img.rgb.assign(static_cast<size_t>(img.width) * height * 3, 255);
-    for (int y = 0; y < height; ++y)
-        for (int x = margin; x < img.width; ++x) {
-            const int k = (x - margin) / patch;
-            const auto& node = kNodes[y < height / 2 ? k : 7 - k];
-            std::copy(node.begin(), node.end(), img.rgb.begin() + static_cast<long>((static_cast<size_t>(y) * img.width + x) * 3));
-        }
-    return img;
+    qztest::RgbPage p = qztest::ExactPatches(patch, margin, height);
+    return {p.width, p.height, std::move(p.rgb)};
 }
 
 bool Inked(uint8_t code, const uint8_t* px) { return qztest::ExactLutInks(code, px); }
@@ -305,7 +287,7 @@ TEST(WholeJob, DotCountsAreTheDotsPrinted)
         const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
         ASSERT_EQ(spans.size(), pages.size());
         // Per ink (in plane order) and dot size 1..3: thousands of dots summed over the pages.
-        std::array<std::array<long, 3>, qztest::kModelInks.size()> thousands{};
+        std::vector<std::array<long, 3>> thousands;
         for (const qztest::PageSpan& span : spans) {
             const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, span, k.weave->pitch);
             ASSERT_FALSE(e.Empty());
@@ -313,22 +295,12 @@ TEST(WholeJob, DotCountsAreTheDotsPrinted)
                                                  items.begin() + static_cast<long>(span.end));
             qztest::RasterStream s(Geometry(*k.weave, -e.firstLine, e.firstDot, e.endDot - e.firstDot, e.endLine - e.firstLine));
             ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, pageItems))) << s.Error();
-            for (size_t i = 0; i < qztest::kModelInks.size(); ++i) {
-                std::array<long, 4> bySize{};
-                for (int y = 0; y < e.endLine - e.firstLine; ++y)
-                    for (int x = 0; x < e.endDot - e.firstDot; ++x) ++bySize[s.Dot(qztest::kModelInks[i], y, x)];
-                EXPECT_GT(bySize[1] + bySize[2] + bySize[3], 5000) << "ink " << int(qztest::kModelInks[i]);
-                for (int size = 1; size <= 3; ++size) thousands[i][size - 1] += (bySize[size] + 500) / 1000;
-            }
+            const std::vector<std::array<long, 4>> dots = qztest::DotsBySize(s, e);
+            for (size_t i = 0; i < dots.size(); ++i)
+                EXPECT_GT(dots[i][1] + dots[i][2] + dots[i][3], 5000) << "ink " << int(qztest::kModelInks[i]);
+            qztest::AddThousands(dots, &thousands);
         }
-        std::vector<std::array<uint32_t, 3>> counted;
-        ASSERT_TRUE(qztest::StreamDotCounts(items, &counted));
-        ASSERT_EQ(counted.size(), thousands.size());
-        for (size_t i = 0; i < counted.size(); ++i) {
-            std::array<uint32_t, 3> want{};
-            for (int size = 0; size < 3; ++size) want[size] = static_cast<uint32_t>(thousands[i][size] / 10);
-            EXPECT_EQ(counted[i], want) << "ink " << int(qztest::kModelInks[i]);
-        }
+        qztest::ExpectStreamDotCounts(items, thousands);
     }
 }
 

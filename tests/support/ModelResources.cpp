@@ -22,6 +22,7 @@ namespace {
 constexpr uint16_t kModeByMedium = 40001;
 constexpr uint16_t kHalftoneByMode = 40002;
 constexpr uint16_t kDotPlanesByFormat = 40003;
+constexpr uint16_t kEngineByMedium = 40004;
 // Key ids of the job: the medium (the host's MediaType / 10), the
 // high-speed flag, the colour correction.
 constexpr uint16_t kKeyMedium = 1;
@@ -51,12 +52,14 @@ void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
     // planes, bits, the feature word's first byte (bit 3: dot counting and
     // the job's "JX" commands), halftone type 3 (matrix dither), the ink set
     // and its eight planes (the mono format of a gray job, Color=Black: one
-    // plane, black), and the mode id by the medium and the high-speed flag.
+    // plane, black), the mode id by the medium and the high-speed flag, and
+    // for one medium the direct band engine (11039 = 1).
     for (uint16_t id : {20500, 20520, 20540, 20560}) {
         const uint16_t planes = id == 20520 ? 1 : static_cast<uint16_t>(inks.size());
         lt.Chain(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11006, 0x08}, {11016, inkSet}, {11031, planes},
-                      {11033, kHalftoneDither}, MultiRef(kModeByMedium)});
+                      {11033, kHalftoneDither}, MultiRef(kModeByMedium), MultiRef(kEngineByMedium)});
     }
+    lt.MultiKey(kEngineByMedium, {kKeyMedium}, {11039}, {{static_cast<uint16_t>(MediaKey(kModelDirectMediaType)), 1}});
     std::vector<std::vector<uint16_t>> modes;
     for (const ModelWeave& w : kModelWeaves) {
         const auto medium = static_cast<uint16_t>(MediaKey(w.mediaType));
@@ -526,7 +529,23 @@ void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe, boo
 {
     AddLinkTables(file, recipe);
     AddEngineResources(file, recipe, compressed ? ResourceForm::kCompressed : ResourceForm::kPlain);
-    if (recipe.passResource) file.Add(256, 4000, BuildPassEngineResource(ModelPassResource(recipe), compressed));
+    if (recipe.passResource) {
+        file.Add(256, 4000, BuildPassEngineResource(ModelPassResource(recipe), compressed));
+        file.Add(768, 4000, BuildStmResource(ModelDirectResource(recipe)));
+    }
+}
+
+StmResource ModelDirectResource(const ModelRecipe& recipe)
+{
+    StmResource r;
+    r.bandLines = kModelBandLines;
+    const PeResource pass = ModelPassResource(recipe);
+    for (const PeCommand& c : pass.commands)
+        if (c.id == kModelModeId) r.rle = c.rle;
+    const std::array<uint8_t, 8>& inks = ModelInks(recipe);
+    r.inkCodes.assign(inks.begin(), inks.end());
+    r.colorCodes = r.inkCodes;
+    return r;
 }
 
 std::string WriteModelResourceFile(const std::string& name, const ModelRecipe& model)

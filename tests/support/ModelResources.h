@@ -1,6 +1,6 @@
 // The demo model's resource file: the link tables of the print modes the
 // demo selects, the halftone engine's resources and the pass engine's
-// resource 256. The resource generator and the whole-job tests share it.
+// resources 256 and 768. The resource generator and the whole-job tests share it.
 //
 //   qztest::ResourceFileBuilder file;
 //   qztest::AddModelResources(file, {});
@@ -23,7 +23,7 @@
 namespace qztest {
 
 struct ModelRecipe {
-    // Without it the job cannot start its pass engine.
+    // Without them (resources 256 and 768) the job cannot start its pass engine.
     bool passResource = true;
     // LUT grid nodes that give ink 0 or 255 only: every input colour on a
     // node halftones to all dots off or all dots on.
@@ -116,9 +116,21 @@ UbecMatrix ModelUbecMatrix();
 // Its offsets: dither order k reads the matrix from x = 4 k mod 16, y = 0.
 DitherOffset ModelUbecOffsets();
 
-// The halftone engine's resources and resource 256 are stored in compressed
-// containers, as a printer model ships them; `compressed` false stores
-// them plain (what a fuzzer mutates field by field).
+// The host's MediaType whose print mode prints through the direct band
+// engine (link value 11039 = 1): 600 dpi in and out and 2 bits like
+// PP_CAD_Speed, in bands of kModelBandLines lines, without microweave. Its
+// page queries come from the microweave mode the high-speed flag picks, as
+// on plain paper.
+inline constexpr const char* kModelDirectMediaType = "HeavyCoated_CAD_Speed";
+constexpr uint32_t kModelBandLines = 32;
+// Resource 768 of the model: the band height, the one-pass mode's RLE
+// parameter, the recipe's inks printed under their own codes.
+StmResource ModelDirectResource(const ModelRecipe& recipe = {});
+
+// The halftone engine's resources and resources 256 and 768 are stored as a
+// printer model ships them (the halftone and pass-engine ones in compressed
+// containers); `compressed` false stores those plain (what a fuzzer mutates
+// field by field).
 void AddModelResources(ResourceFileBuilder& file, const ModelRecipe& recipe, bool compressed = true);
 
 // The pass engine's resource 256 of the model: a unit and a command section

@@ -370,13 +370,16 @@ void Page(benchmark::State& state, PageCase c)
 // PP_CAD_Speed prints 600 x 600 from 600 dpi input (one dot a pixel);
 // PP_Std_Speed the same from 300 dpi input (2 x 2 dots a pixel). Matrix
 // dither unless Mode=CAD (hybrid error diffusion); four passes unless
-// HighSpeed=On (one pass).
+// HighSpeed=On (one pass). The model's direct medium (HeavyCoated_CAD_Speed)
+// prints like PP_CAD_Speed through the direct band engine (bands of 32
+// lines, no weave).
 using Options = std::vector<std::pair<const char*, const char*>>;
 const Options kMatrix{{"MediaType", "PP_CAD_Speed"}, {"Color", "Color"}};
 const Options kMatrixOnePass{{"MediaType", "PP_CAD_Speed"}, {"Color", "Color"}, {"HighSpeed", "On"}};
 const Options kMatrixStd{{"MediaType", "PP_Std_Speed"}, {"Color", "Color"}};
 const Options kHybrid{{"MediaType", "PP_CAD_Speed"}, {"Color", "Color"}, {"Mode", "CAD"}};
 const Options kHybridOnePass{{"MediaType", "PP_CAD_Speed"}, {"Color", "Color"}, {"Mode", "CAD"}, {"HighSpeed", "On"}};
+const Options kMatrixDirect{{"MediaType", qztest::kModelDirectMediaType}, {"Color", "Color"}};
 
 // Paper length 0: the big page. The 4-inch page: the host ends the page
 // after 4 inches of the shortest user-defined paper (5 inches).
@@ -398,6 +401,7 @@ const int kRegistered = [] {
     Register("Page/36x48in/MatrixDither", kMatrix, 600, 0, 0);
     Register("Page/36x48in/HybridED", kHybrid, 600, 0, 0);
     Register("Page/36x48in/MatrixDither/OnePass", kMatrixOnePass, 600, 0, 0);
+    Register("Page/36x48in/MatrixDither/DirectEngine", kMatrixDirect, 600, 0, 0);
     Register("Page/36x48in/HybridED/OnePass", kHybridOnePass, 600, 0, 0);
     Register("Page/36x48in/MatrixDither/300dpiIn", kMatrixStd, 300, 0, 0);
     Register("Page/36x4in/MatrixDither", kMatrix, 600, 5, 4);

@@ -267,9 +267,9 @@ std::vector<GoldenCase> Cases()
         {"raster-4pass-gray-dither-2pages", "raster route, a black-only job of gray rows, four passes, matrix dither, "
          "two pages", raster({{page, second}, with(fourPass, "Q-Std"), false, true})},
         {"raster-direct-dither", "raster route, direct band engine (bands of 32 lines, no weave), matrix dither",
-         raster({{page}, with({{"MediaType", qztest::kModelDirectMediaType}, {"HighSpeed", "On"}}, "Q-Std")})},
+         raster({{page}, with({{"MediaType", qztest::kModelDirectMediaType}, {"HighSpeed", "Off"}}, "Q-Std")})},
         {"raster-direct-hybrid-2pages", "raster route, direct band engine, hybrid error diffusion, a job of two pages",
-         raster({{page, second}, with({{"MediaType", qztest::kModelDirectMediaType}, {"HighSpeed", "On"}}, "CAD")})},
+         raster({{page, second}, with({{"MediaType", qztest::kModelDirectMediaType}, {"HighSpeed", "Off"}}, "CAD")})},
         {"pageimage-jpeg12", "page-image route (job interface), 12-bit JPEG", image(E::kJpeg12, 1)},
         {"pageimage-jpeg8", "page-image route (job interface), 8-bit JPEG", image(E::kJpeg8, 1)},
         {"pageimage-rhv2-2pages", "page-image route (job interface), RHV2, a job of two pages", image(E::kRhv2, 2)},

@@ -66,7 +66,7 @@ TEST(WholeJob, DirectEngine)
         SCOPED_TRACE(job.what);
         const std::vector<qztest::CapturedPage> recorded =
             qztest::PrintRecorded(job.model, {{"MediaType", qztest::kModelDirectMediaType}, {"PageSize", "custom.4x5in"},
-                                              {"Mode", job.mode}},
+                                              {"HighSpeed", "On"}, {"Mode", job.mode}},
                                   job.pages, "direct");
         ASSERT_FALSE(HasFatalFailure());
         const std::vector<uint8_t>& stream = qztest::host::Stream();

@@ -47,6 +47,9 @@ constexpr ModeCase kModeCases[] = {
 std::vector<qztest::CapturedPage> PrintPages(const std::string& model, const ModeCase& k, const Bytes& rgb, int width,
                                              const std::vector<int>& lines)
 {
+    std::vector<qztest::RgbPage> pages;
+    for (int n : lines) pages.push_back({width, n, Bytes(rgb.begin(), rgb.begin() + static_cast<long>(n) * width * 3)});
+    return qztest::PrintRecorded(model, {{"HighSpeed", k.highSpeed}, {"Mode", k.mode}}, pages, "gradients");
 }
 
 // Names and payloads of items [from, from + expected.size()).

@@ -12,6 +12,14 @@ uint32_t Le(const uint8_t* p, int n) {
   return v;
 }
 
+uint32_t DotsOf(const std::vector<uint8_t>& row, uint32_t bits) {
+  uint32_t n = 0;
+  const uint32_t mask = (1u << bits) - 1;
+  for (uint8_t b : row)
+    for (uint32_t d = 0; d < 8 / bits; ++d) n += ((b >> (8 - bits * (d + 1))) & mask) != 0 ? 1 : 0;
+  return n;
+}
+
 }  // namespace
 
 bool RasterStream::Fail(const std::string& why) {
@@ -151,6 +159,7 @@ bool RasterStream::Decode(const std::vector<uint8_t>& bytes) {
       for (uint32_t r = 0; r < rows; ++r) {
         if (!Unpack(p, end, form == 1, width, row)) return false;
         ++rows_;
+        headerRows_.push_back({code, 0, position_, r, DotsOf(row, g_.bits)});
         if (!Plot(LayerCode(code, r), position_ + static_cast<int32_t>(r) * g_.pitch, row)) return false;
       }
       continue;
@@ -166,6 +175,7 @@ bool RasterStream::Decode(const std::vector<uint8_t>& bytes) {
     for (uint32_t r = 0; r < rows; ++r) {
       if (!Unpack(p, blockEnd, form == 5, width, row)) return false;
       ++rows_;
+      headerRows_.push_back({code, static_cast<uint8_t>(head), position_, r, DotsOf(row, g_.bits)});
       if (!Plot(LayerCode(code, r), position_ + offset + static_cast<int32_t>(r) * g_.pitch, row)) return false;
     }
     if (p != blockEnd) return Fail("block size differs from its rows");

@@ -70,6 +70,20 @@ public:
   int CarriageReturns() const { return crs_; }
   int32_t Position() const { return position_; }
 
+  // Every row of every raster header in stream order: the header's colour
+  // code and head (1-based in the multi-row form, 0 otherwise), the head
+  // position of its pass, the row's place in the header and the dots it
+  // carries. Row r of a head's header is the head's nozzle r (split heads:
+  // of its split), so a test can see what one nozzle printed.
+  struct HeaderRow {
+    uint8_t code;
+    uint8_t head;
+    int32_t position;
+    uint32_t row;
+    uint32_t dots;
+  };
+  const std::vector<HeaderRow>& HeaderRows() const { return headerRows_; }
+
 private:
   bool Fail(const std::string& why);
   bool Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& row);
@@ -83,6 +97,7 @@ private:
   int32_t position_ = 0;
   int32_t x_ = 0;
   int feeds_ = 0, zeroFeeds_ = 0, headers_ = 0, compressed_ = 0, rows_ = 0, crs_ = 0;
+  std::vector<HeaderRow> headerRows_;
 };
 
 }  // namespace qztest

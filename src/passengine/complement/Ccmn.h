@@ -37,7 +37,7 @@ struct CCMN_LINE_TABLE {
   int16_t codesPerHead;
   int16_t splitHeadNum;       // split layout: heads of the split colour codes
   int16_t splitInkNum;        // split layout: entries of the split table's position list
-  int16_t codeNum;            // plain layout: codes searched for an ink
+  int16_t codeNum;            // plain layout: codes searched for an ink (may run over several heads)
 };
 
 struct CCMN_SPLIT_TABLE {

@@ -136,12 +136,15 @@ uint32_t CCMN_ConvertInputInkIndex(const CCMN_CONTEXT* c, uint8_t colorCode, int
   const CCMN_LINE_TABLE* l = c->lineTable;
   if (l == nullptr) return kCcmnErrInkIndex;
   if (c->split == 0) {
+    // The codes searched may run over several heads' lists: a code's ink is
+    // its place within its head's list.
     const int count = l->codeNum;
     if (count < 1 || l->colorCodes == nullptr) return kCcmnErrInkIndex;
+    const int perHead = l->codesPerHead > 0 ? l->codesPerHead : count;
     for (int i = 0; i < count; ++i)
       if (l->colorCodes[i] == colorCode) {
-        if (i >= c->inkNum) return kCcmnErrInkIndex;
-        *ink = static_cast<int16_t>(i);
+        if (i % perHead >= c->inkNum) return kCcmnErrInkIndex;
+        *ink = static_cast<int16_t>(i % perHead);
         return 0;
       }
     return kCcmnErrInkIndex;

@@ -24,6 +24,13 @@ int StackOf(const CCMN_HEAD_INFO& h, int n) {
   return h.nozzleEntries != nullptr ? static_cast<int8_t>(h.nozzleEntries[n - h.used[0]] & 0xFF) : 0;
 }
 
+// Whether nozzle n of the head prints in the pass whose head table is built.
+bool Prints(const CCMN_CONTEXT* store, MLE_CONTEXT* mle, int16_t ink, int head, int n) {
+  MLE_NOZZLE_INFO* b = nullptr;
+  MLE_GetNozzleInfo(mle, head, store->lineTable->lineIndex[ink], &b);
+  return b->states != nullptr && n >= b->firstNozzle && n < b->endNozzle && b->states[n - b->firstNozzle] != 0;
+}
+
 // A distribution table and how many values it holds.
 struct Table {
   const uint16_t* values = nullptr;
@@ -179,6 +186,9 @@ uint32_t PMC_Proc(PMC_CONTEXT* c, const PMC_RESOURCE* res, CCMN_CONTEXT* store, 
         const int n = static_cast<int16_t>(v - first.headOffset);
         if ((first.used[0] == 0 && first.used[1] == 0) || n < first.used[0] || n >= first.used[1]) continue;
         if (word != rasterWord) continue;
+        // A nozzle the pass leaves idle (mask kind 0) does not print the
+        // raster: the pass is not one of its passes.
+        if (!Prints(store, mle, i, first.headIndex, n)) continue;
         uint8_t flag = 0;
         CCMN_REAL_NOZZLE real[2] = {};
         if (uint32_t rc = CCMN_ConvertRealNozzleInfo(store, mle, i, v, &flag, &real[0], &real[1]); rc != 0) return rc;

@@ -133,6 +133,27 @@ struct ICM_FEATURES {
   uint8_t tcPending;
 };
 
+// The missing-nozzle complement of the band engine: the per-nozzle mask
+// arrays (sized when value key 10 switches it on) and, while a page runs
+// with it, the page's layout tables for the store and the PMC mask rows.
+struct ICM_COMPLEMENT {
+  uint8_t active;          // the page's work areas exist
+  uint8_t* maskBytes;      // per nozzle of one head: PMC's mask bytes
+  uint32_t* maskValues;    // per nozzle: the PMC mask row, 0xFFFFFFFF for none
+  int32_t nozzleNum;       // entries of the two arrays
+  uint8_t valuesSet;       // they hold the values of the head and colour being sent
+  int32_t valuesNum;       // nozzles they were filled for
+  int16_t lineIndex[32];
+  uint8_t* codes;          // per head, per colour: the colour's code (plain layout)
+  uint16_t positions[32];  // per colour: its position in the split codes
+  CCMN_LINE_TABLE line;
+  CCMN_SPLIT_TABLE split;
+  const uint8_t* maskTable;  // PMC mask rows, maskWidth bytes each
+  uint32_t maskTotal;
+  uint32_t maskWidth;
+  uint32_t maskRows;
+};
+
 struct ICM_CONTEXT {
   IRAC_INSTANCE_DEF base;  // mode byte 0
   IRAC_JOB_IDENTITY identity;
@@ -184,6 +205,7 @@ struct ICM_CONTEXT {
   ICM_ARC* arc;
   SSS_TABLE* sss;
   LNC_HANDLE* complement;
+  ICM_COMPLEMENT lnc;
   uint32_t switchingPair[2];
   // Value queries.
   IRACS_USE_HEAD useHead;
@@ -233,6 +255,22 @@ int ICM_SetMaskInfoToHeadConnection(int32_t rasterTop, int32_t row, int32_t colo
 void ICM_Masking_RasterData_similar4color1(const uint8_t*, int32_t, const PMM_MASK_WORK*, uint8_t*);
 void ICM_Masking_RasterData_similar4color2(const uint8_t*, int32_t, const PMM_MASK_WORK*, uint8_t*);
 void ICM_Masking_RasterData_similar4color3(const uint8_t*, int32_t, const PMM_MASK_WORK*, uint8_t*);
+
+// The missing-nozzle complement (IcmComplement.cpp): set-up of a page's
+// work areas (after its schedule and masks exist) and their end; before
+// each real pass the host's loss list and the search; after it the step;
+// a rebuilt schedule empties the planned mask values. Per head and colour
+// (and split code) the arrays take the pass's values; a lost nozzle sends
+// a null row, a value selects a PMC mask row instead of the overlap mask.
+int ICM_StartComplement(ICM_CONTEXT* context);
+void ICM_EndComplement(ICM_CONTEXT* context);
+int ICM_ComplementPass(ICM_CONTEXT* context);
+void ICM_ComplementNext(ICM_CONTEXT* context);
+void ICM_ResetComplement(ICM_CONTEXT* context);
+uint8_t ICM_ComplementCode(const ICM_CONTEXT* context, int32_t color, int32_t head);
+int ICM_ComplementMasks(ICM_CONTEXT* context, int32_t color, int32_t head, int32_t nozzles, uint8_t code);
+bool ICM_ComplementLost(const ICM_CONTEXT* context, int32_t color, int32_t head, int32_t nozzle, uint8_t code);
+uint32_t ICM_ComplementValue(const ICM_CONTEXT* context, int32_t nozzle);
 
 // Value queries and settings by key (IRAC_GetValue / IRAC_SetValue): the
 // handler's status, 22 / 20 for a key the band engine lacks.

@@ -183,6 +183,9 @@ int ICM_EndJob(ICM_CONTEXT* c) {
   EngineFree(&cb, c->offsetList);
   EngineFree(&cb, c->arc);
   if (c->sss != nullptr) SSS_Free(&c->sss, &cb);
+  ICM_EndComplement(c);
+  EngineFree(&cb, c->lnc.maskBytes);
+  EngineFree(&cb, c->lnc.maskValues);
   if (c->complement != nullptr) LNC_Free(&c->complement, &cb);
   EngineFree(&cb, c);
   return 0;

@@ -192,6 +192,7 @@ int ICM_StartPage(ICM_CONTEXT* c, int leftOffset, const int8_t* inkCodes) {
       rc != 0)
     return fail(static_cast<int>(rc));
   const auto failOpen = [c](uint32_t code) {
+    ICM_EndComplement(c);
     MLE_EndPage(c->mle);
     c->state = kIcmStatePageFailed;
     return static_cast<int>(code);
@@ -230,6 +231,7 @@ int ICM_StartPage(ICM_CONTEXT* c, int leftOffset, const int8_t* inkCodes) {
   }
   if (uint32_t rc = QZC_SendInitializeCommand(c->qzc, static_cast<uint32_t>(c->vpos), tc); rc != 0)
     return failOpen(rc);
+  if (int rc = ICM_StartComplement(c); rc != 0) return failOpen(static_cast<uint32_t>(rc));
   return 0;
 }
 
@@ -299,6 +301,7 @@ int ICM_DrawData(ICM_CONTEXT* c, const IRAC_DRAWDATA* d) {
 
 int ICM_EndPage(ICM_CONTEXT* c) {
   if (c->state == kIcmStateDrawFailed) {
+    ICM_EndComplement(c);
     MLE_EndPage(c->mle);
     c->state = kIcmStatePageFailed;
     return 0;
@@ -311,6 +314,7 @@ int ICM_EndPage(ICM_CONTEXT* c) {
     if (c->identity.paperSource == 3) ICM_Updata_Bufferingarea(c, c->mle);
     rc = ICM_Draw_Rasterdata(c);
   }
+  ICM_EndComplement(c);
   MLE_EndPage(c->mle);
   if (rc != 0) c->state = kIcmStatePageFailed;
   return rc;

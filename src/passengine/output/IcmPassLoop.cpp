@@ -54,6 +54,7 @@ struct HeadJob {
   uint32_t bytes;     // bytes per row, even
   int32_t step;       // split count
   int32_t first;      // first row of this split
+  uint8_t code;       // the split's code (split heads)
 };
 
 // The row of a ring line, whole: rows whose evened width reaches past the
@@ -69,6 +70,26 @@ const uint8_t* Source(ICM_CONTEXT* c, const uint8_t* ring, const HeadJob& j) {
 
 // Reads, masks (when the row's mask set-up says so) and hands one data row
 // to `emit`; rows the ring cannot supply go to `emitNull`.
+// The code a colour's rows carry on the head: the split's in split heads.
+uint8_t RowCode(const ICM_CONTEXT* c, const HeadJob& j, int32_t color) {
+  return c->features.split != 0 ? j.code : ICM_ComplementCode(c, color, j.head);
+}
+
+// Row `value` of the complement's mask table, repeated from the page's
+// first byte, as the row's only mask.
+int ComplementMask(ICM_CONTEXT* c, const HeadJob& j, uint32_t value, uint32_t* level) {
+  const ICM_COMPLEMENT& lc = c->lnc;
+  if (lc.maskTable == nullptr || lc.maskWidth == 0 || value >= lc.maskRows) return static_cast<int>(kPmcErrModel);
+  PMM_MASK_WORK& w = c->mask.work;
+  const int32_t repeat = c->repeatNum > 0 ? c->repeatNum : 1;
+  w.mask1 = lc.maskTable + uint64_t{value} * lc.maskWidth;
+  w.mask1Length = static_cast<int32_t>(lc.maskWidth);
+  w.position1 = static_cast<int16_t>((j.top / repeat) % static_cast<int32_t>(lc.maskWidth));
+  c->mask.masker = PMM_Masking_RasterData_pol;
+  *level = 1;
+  return 0;
+}
+
 template <typename Emit, typename EmitNull>
 int SendRow(ICM_CONTEXT* c, const HeadJob& j, int32_t color, int32_t plane, MLE_NOZZLE_INFO* b, int32_t row,
             Emit&& emit, EmitNull&& emitNull) {
@@ -79,17 +100,36 @@ int SendRow(ICM_CONTEXT* c, const HeadJob& j, int32_t color, int32_t plane, MLE_
       ring == nullptr) {
     return emitNull();
   }
-  const uint16_t maskIndex = RowMask(b, row);
-  if (maskIndex != kEmpty)
-    ICM_SetReadingPositionPOLMaskInfo(&c->mask, c->pol, c->table->modelBytes6, c->table->modelBytes6Num, c->mle,
-                                      j.slot, maskIndex);
+  const bool complement = c->lnc.active != 0;
+  const int32_t nozzle = row / std::max(j.step, 1);
+  const uint8_t code = complement ? RowCode(c, j, color) : 0;
+  // A lost nozzle prints nothing; the passes that share its rasters print
+  // its dots through their complement masks.
+  if (complement && ICM_ComplementLost(c, color, j.head, nozzle, code)) return emitNull();
   uint32_t level = 0;
-  ICM_SetMaskInfo(j.top, row, color, b, c, &level);
+  if (const uint32_t value = ICM_ComplementValue(c, nozzle); value != 0xFFFFFFFF) {
+    if (int rc = ComplementMask(c, j, value, &level); rc != 0) return rc;
+  } else {
+    const uint16_t maskIndex = RowMask(b, row);
+    if (maskIndex != kEmpty)
+      ICM_SetReadingPositionPOLMaskInfo(&c->mask, c->pol, c->table->modelBytes6, c->table->modelBytes6Num, c->mle,
+                                        j.slot, maskIndex);
+    ICM_SetMaskInfo(j.top, row, color, b, c, &level);
+  }
   const bool inPrev = b->prevOverlapMask != nullptr && row >= b->prevOverlapFirst && row < b->prevOverlapEnd;
   const bool inNext = b->nextOverlapMask != nullptr && row >= b->nextOverlapFirst && row < b->nextOverlapEnd;
   if (inPrev || inNext) {
+    // A shared nozzle whose partner head is lost prints without the
+    // connection mask. The look-up loads other nozzle blocks: this one is
+    // loaded again.
+    bool skip = false;
+    if (c->lnc.valuesSet != 0) {
+      skip = LNC_IsSkipOlMaskProc(c->complement, c->mle, static_cast<int16_t>(color), static_cast<int16_t>(j.head),
+                                  static_cast<int16_t>(nozzle), static_cast<int8_t>(code)) != 0;
+      if (int rc = NozzleInfo(c, j.head, color, &b); rc != 0) return rc;
+    }
     uint8_t flag = 1;
-    ICM_SetMaskInfoToHeadConnection(j.top, row, color, b, c, &flag, &level);
+    if (!skip) ICM_SetMaskInfoToHeadConnection(j.top, row, color, b, c, &flag, &level);
   }
   const uint8_t* src = Source(c, ring, j);
   if (level != 0 && c->mask.masker != nullptr) {
@@ -105,6 +145,11 @@ template <typename Emit, typename EmitNull>
 int WalkRows(ICM_CONTEXT* c, const HeadJob& j, Emit&& emit, EmitNull&& emitNull) {
   int32_t k = j.first;
   const int rc = ForEachLayer(c, j.slot, [&](int32_t color, int32_t plane) {
+    // The complement's values of this head and colour first: they load
+    // other nozzle blocks.
+    if (c->lnc.active != 0)
+      if (int r = ICM_ComplementMasks(c, color, j.head, j.rows / std::max(j.step, 1), RowCode(c, j, color)); r != 0)
+        return r;
     MLE_NOZZLE_INFO* b = nullptr;
     if (int r = NozzleInfo(c, j.head, color, &b); r != 0) return r;
     const int32_t first = std::max<int32_t>(b->firstNozzle, 0);
@@ -184,6 +229,7 @@ int SendPass(ICM_CONTEXT* c, bool multiRow) {
         if (GradationPerSplit(c))
           ICM_SetGradDisPOLMaskInfo(&c->mask.gradationIndex, gradCount, c->mle, s, static_cast<int32_t>(n - 1 - split));
         j.first = static_cast<int32_t>(split);
+        j.code = code;
         if (uint32_t rc = QZC_SendHPos(c->qzc, hpos); rc != 0) return static_cast<int>(rc);
         int rc = 0;
         if (multiRow) {
@@ -231,6 +277,7 @@ int SendPass(ICM_CONTEXT* c, bool multiRow) {
 int EndOfPass(ICM_CONTEXT* c) {
   uint32_t vpos = static_cast<uint32_t>(c->vpos);
   uint8_t end = 0;
+  ICM_ComplementNext(c);
   if (uint32_t rc = ICM_Scheduler().Next(c->mle, &vpos, &end); rc != 0) return static_cast<int>(rc);
   c->done = end;
   c->vpos = static_cast<int32_t>(vpos);
@@ -267,6 +314,7 @@ int ICM_Draw_Rasterdata(ICM_CONTEXT* c) {
         uint32_t vpos = 0;
         if (uint32_t rc = ICM_Scheduler().ChangeMicroWeaveLogic(c->mle, 3, 0, &vpos); rc != 0)
           return static_cast<int>(rc);
+        ICM_ResetComplement(c);
         c->vpos = static_cast<int32_t>(vpos);
         ICM_Updata_Bufferingarea(c, c->mle);
         continue;
@@ -281,6 +329,7 @@ int ICM_Draw_Rasterdata(ICM_CONTEXT* c) {
       if (uint32_t rc = ICM_Scheduler().ChangeMicroWeaveLogic(c->mle, -1, static_cast<uint32_t>(c->pageLength), &vpos);
           rc != 0)
         return static_cast<int>(rc);
+      ICM_ResetComplement(c);
       if (uint32_t rc = PMM_ReAlloc_POLMaskPattern(c->pol, c->mle, &c->callbacks); rc != 0)
         return static_cast<int>(rc);
       if (static_cast<int32_t>(vpos) > c->vpos) {
@@ -295,6 +344,7 @@ int ICM_Draw_Rasterdata(ICM_CONTEXT* c) {
       ++c->passCount;
       continue;
     }
+    if (int rc = ICM_ComplementPass(c); rc != 0) return rc;
     const bool multiRow = QZC_CheckCompress(c->qzc) && c->table->multiRowRaster != 0;
     if (int rc = SendPass(c, multiRow); rc != 0) return rc;
     if (int rc = EndOfPass(c); rc != 0) return rc;

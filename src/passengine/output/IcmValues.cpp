@@ -241,6 +241,7 @@ int ICM_SetValue_LENGTH(ICM_CONTEXT* c, int32_t length) {
     return fail(rc);
   c->vpos = static_cast<int32_t>(MLE_GetVPos(c->mle));
   c->pageLength = length;
+  ICM_ResetComplement(c);
   if (uint32_t rc = PMM_ReAlloc_POLMaskPattern(c->pol, c->mle, &c->callbacks); rc != 0) return fail(rc);
   ICM_Updata_Bufferingarea(c, c->mle);
   return 0;
@@ -272,6 +273,7 @@ int ICM_ChangePageLength(ICM_CONTEXT* c, uint32_t passesBack, int32_t length) {
       rc != 0)
     return fail(static_cast<int>(rc));
   c->vpos = static_cast<int32_t>(vpos);
+  ICM_ResetComplement(c);
   if (uint32_t rc = PMM_ReAlloc_POLMaskPattern(c->pol, c->mle, &c->callbacks); rc != 0)
     return fail(static_cast<int>(rc));
   QZC_StartPage(c->qzc, static_cast<uint32_t>(c->vpos));
@@ -322,6 +324,7 @@ int ICM_GetValue(ICM_CONTEXT* c, int key, void* record) {
 
 int ICM_SetValue(ICM_CONTEXT* c, int key, void* value) {
   uint32_t v = 0;
+  if (key == 10) return ICM_SetValue_COMPLEMENT(c, static_cast<const ICM_PMC_PARAM*>(value));
   std::memcpy(&v, value, sizeof v);
   switch (key) {
     case 0:

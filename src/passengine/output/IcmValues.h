@@ -107,6 +107,18 @@ int ICM_GetValue_CURING(ICM_CONTEXT* c, ICM_CURING* r);
 int ICM_GetValue_VERTICAL_DENOMI(ICM_CONTEXT* c, uint16_t* out);
 int ICM_GetValue_NEXTMW_SCHEDULE(ICM_CONTEXT* c, uint32_t* pair);
 int ICM_SetValue_PMC_PARAM(ICM_CONTEXT* c, const uint16_t* value);
+
+// Value key 10 (set before the first page): the most lost nozzles in all
+// and the complement modules to switch on (bits 2 PMC, 4 NHC, 8 CMS).
+struct ICM_PMC_PARAM {
+  uint16_t lossNozzleMax;
+  uint8_t modules;
+};
+// 20 without the host's loss-nozzle query; 954 for PMC without a model
+// whose tables hold every index it can form; 942 when a nozzle's raster
+// offset cannot be kept in 16 bits or for a negative maximum. CMS stays
+// off without a CMS unit table, NHC without the host's notification.
+int ICM_SetValue_COMPLEMENT(ICM_CONTEXT* c, const ICM_PMC_PARAM* value);
 int ICM_SetOn_Rasterdata_forLayeredHT(ICM_CONTEXT* c);
 bool ICM_IsStatusBeforeStartPage(const ICM_CONTEXT* c);
 int ICM_SetValue_UNITRASTER(ICM_CONTEXT* c, uint32_t value);

@@ -79,7 +79,8 @@ struct Rig {
     EXPECT_EQ(LNC_Allocate(&h, &s.host.Engine()), 0u);
     for (int i = 0; i < colours; ++i) lineIndex.push_back(static_cast<int16_t>(i));
     for (size_t k = 0; k < mode.heads.size(); ++k) codes.insert(codes.end(), page.begin(), page.end());
-    line = {lineIndex.data(), codes.data(), static_cast<int16_t>(colours), 0, 0, static_cast<int16_t>(colours)};
+    line = {lineIndex.data(), codes.data(), static_cast<int16_t>(colours), 0, 0,
+            static_cast<int16_t>(codes.size())};
   }
   ~Rig() {
     LNC_ExitWorkArea(h);

@@ -3,7 +3,8 @@
    A host print filter drives one job at a time through these functions,
    from one thread:
      qzcgInitialize, qzcgSetResource, qzcgGetOptionList / qzcgGetChoiceList,
-     qzcgSetPrintOption (any number of times), qzcgStartJob, then per page
+     qzcgSetPrintOption (any number of times), qzcgSetMissingNozzles
+     (optional), qzcgStartJob, then per page
      qzcgStartPage, qzcgRasterOut per row, qzcgEndPage; then qzcgEndJob and
      qzcgRelease.
    Every byte of printer data reaches the host through the print-stream
@@ -95,6 +96,27 @@ QZ_EXPORT int qzcgStartPage(void);
 QZ_EXPORT int qzcgRasterOut(const unsigned char* row, int byteCount, int pixelWidth);
 QZ_EXPORT int qzcgEndPage(int abort);
 QZ_EXPORT int qzcgEndJob(void);
+
+/* A nozzle the printer cannot fire. The pass engine sends it no dots and
+   has the passes that overlap its rasters print them instead. */
+typedef struct qzcgMissingNozzle {
+    int head;    /* head number, from 0 (at most 32767) */
+    int inkCode; /* colour code of the ink's nozzle line (0-255) */
+    int nozzle;  /* nozzle of that line on the head, from 0 (at most 32767) */
+} qzcgMissingNozzle;
+
+/* Most entries of one ink code that qzcgSetMissingNozzles takes. */
+#define QZCG_MISSING_NOZZLES_PER_INK 16
+
+/* Names the missing nozzles of the jobs started after it; the library keeps
+   a copy. count 0 clears the list (nozzles may then be null). Between jobs
+   only: QZCG_ERR_FAILURE without qzcgInitialize or while a job is open.
+   QZCG_ERR_PARAM for a negative count, a null list, a field out of its
+   range, or more than QZCG_MISSING_NOZZLES_PER_INK entries of one ink code;
+   a refused call leaves the list as it was. A new session (qzcgInitialize,
+   qzcgRelease) starts without a list. With a list, qzcgStartJob fails when
+   the job's print mode cannot print over missing nozzles. */
+QZ_EXPORT int qzcgSetMissingNozzles(const qzcgMissingNozzle* nozzles, int count);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -8,6 +8,7 @@
 #include "api/PrintStream.h"
 #include "api/RasterPipeline.h"
 #include "job_interface.h"
+#include "passengine/frontend/IracMissingNozzles.h"
 #include "platform/HostClock.h"
 #include "platform/ResourceFile.h"
 #include "qzcg.h"
@@ -43,6 +44,7 @@ struct JobOptions {
 // Frees the state block and everything it owns.
 void ReleaseState()
 {
+    IRAC_SetHostMissingNozzles(nullptr, 0);
     if (lp_info == nullptr)
         return;
     SetHostClock(nullptr);

@@ -21,6 +21,7 @@
 #include "job/TolvaSpooler.h"
 #include "passengine/frontend/IRACDLL.h"
 #include "passengine/frontend/IRACInit.h"
+#include "passengine/frontend/IracMissingNozzles.h"
 #include "passengine/frontend/MWOutput.h"
 #include "platform/Mem.h"
 #include "printmode/LinkRscDLL.h"
@@ -325,6 +326,7 @@ int CTolva::InitJob_ZRAS2(tagPRTSTRUCT3_12* prt, tagOPTION* opt)
     init.ulBitLength = m_pTolvaBuffer->GetBits();
     init.ulPaperSourceSwitch = static_cast<uint32_t>(info.lPaperSource);
     init.ulDirectEngine = info.ulDirectEngine;
+    init.pMissingNozzles = IRAC_GetHostMissingNozzles(&init.ulMissingNozzleCount);
 
     m_pOutput = JobMakers().OutputModule(&init);
     const int r = m_pOutput->GetIRAC()->StartJob();

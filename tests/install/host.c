@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     if (argc != 2) return 2;
     for (x = 0; x < 3 * 256; ++x) row[x] = (unsigned char)(x / 3);
     rc |= qzcgInitialize("host", &callbacks) | qzcgSetResource(QZCG_RESOURCE_FILE, argv[1]);
+    rc |= qzcgSetMissingNozzles(NULL, 0);
     rc |= qzcgSetPrintOption("MediaType", "PP_CAD_Speed") | qzcgSetPrintOption("PageSize", "A4_ASF");
     rc |= qzcgSetPrintOption("Color", "Color") | qzcgStartJob(Count, "host") | qzcgStartPage();
     for (y = 0; y < 64 && rc == 0; ++y) rc |= qzcgRasterOut(row, (int)sizeof row, 256);

@@ -1,9 +1,14 @@
 #include "passengine/frontend/IRACEngine.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "job/TolvaBuffer.h"
+#include "passengine/complement/ComplementResource.h"
+#include "passengine/complement/Nhc.h"
 #include "passengine/frontend/IracResourceServe.h"
+#include "passengine/output/IcmValues.h"
 #include "platform/Mem.h"
 #include "platform/QzfDefaults.h"
 #include "platform/ZeroScan.h"
@@ -22,6 +27,17 @@ constexpr int kKeyBitLength = 2;
 constexpr int kKeyMinimumLength = 6;
 constexpr int kKeySwitchingPosition = 7;
 constexpr int kKeyUseHead = 8;
+constexpr int kKeyComplement = 10;
+
+// Pass offsets the complement searches ahead: the per-ink list capacity is
+// this many times the ink's most missing nozzles.
+constexpr int kComplementPasses = 32;
+constexpr int kLossNozzleMaxLimit = 0x7FFF;
+constexpr int kNotifyComplementRasters = 2;
+
+// The list the engine's slot-15 query answers from: one job runs at a time,
+// and the slot carries no context of its own.
+std::atomic<const CCMN_LOSS_NOZZLE_LIST*> g_lossList{nullptr};
 
 constexpr int kErrCountTooLarge = 14;  // reported as -2014
 
@@ -89,7 +105,23 @@ CIRACEngine::CIRACEngine(const tagIRACINITSTRUCT* init)
     m_host.ResourceContext = m_pRscDLL;
     m_host.FreeResource = QZF_FreeResource;
     m_host.DebugLog = QZF_DebugLog;
+    m_host.ComplementNotify = NotifyComplement;
+    m_host.LossNozzleQuery = QueryLossNozzles;
     m_host.ResourceContext2 = m_pRscDLL;
+
+    if (init->pMissingNozzles != nullptr && init->ulMissingNozzleCount != 0) {
+        // The engine's list counts its entries in 16 bits.
+        const uint32_t count = std::min<uint32_t>(init->ulMissingNozzleCount, 0xFFFF);
+        uint16_t perInk[256] = {};
+        m_lossEntries.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const qzcgMissingNozzle& n = init->pMissingNozzles[i];
+            const auto code = static_cast<uint8_t>(n.inkCode);
+            m_lossEntries.push_back({static_cast<int16_t>(n.head), code, 0, static_cast<int16_t>(n.nozzle), 1, 0});
+            m_lossMaxPerInk = std::max<uint16_t>(m_lossMaxPerInk, ++perInk[code]);
+        }
+        m_lossList = {static_cast<uint16_t>(m_lossEntries.size()), m_lossEntries.data()};
+    }
 
     if (m_pRscDLL != nullptr) m_pRscDLL->SetIRAC(this);
 
@@ -99,6 +131,8 @@ CIRACEngine::CIRACEngine(const tagIRACINITSTRUCT* init)
 CIRACEngine::~CIRACEngine()
 {
     EndJob();
+    const CCMN_LOSS_NOZZLE_LIST* mine = &m_lossList;
+    g_lossList.compare_exchange_strong(mine, nullptr);
     if (m_pRscDLL != nullptr && m_pRscDLL->GetIRAC() == this) m_pRscDLL->SetIRAC(nullptr);
 }
 
@@ -136,7 +170,29 @@ int CIRACEngine::StartJob()
         if (rc != 0) return ConvertIRACError(rc);
     }
     if (PageQueries()) rc = m_pBinder->IRAC_GetValue(m_pInstance, kKeyUseHead, &m_pUseHead);
-    return ConvertIRACError(rc);
+    if (rc != 0 || m_lossList.count == 0) return ConvertIRACError(rc);
+    // Missing nozzles: the complement goes on with room for 32 pass offsets
+    // of the ink with the most of them, in every colour.
+    g_lossList.store(&m_lossList);
+    ICM_PMC_PARAM complement = {
+        static_cast<uint16_t>(std::min<int64_t>(kLossNozzleMaxLimit, int64_t{m_printData.colorNum} * kComplementPasses *
+                                                                         m_lossMaxPerInk)),
+        static_cast<uint8_t>(kLncModulePmc | kLncModuleCms | kLncModuleNhc)};
+    return ConvertIRACError(m_pBinder->IRAC_SetValue(m_pInstance, kKeyComplement, &complement));
+}
+
+uint8_t CIRACEngine::QueryLossNozzles(int, int, void** list, int, int, int)
+{
+    if (list != nullptr) *list = const_cast<CCMN_LOSS_NOZZLE_LIST*>(g_lossList.load());
+    return 1;
+}
+
+uint8_t CIRACEngine::NotifyComplement(int code, void* record, const void*)
+{
+    if (code == kNotifyComplementRasters && record != nullptr)
+        QZF_DebugLog("complement rasters left to the host: %u\n",
+                     unsigned{static_cast<const NHC_COMPLEMENT_LIST*>(record)->count});
+    return 1;
 }
 
 int CIRACEngine::StartPage(CIRACPage* page)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "passengine/complement/Ccmn.h"
 #include "passengine/frontend/IRAC.h"
 #include "passengine/frontend/IRACDLL.h"
 #include "passengine/frontend/IRACInit.h"
@@ -56,6 +57,14 @@ public:
     const QZF_COMMON& HostTable() const { return m_host; }
     const int8_t* InkCodes() const { return m_inkCodes; }
     uint32_t LeftOffset() const { return m_ulLeftOffset; }
+    // The host's missing nozzles as the engine's query answers them.
+    const CCMN_LOSS_NOZZLE_LIST& LossNozzles() const { return m_lossList; }
+
+    // Host slot 15: the list of the job that set the complement on (null
+    // when none runs); always answered. Slot 14: the complement rasters left
+    // to the host are logged by count and accepted.
+    static uint8_t QueryLossNozzles(int a, int b, void** list, int c, int d, int e);
+    static uint8_t NotifyComplement(int code, void* record, const void* table);
 
 private:
     bool PageQueries() const { return (m_option.flags & kIracOptionPageQueries) != 0; }
@@ -83,6 +92,9 @@ private:
     // one pointer per line and steps through the colours itself.
     uint32_t m_rowsPerLine = 1;
     std::vector<uint8_t*> m_linePointers;
+    std::vector<CCMN_LOSS_NOZZLE_ENTRY> m_lossEntries;
+    CCMN_LOSS_NOZZLE_LIST m_lossList{};
+    uint16_t m_lossMaxPerInk = 0;  // most entries of one ink code
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "job_records.h"
+#include "qzcg.h"
 
 class CIRACDLL;
 class CRscDLL;
@@ -41,6 +42,8 @@ struct tagIRACINITSTRUCT {
     uint32_t ulBitLength;        // bits per pixel of the geometry
     uint32_t ulPaperSourceSwitch;  // link value 10101: 1 = paper source 3
     uint32_t ulDirectEngine;     // link value 11039: 1 = the direct band engine
+    const qzcgMissingNozzle* pMissingNozzles;  // the host's missing nozzles (checked), else null
+    uint32_t ulMissingNozzleCount;
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include "job/TolvaBuffer.h"
 #include "passengine/frontend/IRACEngine.h"
 #include "passengine/frontend/MWOutput.h"
+#include "passengine/output/IcmValues.h"
 #include "platform/Mem.h"
 #include "platform/ResourceFile.h"
 #include "printmode/DebugExport.h"
@@ -71,9 +72,13 @@ struct Engine {
     }
     return 0;
   }
+  static inline ICM_PMC_PARAM lastComplement{};
   static int SetValue(void*, int key, void* value) {
     calls.push_back("SetValue " + std::to_string(key));
-    lastSetValue = *static_cast<int*>(value);
+    if (key == 10)
+      lastComplement = *static_cast<ICM_PMC_PARAM*>(value);
+    else
+      lastSetValue = *static_cast<int*>(value);
     return setValue;
   }
   static void Reset() {
@@ -163,6 +168,9 @@ TEST_F(IRACEngineTest, RecordsBuiltFromTheInitBlock) {
     EXPECT_EQ(h.ResourceContext, &rsc);
     EXPECT_EQ(h.FreeResource, QZF_FreeResource);
     EXPECT_EQ(h.Reserved[0], nullptr);
+    EXPECT_EQ(h.LossNozzleQuery, CIRACEngine::QueryLossNozzles);
+    EXPECT_EQ(h.ComplementNotify, CIRACEngine::NotifyComplement);
+    EXPECT_EQ(irac.LossNozzles().count, 0);
     EXPECT_EQ(h.ResourceContext2, &rsc);
     EXPECT_EQ(irac.GetFirstLine(), 0xFFFFFFFFu);
   }
@@ -329,6 +337,61 @@ TEST_F(IRACEngineTest, DirectEngineSelectedByTheInitBlock) {
     EXPECT_EQ(irac.StartJob(), -2610);
   }
   EXPECT_EQ(Engine::calls, (std::vector<std::string>{"StartJob", "SetValue 2", "EndJob"}));
+}
+
+// The host's missing nozzles: after the use-head query the complement goes
+// on with room for 32 pass offsets of the ink with the most of them in each
+// of the four colours, and the engine's query answers the job's copy.
+TEST_F(IRACEngineTest, MissingNozzlesSwitchTheComplementOn) {
+  std::vector<qzcgMissingNozzle> host = {{0, 1, 3}, {0, 1, 60}, {1, 1, 7}, {0, 5, 44}};
+  init.pMissingNozzles = host.data();
+  init.ulMissingNozzleCount = static_cast<uint32_t>(host.size());
+  {
+    CIRACEngine irac(&init);
+    host[0].nozzle = 99;  // the wrapper keeps its own copy
+    ASSERT_EQ(irac.StartJob(), 0);
+    EXPECT_EQ(Engine::calls, (std::vector<std::string>{"StartJob", "GetValue 8", "SetValue 10"}));
+    EXPECT_EQ(Engine::lastComplement.lossNozzleMax, 4 * 32 * 3);
+    EXPECT_EQ(Engine::lastComplement.modules, 2 | 4 | 8);
+
+    void* answer = nullptr;
+    ASSERT_NE(irac.HostTable().LossNozzleQuery, nullptr);
+    EXPECT_NE(irac.HostTable().LossNozzleQuery(0, 0, &answer, 1, 2, 0), 0);
+    ASSERT_EQ(answer, &irac.LossNozzles());
+    const auto* list = static_cast<const CCMN_LOSS_NOZZLE_LIST*>(answer);
+    ASSERT_EQ(list->count, 4);
+    const int expected[4][3] = {{0, 1, 3}, {0, 1, 60}, {1, 1, 7}, {0, 5, 44}};
+    for (int i = 0; i < 4; ++i) {
+      const CCMN_LOSS_NOZZLE_ENTRY& e = list->entries[i];
+      EXPECT_EQ((std::vector<int>{e.head, e.colorCode, e.nozzle, e.state}),
+                (std::vector<int>{expected[i][0], expected[i][1], expected[i][2], 1}));
+    }
+    NHC_COMPLEMENT_LIST rasters{};
+    rasters.count = 3;
+    EXPECT_NE(irac.HostTable().ComplementNotify(2, &rasters, nullptr), 0);
+  }
+  // No job runs: the query answers with no list.
+  void* answer = &init;
+  EXPECT_NE(CIRACEngine::QueryLossNozzles(0, 0, &answer, 0, 0, 0), 0);
+  EXPECT_EQ(answer, nullptr);
+
+  // The maximum stops at 32767; a refusal of the engine fails the start.
+  std::vector<qzcgMissingNozzle> many(300, qzcgMissingNozzle{0, 2, 0});
+  init.pMissingNozzles = many.data();
+  init.ulMissingNozzleCount = 300;
+  Engine::Reset();
+  {
+    CIRACEngine irac(&init);
+    ASSERT_EQ(irac.StartJob(), 0);
+    EXPECT_EQ(Engine::lastComplement.lossNozzleMax, 32767);
+  }
+  Engine::Reset();
+  Engine::setValue = 954;
+  {
+    CIRACEngine irac(&init);
+    EXPECT_EQ(irac.StartJob(), -2954);
+  }
+  EXPECT_EQ(Engine::calls, (std::vector<std::string>{"StartJob", "GetValue 8", "SetValue 10", "EndJob"}));
 }
 
 TEST_F(IRACEngineTest, PageQueries) {

@@ -262,6 +262,7 @@ struct ModelMode {
     uint16_t passCycle = 1;
     uint8_t splitRepeat = 0;
     bool layered = false;
+    bool complement = false;  // the missing-nozzle complement's unit blocks
 };
 
 // A layer whose passes print with the mask group, from ring sub-row 0, and
@@ -289,17 +290,44 @@ ModelMode OnePassMode()
 // halves: the rasters the last regular passes left half printed (the lower
 // overlap layer then gives them the mask's other side) and those below.
 // The footer record comes before the lower overlap layer, which adjusts
-// the nozzles the footer has set. Rows coded with the other encoder.
+// the nozzles the footer has set. Rows coded with the other encoder. The
+// mode can print over missing nozzles: the passes sharing a raster print
+// the dots of a lost one.
 ModelMode FourPassMode()
 {
     constexpr uint16_t half = kNozzles / 2;
-    return {kModelFourPassModeId,
-            2,
-            2 * kNozzles,
-            {Layer(1, 0, -4 * kNozzles, half, {0, kNozzles}), Layer(3, 0, -4 * kNozzles, half, {0, half}, 0, true),
-             Layer(2, -4 * kNozzles + half, 0, 1, {0, kNozzles}), Layer(4, 0, -4 * kNozzles, half, {half, kNozzles}, 0, true),
-             Layer(5, 0, 0, half, {0, half})},
-            -3};
+    ModelMode m{kModelFourPassModeId,
+                2,
+                2 * kNozzles,
+                {Layer(1, 0, -4 * kNozzles, half, {0, kNozzles}), Layer(3, 0, -4 * kNozzles, half, {0, half}, 0, true),
+                 Layer(2, -4 * kNozzles + half, 0, 1, {0, kNozzles}),
+                 Layer(4, 0, -4 * kNozzles, half, {half, kNozzles}, 0, true), Layer(5, 0, 0, half, {0, half})},
+                -3};
+    m.complement = true;
+    return m;
+}
+
+// The missing-nozzle complement's model block: stacks of one and of two
+// passes over a mask table of four rows of four bytes, rows 0-1 printing
+// nothing and rows 2-3 everything. The only pass of a raster, when lost,
+// gets row 0 or 1; of two passes, the one not lost gets row 2 or 3 and
+// prints the raster whole.
+void AddComplementModel(PeResource& pass)
+{
+    PeBytes mask(8, 0x00);
+    mask.resize(16, 0xFF);
+    pass.tableFlags |= 0x400;
+    pass.pmcModelBlock = PmcModelBlock(true, 1, {{{2, 1, {{0, 0}}}, {}}, {{8, 1, {{1, 1, 1, 0, 0, 1, 0, 0}}}, {}}},
+                                       4, 2, 2, mask);
+}
+
+// A unit's complement blocks: pass-mask kind 1 for every nozzle of the head,
+// and a method table that gives every shared raster to the pass masks.
+void AddComplementUnit(PeUnit& unit)
+{
+    unit.sources[0].unitFlags |= 0x80000 | 0x200000;
+    unit.pmcUnitBlock = PmcUnitBlock(true, 0, PeBytes(kNozzles, 1));
+    unit.cmsUnitBlock = CmsUnitBlock(true, {0}, {1});
 }
 
 // The weaves below use 88 nozzles of the head (eleven times the 8-nozzle
@@ -443,6 +471,7 @@ PeResource ModelPassResource(const ModelRecipe& recipe)
     pass.units.clear();
     pass.commands.clear();
     pass.modes.clear();
+    AddComplementModel(pass);
     for (const ModelMode& m : {OnePassMode(), FourPassMode(), SplitFooterMode(), FTransMode(), MwswMode(), LayeredMode()}) {
         PeUnit unit = unitTemplate;
         unit.id = m.id;
@@ -461,6 +490,8 @@ PeResource ModelPassResource(const ModelRecipe& recipe)
             unit.sources[0].unitFlags |= 0x40;
             AddLayeredColours(unit, inks);
         }
+        if (m.complement)
+            AddComplementUnit(unit);
         PeMode mode;
         mode.id = m.id;
         mode.pitch = m.pitch;

@@ -13,7 +13,8 @@
 namespace qztest {
 
 std::vector<CapturedPage> PrintRecorded(const std::string& model, const JobOptions& options,
-                                        const std::vector<RgbPage>& pages, const char* jobName)
+                                        const std::vector<RgbPage>& pages, const char* jobName,
+                                        const std::vector<qzcgMissingNozzle>& missing)
 {
     host::Stream().clear();
     CapturedPages().clear();
@@ -27,6 +28,9 @@ std::vector<CapturedPage> PrintRecorded(const std::string& model, const JobOptio
     JobOptions all = {{"MediaType", "PP_CAD_Speed"}, {"PageSize", "A4_ASF"}, {"Color", "Color"}};
     all.insert(all.end(), options.begin(), options.end());
     for (const auto& [key, value] : all) EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
+    if (!missing.empty()) {
+        EXPECT_EQ(qzcgSetMissingNozzles(missing.data(), static_cast<int>(missing.size())), QZCG_OK);
+    }
     if (qzcgStartJob(host::Capture, jobName) == QZCG_OK) {
         for (const RgbPage& page : pages) {
             // A failure still ends the job and puts the makers back.

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "qzcg.h"
 #include "support/JobStream.h"
 #include "support/PageRecorder.h"
 #include "support/RasterStream.h"
@@ -35,11 +36,13 @@ struct RgbPage {
 using JobOptions = std::vector<std::pair<const char*, const char*>>;
 
 // Prints the pages through the host interface (MediaType=PP_CAD_Speed,
-// PageSize=A4_ASF, Color=Color, then `options`) with the recording wrapper
-// in place; the stream lands in host::Stream(). Every call must succeed
-// (failures are reported to the running test). The recorded pages.
+// PageSize=A4_ASF, Color=Color, then `options`, and the missing nozzles
+// when there are any) with the recording wrapper in place; the stream lands
+// in host::Stream(). Every call must succeed (failures are reported to the
+// running test). The recorded pages.
 std::vector<CapturedPage> PrintRecorded(const std::string& model, const JobOptions& options,
-                                        const std::vector<RgbPage>& pages, const char* jobName);
+                                        const std::vector<RgbPage>& pages, const char* jobName,
+                                        const std::vector<qzcgMissingNozzle>& missing = {});
 
 // Dots of each model ink (kModelInks order) by value 0-3 on a decoded page.
 std::vector<std::array<long, 4>> DotsBySize(const RasterStream& s, const RasterExtent& e);

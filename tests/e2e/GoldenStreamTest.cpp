@@ -134,6 +134,7 @@ struct RasterJob {
     Options options;
     bool serialHybrid = false;  // hybrid bands on the serial walk
     bool gray = false;          // a black-only job (Color=Black): gray rows, the pages' luminance
+    std::vector<qzcgMissingNozzle> missing = {};  // the printer's missing nozzles
 };
 
 // One gray byte a pixel, as a black-only job takes its rows.
@@ -164,6 +165,9 @@ Bytes PrintRaster(const RasterJob& job)
     EXPECT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
     EXPECT_EQ(qzcgSetPrintOption("Color", job.gray ? "Black" : "Color"), QZCG_OK);
     for (const auto& [key, value] : job.options) EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
+    if (!job.missing.empty()) {
+        EXPECT_EQ(qzcgSetMissingNozzles(job.missing.data(), static_cast<int>(job.missing.size())), QZCG_OK);
+    }
     EXPECT_EQ(qzcgStartJob(qztest::host::Capture, "golden"), QZCG_OK);
     const int channels = job.gray ? 1 : 3;
     for (const demo::Image& img : job.pages) {
@@ -245,6 +249,9 @@ std::vector<GoldenCase> Cases()
          raster({{page}, with(fourPass, "GIS")})},
         {"raster-4pass-dither-2pages", "raster route, four passes, matrix dither, a job of two pages of different length",
          raster({{page, second}, with(fourPass, "Q-Std")})},
+        {"raster-4pass-dither-missing", "raster route, four passes, matrix dither, missing nozzles of two inks printed "
+         "by the overlapping passes",
+         raster({{page}, with(fourPass, "Q-Std"), false, false, {{0, 1, 3}, {0, 1, 60}, {0, 5, 44}, {0, 5, 45}}})},
         {"raster-1pass-hybrid-2pages", "raster route, one pass, hybrid error diffusion, a job of two pages",
          raster({{page, second}, with(onePass, "CAD")})},
         // The hybrid path's per-ink workers against the serial walk.

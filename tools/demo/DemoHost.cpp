@@ -2,12 +2,13 @@
 // public headers only, the way a real filter would. Reads a binary PPM (P6,
 // 8 bits per sample), prints it and writes the printer stream to a file.
 // The raster route goes through the host interface (qzcg*) with its print
-// options (with Color=Black or Black2 the image goes as gray rows); the
+// options (with Color=Black or Black2 the image goes as gray rows) and,
+// with -m, the head's missing nozzles (ink code : nozzle); the
 // page-image route (--page-image) through the job interface,
 // whose print-mode word carries the page-image bit, on a fixed A4 job
 // (PageImageRoute.cpp) with the chosen encoder.
 //
-//   qz_demo -r model.rsc -i page.ppm -o Key=Value ... -p out.prn [-n pages]
+//   qz_demo -r model.rsc -i page.ppm -o Key=Value ... -p out.prn [-n pages] [-m ink:nozzle,...]
 //   qz_demo -r model.rsc -i page.ppm --page-image jpeg12|jpeg|rhv2 -p out.prn [-n pages]
 //   qz_demo -r model.rsc -l        (lists the options and their choices)
 //
@@ -101,6 +102,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: qz_demo -r resource -i image.ppm -p out.prn [-o Key=Value]... [-n pages] [-j name]\n"
+                 "               [-m ink:nozzle,...]\n"
                  "       qz_demo -r resource -i image.ppm -p out.prn --page-image jpeg12|jpeg|rhv2 [-n pages]\n"
                  "       qz_demo -r resource -l\n");
     return 1;
@@ -131,6 +133,27 @@ void ListOptions()
     }
 }
 
+// "1:3,1:60": nozzles 3 and 60 of ink code 1 on the (first) head. False
+// for anything else than such pairs of decimal numbers.
+bool ParseMissingNozzles(const std::string& text, std::vector<qzcgMissingNozzle>* out)
+{
+    size_t at = 0;
+    const auto number = [&](int* v) {
+        const size_t start = at;
+        long n = 0;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && n <= 1 << 20)
+            n = n * 10 + (text[at++] - '0');
+        *v = static_cast<int>(n);
+        return at > start && n <= 1 << 20;
+    };
+    do {
+        qzcgMissingNozzle m{0, 0, 0};
+        if (!number(&m.inkCode) || at >= text.size() || text[at++] != ':' || !number(&m.nozzle)) return false;
+        out->push_back(m);
+    } while (at < text.size() && text[at++] == ',');
+    return at == text.size() && !out->empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -143,6 +166,7 @@ int main(int argc, char** argv)
     int pages = 1;
     int encoder = -1;  // page-image route: index into demo::kPageImageEncoders
     std::vector<std::pair<std::string, std::string>> options;
+    std::vector<qzcgMissingNozzle> missing;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -152,6 +176,9 @@ int main(int argc, char** argv)
         else if (a == "-p" && hasValue) outPath = argv[++i];
         else if (a == "-j" && hasValue) jobName = argv[++i];
         else if (a == "-n" && hasValue) pages = std::atoi(argv[++i]);
+        else if (a == "-m" && hasValue) {
+            if (!ParseMissingNozzles(argv[++i], &missing)) return Usage();
+        }
         else if (a == "--page-image" && hasValue) {
             const std::string name = argv[++i];
             for (int k = 0; k < static_cast<int>(std::size(demo::kPageImageEncoders)); ++k)
@@ -167,7 +194,7 @@ int main(int argc, char** argv)
     }
     if (!resource || (!list && (!imagePath || !outPath)) || pages < 1) return Usage();
     // The job interface takes no host-interface options.
-    if (encoder >= 0 && (list || !options.empty())) return Usage();
+    if (encoder >= 0 && (list || !options.empty() || !missing.empty())) return Usage();
 
     Image img;
     std::string error;
@@ -214,6 +241,8 @@ int main(int argc, char** argv)
         const std::string call = "qzcgSetPrintOption(" + key + ", " + value + ")";
         ok = ok && Check(call.c_str(), qzcgSetPrintOption(key.c_str(), value.c_str()));
     }
+    if (!missing.empty())
+        ok = ok && Check("qzcgSetMissingNozzles", qzcgSetMissingNozzles(missing.data(), static_cast<int>(missing.size())));
     g_out = ok ? std::fopen(outPath, "wb") : nullptr;
     if (ok && !g_out) {
         std::fprintf(stderr, "qz_demo: cannot write %s\n", outPath);

@@ -115,7 +115,9 @@ typedef struct qzcgMissingNozzle {
    range, or more than QZCG_MISSING_NOZZLES_PER_INK entries of one ink code;
    a refused call leaves the list as it was. A new session (qzcgInitialize,
    qzcgRelease) starts without a list. With a list, qzcgStartJob fails when
-   the job's print mode cannot print over missing nozzles. */
+   the job's print mode cannot print over missing nozzles, and a page fails
+   at its first pass (QZCG_ERR_FAILURE, before any of its dots) when an
+   entry names a head, ink code or nozzle that its print mode does not have. */
 QZ_EXPORT int qzcgSetMissingNozzles(const qzcgMissingNozzle* nozzles, int count);
 
 #ifdef __cplusplus

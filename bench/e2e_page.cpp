@@ -218,6 +218,7 @@ struct PageCase {
     double paperInches;    // the user-defined paper's length (36 inches wide)
     double rowsInches;     // how much of it the host sends before ending the page
     bool photo = false;    // the photo-like page instead of the test page
+    std::vector<qzcgMissingNozzle> missing = {};  // the printer's missing nozzles
 };
 
 struct PageResult {
@@ -273,6 +274,8 @@ PageResult PrintPageOf(const std::string& model, const PageCase& c)
     for (const auto& [key, value] : c.options)
         if (rc == QZCG_OK) rc = qzcgSetPrintOption(key, value);
     if (rc == QZCG_OK) rc = qzcgSetPrintOption("PageSize", pageSize);
+    if (rc == QZCG_OK && !c.missing.empty())
+        rc = qzcgSetMissingNozzles(c.missing.data(), static_cast<int>(c.missing.size()));
     if (rc == QZCG_OK) rc = qzcgStartJob(CountBytes, "bench");
     unsigned w = 0, h = 0;
     if (rc == QZCG_OK) rc = qzcgGetPageAttribute(QZCG_ATTR_PRINTABLE_WIDTH, &w);
@@ -384,9 +387,9 @@ const Options kMatrixDirect{{"MediaType", qztest::kModelDirectMediaType}, {"Colo
 // Paper length 0: the big page. The 4-inch page: the host ends the page
 // after 4 inches of the shortest user-defined paper (5 inches).
 void Register(const char* name, const Options& options, int inputDpi, double paper, double rows,
-              bool photo = false)
+              bool photo = false, const std::vector<qzcgMissingNozzle>& missing = {})
 {
-    benchmark::RegisterBenchmark(name, Page, PageCase{options, inputDpi, paper, rows, photo})
+    benchmark::RegisterBenchmark(name, Page, PageCase{options, inputDpi, paper, rows, photo, missing})
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
@@ -401,6 +404,11 @@ const int kRegistered = [] {
     Register("Page/36x48in/MatrixDither", kMatrix, 600, 0, 0);
     Register("Page/36x48in/HybridED", kHybrid, 600, 0, 0);
     Register("Page/36x48in/MatrixDither/OnePass", kMatrixOnePass, 600, 0, 0);
+    // One missing nozzle of every ink, printed by the overlapping passes.
+    std::vector<qzcgMissingNozzle> missing;
+    for (size_t i = 0; i < qztest::kModelInks.size(); ++i)
+        missing.push_back({0, qztest::kModelInks[i], static_cast<int>(7 + 9 * i)});
+    Register("Page/36x48in/MatrixDither/MissingNozzles", kMatrix, 600, 0, 0, false, missing);
     Register("Page/36x48in/MatrixDither/DirectEngine", kMatrixDirect, 600, 0, 0);
     Register("Page/36x48in/HybridED/OnePass", kHybridOnePass, 600, 0, 0);
     Register("Page/36x48in/MatrixDither/300dpiIn", kMatrixStd, 300, 0, 0);

@@ -121,6 +121,11 @@ struct Dim3 {
   static constexpr int kPixelEntries = 1;    // a detailed pixel: the entry at d
   static constexpr int kFlatEntries = 2;     // a flat colour: d/2 and d/2 + 128
   static constexpr int kUserComponent = 2;   // the component naming a user-table entry
+  // Pattern dither: the re-lookup offset starts at 192 and is shifted right
+  // by 1 before each re-lookup of 2 entries at o + 128 k.
+  static constexpr int32_t kPdOffset = 192;
+  static constexpr int kPdShift = 1;
+  static constexpr int kPdEntries = 2;
   static constexpr bool IsInkCount(int n) { return JFKColorConvert3DIsInkCount(n); }
   [[gnu::always_inline]] static uint64_t OutOfFlatRange(uint64_t a, uint64_t b) { return OutOfRange<25, 25, 25>(a, b); }
   [[gnu::always_inline]] static uint64_t OutOfSmoothRange(uint64_t a, uint64_t b) { return OutOfRange<8, 8, 20>(a, b); }
@@ -132,6 +137,10 @@ struct Dim4 {
   static constexpr int kPixelEntries = 2;    // a detailed pixel: d/2 and d/2 + 128
   static constexpr int kFlatEntries = 4;     // a flat colour: d/4 + 64 q
   static constexpr int kUserComponent = 3;
+  // Pattern dither: offset from 64, shifted right by 2, 4 entries at o + 64 k.
+  static constexpr int32_t kPdOffset = 64;
+  static constexpr int kPdShift = 2;
+  static constexpr int kPdEntries = 4;
   static constexpr bool IsInkCount(int n) { return JFKColorConvert4DIsInkCount(n); }
   [[gnu::always_inline]] static uint64_t OutOfFlatRange(uint64_t a, uint64_t b) {
     return OutOfRange<25, 25, 25, 25>(a, b);

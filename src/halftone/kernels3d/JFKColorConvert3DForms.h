@@ -6,6 +6,7 @@
 #ifndef QZ_HALFTONE_KERNELS3D_JFKCOLORCONVERT3DFORMS_H
 #define QZ_HALFTONE_KERNELS3D_JFKCOLORCONVERT3DFORMS_H
 
+#include <array>
 #include <cstdint>
 
 #include "halftone/colour/JFKColorConvertUnbuilt.h"
@@ -18,6 +19,15 @@
 // JFKColorConvert3DUser.cpp and JFKColorConvert3DWprint.cpp.
 using JFKColorConvert3DUserForm = JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>;
 struct JFKColorConvert3DWprintForm;
+// Pattern dither over the plain form and over the user table
+// (JFKColorConvertPdForm.h, shared with the four-input family).
+template <class Dim, class Base>
+struct JFKColorConvertPdForm;
+using JFKColorConvert3DPdForm = JFKColorConvertPdForm<jfk3d::Dim3, JFKColorConvert3DPlainForm>;
+using JFKColorConvert3DUserPdForm = JFKColorConvertPdForm<jfk3d::Dim3, JFKColorConvert3DUserForm>;
+
+// The ink counts of the pattern-dither forms: the family's but 1.
+inline constexpr std::array<int, 8> kJFKColorConvert3DPdInkCounts = {4, 5, 6, 7, 8, 9, 10, 12};
 
 namespace jfk3d_detail {
 template <int N, uint32_t Form>
@@ -31,6 +41,14 @@ struct FormSet<N, kJFKCvtFormUser> {
 template <int N>
 struct FormSet<N, kJFKCvtFormWp> {
   using type = JFKColorConvert3DKernelSet<N, JFKColorConvert3DWprintForm>;
+};
+template <int N>
+struct FormSet<N, kJFKCvtFormPd> {
+  using type = JFKColorConvert3DKernelSet<N, JFKColorConvert3DPdForm>;
+};
+template <int N>
+struct FormSet<N, kJFKCvtFormUser | kJFKCvtFormPd> {
+  using type = JFKColorConvert3DKernelSet<N, JFKColorConvert3DUserPdForm>;
 };
 }  // namespace jfk3d_detail
 
@@ -74,5 +92,39 @@ inline constexpr JFKColorConvertKernel JFKColorConvert3D8CWpExpandH2NxV2 = &JFKC
 inline constexpr JFKColorConvertKernel JFKColorConvert3D9CWpExpandH2NxV2 = &JFKColorConvert3DWprint<9>::ExpandH2NxV2;
 inline constexpr JFKColorConvertKernel JFKColorConvert3D10CWpExpandH2NxV2 = &JFKColorConvert3DWprint<10>::ExpandH2NxV2;
 inline constexpr JFKColorConvertKernel JFKColorConvert3D12CWpExpandH2NxV2 = &JFKColorConvert3DWprint<12>::ExpandH2NxV2;
+
+// The pattern-dither kernels by name.
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CPdNormal = &JFKColorConvert3DKernelSet<4, JFKColorConvert3DPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<4, JFKColorConvert3DPdForm>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CPdReduceH = &JFKColorConvert3DKernelSet<4, JFKColorConvert3DPdForm>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CUserPdNormal = &JFKColorConvert3DKernelSet<4, JFKColorConvert3DUserPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CPdNormal = &JFKColorConvert3DKernelSet<5, JFKColorConvert3DPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<5, JFKColorConvert3DPdForm>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CPdReduceH = &JFKColorConvert3DKernelSet<5, JFKColorConvert3DPdForm>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CUserPdNormal = &JFKColorConvert3DKernelSet<5, JFKColorConvert3DUserPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CPdNormal = &JFKColorConvert3DKernelSet<6, JFKColorConvert3DPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<6, JFKColorConvert3DPdForm>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CPdReduceH = &JFKColorConvert3DKernelSet<6, JFKColorConvert3DPdForm>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CUserPdNormal = &JFKColorConvert3DKernelSet<6, JFKColorConvert3DUserPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CPdNormal = &JFKColorConvert3DKernelSet<7, JFKColorConvert3DPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<7, JFKColorConvert3DPdForm>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CPdReduceH = &JFKColorConvert3DKernelSet<7, JFKColorConvert3DPdForm>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CUserPdNormal = &JFKColorConvert3DKernelSet<7, JFKColorConvert3DUserPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CPdNormal = &JFKColorConvert3DKernelSet<8, JFKColorConvert3DPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<8, JFKColorConvert3DPdForm>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CPdReduceH = &JFKColorConvert3DKernelSet<8, JFKColorConvert3DPdForm>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CUserPdNormal = &JFKColorConvert3DKernelSet<8, JFKColorConvert3DUserPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CPdNormal = &JFKColorConvert3DKernelSet<9, JFKColorConvert3DPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<9, JFKColorConvert3DPdForm>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CPdReduceH = &JFKColorConvert3DKernelSet<9, JFKColorConvert3DPdForm>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CUserPdNormal = &JFKColorConvert3DKernelSet<9, JFKColorConvert3DUserPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CPdNormal = &JFKColorConvert3DKernelSet<10, JFKColorConvert3DPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<10, JFKColorConvert3DPdForm>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CPdReduceH = &JFKColorConvert3DKernelSet<10, JFKColorConvert3DPdForm>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CUserPdNormal = &JFKColorConvert3DKernelSet<10, JFKColorConvert3DUserPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CPdNormal = &JFKColorConvert3DKernelSet<12, JFKColorConvert3DPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<12, JFKColorConvert3DPdForm>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CPdReduceH = &JFKColorConvert3DKernelSet<12, JFKColorConvert3DPdForm>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CUserPdNormal = &JFKColorConvert3DKernelSet<12, JFKColorConvert3DUserPdForm>::Normal;
 
 #endif

@@ -22,6 +22,7 @@
 #include "support/KernelFixture.h"
 #include "Kernel3DReference.h"
 #include "halftone/colour/JFKColorCvtTables.h"
+#include "halftone/kernels3d/JFKColorConvert3DForms.h"
 
 using namespace k3test;
 using k3ref::Geometry;
@@ -47,13 +48,14 @@ struct Case {
 
 int Clamp(int v) { return std::clamp(v, 0, 255); }
 
-enum class FormKind { kPlain, kUser, kWprint };
+enum class FormKind { kPlain, kUser, kWprint, kPd, kUserPd };
 
 Case MakeCase(Rng& rng, FormKind form = FormKind::kPlain) {
   Case c;
   // The user-table kernel serves both slots of its row; white print has no
   // reduction kernel.
-  c.geo = form == FormKind::kUser     ? Geometry::kNormal
+  const bool user = form == FormKind::kUser || form == FormKind::kUserPd;
+  c.geo = user                        ? Geometry::kNormal
           : form == FormKind::kWprint ? static_cast<Geometry>(rng.In(0, 1))
                                       : static_cast<Geometry>(rng.In(0, 2));
   const int32_t scales[] = {1, 2, 4, 8};
@@ -87,7 +89,7 @@ Case MakeCase(Rng& rng, FormKind form = FormKind::kPlain) {
   c.recipe.layout = static_cast<Layout>(rng.In(0, 3));
   const int steps[] = {0, 0, 1, 3};
   // The user pair runs only with an intent plane.
-  c.recipe.intentStep = form == FormKind::kUser ? steps[rng.In(2, 3)] : steps[rng.In(0, 3)];
+  c.recipe.intentStep = user ? steps[rng.In(2, 3)] : steps[rng.In(0, 3)];
   // The share of user-marked pixels: none, some, all, or any.
   const int marks[] = {0, 10, 50, 100, rng.In(0, 100)};
   const int markPercent = marks[rng.In(0, 4)];
@@ -95,17 +97,25 @@ Case MakeCase(Rng& rng, FormKind form = FormKind::kPlain) {
   // Line 0 wanders through colour space with jumps; line 1 follows it with
   // noise, so blocks come out flat and not flat, smoothed and not.
   int colour[3] = {rng.In(0, 255), rng.In(0, 255), rng.In(0, 255)};
+  // Pattern dither wants uniform runs too: both lines one colour for a while.
+  const bool runs = (form == FormKind::kPd || form == FormKind::kUserPd) && rng.Chance(50);
+  int runLeft = 0;
   uint32_t cls = 0;
   for (int i = 0; i < c.End(); ++i) {
     const bool jump = rng.Chance(12);
-    for (int& v : colour) v = jump ? rng.In(0, 255) : Clamp(v + rng.In(-7, 7));
+    if (runs && runLeft > 0) {
+      --runLeft;
+    } else {
+      for (int& v : colour) v = jump ? rng.In(0, 255) : Clamp(v + rng.In(-7, 7));
+      if (runs) runLeft = rng.In(0, 12);
+    }
     if (rng.Chance(15)) cls = static_cast<uint32_t>(rng.In(0, 3));
     // Intent bits the kernels carry but do not read (the user mark is read
     // by the user-table form alone, which gets its marks below).
-    const uint32_t upper = rng.Chance(20) ? (rng.Next() & (form == FormKind::kUser ? 0xF8u : 0xFCu)) : 0;
-    const auto mark = [&] { return form == FormKind::kUser && rng.Chance(markPercent) ? 4u : 0u; };
+    const uint32_t upper = rng.Chance(20) ? (rng.Next() & (user ? 0xF8u : 0xFCu)) : 0;
+    const auto mark = [&] { return user && rng.Chance(markPercent) ? 4u : 0u; };
     c.line0.push_back(PixelIn{colour[0], colour[1], colour[2], cls | upper | mark()});
-    const int spread = rng.Chance(70) ? 13 : 40;
+    const int spread = runs && runLeft > 0 ? 0 : rng.Chance(70) ? 13 : 40;
     uint32_t cls1 = rng.Chance(85) ? cls : static_cast<uint32_t>(rng.In(0, 3));
     if (rng.Chance(10)) {
       c.line1.push_back(c.line0.back());
@@ -125,9 +135,11 @@ const JFKColorCvtFuncRow& TableRow(const JFKColorCvtFuncRow* table, int n) {
 
 JFKColorConvertKernel KernelOf(Geometry g, int n, FormKind form) {
   const JFKColorCvtFuncRow& row =
-      TableRow(form == FormKind::kUser     ? Color3DUserSpecFuncTable.data()
-               : form == FormKind::kWprint ? Color3DWprintFuncTable.data()
-                                           : Color3DFuncTable.data(),
+      TableRow(form == FormKind::kUser       ? Color3DUserSpecFuncTable.data()
+               : form == FormKind::kWprint   ? Color3DWprintFuncTable.data()
+               : form == FormKind::kPd       ? Color3DPatternDFuncTable.data()
+               : form == FormKind::kUserPd   ? Color3DUserSpecPatternDFuncTable.data()
+                                             : Color3DFuncTable.data(),
                n);
   return g == Geometry::kNormal ? row.normal : g == Geometry::kExpand ? row.expandH2NxV2 : row.reduceH;
 }
@@ -232,7 +244,8 @@ Result RunCase(const Case& c, int n, FormKind form = FormKind::kPlain, const voi
   RunKernel(KernelOf(c.geo, n, form), *luts.e0.at(n), *luts.e1.at(n), *r.interm, c.seed, band, c.scale, c.start,
             c.End(), block);
   k3ref::Form model;
-  if (form == FormKind::kUser) model.userTable = static_cast<const uint32_t*>(block);
+  if (form == FormKind::kUser || form == FormKind::kUserPd) model.userTable = static_cast<const uint32_t*>(block);
+  model.patternDither = form == FormKind::kPd || form == FormKind::kUserPd;
   if (form == FormKind::kWprint) model.wprint = static_cast<const JFKWPrintParam*>(block);
   k3ref::Convert(c.geo, *luts.e0.at(n), *luts.e1.at(n), r.model, c.seed, band, c.scale, c.start, c.End(), model);
   return r;
@@ -370,6 +383,58 @@ TEST(Kernel3DRandom, WprintModeOneWithoutFlagsIsPlainWithoutW) {
           ASSERT_EQ(0, std::memcmp(wp.interm->Ink(k, l), want.data(), want.size())) << "plane " << k << " line " << l;
         }
       }
+    }
+  }
+}
+
+// Upper values of LUT colour orders 0 and 2 of both elements: 0, 1, 255,
+// 300 or random, each on its own.
+void SetUpper(Rng& rng, int n) {
+  const LutSet& luts = LutSet::Get();
+  for (TestLut* lut : {luts.e0.at(n).get(), luts.e1.at(n).get()}) {
+    for (int order : {0, 2}) {
+      const uint32_t picks[] = {0, 1, 255, 300, static_cast<uint32_t>(rng.In(0, 255)), static_cast<uint32_t>(rng.In(0, 64))};
+      lut->lut->patternDitherUpper[order] = picks[rng.In(0, 5)];
+    }
+  }
+}
+
+TEST(Kernel3DRandom, PatternDitherMatchesPerPixelModel) {
+  Rng rng(4010);
+  for (int n : kJFKColorConvert3DPdInkCounts) {
+    for (int i = 0; i < 150; ++i) {
+      const FormKind form = i % 3 == 2 ? FormKind::kUserPd : FormKind::kPd;
+      const Case c = MakeCase(rng, form);
+      SetUpper(rng, n);
+      const std::vector<uint32_t> table = UserTables(rng).For(n);
+      SCOPED_TRACE(Describe(c, n) + (form == FormKind::kUserPd ? " user" : ""));
+      ExpectModel(c, n, RunCase(c, n, form, form == FormKind::kUserPd ? table.data() : nullptr));
+    }
+  }
+}
+
+TEST(Kernel3DRandom, PatternDitherPlanesAgreeAcrossInkCounts) {
+  Rng rng(4011);
+  for (int i = 0; i < 60; ++i) {
+    const FormKind form = i % 2 == 1 ? FormKind::kUserPd : FormKind::kPd;
+    const Case c = MakeCase(rng, form);
+    // The same upper values at every ink count.
+    const uint32_t u[4] = {static_cast<uint32_t>(rng.In(0, 300)), static_cast<uint32_t>(rng.In(0, 300)),
+                           static_cast<uint32_t>(rng.In(0, 300)), static_cast<uint32_t>(rng.In(0, 300))};
+    for (int n : kJFKColorConvert3DPdInkCounts) {
+      const LutSet& luts = LutSet::Get();
+      luts.e0.at(n)->lut->patternDitherUpper[0] = u[0];
+      luts.e0.at(n)->lut->patternDitherUpper[2] = u[1];
+      luts.e1.at(n)->lut->patternDitherUpper[0] = u[2];
+      luts.e1.at(n)->lut->patternDitherUpper[2] = u[3];
+    }
+    const UserTables tables(rng);
+    SCOPED_TRACE(Describe(c, 12));
+    const std::vector<uint32_t> full12 = tables.For(12);
+    const Result full = RunCase(c, 12, form, full12.data());
+    for (int n : kJFKColorConvert3DPdInkCounts) {
+      const std::vector<uint32_t> table = tables.For(n);
+      ExpectSamePlanes(RunCase(c, n, form, table.data()), full, n);
     }
   }
 }

@@ -99,6 +99,41 @@ void PixelInks(const Lut& lut, const Px& px, uint32_t d, int ink[12]) {
   Fetch(lut, Flag(px.intent), lut.Index(px.c, static_cast<int>(d)), Largest(px.c), ink);
 }
 
+// Pattern-dither state of one call: re-lookup offset, valid flag, cached
+// amounts of orders 0 and 2, and the key the last flat result left.
+struct PdState {
+  int offset = 192;
+  bool valid = false;
+  int cached0 = 0, cached2 = 0;
+  int key[3] = {-9, -9, -9};
+  int keyFlag = -1;
+};
+
+// The pattern-dither step on a flat result's inks: `colour` is what was
+// looked up (means or the pixel), `key` what the next result compares with.
+void PdStep(const Lut& lut, PdState& st, const int colour[3], int flag, const int key[3], int ink[12]) {
+  if (!lut.form.patternDither) return;
+  const uint32_t u0 = lut.e[flag]->lut->patternDitherUpper[0];
+  const uint32_t u2 = lut.e[flag]->lut->patternDitherUpper[2];
+  const bool t0 = ink[0] != 0 && static_cast<uint32_t>(ink[0]) <= u0;
+  const bool t2 = ink[2] != 0 && static_cast<uint32_t>(ink[2]) <= u2;
+  if (t0 || t2) {
+    const bool hit = st.valid && colour[0] == st.key[0] && colour[1] == st.key[1] && colour[2] == st.key[2] &&
+                     flag == st.keyFlag;
+    if (!hit) {
+      st.offset >>= 1;
+      const uint32_t i1 = lut.Index(colour, st.offset), i2 = lut.Index(colour, st.offset + 128);
+      st.cached0 = (lut.Ink(flag, i1, 0) + lut.Ink(flag, i2, 0)) >> 1;
+      st.cached2 = (lut.Ink(flag, i1, 2) + lut.Ink(flag, i2, 2)) >> 1;
+    }
+    if (t0) ink[0] = st.cached0;
+    if (t2) ink[2] = st.cached2;
+  }
+  st.valid = t0 || t2;
+  for (int c = 0; c < 3; ++c) st.key[c] = key[c];
+  st.keyFlag = flag;
+}
+
 // Ink k's value as the output mode writes it.
 uint8_t Out(const Lut& lut, int k, int v) {
   if (!lut.form.wprint) return static_cast<uint8_t>(v);
@@ -142,6 +177,7 @@ void Normal(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int
   if (x1 <= x0) return;
   int64_t v = scale;
   Memory memory;
+  PdState pd;
   uint32_t remembered = (seed >> 24) & 0xFE;
   uint32_t s = seed;
   for (int64_t x = x0; x < x1; x += 2) {
@@ -173,6 +209,7 @@ void Normal(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int
       for (int c = 0; c < 3; ++c) mean[c] = (tl.c[c] + tr.c[c] + bl.c[c] + br.c[c] + t) >> 2;
       int ink[12];
       FlatInks(lut, mean, f[0], d, s, &memory, tl.c, ink);
+      PdStep(lut, pd, mean, f[0], tl.c, ink);
       for (int k = 0; k < lut.n; ++k) {
         m.Ink(k, 0, x) = m.Ink(k, 0, x + 1) = Out(lut, k, ink[k]);
         m.Ink(k, 1, x) = m.Ink(k, 1, x + 1) = Out(lut, k, ink[k]);
@@ -188,6 +225,8 @@ void Normal(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int
         m.Ink(k, 1, x + 1) = Out(lut, k, ink[3][k]);
       }
       memory.valid = false;
+      pd.valid = false;
+      pd.keyFlag = -1;
     }
     if (m.hasIntent) {
       m.Intent(0, x) = static_cast<uint8_t>(tl.intent);
@@ -204,6 +243,7 @@ void Expand(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int
   if (start > 0) w.Move(start, 1);
   if (end <= start) return;
   Memory memory;
+  PdState pd;
   uint32_t remembered = (seed >> 24) & 0xFE;
   uint32_t s = seed;
   Px px{};
@@ -217,6 +257,7 @@ void Expand(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, int
       }
       int ink[12];
       FlatInks(lut, px.c, Flag(px.intent), d, s, &memory, px.c, ink);
+      PdStep(lut, pd, px.c, Flag(px.intent), px.c, ink);
       for (int k = 0; k < lut.n; ++k) m.Ink(k, 0, x) = m.Ink(k, 0, x + 1) = Out(lut, k, ink[k]);
       if (m.hasIntent) m.Intent(0, x) = m.Intent(0, x + 1) = static_cast<uint8_t>(px.intent);
       s = s * 69069u + 62003u;
@@ -237,6 +278,7 @@ void ReduceH(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, in
   if (first >= last) return;
   uint32_t remembered = (seed >> 24) & 0xFE;
   uint32_t s = seed;
+  PdState pd;
   for (int64_t o = first; o < last; ++o) {
     const uint32_t d = NextOffset(o, 0, s, remembered);
     const Px tl = w.Read(0, 0), tr = w.Read(0, 1), bl = w.Read(1, 0), br = w.Read(1, 1);
@@ -253,6 +295,7 @@ void ReduceH(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, in
       for (int c = 0; c < 3; ++c) mean[c] = (tl.c[c] + tr.c[c] + bl.c[c] + br.c[c] + t) >> 2;
       int ink[12];
       FlatInks(lut, mean, f[0], d, s, nullptr, nullptr, ink);
+      PdStep(lut, pd, mean, f[0], mean, ink);
       for (int k = 0; k < lut.n; ++k) {
         m.Ink(k, 0, o) = static_cast<uint8_t>(ink[k]);
         m.Ink(k, 1, o) = static_cast<uint8_t>(ink[k]);
@@ -273,6 +316,8 @@ void ReduceH(const Lut& lut, Model& m, uint32_t seed, Walk& w, int32_t scale, in
           m.Ink(k, 1, o) = static_cast<uint8_t>(LinearMean(ink[2][k], ink[3][k], *lut.e[f[2]], *lut.e[f[3]]));
         }
       }
+      pd.valid = false;
+      pd.keyFlag = -1;
     }
     if (m.hasIntent) {
       m.Intent(0, o) = static_cast<uint8_t>(tl.intent);

@@ -23,6 +23,8 @@ using Model = k3test::OutputModel;
 struct Form {
   const uint32_t* userTable = nullptr;
   const JFKWPrintParam* wprint = nullptr;
+  // Pattern dither on flat results (upper values from the LUTs).
+  bool patternDither = false;
 };
 
 void Convert(Geometry g, const k3test::TestLut& e0, const k3test::TestLut& e1, Model& m, uint32_t seed,

@@ -36,7 +36,6 @@ struct JFKColorConvertPdForm : Base {
   template <int N, class Lut>
   [[gnu::always_inline]] void AfterFlat(const Lut& lut, jfk3d::Entry<N>& inks, const int32_t* colour, uint32_t flag,
                                         const jfk3d::Pixel& ref) {
-    Base::AfterFlat(lut, inks, colour, flag, ref);
     const uint32_t slot0 = inks.Ink(std::integral_constant<int, 0>());
     const uint32_t slot2 = inks.Ink(std::integral_constant<int, 2>());
     const bool trigger0 = slot0 != 0 && slot0 <= upper0_[flag];
@@ -51,6 +50,10 @@ struct JFKColorConvertPdForm : Base {
     valid_ = trigger0 || trigger2;
     key_ = ref.c;
     keyFlag_ = flag;
+    // The base form's step (under-white clearing) comes last and changes
+    // only the written bytes: the trigger, the cache and the key saw the
+    // block before it.
+    Base::AfterFlat(lut, inks, colour, flag, ref);
   }
 
   void AfterNonFlat() {

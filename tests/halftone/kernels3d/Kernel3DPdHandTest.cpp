@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "Kernel3DFixture.h"
+#include "support/KernelFixture.h"
 #include "halftone/colour/JFKColorCvtTables.h"
 #include "halftone/kernels3d/JFKColorConvert3DForms.h"
 
@@ -63,17 +63,15 @@ TEST(Kernel3DPdHand, UniformRunHitsAndABreakForcesAMiss) {
             (std::vector<int>{25, 25, 25, 25, 0, 0, 25, 25}));
 }
 
-// The trigger: 0 < slot <= U. Slot 25 (pixel G at node 25 everywhere):
-// U 25 triggers (the re-lookup of G is 25 again, but component 0 of B =
-// (103, ...) shows it: see above), U 24 does not, U 0 never; U 300 on any
-// non-zero slot. A slot of 0 never triggers.
+// The trigger: 0 < slot <= U. A's looked-up slot 0 is 25 and its re-lookup
+// 26: U 25 triggers, U 24 does not, U 0 never, U 300 on any non-zero slot;
+// a slot of 0 never triggers.
 TEST(Kernel3DPdHand, TriggerBounds) {
   const PixelIn A = P(103, 100, 100);
   struct Case {
     uint32_t u0;
     int ink0;
   };
-  // A's looked-up slot 0 is 25; replaced it is 26.
   for (const Case& c : {Case{25, 26}, Case{24, 25}, Case{0, 25}, Case{300, 26}}) {
     const Luts luts(c.u0, 0);
     EXPECT_EQ(RunPd(JFKColorConvert3D4CPdExpandH2NxV2, luts, 2, {A}, {}, 0)[0], c.ink0) << c.u0;
@@ -109,6 +107,62 @@ TEST(Kernel3DPdHand, NormalRunAndNonFlatBreak) {
   EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + 4), (std::vector<int>{26, 26, 26, 26}));
   EXPECT_EQ(got[6], 25);
   EXPECT_EQ(got[7], 25);
+}
+
+// Every pixel differs from the one before, so every block misses: the
+// re-lookup offsets of one call are 96, 48, 24, 12, 6, 3, 1, then 0. Pixel
+// i has component 0 at position 256 (i + 1) + 256 - o_i and component 2 at
+// 256 (i + 1) + 255 - o_i: the re-lookup at (o, o + 128) gives ink 0 = i + 2
+// only when o >= o_i and ink 2 = i + 1 only when o <= o_i.
+TEST(Kernel3DPdHand, MissesHalveTheOffsetDownToZero) {
+  const Luts luts(255, 255);
+  const int expected[] = {96, 48, 24, 12, 6, 3, 1, 0, 0};
+  std::vector<PixelIn> line;
+  for (int i = 0; i < 9; ++i) {
+    luts.e0->lut->preTable[10 + 2 * i] = 256 * (i + 1) + 256 - expected[i];
+    luts.e0->lut->preTable[11 + 2 * i] = 256 * (i + 1) + 255 - expected[i];
+    line.push_back(P(10 + 2 * i, 0, 11 + 2 * i));
+  }
+  const std::vector<int> ink0 = RunPd(JFKColorConvert3D4CPdExpandH2NxV2, luts, 2, line, {}, 0);
+  const std::vector<int> ink2 = RunPd(JFKColorConvert3D4CPdExpandH2NxV2, luts, 2, line, {}, 2);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(ink0[2 * i], i + 2) << "miss " << i + 1;
+    EXPECT_EQ(ink2[2 * i], i + 1) << "miss " << i + 1;
+  }
+}
+
+// PdNormal keys a block by the previous flat block's TL: a non-uniform flat
+// block (TL 101, means 103) repeated misses (96: 26, then 48: 25).
+TEST(Kernel3DPdHand, NormalRepeatedNonUniformBlockMisses) {
+  const Luts luts(255, 0);
+  const PixelIn L = P(101, 100, 100), R = P(105, 100, 100);
+  const std::vector<int> got = RunPd(JFKColorConvert3D4CPdNormal, luts, 1, {L, R, L, R}, {L, R, L, R}, 0);
+  EXPECT_EQ(got, (std::vector<int>{26, 26, 25, 25}));
+}
+
+// The smoothing memory keeps the unreplaced amounts. Block 0 (component 2
+// at 103) looks up slot 2 = 25, triggers at U2 25 and writes its re-lookup
+// 26; block 1 (112: node 28, within the window of 20) smooths 28 with the
+// unreplaced 25 to 26, above U2, and writes it (with the replaced 26 it
+// would be 27).
+TEST(Kernel3DPdHand, SmoothingUsesTheUnreplacedAmounts) {
+  const Luts luts(0, 25);
+  const PixelIn A = P(100, 100, 103), B = P(100, 100, 112);
+  EXPECT_EQ(RunPd(JFKColorConvert3D4CPdNormal, luts, 1, {A, A, B, B}, {A, A, B, B}, 2),
+            (std::vector<int>{26, 26, 26, 26}));
+  EXPECT_EQ(RunPd(JFKColorConvert3D4CNormal, luts, 1, {A, A, B, B}, {A, A, B, B}, 2),
+            (std::vector<int>{25, 25, 26, 26}));
+}
+
+// PdReduceH, seed 0 (column offsets 0, 128): column 0 of A (class 0) looks
+// up 25 and re-looks up 26 at 96; column 1 has the same means in class 1
+// and misses, re-looking up element 1 at 48: 128 + 25 (a hit would write 26).
+TEST(Kernel3DPdHand, ReduceEqualMeansOtherClassMisses) {
+  const Luts luts(300, 0);
+  const PixelIn A = P(103, 100, 100), A1 = P(103, 100, 100, 1);
+  const std::vector<PixelIn> line = {A, A, A1, A1};
+  EXPECT_EQ(RunPd(JFKColorConvert3D4CPdReduceH, luts, 0x20001, line, line, 0), (std::vector<int>{26, 153}));
+  EXPECT_EQ(RunPd(JFKColorConvert3D4CPdReduceH, luts, 0x20001, line, line, 0, 1), (std::vector<int>{26, 153}));
 }
 
 // The user table with pattern dither: a marked pixel below U keeps its

@@ -1,8 +1,7 @@
 // The three-input kernel forms beside the plain one: user table, white
-// print, pattern dither, and user table with pattern dither. Each built form
-// is the geometry templates over its form policy; the pattern-dither forms
-// are not built yet and their slots hold the stand-in kernels, which fail
-// the band.
+// print, pattern dither, and user table with pattern dither. Each form is
+// the geometry templates over its form policy; every three-input slot holds
+// a built kernel (the pattern-dither rows of one ink are null).
 #ifndef QZ_HALFTONE_KERNELS3D_JFKCOLORCONVERT3DFORMS_H
 #define QZ_HALFTONE_KERNELS3D_JFKCOLORCONVERT3DFORMS_H
 
@@ -16,7 +15,8 @@
 // (JFKColorConvertForm.h, shared with the four-input family), white print
 // its own (JFKColorConvert3DWprintForm.h). Their definitions are not
 // included here: the names below refer to kernels instantiated in
-// JFKColorConvert3DUser.cpp and JFKColorConvert3DWprint.cpp.
+// JFKColorConvert3DUser.cpp, JFKColorConvert3DWprint.cpp and
+// JFKColorConvert3D<N>CPd.cpp.
 using JFKColorConvert3DUserForm = JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormUser>;
 struct JFKColorConvert3DWprintForm;
 // Pattern dither over the plain form and over the user table
@@ -55,7 +55,8 @@ struct FormSet<N, kJFKCvtFormUser | kJFKCvtFormPd> {
 // The kernels of form bits Form (kJFKCvtForm*) for N inks; the plain form is
 // the built JFKColorConvert3DPlain. Only the members the dispatch rows hold
 // are instantiated: Normal of the user table (it serves both slots), Normal
-// and ExpandH2NxV2 of white print.
+// and ExpandH2NxV2 of white print, all three with pattern dither, Normal of
+// the user table with pattern dither.
 template <int N, uint32_t Form>
 using JFKColorConvert3DFormSet = typename jfk3d_detail::FormSet<N, Form>::type;
 
@@ -63,6 +64,10 @@ template <int N>
 using JFKColorConvert3DUser = JFKColorConvert3DKernelSet<N, JFKColorConvert3DUserForm>;
 template <int N>
 using JFKColorConvert3DWprint = JFKColorConvert3DKernelSet<N, JFKColorConvert3DWprintForm>;
+template <int N>
+using JFKColorConvert3DPd = JFKColorConvert3DKernelSet<N, JFKColorConvert3DPdForm>;
+template <int N>
+using JFKColorConvert3DUserPd = JFKColorConvert3DKernelSet<N, JFKColorConvert3DUserPdForm>;
 
 // The user-table and white-print kernels by name.
 inline constexpr JFKColorConvertKernel JFKColorConvert3D1CUserNormal = &JFKColorConvert3DUser<1>::Normal;
@@ -94,37 +99,37 @@ inline constexpr JFKColorConvertKernel JFKColorConvert3D10CWpExpandH2NxV2 = &JFK
 inline constexpr JFKColorConvertKernel JFKColorConvert3D12CWpExpandH2NxV2 = &JFKColorConvert3DWprint<12>::ExpandH2NxV2;
 
 // The pattern-dither kernels by name.
-inline constexpr JFKColorConvertKernel JFKColorConvert3D4CPdNormal = &JFKColorConvert3DKernelSet<4, JFKColorConvert3DPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D4CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<4, JFKColorConvert3DPdForm>::ExpandH2NxV2;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D4CPdReduceH = &JFKColorConvert3DKernelSet<4, JFKColorConvert3DPdForm>::ReduceH;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D4CUserPdNormal = &JFKColorConvert3DKernelSet<4, JFKColorConvert3DUserPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D5CPdNormal = &JFKColorConvert3DKernelSet<5, JFKColorConvert3DPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D5CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<5, JFKColorConvert3DPdForm>::ExpandH2NxV2;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D5CPdReduceH = &JFKColorConvert3DKernelSet<5, JFKColorConvert3DPdForm>::ReduceH;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D5CUserPdNormal = &JFKColorConvert3DKernelSet<5, JFKColorConvert3DUserPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D6CPdNormal = &JFKColorConvert3DKernelSet<6, JFKColorConvert3DPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D6CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<6, JFKColorConvert3DPdForm>::ExpandH2NxV2;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D6CPdReduceH = &JFKColorConvert3DKernelSet<6, JFKColorConvert3DPdForm>::ReduceH;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D6CUserPdNormal = &JFKColorConvert3DKernelSet<6, JFKColorConvert3DUserPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D7CPdNormal = &JFKColorConvert3DKernelSet<7, JFKColorConvert3DPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D7CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<7, JFKColorConvert3DPdForm>::ExpandH2NxV2;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D7CPdReduceH = &JFKColorConvert3DKernelSet<7, JFKColorConvert3DPdForm>::ReduceH;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D7CUserPdNormal = &JFKColorConvert3DKernelSet<7, JFKColorConvert3DUserPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D8CPdNormal = &JFKColorConvert3DKernelSet<8, JFKColorConvert3DPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D8CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<8, JFKColorConvert3DPdForm>::ExpandH2NxV2;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D8CPdReduceH = &JFKColorConvert3DKernelSet<8, JFKColorConvert3DPdForm>::ReduceH;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D8CUserPdNormal = &JFKColorConvert3DKernelSet<8, JFKColorConvert3DUserPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D9CPdNormal = &JFKColorConvert3DKernelSet<9, JFKColorConvert3DPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D9CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<9, JFKColorConvert3DPdForm>::ExpandH2NxV2;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D9CPdReduceH = &JFKColorConvert3DKernelSet<9, JFKColorConvert3DPdForm>::ReduceH;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D9CUserPdNormal = &JFKColorConvert3DKernelSet<9, JFKColorConvert3DUserPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D10CPdNormal = &JFKColorConvert3DKernelSet<10, JFKColorConvert3DPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D10CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<10, JFKColorConvert3DPdForm>::ExpandH2NxV2;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D10CPdReduceH = &JFKColorConvert3DKernelSet<10, JFKColorConvert3DPdForm>::ReduceH;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D10CUserPdNormal = &JFKColorConvert3DKernelSet<10, JFKColorConvert3DUserPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D12CPdNormal = &JFKColorConvert3DKernelSet<12, JFKColorConvert3DPdForm>::Normal;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D12CPdExpandH2NxV2 = &JFKColorConvert3DKernelSet<12, JFKColorConvert3DPdForm>::ExpandH2NxV2;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D12CPdReduceH = &JFKColorConvert3DKernelSet<12, JFKColorConvert3DPdForm>::ReduceH;
-inline constexpr JFKColorConvertKernel JFKColorConvert3D12CUserPdNormal = &JFKColorConvert3DKernelSet<12, JFKColorConvert3DUserPdForm>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CPdNormal = &JFKColorConvert3DPd<4>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CPdExpandH2NxV2 = &JFKColorConvert3DPd<4>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CPdReduceH = &JFKColorConvert3DPd<4>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D4CUserPdNormal = &JFKColorConvert3DUserPd<4>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CPdNormal = &JFKColorConvert3DPd<5>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CPdExpandH2NxV2 = &JFKColorConvert3DPd<5>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CPdReduceH = &JFKColorConvert3DPd<5>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D5CUserPdNormal = &JFKColorConvert3DUserPd<5>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CPdNormal = &JFKColorConvert3DPd<6>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CPdExpandH2NxV2 = &JFKColorConvert3DPd<6>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CPdReduceH = &JFKColorConvert3DPd<6>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D6CUserPdNormal = &JFKColorConvert3DUserPd<6>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CPdNormal = &JFKColorConvert3DPd<7>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CPdExpandH2NxV2 = &JFKColorConvert3DPd<7>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CPdReduceH = &JFKColorConvert3DPd<7>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D7CUserPdNormal = &JFKColorConvert3DUserPd<7>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CPdNormal = &JFKColorConvert3DPd<8>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CPdExpandH2NxV2 = &JFKColorConvert3DPd<8>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CPdReduceH = &JFKColorConvert3DPd<8>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D8CUserPdNormal = &JFKColorConvert3DUserPd<8>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CPdNormal = &JFKColorConvert3DPd<9>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CPdExpandH2NxV2 = &JFKColorConvert3DPd<9>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CPdReduceH = &JFKColorConvert3DPd<9>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D9CUserPdNormal = &JFKColorConvert3DUserPd<9>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CPdNormal = &JFKColorConvert3DPd<10>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CPdExpandH2NxV2 = &JFKColorConvert3DPd<10>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CPdReduceH = &JFKColorConvert3DPd<10>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D10CUserPdNormal = &JFKColorConvert3DUserPd<10>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CPdNormal = &JFKColorConvert3DPd<12>::Normal;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CPdExpandH2NxV2 = &JFKColorConvert3DPd<12>::ExpandH2NxV2;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CPdReduceH = &JFKColorConvert3DPd<12>::ReduceH;
+inline constexpr JFKColorConvertKernel JFKColorConvert3D12CUserPdNormal = &JFKColorConvert3DUserPd<12>::Normal;
 
 #endif

@@ -4,8 +4,12 @@
 // ink is the W ink (code 16). After JFK_StartJob the conversion object holds
 // the kernels of the forms' rows, and JFK_ConvertColor gives the rows the
 // per-pixel model gives on the instance's own LUTs, table and block.
+// Pattern dither runs on the model's resource file (eight inks, ink set 9:
+// inks 1 and 2 at LUT colour orders 0 and 2, a linear dot rate), with levels
+// set by the values 256 and 257.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,7 +25,9 @@
 #include "jfk_engine.h"
 #include "support/EngineResources.h"
 #include "support/EngineResourcesDither.h"
+#include "platform/ResourceFile.h"
 #include "support/JfkMemory.h"
+#include "support/ModelResources.h"
 
 namespace {
 
@@ -49,9 +55,9 @@ qztest::EngineResourceSet WhiteInkResources() {
 }
 
 // A test LUT that is a copy of one of the instance's LUT objects.
-std::unique_ptr<k3test::TestLut> CopyOf(const JFKColorCvtLut& from) {
+std::unique_ptr<k3test::TestLut> CopyOf(const JFKColorCvtLut& from, int inks) {
   auto t = std::make_unique<k3test::TestLut>();
-  t->words = (kInks + 3) / 4;
+  t->words = (inks + 3) / 4;
   t->grid.assign(from.grid, from.grid + static_cast<size_t>(k3test::kNodes) * t->words);
   t->lut = std::make_unique<JFKColorCvtLut>(from);
   t->lut->grid = t->grid.data();
@@ -71,6 +77,7 @@ class JFKEngine3DFormsTest : public ::testing::Test {
   }
   void TearDown() override {
     JFK_DeleteInstance(handle_);
+    if (modelFile_) qzs_resUnLoadFile();
     EXPECT_EQ(JfkHost::live, 0);
     JFKSetErrorInfo(0);
   }
@@ -114,6 +121,25 @@ class JFKEngine3DFormsTest : public ::testing::Test {
     values_ = {{JFK_VALUE_WPRINT_OUTPUT, &mode_}, {JFK_VALUE_WPRINT_INK, ink_.data()},
                {JFK_VALUE_WPRINT_REDUCTION, reduction_.data()}};
   }
+  // The instance on the model's resource file: its eight inks, the matrix
+  // dither mode of its index (PAPER3, PHOTO, 600 dpi, two bits).
+  void OnModelFile() {
+    ASSERT_EQ(qzs_resLoadFile(qztest::WriteModelResourceFile("engine-forms.rsc", {}).c_str()), 0);
+    modelFile_ = true;
+    cb_ = qztest::EngineResourceSet::FileCallbacks();
+    halftone_ = {qztest::kModelInkSet, qztest::kModelMedia, 0, 0, 3, 600, 600, 2, 0, 0x10001, 0};
+    inks_ = static_cast<int>(qztest::kModelInks.size());
+  }
+  // Pattern-dither levels: `level0` for intent 0 and `level1` for intent 1
+  // at the output positions of inks 1 and 2 (the first two of the model's
+  // output order).
+  void Levels(uint32_t level0, uint32_t level1) {
+    levels_[0].fill(0);
+    levels_[1].fill(0);
+    levels_[0][0] = levels_[0][1] = level0;
+    levels_[1][0] = levels_[1][1] = level1;
+    values_ = {{JFK_VALUE_PATTERN_DITHER1, levels_[0].data()}, {JFK_VALUE_PATTERN_DITHER2, levels_[1].data()}};
+  }
   void UserTable() {
     std::vector<uint8_t> rows;
     for (int j = 0; j < 3; ++j) {
@@ -125,8 +151,11 @@ class JFKEngine3DFormsTest : public ::testing::Test {
 
   // Converts the band through JFK_ConvertColor and through the model on the
   // instance's LUTs; one line (lines 1) is the vertically expanded band.
+  // With `unlike`, the rows also differ from that form's model in inks 0
+  // and 2 (LUT colour orders 0 and 2) somewhere, and in no other ink.
   void ExpectModel(const std::vector<PixelIn>& line0, const std::vector<PixelIn>& line1, int lines,
-                   const k3ref::Form& form, k3ref::Geometry geometry, uint32_t scale, int lineNumber) {
+                   const k3ref::Form& form, k3ref::Geometry geometry, uint32_t scale, int lineNumber,
+                   const k3ref::Form* unlike = nullptr) {
     const JFKColorCvt* cvt = Cvt();
     k3test::BandRecipe recipe;
     recipe.end = kWidth;
@@ -139,28 +168,37 @@ class JFKEngine3DFormsTest : public ::testing::Test {
     for (int i = 0; i < 6; ++i) in[i] = const_cast<unsigned char*>(comps[i]);
     unsigned char* intent[2] = {const_cast<unsigned char*>(band.Intent()[0]),
                                 const_cast<unsigned char*>(band.Intent()[1])};
-    const int outWidth = kWidth * static_cast<int>(scale) + 8;
-    std::vector<std::vector<uint8_t>> rows(2 * kInks, std::vector<uint8_t>(outWidth, 0));
-    unsigned char* out[2 * kInks];
-    for (int i = 0; i < 2 * kInks; ++i) out[i] = rows[i].data();
+    const int n = inks_;
+    const int written = scale == 0x20001 ? kWidth / 2 : kWidth * static_cast<int>(scale);
+    const int outWidth = written + 8;
+    std::vector<std::vector<uint8_t>> rows(2 * n, std::vector<uint8_t>(outWidth, 0));
+    std::vector<unsigned char*> out(2 * n);
+    for (int i = 0; i < 2 * n; ++i) out[i] = rows[i].data();
     int left = -1, width = -1;
-    ASSERT_EQ(JFK_ConvertColor(handle_, out, &left, &width, in, intent, kWidth, 0, lines, lineNumber), 0u);
+    ASSERT_EQ(JFK_ConvertColor(handle_, out.data(), &left, &width, in, intent, kWidth, 0, lines, lineNumber), 0u);
     ASSERT_EQ(left, 0);
-    ASSERT_EQ(width, kWidth * static_cast<int>(scale));
+    ASSERT_EQ(width, written);
 
-    const auto e0 = CopyOf(*cvt->lut[0]), e1 = CopyOf(*cvt->lut[1]);
+    const auto e0 = CopyOf(*cvt->lut[0], n), e1 = CopyOf(*cvt->lut[1], n);
     k3ref::Model m;
-    m.n = kInks;
+    m.n = n;
     m.width = outWidth;
     m.vexpand = lines == 1;
-    for (int k = 0; k < kInks; ++k) {
+    for (int k = 0; k < n; ++k) {
       for (int l = 0; l < 2; ++l) m.ink[k][l].assign(outWidth, 0);
     }
     const uint32_t seed = JFKGetRandNum(JFKInstanceOf(handle_)->ht->rand, static_cast<uint32_t>(lineNumber / 2));
+    k3ref::Model other = m;
     k3ref::Convert(geometry, *e0, *e1, m, seed, band, static_cast<int32_t>(scale), 0, kWidth, form);
+    if (unlike != nullptr) {
+      k3ref::Convert(geometry, *e0, *e1, other, seed, band, static_cast<int32_t>(scale), 0, kWidth, *unlike);
+      for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(m.ink[k][0] != other.ink[k][0], k == 0 || k == 2) << "ink " << k;
+      }
+    }
     for (int l = 0; l < lines; ++l) {
-      for (int k = 0; k < kInks; ++k) {
-        EXPECT_EQ(std::vector<uint8_t>(rows[l * kInks + k].begin(), rows[l * kInks + k].begin() + width),
+      for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(std::vector<uint8_t>(rows[l * n + k].begin(), rows[l * n + k].begin() + width),
                   std::vector<uint8_t>(m.ink[k][m.vexpand ? 0 : l].begin(), m.ink[k][m.vexpand ? 0 : l].begin() + width))
             << "line " << l << " ink " << k;
       }
@@ -192,6 +230,9 @@ class JFKEngine3DFormsTest : public ::testing::Test {
   std::vector<uint32_t> ink_, reduction_;
   std::vector<uint8_t> curves_;
   std::vector<std::pair<uint32_t, const void*>> values_;
+  std::array<std::array<uint32_t, 12>, 2> levels_{};
+  int inks_ = kInks;
+  bool modelFile_ = false;
   void* handle_ = nullptr;
 };
 
@@ -237,6 +278,55 @@ TEST_F(JFKEngine3DFormsTest, UserTableBeforeWhitePrint) {
   k3ref::Form form;
   form.userTable = cvt->userTable;
   ExpectModel(Line(0), Line(1), 2, form, k3ref::Geometry::kNormal, 1, 2);
+}
+
+// Light cyan and light magenta stretches (inks 1 and 2 in 1 .. 64; the
+// magenta one partly of class 1) between gradients; line 1 a little off.
+std::vector<PixelIn> PdLine(int which) {
+  std::vector<PixelIn> px;
+  for (int i = 0; i < kWidth; ++i) {
+    const int v = (i * 29 + which * 5) % 256;
+    px.push_back(PixelIn{v, (v * 7) % 256, 255 - v, i % 11 == 5 ? 1u : 0u});
+  }
+  for (int i = 8; i < 18; ++i) px[i] = PixelIn{150 + which, 255, 255, 0};
+  for (int i = 20; i < 32; ++i) px[i] = PixelIn{255, 152, 255 - which, i >= 26 ? 1u : 0u};
+  return px;
+}
+
+// Levels 64 (intent 0) and 40 (intent 1): the model's linear dot rate
+// makes each upper value its level, at LUT colour orders 0 and 2 only. The
+// main pair is the pattern-dither row at every scale, and JFK_ConvertColor
+// gives the model's rows, which differ from plain conversion in inks 1 and
+// 2 only.
+TEST_F(JFKEngine3DFormsTest, PatternDitherRowsConvertAsTheModel) {
+  OnModelFile();
+  Levels(64, 40);
+  struct Case {
+    uint32_t scale;
+    int lines;
+    k3ref::Geometry geometry;
+    JFKColorConvertKernel kernel;
+  };
+  const Case cases[] = {{1, 2, k3ref::Geometry::kNormal, JFKColorConvert3D8CPdNormal},
+                        {2, 1, k3ref::Geometry::kExpand, JFKColorConvert3D8CPdExpandH2NxV2},
+                        {0x20001, 2, k3ref::Geometry::kReduceH, JFKColorConvert3D8CPdReduceH}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    Start(c.scale);
+    const JFKColorCvt* cvt = Cvt();
+    EXPECT_EQ(c.lines == 2 ? cvt->mainFunc[0] : cvt->mainFunc[1], c.kernel);
+    for (int e = 0; e < 2; ++e) {
+      for (int order = 0; order < 12; ++order) {
+        const uint32_t want = order == 0 || order == 2 ? (cvt->lut[e] == cvt->lut[0] ? 64u : 40u) : 0u;
+        EXPECT_EQ(cvt->lut[e]->patternDitherUpper[order], want) << e << " " << order;
+      }
+    }
+    k3ref::Form pd, plain;
+    pd.patternDither = true;
+    ExpectModel(PdLine(0), PdLine(1), c.lines, pd, c.geometry, c.scale, 4, &plain);
+    JFK_DeleteInstance(handle_);
+    handle_ = nullptr;
+  }
 }
 
 }  // namespace

@@ -14,7 +14,13 @@
 //    the plain white-ink job, no ink 16;
 //  - white-ink model, mode 0 with the derivation (weights 4096, caps at the
 //    maximum, U the full amount, L 0, gain 1): white paper gets ink 16 at
-//    every dot, black none, and no other ink prints.
+//    every dot, black none, and no other ink prints;
+//  - pattern-dither levels at inks 1 and 2 (the model's LUT, its linear
+//    dot rate making each upper value the level): every other ink prints
+//    as the job without levels, inks 1 and 2 too wherever black prints (the
+//    stripes, above the level), and differ on the light patch; with a user
+//    table a marked rectangle prints its entry exactly and every other line
+//    as the job with levels alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,7 +92,8 @@ struct Job {
 };
 
 // Prints one page; with a setup the engine binder is the configured one.
-Job Print(const std::string& model, const Page& page, const qztest::EngineSetup* setup)
+Job Print(const std::string& model, const Page& page, const qztest::EngineSetup* setup,
+          const char* mediaType = "PP_CAD_Speed", const char* mode = "Q-Std")
 {
     Bytes& stream = qztest::host::Stream();
     stream.clear();
@@ -103,11 +110,11 @@ Job Print(const std::string& model, const Page& page, const qztest::EngineSetup*
                                   &marker,  &marker,            &marker,           &marker};
     EXPECT_EQ(qzcgInitialize("e2e", &callbacks), QZCG_OK);
     EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()), QZCG_OK);
-    for (const auto& [key, value] : {std::pair<const char*, const char*>{"MediaType", "PP_CAD_Speed"},
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"MediaType", mediaType},
                                       {"PageSize", "A4_ASF"},
                                       {"Color", "Color"},
                                       {"HighSpeed", "Off"},
-                                      {"Mode", "Q-Std"}})
+                                      {"Mode", mode}})
         EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
     if (qzcgStartJob(qztest::host::Capture, "forms") == QZCG_OK) {
         int rc = qzcgStartPage();
@@ -280,6 +287,121 @@ TEST(WholeJobEngineForms, WhitePrintModeZeroPrintsWhiteUnderPaperOnly)
         EXPECT_EQ(holes, 1u) << line;
     }
     EXPECT_EQ(blackLines, kHeight);
+}
+
+// Levels of 48 at inks 1 and 2 (the first two positions of the model's
+// output order), for both intents.
+qztest::EngineSetup PdSetup()
+{
+    std::vector<uint32_t> levels(12, 0);
+    levels[0] = levels[1] = 48;
+    qztest::EngineSetup setup;
+    setup.values = {{JFK_VALUE_PATTERN_DITHER1, levels}, {JFK_VALUE_PATTERN_DITHER2, levels}};
+    return setup;
+}
+
+// White paper; rows 4-19 stripes of every ink (inks 1 and 2 at 0 or far
+// above the level), rows 24-39 light cyan beside light magenta, neither
+// with black, whose inks 1 and 2 the job gives in 1 .. 48 and the
+// re-lookup changes.
+Page PdPage()
+{
+    Page page(Rgb{255, 255, 255});
+    page.Stripes(4, 20);
+    page.Fill(0, 24, kWidth / 2, 40, Rgb{200, 255, 255});
+    page.Fill(kWidth / 2, 24, kWidth, 40, Rgb{255, 200, 255});
+    return page;
+}
+
+bool HasDots(const std::vector<uint8_t>& row)
+{
+    return std::any_of(row.begin(), row.end(), [](uint8_t b) { return b != 0; });
+}
+
+// The job with levels against the one without: the same lines, every ink
+// but 1 and 2 equal; inks 1 and 2 equal on every line with black, and
+// each different on some light-patch line.
+void ExpectOnlyLightInks12Differ(const Job& pd, const Job& plain)
+{
+    ASSERT_EQ(pd.page.codes, plain.page.codes);
+    ASSERT_EQ(pd.page.lines.size(), plain.page.lines.size());
+    const size_t ink0 = Row(plain.page, 0), ink1 = Row(plain.page, 1), ink2 = Row(plain.page, 2);
+    int differ1 = 0, differ2 = 0, dark = 0;
+    for (const auto& [line, rows] : plain.page.lines) {
+        const auto it = pd.page.lines.find(line);
+        ASSERT_NE(it, pd.page.lines.end()) << line;
+        for (size_t c = 0; c < rows.size(); ++c) {
+            if (c == ink1 || c == ink2) continue;
+            EXPECT_EQ(it->second[c], rows[c]) << "line " << line << " ink " << int(plain.page.codes[c]);
+        }
+        if (HasDots(rows[ink0])) {
+            ++dark;
+            EXPECT_EQ(it->second[ink1], rows[ink1]) << "line " << line;
+            EXPECT_EQ(it->second[ink2], rows[ink2]) << "line " << line;
+        } else {
+            differ1 += it->second[ink1] != rows[ink1];
+            differ2 += it->second[ink2] != rows[ink2];
+        }
+    }
+    EXPECT_GT(dark, 0);
+    EXPECT_GT(differ1, 0);
+    EXPECT_GT(differ2, 0);
+}
+
+// Matrix dither at 600 dpi (pattern-dither Normal), at 300 dpi (every row
+// reaches the engine twice at scale 2: pattern-dither expansion) and
+// hybrid error diffusion (conversion by JFK_ConvertColor).
+TEST(WholeJobEngineForms, PatternDitherChangesOnlyLightInks12)
+{
+    const std::string model = qztest::WriteModelResourceFile("forms-pd.rsc", {.passResource = true});
+    const Page page = PdPage();
+    const qztest::EngineSetup setup = PdSetup();
+    for (const auto& [media, mode] : {std::pair<const char*, const char*>{"PP_CAD_Speed", "Q-Std"},
+                                      {"PP_Std_Speed", "Q-Std"},
+                                      {"PP_CAD_Speed", "CAD"}}) {
+        SCOPED_TRACE(std::string(media) + " " + mode);
+        const Job pd = Print(model, page, &setup, media, mode);
+        ASSERT_NO_FATAL_FAILURE(ExpectStreamIsThePage(pd, qztest::kModelInks, {}));
+        const Job plain = Print(model, page, nullptr, media, mode);
+        ASSERT_NO_FATAL_FAILURE(ExpectStreamIsThePage(plain, qztest::kModelInks, {}));
+        ExpectOnlyLightInks12Differ(pd, plain);
+    }
+}
+
+// Levels and a user table: the marked rectangle (rows 42-45) prints entry
+// 1 (ink 4 at 255) and nothing else; every other line is the levels-only
+// job's.
+TEST(WholeJobEngineForms, PatternDitherWithUserTablePrintsItsEntryExactly)
+{
+    const std::string model = qztest::WriteModelResourceFile("forms-pd-user.rsc", {.passResource = true});
+    Page page = PdPage();
+    page.Fill(16, 42, 48, 46, Rgb{1, 1, 1});
+    qztest::EngineSetup setup = PdSetup();
+    const Job levels = Print(model, page, &setup);
+    ASSERT_NO_FATAL_FAILURE(ExpectStreamIsThePage(levels, qztest::kModelInks, {}));
+    Bytes entries(2 * qztest::kModelInks.size(), 0);
+    entries[qztest::kModelInks.size() + 1] = 255;
+    setup.userColor = qztest::UserColorTable(8, 2, entries);
+    const Job user = Print(model, page, &setup);
+    ASSERT_NO_FATAL_FAILURE(ExpectStreamIsThePage(user, qztest::kModelInks, {}));
+
+    std::vector<uint32_t> differ;
+    for (const auto& [line, rows] : user.page.lines) {
+        const auto it = levels.page.lines.find(line);
+        if (it == levels.page.lines.end() || it->second != rows) differ.push_back(line);
+    }
+    ASSERT_EQ(differ.size(), 4u);
+    EXPECT_EQ(differ.back() - differ.front(), 3u);
+    for (uint32_t line : differ) {
+        SCOPED_TRACE(line);
+        const std::vector<uint32_t> ink4 = DotsOn(user.page, line, 4);
+        ASSERT_EQ(ink4.size(), 32u);
+        EXPECT_EQ(ink4.back() - ink4.front(), 31u);
+        for (uint8_t code : qztest::kModelInks) {
+            if (code == 4) continue;
+            EXPECT_TRUE(DotsOn(user.page, line, code).empty()) << "ink " << int(code);
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The pages of the colour-conversion benchmarks: RGBX rows of a
 // 25,920-pixel-wide page. "mixed": smooth gradients with +-12 per-pixel
 // noise, dark lines and flat areas, like a printed drawing; "flat": one
-// colour; "noise": independent random pixels, so no block is flat.
+// colour; "noise": independent random pixels, so no block is flat; "light"
+// one dark-grey colour and "light noise" the same with +-6 per-pixel noise
+// (flat blocks whose means vary), the little ink the pattern-dither
+// benchmarks trigger on.
 #ifndef QZ_BENCH_COLOURPAGES_H
 #define QZ_BENCH_COLOURPAGES_H
 
@@ -13,7 +16,7 @@ namespace colourpages {
 constexpr int kWidth = 25920;
 constexpr int kLines = 64;  // 32 bands, used in turn
 
-enum Page { kMixed, kFlat, kNoise };
+enum Page { kMixed, kFlat, kNoise, kLight, kLightNoise };
 
 inline uint32_t Lcg(uint32_t& s) {
   s = s * 1664525u + 1013904223u;
@@ -28,6 +31,9 @@ inline std::vector<uint8_t> MakePage(Page page) {
       int c[3];
       if (page == kFlat) {
         c[0] = 180, c[1] = 120, c[2] = 60;
+      } else if (page == kLight || page == kLightNoise) {
+        c[0] = c[1] = 32, c[2] = 24;
+        for (int& v : c) v += page == kLightNoise ? static_cast<int>(Lcg(s) % 13) - 6 : 0;
       } else if (page == kNoise) {
         for (int& v : c) v = static_cast<int>(Lcg(s) & 255);
       } else {

@@ -11,7 +11,13 @@
 // The user-table and white-print forms run beside the plain 8-ink Normal
 // kernel on the same band (same output pixel count: the expansion at scale
 // 2 writes one line twice as wide); `per_px_over_plain` is their time per
-// output pixel over the plain kernel's.
+// output pixel over the plain kernel's. The pattern-dither kernels run with
+// the upper value 64 at LUT colour orders 0 and 2 (the mixed page's paper
+// area, the light page and the light noise page trigger on ink 0): on the
+// mixed page beside plain Normal and beside their plain twins (the same
+// geometry and scale), and on the light pages beside plain Normal on the
+// same page, where uniform runs hit the cache (light) or every flat block
+// re-looks up (light noise).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -111,12 +117,30 @@ void Convert(benchmark::State& state, JFKColorConvertKernel kernel, int n, int32
 // A form kernel on the mixed page against the plain Normal kernel on the
 // same band. markPercent of the pixels carry the user mark (an intent plane
 // with step 1; none for -1); block is the form block.
+// The plain kernel beside it: `twin` at `twinScale` (plain Normal at 1 by
+// default), on the same page. `upper`: the pattern-dither upper value of
+// LUT colour orders 0 and 2 (the plain kernels do not read it).
+struct Twin {
+  JFKColorConvertKernel kernel = JFKColorConvert3D8CNormal;
+  int32_t scale = 1;
+  bool oneLine = false;
+};
+
+// Output pixels of a call: both lines of every written column, or one
+// line under vertical expansion.
+double OutputPixels(int32_t scale, bool oneLine) {
+  const double columns = scale > 0x10000 ? kWidth / 2.0 : static_cast<double>(kWidth) * scale;
+  return (oneLine ? 1.0 : 2.0) * columns;
+}
+
 void FormVsPlain(benchmark::State& state, JFKColorConvertKernel kernel, const void* block, int32_t scale,
-                 bool oneLine, int markPercent) {
+                 bool oneLine, int markPercent, Page kind = kMixed, const Twin& twin = {}, uint32_t upper = 0) {
   constexpr int n = 8;
-  Setup ours(n, scale, kMixed);
-  Setup plain(n, 1, kMixed);
+  Setup ours(n, scale, kind);
+  Setup plain(n, twin.scale, kind);
   JFKSetVExpansion(ours.interm, oneLine ? 1 : 0);
+  JFKSetVExpansion(plain.interm, twin.oneLine ? 1 : 0);
+  ours.lut.lut.patternDitherUpper[0] = ours.lut.lut.patternDitherUpper[2] = upper;
   JFKColorCvtLut* pair[2] = {&ours.lut.lut, &ours.lut.lut};
   std::vector<uint8_t> intents(kWidth);
   uint32_t s = 99;
@@ -143,16 +167,18 @@ void FormVsPlain(benchmark::State& state, JFKColorConvertKernel kernel, const vo
       },
       [&] {
         const uint8_t* c[6];
-        comps(false, c);
+        comps(twin.oneLine, c);
         const uint8_t* const* array = c;
-        JFKColorConvert3D8CNormal(pair, nullptr, plain.interm, 0x9E3779B9u * static_cast<uint32_t>(band), 4, 1, 1,
-                                  &array, noIntent, 0, 0, kWidth);
+        twin.kernel(pair, nullptr, plain.interm, 0x9E3779B9u * static_cast<uint32_t>(band), 4, 1, twin.scale,
+                    &array, noIntent, 0, 0, kWidth);
         benchmark::ClobberMemory();
         band = (band + 1) % (kLines / 2);
       });
-  state.SetItemsProcessed(static_cast<int64_t>(2.0 * kWidth * static_cast<double>(state.iterations())));
+  const double pixels = OutputPixels(scale, oneLine);
+  state.SetItemsProcessed(static_cast<int64_t>(pixels * static_cast<double>(state.iterations())));
+  // Time per output pixel over the plain kernel's.
   const double ratio = state.counters["speed_ratio"];
-  state.counters["per_px_over_plain"] = ratio > 0 ? 1.0 / ratio : 0;
+  state.counters["per_px_over_plain"] = ratio > 0 ? OutputPixels(twin.scale, twin.oneLine) / pixels / ratio : 0;
 }
 
 // A white-print block of the 8-ink model (W at 7): weights 4096, caps at
@@ -200,6 +226,35 @@ void BM_WpExpand8Scale2Mode2Flags3(benchmark::State& state) {
   FormVsPlain(state, JFKColorConvert3D8CWpExpandH2NxV2, &block.p, 2, true, -1);
 }
 
+constexpr uint32_t kPdUpper = 64;
+void BM_PdNormal8Mixed(benchmark::State& state) {
+  FormVsPlain(state, JFKColorConvert3D8CPdNormal, nullptr, 1, false, -1, kMixed, {}, kPdUpper);
+}
+void BM_PdNormal8LightHits(benchmark::State& state) {
+  FormVsPlain(state, JFKColorConvert3D8CPdNormal, nullptr, 1, false, -1, kLight, {}, kPdUpper);
+}
+void BM_PdNormal8LightNoiseMisses(benchmark::State& state) {
+  FormVsPlain(state, JFKColorConvert3D8CPdNormal, nullptr, 1, false, -1, kLightNoise, {}, kPdUpper);
+}
+void BM_PdExpand8Scale2Mixed(benchmark::State& state) {
+  FormVsPlain(state, JFKColorConvert3D8CPdExpandH2NxV2, nullptr, 2, true, -1, kMixed, {}, kPdUpper);
+}
+void BM_PdExpand8Scale2MixedVsTwin(benchmark::State& state) {
+  FormVsPlain(state, JFKColorConvert3D8CPdExpandH2NxV2, nullptr, 2, true, -1, kMixed,
+              {JFKColorConvert3D8CExpandH2NxV2, 2, true}, kPdUpper);
+}
+void BM_PdReduceH8Mixed(benchmark::State& state) {
+  FormVsPlain(state, JFKColorConvert3D8CPdReduceH, nullptr, 0x20001, false, -1, kMixed, {}, kPdUpper);
+}
+void BM_PdReduceH8MixedVsTwin(benchmark::State& state) {
+  FormVsPlain(state, JFKColorConvert3D8CPdReduceH, nullptr, 0x20001, false, -1, kMixed,
+              {JFKColorConvert3D8CReduceH, 0x20001, false}, kPdUpper);
+}
+void BM_UserPdNormal8Marked10(benchmark::State& state) {
+  const std::vector<uint32_t> table(256 * 2, 0x40302010u);
+  FormVsPlain(state, JFKColorConvert3D8CUserPdNormal, table.data(), 1, false, 10, kMixed, {}, kPdUpper);
+}
+
 void BM_Normal8Mixed(benchmark::State& state) { Convert(state, JFKColorConvert3D8CNormal, 8, 1, kMixed, false); }
 void BM_Normal8Flat(benchmark::State& state) { Convert(state, JFKColorConvert3D8CNormal, 8, 1, kFlat, false); }
 void BM_Normal8Noise(benchmark::State& state) { Convert(state, JFKColorConvert3D8CNormal, 8, 1, kNoise, false); }
@@ -226,3 +281,11 @@ BENCHMARK(BM_UserNormal8Marked10)->UseManualTime();
 BENCHMARK(BM_WpNormal8Mode1Flags0)->UseManualTime();
 BENCHMARK(BM_WpNormal8Mode2Flags3)->UseManualTime();
 BENCHMARK(BM_WpExpand8Scale2Mode2Flags3)->UseManualTime();
+BENCHMARK(BM_PdNormal8Mixed)->UseManualTime();
+BENCHMARK(BM_PdNormal8LightHits)->UseManualTime();
+BENCHMARK(BM_PdNormal8LightNoiseMisses)->UseManualTime();
+BENCHMARK(BM_PdExpand8Scale2Mixed)->UseManualTime();
+BENCHMARK(BM_PdExpand8Scale2MixedVsTwin)->UseManualTime();
+BENCHMARK(BM_PdReduceH8Mixed)->UseManualTime();
+BENCHMARK(BM_PdReduceH8MixedVsTwin)->UseManualTime();
+BENCHMARK(BM_UserPdNormal8Marked10)->UseManualTime();

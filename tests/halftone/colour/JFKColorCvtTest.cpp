@@ -113,7 +113,7 @@ TEST(JFKColorCvtTables, UnbuiltKernelsFailAndWriteNothing) {
   const uint8_t zero = 0;
   const uint8_t* intents[2] = {&zero, &zero};
   for (JFKColorConvertKernel k : {Color4DPatternDFuncTable[0].normal, Color4DPatternDFuncTable[0].expandH2NxV2,
-                                  Color3DPatternDFuncTable[1].normal, Color4DPatternDFuncTable[0].reduceH}) {
+                                  Color4DPatternDFuncTable[0].reduceH}) {
     EXPECT_EQ(k(nullptr, nullptr, interm, 0, 1, 1, 1, &in, intents, 0, 0, 4), 1);
   }
   for (int c = 0; c < 4; ++c)

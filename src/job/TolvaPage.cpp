@@ -335,6 +335,9 @@ int CTolva::TerminatePage()
     if (!m_ulPageOpen)
         return Fail(TOLVA_ERR_STATE);
     const bool abort = m_tpInfo.bAbort != 0;
+    // A cancelled page: what the page object still holds back is not printed.
+    if (abort && m_pHalftone != nullptr)
+        m_pHalftone->DropQueuedLines();
     const tagPRTSTRUCT3_12& p = m_pPrtMode->GetPrtStruct();
     const tagPRTINFOSTRUCT& info = m_pPrtMode->GetPrtInfo();
     if (m_ulContinuous) {

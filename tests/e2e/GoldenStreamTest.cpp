@@ -111,20 +111,21 @@ const std::string& ModelFile()
     return path;
 }
 
-// The raster page object with the hybrid error diffusion's bands on the
-// serial walk (the calling thread halftones every ink with the page's main
-// engine instance, as in composite-black mode) instead of the per-ink
-// workers: both print the same stream.
-class SerialHybridPage : public CIntentX {
+// The raster page object with every band on the serial walk: the calling
+// thread halftones every ink with the page's main engine instance (for
+// hybrid error diffusion as in composite-black mode) instead of the per-ink
+// workers or the matrix dither's band workers: both print the same stream.
+class SerialPage : public CIntentX {
 public:
     using CIntentX::CIntentX;
     int ExecBandOutHybridParallel() override { return ExecBandOutNormal(); }
+    int ExecBandOutMatrixParallel() override { return ExecBandOutNormal(); }
 };
 
-CHalftone* SerialHybridPageObject(tagHTINITSTRUCT* init, JobRoute route, uint32_t rotation, uint32_t overprint)
+CHalftone* SerialPageObject(tagHTINITSTRUCT* init, JobRoute route, uint32_t rotation, uint32_t overprint)
 {
     if (route != JOB_ROUTE_RASTER) return DefaultJobMakers().PageObject(init, route, rotation, overprint);
-    return new SerialHybridPage(init);
+    return new SerialPage(init);
 }
 
 // One job through the host interface on the raster route: the model's
@@ -132,7 +133,7 @@ CHalftone* SerialHybridPageObject(tagHTINITSTRUCT* init, JobRoute route, uint32_
 struct RasterJob {
     std::vector<demo::Image> pages;
     Options options;
-    bool serialHybrid = false;  // hybrid bands on the serial walk
+    bool serial = false;        // every band on the serial walk
     bool gray = false;          // a black-only job (Color=Black): gray rows, the pages' luminance
     std::vector<qzcgMissingNozzle> missing = {};  // the printer's missing nozzles
 };
@@ -152,7 +153,7 @@ Bytes GrayRows(const demo::Image& img)
 Bytes PrintRaster(const RasterJob& job)
 {
     tagJOBMAKERS makers = DefaultJobMakers();
-    if (job.serialHybrid) makers.PageObject = &SerialHybridPageObject;
+    if (job.serial) makers.PageObject = &SerialPageObject;
     const tagJOBMAKERS previous = SetJobMakersForTest(makers);
     Bytes& stream = qztest::host::Stream();
     stream.clear();
@@ -261,6 +262,15 @@ std::vector<GoldenCase> Cases()
          raster({{page}, with(fourPass, "CAD"), true}), "raster-4pass-hybrid"},
         {"raster-1pass-hybrid-2pages-serial", "the two-page hybrid job with the hybrid bands on the serial walk",
          raster({{page, second}, with(onePass, "CAD"), true}), "raster-1pass-hybrid-2pages"},
+        // The matrix dither's band workers against the serial walk.
+        {"raster-1pass-dither-serial", "the one-pass matrix-dither job with its bands on the serial walk",
+         raster({{page}, with(onePass, "Q-Std"), true}), "raster-1pass-dither"},
+        {"raster-4pass-dither-serial", "the four-pass matrix-dither job with its bands on the serial walk",
+         raster({{page}, with(fourPass, "Q-Std"), true}), "raster-4pass-dither"},
+        {"raster-4pass-dither-2pages-serial", "the two-page matrix-dither job with its bands on the serial walk",
+         raster({{page, second}, with(fourPass, "Q-Std"), true}), "raster-4pass-dither-2pages"},
+        {"raster-4pass-gray-dither-2pages-serial", "the two-page black-only job with its bands on the serial walk",
+         raster({{page, second}, with(fourPass, "Q-Std"), true, true}), "raster-4pass-gray-dither-2pages"},
         {"raster-splitfooter-dither", "raster route, two passes with overlap masks and a split footer, matrix dither",
          raster({{page}, with({{"MediaType", "Coated_CAD_Speed"}, {"HighSpeed", "Off"}}, "Q-Std")})},
         {"raster-ftrans-dither", "raster route, one pass with FTrans passes before the footer, matrix dither",
@@ -367,6 +377,20 @@ TEST(GoldenStreams, EveryCasePrintsItsGoldenStream)
     for (const auto& [name, line] : golden) {
         const bool known = std::any_of(cases.begin(), cases.end(), [&](const GoldenCase& c) { return name == c.name; });
         EXPECT_TRUE(known) << name << " in " << QZ_GOLDEN_FILE << " names no case";
+    }
+}
+
+// A few pages of each halftone on its workers, page after page on the same
+// page object, print what the serial walk prints; ctest also runs this in a
+// ThreadSanitizer build with the other threaded tests.
+TEST(ThreadedJobs, FewPagesOfEachHalftoneAsTheSerialWalk)
+{
+    const std::vector<demo::Image> pages = {TestPage(160, 96, 0), TestPage(144, 80, 30), TestPage(160, 64, 70)};
+    for (const char* mode : {"Q-Std", "CAD"}) {
+        const Options options = {{"HighSpeed", "Off"}, {"Mode", mode}};
+        const Bytes threaded = PrintRaster({pages, options});
+        EXPECT_GT(threaded.size(), 1000u) << mode;
+        EXPECT_TRUE(threaded == PrintRaster({pages, options, true})) << mode;
     }
 }
 

@@ -140,6 +140,7 @@ struct StampProcs {
             const int calls = ++s->halftoneCalls;
             if (channel == e.script.failHalftoneChannel && calls > e.script.failHalftoneAfter)
                 return 702;
+            if (line == e.script.failChannelLine) return 702;
         }
         if (e.script.noop) return 0;
         Stamp(s, out, anyDot, in, pixels, lines, line, false, true);

@@ -36,6 +36,7 @@ struct StampScript {
     int failHalftoneChannel = -1;           // a channel instance's Halftone fails (702)
     int failHalftoneAfter = 0;              // ... after this many calls
     bool failMainHalftone = false;          // the main instance's Halftone fails (702)
+    int failChannelLine = -1;               // any channel instance's Halftone of a group at this line fails (702)
     uint32_t failConvertAfter = 0xFFFFFFFF; // ConvertColor fails after this many calls
     bool jitter = false;                    // channel instances yield a random number of times
     uint32_t slutCode = 0;                  // GetSlut's answer

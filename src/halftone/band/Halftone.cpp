@@ -8,6 +8,7 @@
 #include "calib/BRS.h"
 #include "command/CZRAS3V1.h"
 #include "command/MWCmd.h"
+#include "halftone/engine/JFKCountDot.h"
 #include "job/TolvaBuffer.h"
 #include "job/TolvaSpooler.h"
 #include "job_interface.h"
@@ -463,6 +464,7 @@ int CHalftone::StartPage(void** handles, int n)
         const int code = static_cast<int>(m_pJFK->JFK_StartPage(handles[i], m_switchPos.data()));
         if (code != 0) return ConvertJFKError(code);
     }
+    m_startSwitchPos = m_switchPos;
     return EmptyRasterOut(handles[0], m_pBuf->GetVRatioValue(m_ulTopBlank));
 }
 
@@ -492,8 +494,35 @@ int CHalftone::GetDotCount(void* handle, tagSMLDATA* first, tagSMLDATA* second, 
     const int code = static_cast<int>(m_pJFK->JFK_GetDotCount(handle, counts, 3));
     if (code != 0) return ConvertJFKError(code);
     const int engine = static_cast<int>(m_pJFK->JFK_GetOutputColorOrder(handle, nullptr));
-    const int n = std::min({colours, engine, kHtMaxExtraHandles,
-                            static_cast<int>(bytes / sizeof(tagSMLDATA))});
+    AddDotCounts(counts, std::min({colours, engine, kHtMaxExtraHandles, static_cast<int>(bytes / sizeof(tagSMLDATA))}),
+                 first, second);
+    return 0;
+}
+
+int CHalftone::GetDotCount(void* const* handles, int n, tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
+                           int colours)
+{
+    if (n == 1) return GetDotCount(handles[0], first, second, bytes, colours);
+    if (handles == nullptr || n < 1 || handles[0] == nullptr || first == nullptr) return kHtErrNullArray;
+    uint64_t raw[3 * kHtMaxExtraHandles] = {};
+    for (int h = 0; h < n; ++h) {
+        unsigned counts[3 * kHtMaxExtraHandles] = {};
+        const int code = static_cast<int>(m_pJFK->JFK_GetDotCount(handles[h], counts, 0));
+        if (code != 0) return ConvertJFKError(code);
+        for (size_t i = 0; i < std::size(raw); ++i) raw[i] += counts[i];
+    }
+    // Scaled as one instance scales its own counts (thousands, rounded).
+    unsigned counts[3 * kHtMaxExtraHandles] = {};
+    for (size_t i = 0; i < std::size(raw); ++i)
+        if (!JFKScaleDotCount(raw[i], 3, &counts[i])) return ConvertJFKError(1204);
+    const int engine = static_cast<int>(m_pJFK->JFK_GetOutputColorOrder(handles[0], nullptr));
+    AddDotCounts(counts, std::min({colours, engine, kHtMaxExtraHandles, static_cast<int>(bytes / sizeof(tagSMLDATA))}),
+                 first, second);
+    return 0;
+}
+
+void CHalftone::AddDotCounts(const unsigned* counts, int n, tagSMLDATA* first, tagSMLDATA* second)
+{
     for (int c = 0; c < n; ++c) {
         for (tagSMLDATA* r : {first, second}) {
             if (r == nullptr) continue;
@@ -502,7 +531,6 @@ int CHalftone::GetDotCount(void* handle, tagSMLDATA* first, tagSMLDATA* second, 
             r[c].ulLarge += counts[3 * c + 2];
         }
     }
-    return 0;
 }
 
 int CHalftone::SendHJFKLUTData(const uint8_t* blob, int size)

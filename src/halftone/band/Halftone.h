@@ -145,6 +145,9 @@ public:
     virtual int GetFlipHBand(tagBANDBMP* bitmap, tagBANDBMP* second, tagRECT* in, tagRECT* out) = 0;
     virtual int EndPage() = 0;
     virtual int StartPage() = 0;
+    // A cancelled page: lines the page object still holds back are dropped
+    // instead of sent, and its workers stop.
+    virtual void DropQueuedLines() {}
     // Output ink codes of the page (at most 32).
     int GetHalftoneColor(signed char* codes) override = 0;
     // Adds the dot counts gathered so far into first (and second when given).
@@ -183,10 +186,20 @@ protected:
     int IsEnableInstanceCache(tagHTINITSTRUCT*) { return 0; }
     int StartPage(void** handles, int n);
     int EndPage(void** handles, int n);
-    int RasterOut(void* handle, uint32_t lines);
+    // rows: the lines' output rows (line i, colour c at [i x colours + c]);
+    // null for the band buffer's rows.
+    int RasterOut(void* handle, uint32_t lines, uint8_t** rows = nullptr);
     int EmptyRasterOut(void* handle, uint32_t lines);
     // lines input rows (one per line, converted), intent rows or null.
     int CallJFKHalftone(void* handle, int lines, uint8_t** rows, uint8_t** intent);
+    // One group of lines halftoned by an instance into out (lines x colours
+    // rows) over the window [left, right), with the caller's own scratch:
+    // spare the converter's spare rows (composite black), expand one row
+    // per line for the composite-black pixels. Reads only what stays the
+    // same for the page, so band workers may call it side by side.
+    int HalftoneGroup(void* handle, int lines, uint8_t** rows, uint8_t** intent, const uint8_t* const* spare,
+                      uint8_t* const* expand, int left, int right, uint8_t** out, int lineNumber,
+                      int* anyDot) const;
     // One channel instance's run (hybrid workers) over the window [left,
     // right) of its band; in: lines x inks rows. Lines below the skip are not
     // halftoned. Reads only what stays the same for the page, so workers may
@@ -199,6 +212,12 @@ protected:
     int GetHalftoneColor(void* handle, signed char* codes);
     int GetDotCount(void* handle, tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
                     int colours);
+    // The same for the dots of several instances that halftoned lines of
+    // one colour set between them: the counts are added before they are
+    // scaled, so the result is what one instance would give.
+    int GetDotCount(void* const* handles, int n, tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
+                    int colours);
+    static void AddDotCounts(const unsigned* counts, int n, tagSMLDATA* first, tagSMLDATA* second);
     int SendHJFKLUTData(const uint8_t* blob, int size);
     int OutputZRAS3SLUT(void** handles);
     void SetHTPosition(int left, int right);
@@ -215,6 +234,13 @@ protected:
     virtual int ResetChannelPositions();
     // Fills m_inPtrs for lines rows; composite black spreads the gray bytes.
     int BuildInput(int lines, uint8_t** rows);
+    // Components per pixel the engine reads (0: the colour type refuses
+    // composite black).
+    int InputComponents() const;
+    // BuildInput into ptrs (lines x InputComponents()) with the given spare
+    // and expansion rows, the window's right edge right.
+    int BuildInputInto(int lines, uint8_t* const* rows, const uint8_t* const* spare, uint8_t* const* expand,
+                       int right, uint8_t** ptrs) const;
     CBMPFormat* CreateCBMPFormat(uint32_t format, int colorType, uint32_t cb);
     // Fresh switching positions from the pass engine into m_switchPos.
     int QuerySwitchingPositions();
@@ -279,6 +305,7 @@ protected:
     int m_left = 0, m_right = 0;
     int m_subByte = 0;
     std::vector<int> m_switchPos;
+    std::vector<int> m_startSwitchPos;  // the positions every instance started the page with
 
     // Output rows: line slot i, colour c at [i * m_nOutColors + c]; colours
     // past the geometry's planes go to a scratch row.

@@ -86,7 +86,7 @@ bool CHalftone::SkipLines(void* handle, uint32_t lines, int* rc)
 
 // Lines [start, start + lines) of the page; with the skip ended in this call
 // the skipped lines from the new skip position up to start are blank.
-int CHalftone::RasterOut(void* handle, uint32_t lines)
+int CHalftone::RasterOut(void* handle, uint32_t lines, uint8_t** lineRows)
 {
     const uint32_t start = m_ulCurLine;
     const bool skipping = !m_bSkipDone;
@@ -103,7 +103,7 @@ int CHalftone::RasterOut(void* handle, uint32_t lines)
         if (rc != 0) return rc;
     }
     uint32_t first = start, count = lines;
-    uint8_t** rows = m_outRows.data();
+    uint8_t** rows = lineRows != nullptr ? lineRows : m_outRows.data();
     if (first < m_ulSkip) {
         const uint32_t drop = std::min(count, m_ulSkip - first);
         count -= drop;
@@ -141,7 +141,28 @@ int CHalftone::EmptyRasterOut(void* handle, uint32_t lines)
 
 // Component pointers of lines rows for the engine: pixels interleaved, the
 // engine stepping by the image record's pixel step.
+int CHalftone::InputComponents() const
+{
+    if (m_ulCB == 1 && (m_colorType == 0 || m_colorType >= 10)) return 0;
+    return m_colorType == 4 ? 4 : (m_colorType >= 10 ? m_channels : 3);
+}
+
 int CHalftone::BuildInput(int lines, uint8_t** rows)
+{
+    const int comps = InputComponents();
+    if (comps == 0) return kHtErrColorType;
+    m_inPtrs.assign(static_cast<size_t>(lines) * comps, nullptr);
+    const uint8_t* spare[2] = {};
+    uint8_t* expand[2] = {};
+    for (int i = 0; i < lines && i < 2; ++i) {
+        if (!m_cbSpare.empty()) spare[i] = m_cbSpare[static_cast<size_t>(i)].data();
+        if (!m_cbExpand.empty()) expand[i] = m_cbExpand[static_cast<size_t>(i)].data();
+    }
+    return BuildInputInto(lines, rows, spare, expand, m_right, m_inPtrs.data());
+}
+
+int CHalftone::BuildInputInto(int lines, uint8_t* const* rows, const uint8_t* const* spares,
+                              uint8_t* const* expand, int right, uint8_t** ptrs) const
 {
     // Byte index of each component inside a pixel, by colour type.
     static constexpr uint8_t kGray[] = {0, 0, 0};
@@ -149,26 +170,25 @@ int CHalftone::BuildInput(int lines, uint8_t** rows)
     static constexpr uint8_t kXrgb[] = {1, 2, 3};
     static constexpr uint8_t kCmyk[] = {0, 1, 2, 3};
     const uint8_t* index = kRgb;
-    int comps = 3;
+    const int comps = InputComponents();
+    if (comps == 0) return kHtErrColorType;
     const bool cb = m_ulCB == 1;
     switch (m_colorType) {
     case 0: index = kGray; break;
     case 1: case 2: case 7: break;
     case 3: index = kXrgb; break;
-    case 4: index = kCmyk; comps = 4; break;
-    default: comps = m_channels; index = nullptr; break;
+    case 4: index = kCmyk; break;
+    default: index = nullptr; break;
     }
-    if (cb && (m_colorType == 0 || m_colorType >= 10)) return kHtErrColorType;
-    m_inPtrs.assign(static_cast<size_t>(lines) * comps, nullptr);
     const uint32_t width = m_ulWidth;
-    const uint32_t gray = std::min(static_cast<uint32_t>(std::max(m_right, 0)), width);
+    const uint32_t gray = std::min(static_cast<uint32_t>(std::max(right, 0)), width);
     for (int i = 0; i < lines; ++i) {
         uint8_t* base = rows[i];
         if (cb) {
             // Spread the converter's gray bytes back into the engine's pixel
             // layout, with one blank pixel behind them.
-            uint8_t* e = m_cbExpand[i].data();
-            const uint8_t* spare = m_cbSpare.empty() ? nullptr : m_cbSpare[i].data();
+            uint8_t* e = expand[i];
+            const uint8_t* spare = spares[i];
             const uint8_t* g = rows[i];
             for (uint32_t x = 0; x < gray; ++x) {
                 const uint8_t v = g[x];
@@ -195,12 +215,12 @@ int CHalftone::BuildInput(int lines, uint8_t** rows)
             case 4: std::memcpy(e, kTail4, 4); break;
             default: std::memcpy(e, kTail7, 4); break;
             }
-            base = m_cbExpand[i].data();
+            base = expand[i];
         } else if (m_colorType == 0 && m_ulBINA == 1) {
             for (uint32_t x = 0; x < gray; ++x)
                 if (base[x] < 255) base[x] = 0;
         }
-        uint8_t** p = &m_inPtrs[static_cast<size_t>(i) * comps];
+        uint8_t** p = &ptrs[static_cast<size_t>(i) * comps];
         for (int c = 0; c < comps; ++c) p[c] = base + (index != nullptr ? index[c] : c);
         // BGRX rows: the engine reads R, G, B (XRGB rows are reordered by the converter).
         if (!cb && m_ulInputFormat == 8 && m_colorType != 3) std::swap(p[0], p[2]);
@@ -222,6 +242,21 @@ int CHalftone::CallJFKHalftone(void* handle, int lines, uint8_t** rows, uint8_t*
     // The first ink of the page ends the upper skip.
     if (anyDot != 0) return SkipUpperProcess(handle);
     return 0;
+}
+
+int CHalftone::HalftoneGroup(void* handle, int lines, uint8_t** rows, uint8_t** intent, const uint8_t* const* spare,
+                             uint8_t* const* expand, int left, int right, uint8_t** out, int lineNumber,
+                             int* anyDot) const
+{
+    if (handle == nullptr) return kHtErrNullArray;
+    // Two lines of at most twelve components (N-channel input).
+    uint8_t* in[2 * kHtMaxExtraHandles];
+    if (lines < 1 || lines > 2 || InputComponents() > kHtMaxExtraHandles) return kHtErrParameter;
+    if (const int rc = BuildInputInto(lines, rows, spare, expand, right, in); rc != 0) return rc;
+    const int pixels = (right - left) / m_iDotScale;
+    const int code = static_cast<int>(
+        m_pJFK->JFK_Halftone(handle, out, anyDot, in, intent, pixels, left, lines, lineNumber));
+    return ConvertJFKError(code);
 }
 
 int CHalftone::CallJFKConvertColor(void* handle, int lines, uint8_t** rows, uint8_t** intent,

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "halftone/band/IntentXMatrix.h"
 #include "job/TolvaBuffer.h"
 
 CIntentX::CIntentX(tagHTINITSTRUCT* init) : CHalftone(init)
 {
+    m_bandWorkers = HtBandWorkerCount();
     m_bpp = HtInputBytesPerPixel(init->ulInputFormat);
     const uint32_t f = init->ulInputFormat;
     m_bpp2 = (f == 1 || f == 2) ? 1 : (f == 3 || f == 4 || f == 7 || f == 8) ? 4 : 0;
@@ -57,6 +59,8 @@ CIntentX::~CIntentX()
     } catch (...) {
     }
     StopWorkers();
+    StopMatrixWorkers();
+    DeleteMatrixInstances();
     pthread_cond_destroy(&m_condMain);
     pthread_cond_destroy(&m_cond);
     pthread_mutex_destroy(&m_mutex);
@@ -68,6 +72,7 @@ int CIntentX::ResetPage(tagHTINITSTRUCT* init)
 {
     if (const int rc = SendQueuedLines(); rc != 0) KeepError(rc);
     StopWorkers();
+    StopMatrixWorkers();
     m_prevBottom = 0;
     return CHalftone::ResetPage(init);
 }
@@ -78,6 +83,8 @@ int CIntentX::StartPage()
     int sent = SendQueuedLines();
     if (sent == 0) sent = TakeKeptError();
     StopWorkers();
+    StopMatrixWorkers();
+    if (m_pool != nullptr) m_pool->instancesStarted = false;
     m_prevBottom = 0;
     m_bBandSeen = false;
     m_bPageProduced = false;
@@ -93,6 +100,12 @@ int CIntentX::EndPage()
     int sent = SendQueuedLines();
     if (sent == 0) sent = TakeKeptError();
     StopWorkers();
+    StopMatrixWorkers();
+    if (m_pool != nullptr && m_pool->instancesStarted) {
+        for (void* h : m_pool->handles)
+            if (h != nullptr) m_pJFK->JFK_EndPage(h);
+        m_pool->instancesStarted = false;
+    }
     const int rc = CHalftone::EndPage(m_hJFK, m_nExtraHandles);
     return sent != 0 ? sent : rc;
 }
@@ -107,9 +120,16 @@ int CIntentX::GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
     if (m_nExtraHandles == -1) return 0;
     // The counts of queued lines belong in them.
     if (const int rc = SendQueuedLines(); rc != 0) return rc;
+    // The band workers' instances halftoned lines of the main instance's.
+    void* main[1 + kHtMaxBandWorkers] = {m_hJFK[0]};
+    int mains = 1;
+    if (m_pool != nullptr)
+        for (void* h : m_pool->handles)
+            if (h != nullptr) main[mains++] = h;
     for (int i = 0; i <= m_nExtraHandles; ++i) {
         if (m_hJFK[i] == nullptr) continue;
-        const int rc = CHalftone::GetDotCount(m_hJFK[i], first, second, bytes, colours);
+        const int rc = i == 0 ? CHalftone::GetDotCount(main, mains, first, second, bytes, colours)
+                              : CHalftone::GetDotCount(m_hJFK[i], first, second, bytes, colours);
         if (rc != 0) return rc;
     }
     return 0;
@@ -117,7 +137,15 @@ int CIntentX::GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
 
 int CIntentX::ExecBandOut()
 {
-    return IsHybrid() ? ExecBandOutHybridParallel() : ExecBandOutNormal();
+    if (IsHybrid() && m_bandWorkers > 1) return ExecBandOutHybridParallel();
+    return GetJFKHtType() == 3 ? ExecBandOutMatrixParallel() : ExecBandOutNormal();
+}
+
+void CIntentX::DropQueuedLines()
+{
+    DropMatrixUnits();
+    StopMatrixWorkers();
+    StopWorkers();
 }
 
 // ---- band placement ----------------------------------------------------
@@ -311,9 +339,8 @@ uint8_t* CIntentX::RowAt(const tagBANDBMP& bmp, int y) const
 // Output lines run in source order, V per source line (k source lines
 // apart); lines inside the window gather into groups of G that go to the
 // engine together. A blank line or the band's end closes a shorter group.
-int CIntentX::ExecBandOutNormal()
+int CIntentX::WalkBand(CHtLineSink& sink)
 {
-    SetHTPosition(m_window.left, m_window.right);
     const int k = m_iDotScale;
     const uint32_t v = std::max(m_pBuf->GetVRatio(), 1u);
     const int g = static_cast<int>(m_ulLineGroup);
@@ -323,15 +350,14 @@ int CIntentX::ExecBandOutNormal()
     auto flush = [&]() {
         const int n = pending;
         pending = 0;
-        const int rc = CallJFKHalftone(m_hJFK[0], n, rows, m_bIntent ? intent : nullptr);
-        return rc != 0 ? rc : RasterOut(m_hJFK[0], static_cast<uint32_t>(n));
+        return sink.Group(n, rows, m_bIntent ? intent : nullptr);
     };
     for (int y = 0; y < m_bandHeight; y += k) {
         int rc = 0;
         if (y < m_window.top || y >= m_window.bottom) {
             if (pending > 0 && (rc = flush()) != 0) return rc;
             if (m_ulSPOption != 0 && !m_bRasterSent) continue;
-            if ((rc = EmptyRasterOut(m_hJFK[0], v)) != 0) return rc;
+            if ((rc = sink.Blank(v)) != 0) return rc;
             continue;
         }
         uint8_t* row = RowAt(m_bmp, y);
@@ -345,6 +371,24 @@ int CIntentX::ExecBandOutNormal()
         }
     }
     return pending > 0 ? flush() : 0;
+}
+
+int CIntentX::ExecBandOutNormal()
+{
+    // A band on this walk goes out behind the lines the workers hold.
+    if (const int rc = SendQueuedLines(); rc != 0) return rc;
+    SetHTPosition(m_window.left, m_window.right);
+    struct Serial final : CHtLineSink {
+        CIntentX* page;
+        explicit Serial(CIntentX* p) : page(p) {}
+        int Group(int lines, uint8_t** rows, uint8_t** intent) override
+        {
+            const int rc = page->CallJFKHalftone(page->m_hJFK[0], lines, rows, intent);
+            return rc != 0 ? rc : page->RasterOut(page->m_hJFK[0], static_cast<uint32_t>(lines));
+        }
+        int Blank(uint32_t lines) override { return page->EmptyRasterOut(page->m_hJFK[0], lines); }
+    } sink(this);
+    return WalkBand(sink);
 }
 
 // ---- blank tests and the hybrid path's upper skip ----------------------

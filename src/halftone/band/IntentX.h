@@ -8,11 +8,15 @@
 // skip has ended, a band call returns as soon as its lines are queued: the
 // workers go on with them, and the finished lines are sent in order by the
 // later calls (at the latest at the page end or before anything that reads
-// the engine instances or sends lines of its own).
+// the engine instances or sends lines of its own). For matrix dither (type
+// 3) a fixed pool of band workers, each with an engine instance of its own,
+// converts and halftones whole line groups the same way once the upper skip
+// has ended (IntentXMatrix.cpp).
 #ifndef QZ_HALFTONE_INTENTX_H
 #define QZ_HALFTONE_INTENTX_H
 
 #include <cstdint>
+#include <memory>
 #include <pthread.h>
 #include <vector>
 
@@ -20,6 +24,23 @@
 #include "platform/ThreadShim.h"
 
 class CIntentX;
+struct tagHTMATRIXPOOL;
+
+// Band workers of the matrix path (and whether the hybrid path starts its
+// per-ink workers): QZ_THREADS=<n> in the environment, else one per
+// processor (at least 2, at most 16); 1 runs every band on the calling thread.
+int HtBandWorkerCount();
+
+// What the serial line walk does with each group of lines inside the window
+// and with the blank output lines of each source line outside it.
+class CHtLineSink {
+public:
+    virtual int Group(int lines, uint8_t** rows, uint8_t** intent) = 0;
+    virtual int Blank(uint32_t lines) = 0;
+
+protected:
+    ~CHtLineSink() = default;
+};
 
 // What one hybrid worker is given: who it is.
 struct tagHTWORKERARG {
@@ -51,6 +72,10 @@ public:
     virtual int ExecBandOut();
     virtual int ExecBandOutNormal();
     virtual int ExecBandOutHybridParallel();
+    // Matrix dither on the band workers; the serial walk where they cannot
+    // take the band (upper skip still running, SP before the first raster,
+    // one worker, no worker instance).
+    virtual int ExecBandOutMatrixParallel();
     virtual int ExecEmptyBandOut(uint32_t lines);
     int BandOut(const tagRECT* clip, tagBANDBMP* bitmap, tagBANDBMP* second, const tagRECT* band,
                 tagOSDEP3* osdep) override;
@@ -61,6 +86,7 @@ public:
     int StartPage() override;
     int GetHalftoneColor(signed char* codes) override;
     int GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours) override;
+    void DropQueuedLines() override;
 
     // Blank tests over pixels [left, right) of a row.
     static bool IsBlankRGBXRaster(const uint8_t* row, int left, int right);
@@ -81,11 +107,31 @@ protected:
     int SkipUpperMT();
     uint8_t* RowAt(const tagBANDBMP& bmp, int y) const;
     bool IsBlankRow(const uint8_t* row) const;
+    // The band's lines in source order through the sink (the serial walk).
+    int WalkBand(CHtLineSink& sink);
 
     // While the workers run, each worker resets its own instance.
     int ResetChannelPositions() override;
     // Starts one hybrid worker (the thread shim's start).
     virtual int BeginWorker(CTHREAD_STRUCT_tag* thread);
+
+    // Matrix path (IntentXMatrix.cpp).
+    bool MatrixWorkersCanTake() const;
+    // Worker instances made and started for the page, threads running.
+    int StartMatrixWorkers();
+    void StopMatrixWorkers();
+    void DeleteMatrixInstances();
+    void MatrixWorkerLoop(int worker);
+    int QueueMatrixGroup(int lines, uint8_t** rows, uint8_t** intent);
+    int QueueMatrixBlank(uint32_t lines);
+    // Room for one more unit (sending finished ones, waiting when none is).
+    int MatrixRoom();
+    // Sends the finished units in page order, waiting for those in front
+    // of unit waitUntil; 0 or the first failure (of a send or a worker).
+    int SendMatrixUnits(uint64_t waitUntil);
+    // Queued units are dropped (workers finish what they hold first).
+    void DropMatrixUnits();
+    bool MatrixQueued() const;
 
     // Hybrid path (IntentXHybrid.cpp).
     int StartWorkers();
@@ -171,6 +217,11 @@ protected:
     int m_workerError = 0;
     tagHTRINGSLOT m_slots[64] = {};
     std::vector<uint8_t*> m_ringRows;   // output-ring rows of one unit for SetBufferForRasterOut
+
+    // Matrix band workers: the count chosen at construction, and the pool
+    // (instances kept for the object's life, threads for a page).
+    int m_bandWorkers = 1;
+    std::unique_ptr<tagHTMATRIXPOOL> m_pool;
 };
 
 #endif

@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "halftone/band/IntentX.h"
+#include "halftone/band/IntentXMatrix.h"
 #include "job/TolvaBuffer.h"
 #include "platform/ThreadShim.h"
 
@@ -361,6 +362,19 @@ int CIntentX::FinishHybridLines(int rc)
 // the exception goes on to the caller's interface as before.
 int CIntentX::SendQueuedLines()
 {
+    if (MatrixQueued()) {
+        int rc;
+        try {
+            rc = SendMatrixUnits(m_pool->head);
+        } catch (...) {
+            DropMatrixUnits();
+            StopMatrixWorkers();
+            throw;
+        }
+        // Behind a failure nothing more goes out.
+        if (rc != 0) DropMatrixUnits();
+        return rc;
+    }
     if (!m_bWorkersRunning) return 0;
     try {
         return FinishHybridLines(0);

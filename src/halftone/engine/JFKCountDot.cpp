@@ -26,3 +26,12 @@ uint32_t JFKGetDotCounter(const JFKCountDot* counter, uint64_t* out, uint32_t co
   for (uint32_t c = 0; c < kJFKCountDotCodes; ++c) out[c] = counter->count[color][c];
   return 0;
 }
+
+bool JFKScaleDotCount(uint64_t raw, int scale, unsigned int* out) {
+  uint64_t divisor = 1;
+  for (int i = 0; i < scale; ++i) divisor *= 10;
+  // Rounded half up without forming raw + divisor / 2, which could wrap.
+  const uint64_t q = raw / divisor + (2 * (raw % divisor) >= divisor ? 1 : 0);
+  *out = q > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<unsigned int>(q);
+  return q <= 0xFFFFFFFF;
+}

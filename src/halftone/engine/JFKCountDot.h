@@ -26,5 +26,8 @@ uint32_t JFKAddDotCounter(JFKCountDot* counter, const uint32_t* counts, uint32_t
 // Copies colour `color`'s six counts. 1 for a null argument or a colour
 // above 11.
 uint32_t JFKGetDotCounter(const JFKCountDot* counter, uint64_t* out, uint32_t color);
+// A count divided by 10^scale (scale 0..9), rounded half up, into out;
+// false (out saturated at 0xFFFFFFFF) when the result does not fit 32 bits.
+bool JFKScaleDotCount(uint64_t raw, int scale, unsigned int* out);
 
 #endif

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "halftone/data/JFKRHData.h"
+#include "halftone/engine/JFKCountDot.h"
 #include "halftone/resources/JFKClrMgr.h"
 #include "halftone/engine/JFKHtCtrl.h"
 #include "halftone/engine/JFKInstance.h"
@@ -163,15 +164,9 @@ uint32_t JFK_GetDotCount(void* handle, unsigned int* counts, int scale) {
   uint64_t raw[36];
   const uint32_t n = JFKGetHtCtrlDotCounter(inst->ht, raw);
   if (n == 0) return 1202;
-  uint64_t divisor = 1;
-  for (int i = 0; i < scale; ++i) divisor *= 10;
   uint32_t rc = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    // Rounded half up without forming raw + divisor / 2, which could wrap.
-    const uint64_t q = raw[i] / divisor + (2 * (raw[i] % divisor) >= divisor ? 1 : 0);
-    if (q > 0xFFFFFFFF) rc = 1204;
-    counts[i] = q > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<unsigned int>(q);
-  }
+  for (uint32_t i = 0; i < n; ++i)
+    if (!JFKScaleDotCount(raw[i], scale, &counts[i])) rc = 1204;
   return rc;
 }
 

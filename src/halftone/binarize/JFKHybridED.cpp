@@ -248,7 +248,14 @@ uint32_t JFKBinarizeHybridED(JFKHybridEDCtrl* ctrl, uint8_t* out, uint32_t* coun
       uint64_t{info->stride} < uint64_t{info->width} + 3) {
     return 1;
   }
-  if (w > 0 && (x < 0 || int64_t{x} + w > int64_t{b->entries} - 2 * kMargin)) return 1;
+  const int64_t pixels = int64_t{b->entries} - 2 * kMargin;
+  if (w >= 0 && (x < 0 || int64_t{x} + w > pixels)) return 1;
+  // An empty area at the end of a line whose last byte is full: byte x / 8
+  // (x / 4) lies past the line, so only the row is ended.
+  if (w == 0 && x == pixels && static_cast<uint32_t>(x) % (8 / ctrl->outBits) == 0) {
+    err[x - 3] = err[x - 2] = err[x - 1] = 0;
+    return 0;
+  }
   const uint32_t* rates[2] = {sml[0]->rate, sml[1]->rate};
   ctrl->kernel(out, counters, ink, intent, err, rates, info, off, ctrl->thresh, x, w, line);
   return 0;

@@ -185,7 +185,10 @@ QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, const 
 // Binarises [x, x + w) of one line. The caller keeps: x >= 0, the ink line
 // and the output line cover every touched byte, the error row has 30 margin
 // cells on both sides of the area, the SML values cover all 256 tones.
-// w <= 0 or x < 0 returns at once touching nothing.
+// An empty area (w = 0) ends the line at x: cells x - 3 .. x - 1 of the row
+// become 0 and the pixels from x on in byte x / pixels-per-byte are cleared;
+// that byte's pixels before x keep their dots, since an earlier area of the
+// same line may have written them. w < 0 or x < 0 returns touching nothing.
 template <int Bits, int DotKey, JFKHybridEDFilter F>
 void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs& in,
                      const JFKDitherMatrixView& matrix, uint32_t xo, uint32_t yo, int32_t x, int32_t w,
@@ -194,7 +197,16 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
   static_assert(Bits == 2 ? (DotKey >= 0 && DotKey <= 2) : DotKey == 0);
   constexpr uint32_t perByte = 8 / Bits;
   constexpr uint32_t groups = perByte / 4;
-  if (w <= 0 || x < 0) return;
+  if (w < 0 || x < 0) return;
+  if (w == 0) {
+    const uint64_t b = static_cast<uint32_t>(x) / perByte;
+    const uint32_t keep = static_cast<uint32_t>(x) % perByte * Bits;
+    out[b] = keep == 0 ? 0 : static_cast<uint8_t>(out[b] & (0xFFu << (8 - keep)));
+    in.err[x - 3] = 0;
+    in.err[x - 2] = 0;
+    in.err[x - 1] = 0;
+    return;
+  }
 
   const uint64_t first = static_cast<uint32_t>(x);
   const uint64_t end = first + static_cast<uint32_t>(w);

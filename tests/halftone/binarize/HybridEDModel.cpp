@@ -103,11 +103,18 @@ JFKDthSingleInfo InfoOf(const dithertest::Matrix& m) {
 
 void Model(const Line& l, const dithertest::Matrix& m, std::vector<uint8_t>& out, uint32_t* counters,
            std::vector<int32_t>& row) {
-  if (l.w <= 0) return;
+  if (l.w < 0) return;
   const FilterSet& set = Filter(l.filter);
   const int64_t margin = 30;
   const int64_t perByte = 8 / l.bits;
   const int64_t x = l.x, last = l.x + l.w - 1;
+  // An empty area: the pixels from x on in x's byte become 0, the rest of
+  // the byte stays; the row rule below zeroes cells x - 3 .. x - 1.
+  if (l.w == 0) {
+    const int64_t kept = x % perByte * l.bits;
+    uint8_t& b = out[static_cast<size_t>(x / perByte)];
+    b = kept == 0 ? 0 : static_cast<uint8_t>(b & (0xFF << (8 - kept)));
+  }
   std::vector<int64_t> cur(row.begin(), row.end());     // current-line error, all taps
   std::vector<int64_t> curFar(row.begin(), row.end());  // current-line error, far taps only
   std::vector<int64_t> next(row.size(), 0);             // next-line error
@@ -119,7 +126,9 @@ void Model(const Line& l, const dithertest::Matrix& m, std::vector<uint8_t>& out
   const int64_t row0 = ((g0 + l.xo) / W * m.shiftY + l.yo + l.line) % H;
   const uint32_t mSmall = l.bits == 1 ? 1 : static_cast<uint32_t>(l.dotKey) + 1;
 
-  for (int64_t b = x / perByte; b <= last / perByte; ++b) out[static_cast<size_t>(b)] = 0;
+  if (l.w > 0) {
+    for (int64_t b = x / perByte; b <= last / perByte; ++b) out[static_cast<size_t>(b)] = 0;
+  }
   for (int64_t c = x; c <= last; ++c) {
     const int64_t u = col0 + (c - g0);
     const uint32_t stored = m.Raw(static_cast<uint32_t>((row0 + u / W * m.shiftY) % H), static_cast<uint32_t>(u % W)) +

@@ -177,9 +177,13 @@ TEST(HybridEDKernel, ByteLayouts) {
   } cases[] = {
       {1, 3, 2, {0x18, 0xAA, 0xAA, 0xAA}},  {1, 0, 8, {0xFF, 0xAA, 0xAA, 0xAA}},
       {1, 5, 11, {0x07, 0xFF, 0xAA, 0xAA}}, {1, 7, 6, {0x01, 0xF8, 0xAA, 0xAA}},
-      {1, 9, 0, {0xAA, 0xAA, 0xAA, 0xAA}},  {2, 2, 1, {0x0C, 0xAA, 0xAA, 0xAA}},
-      {2, 0, 4, {0xFF, 0xAA, 0xAA, 0xAA}},  {2, 3, 2, {0x03, 0xC0, 0xAA, 0xAA}},
-      {2, 5, 7, {0xAA, 0x3F, 0xFF, 0xAA}},  {2, 1, 0, {0xAA, 0xAA, 0xAA, 0xAA}},
+      {2, 2, 1, {0x0C, 0xAA, 0xAA, 0xAA}},  {2, 0, 4, {0xFF, 0xAA, 0xAA, 0xAA}},
+      {2, 3, 2, {0x03, 0xC0, 0xAA, 0xAA}},  {2, 5, 7, {0xAA, 0x3F, 0xFF, 0xAA}},
+      // An empty area ends the line at x: the pixels from x on in byte x / 8
+      // (x / 4) are cleared, those before x keep what an earlier area wrote.
+      {1, 8, 0, {0xAA, 0x00, 0xAA, 0xAA}},  {1, 9, 0, {0xAA, 0x80, 0xAA, 0xAA}},
+      {1, 15, 0, {0xAA, 0xAA, 0xAA, 0xAA}}, {2, 4, 0, {0xAA, 0x00, 0xAA, 0xAA}},
+      {2, 1, 0, {0x80, 0xAA, 0xAA, 0xAA}},  {2, 7, 0, {0xAA, 0xA8, 0xAA, 0xAA}},
   };
   const Matrix m = Flat(4095);
   const std::vector<uint8_t> ink(32, 255);
@@ -187,7 +191,7 @@ TEST(HybridEDKernel, ByteLayouts) {
     std::vector<uint32_t> sml(c.bits == 1 ? 256 : 768, 0);
     for (size_t i = 0; i < sml.size(); ++i) sml[i] = i / (c.bits == 1 ? 1 : 3) == 255 ? 4080 : 0;
     std::vector<uint8_t> out(4, 0xAA);
-    // An empty area must not touch the row either (cells x - 3 .. x - 1).
+    // An empty area sets cells x - 3 .. x - 1 of the row to 0 and no other.
     const int32_t fill = c.w == 0 ? 5 : 0;
     std::vector<int32_t> row(60 + 32, fill);
     uint32_t counters[6] = {};
@@ -199,7 +203,10 @@ TEST(HybridEDKernel, ByteLayouts) {
     RunLine(call, out, counters, row);
     EXPECT_EQ(out, c.bytes) << c.bits << " bit, x " << c.x << " w " << c.w;
     EXPECT_EQ(counters[c.bits == 1 ? 1 : 3], static_cast<uint32_t>(c.w));
-    EXPECT_EQ(std::count(row.begin(), row.end(), fill), static_cast<long>(row.size()));
+    for (int32_t col = -30; col < 62; ++col) {
+      const bool ended = c.w == 0 && col >= c.x - 3 && col < c.x;
+      EXPECT_EQ(row[static_cast<size_t>(col + 30)], ended ? 0 : fill) << c.bits << " bit, x " << c.x << " col " << col;
+    }
   }
 }
 

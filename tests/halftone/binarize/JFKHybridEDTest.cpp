@@ -223,7 +223,8 @@ TEST_F(HybridEDSetUp, LineEntryChecksItsArguments) {
   std::fill(full.rate.begin(), full.rate.end(), 4080u);
   JFKSmlTable* pair[2] = {&full.table, &full.table};
   JFKSmlTable* half[2] = {&full.table, nullptr};
-  std::vector<uint8_t> ink(48, 255), out(6, 0);
+  // Byte 6 lies past the line of 48 pixels: no call may write it.
+  std::vector<uint8_t> ink(48, 255), out{0, 0, 0, 0, 0, 0, 0xAA};
   uint32_t counters[6] = {};
   int32_t* err = JFKGetHybridEDErrorBuffer(c, rand, 0, 0);
   std::vector<int32_t> foreign(200, 0);
@@ -247,6 +248,7 @@ TEST_F(HybridEDSetUp, LineEntryChecksItsArguments) {
       {"null SML pair", c, counters, ink.data(), out.data(), err, 0, 8, &info, &off, nullptr, 1},
       {"null intent-1 table", c, counters, ink.data(), out.data(), err, 0, 8, &info, &off, half, 1},
       {"area past the row", c, counters, ink.data(), out.data(), err, 41, 8, &info, &off, pair, 1},
+      {"empty area past the row", c, counters, ink.data(), out.data(), err, 49, 0, &info, &off, pair, 1},
       {"negative x", c, counters, ink.data(), out.data(), err, -1, 8, &info, &off, pair, 1},
       {"a row not the controller's", c, counters, ink.data(), out.data(), foreign.data() + 30, 0, 8, &info, &off,
        pair, 1},
@@ -265,6 +267,14 @@ TEST_F(HybridEDSetUp, LineEntryChecksItsArguments) {
   EXPECT_EQ(JFKBinarizeHybridED(c, out.data(), counters, ink.data(), nullptr, err, 40, 8, &info, &off, pair, 0), 0u);
   EXPECT_EQ(out[5], 0xFF);
   EXPECT_EQ(counters[1], 8u);
+  // An empty area at the line's end: its byte would lie past the line, so
+  // only the row's cells before it end (45 .. 47).
+  std::fill(err - 30, err + 48 + 30, 7);
+  EXPECT_EQ(JFKBinarizeHybridED(c, out.data(), counters, ink.data(), nullptr, err, 48, 0, &info, &off, pair, 0), 0u);
+  EXPECT_EQ(out[5], 0xFF);
+  EXPECT_EQ(out[6], 0xAA);
+  EXPECT_EQ(counters[1], 8u);
+  for (int32_t col = -30; col < 48 + 30; ++col) EXPECT_EQ(err[col], col >= 45 && col < 48 ? 0 : 7) << col;
 }
 
 }  // namespace

@@ -3,13 +3,22 @@
    calls InitPage, BandOut for each band and TerminatePageEx (or
    TerminatePage). Every function returns 0 or a negative status and never
    lets an exception out:
-     -1  a record of version 0, or a required record missing
+     -1  a record of version 0, or a required record missing (InitJob
+         without a resource file, or with one that cannot be opened)
      -2  wrong state (a job already set up, no page open, ...)
      -4  out of memory
      -5  a handle that is null or not a live job
      -10 an exception escaped the job object
    other negative values come from the job object's layers. GetCalibData
-   returns 0 or a code from -10000 down. */
+   returns 0 or a code from -10000 down.
+
+   Calls out of order: InitPage with a page open gives -2 (in a banner job
+   it lengthens the open page), BandOut and TerminatePage without an open
+   page -2; any call on a destroyed handle -5. DestroyJob with a
+   page open ends a banner (continuous) page first; any other open page is
+   dropped, so a host ends its page with TerminatePage before DestroyJob.
+   The resource index is process-wide: each InitJob with a resource file
+   replaces it; one refused for want of a resource name leaves it alone. */
 #ifndef QZ_JOB_INTERFACE_H
 #define QZ_JOB_INTERFACE_H
 

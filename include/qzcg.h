@@ -8,7 +8,25 @@
      qzcgStartPage, qzcgRasterOut per row, qzcgEndPage; then qzcgEndJob and
      qzcgRelease.
    Every byte of printer data reaches the host through the print-stream
-   callback given to qzcgStartJob. */
+   callback given to qzcgStartJob.
+
+   Calls out of this order:
+   - Without qzcgInitialize every function but qzcgRelease (QZCG_OK) and
+     qzcgGetVersion returns QZCG_ERR_FAILURE.
+   - qzcgInitialize on a live session first ends it as qzcgRelease does.
+   - qzcgRelease with a job open ends it: a page still open ends first as
+     qzcgEndPage(0) ends it (its rows print), then the job is ended without
+     the job trailer. A new session starts from the default print options.
+   - qzcgEndJob with a page open ends that page first as qzcgEndPage(0)
+     does; the job then ends with its trailer, and a failure of the page
+     end is the result. Without an open job: QZCG_ERR_FAILURE.
+   - qzcgStartJob while a job is open: QZCG_ERR_FAILURE, nothing written.
+     A job start that fails writes nothing to the stream (without a
+     resource file it fails with QZCG_ERR_FAILURE).
+   - qzcgStartPage without a job or with a page open, qzcgRasterOut and
+     qzcgEndPage without an open page: QZCG_ERR_FAILURE, nothing changed.
+   - qzcgSetResource and qzcgSetPrintOption while a job is open are taken
+     for the next job. */
 #ifndef QZ_QZCG_H
 #define QZ_QZCG_H
 

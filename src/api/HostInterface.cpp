@@ -41,7 +41,56 @@ struct JobOptions {
 };
 
 
-// Frees the state block and everything it owns.
+// A page is open from a successful qzcgStartPage to its end.
+bool PageOpen(const tagQZCGINFO* info)
+{
+    return info->lpRasterContext != nullptr;
+}
+
+// Ends the open page: the rows the pipeline holds and the last band go to
+// the job, the job ends the page (abort drops what it still holds) and the
+// pipeline is freed. QZCG_OK or QZCG_ERR_FAILURE.
+int EndOpenPage(tagQZCGINFO* info, int abort)
+{
+    ++info->pageInfo[PAGE_INFO_PAGE_COUNT];
+    int done = 0;
+    qzcg_raster_print(static_cast<RasterContext*>(info->lpRasterContext), nullptr, 0, 0, &done);
+    int lastBand = 0;
+    const tagRECT b = info->bandRect;
+    if (!abort && b.bottom - b.top >= 1 && b.bottom <= info->rowLimit) {
+        // The last one or two rows of the page.
+        info->clipRect = {0, 0, b.right, b.bottom - b.top};
+        tagRECT band{0, b.top, b.right, b.bottom};
+        lastBand = BandOut(info->hTolva, &info->clipRect, &info->bandBmp, nullptr, &band, nullptr);
+    }
+    TPINFOSTRUCT tp{1, abort ? 1u : 0u};
+    const int status = TerminatePageEx(info->hTolva, &tp);
+    FreePipeline(info);
+    return status != 0 || lastBand != 0 ? QZCG_ERR_FAILURE : QZCG_OK;
+}
+
+// Writes the job header and creates the job from the state's records. The
+// stream is held meanwhile, so a job that cannot be created writes nothing.
+// QZCG_OK (info->hTolva set) or QZCG_ERR_FAILURE.
+int OpenJob(tagQZCGINFO* info)
+{
+    JobOptions options(info->lpszResourceFile);
+    HoldPrintStream();
+    HTOLVA3 handle = nullptr;
+    if (StartJob(info->szJobName) != 0 || InitJob(&handle, &info->prtStruct, &options.opt) != 0) {
+        DropHeldPrintStream();
+        return QZCG_ERR_FAILURE;
+    }
+    if (SendHeldPrintStream() != QZCG_OK) {
+        DestroyJob(handle);
+        return QZCG_ERR_FAILURE;
+    }
+    info->hTolva = handle;
+    return QZCG_OK;
+}
+
+// Frees the state block and everything it owns; the next session starts
+// from the default print options.
 void ReleaseState()
 {
     IRAC_SetHostMissingNozzles(nullptr, 0);
@@ -57,6 +106,8 @@ void ReleaseState()
     if (qzsMemFree != nullptr)
         qzsMemFree(lp_info);
     lp_info = nullptr;
+    ww_ResetChoices();
+    qzsPrintStream = nullptr;
 }
 
 }  // namespace
@@ -80,9 +131,9 @@ QZ_EXPORT int qzcgInitialize(const char* model, const qzcgCallbacks* callbacks)
         }
         return complete ? QZCG_ERR_PARAM : QZCG_ERR_CALLBACK;
     }
-    // A second start-up without release: the first state goes first, with
-    // the callbacks it was allocated with.
-    ReleaseState();
+    // A second start-up without release: the first session ends first as
+    // qzcgRelease ends it, with the callbacks it was allocated with.
+    qzcgRelease();
     qzsMemAlloc = callbacks->alloc;
     qzsMemFree = callbacks->free;
     qzsGetLocalTime = callbacks->localTime;
@@ -116,7 +167,10 @@ QZ_EXPORT int qzcgRelease(void)
     tagQZCGINFO* info = lp_info;
     if (info == nullptr)
         return QZCG_OK;
-    // A job still open is ended without its trailer.
+    // A page still open ends as qzcgEndPage(0) ends it (its rows print); a
+    // job still open is then ended without its trailer.
+    if (PageOpen(info))
+        EndOpenPage(info, 0);
     FreePipeline(info);
     if (info->hTolva != nullptr) {
         DestroyJob(info->hTolva);
@@ -126,13 +180,7 @@ QZ_EXPORT int qzcgRelease(void)
     // The reserved switch asks for an empty closing job.
     if (info->pageInfo[PAGE_INFO_SWITCH_CLOSE] != 0) {
         info->prtStruct.ex_option |= EX_OPTION_BJ;
-        if (StartJob(info->szJobName) == 0) {
-            JobOptions options(info->lpszResourceFile);
-            HTOLVA3 handle = nullptr;
-            InitJob(&handle, &info->prtStruct, &options.opt);
-            info->hTolva = handle;
-        }
-        if (DestroyJob(info->hTolva) == 0)
+        if (OpenJob(info) == QZCG_OK && DestroyJob(info->hTolva) == 0)
             EndJob();
         info->hTolva = nullptr;
     }
@@ -240,16 +288,9 @@ QZ_EXPORT int qzcgStartJob(qzcgPrintStreamFunc printStream, const char* jobName)
     std::memset(info->szJobName, 0, sizeof info->szJobName);
     std::memcpy(info->szJobName, jobName, strnlen(jobName, kJobNameSize - 1));
     info->pageInfo[PAGE_INFO_PAGE_COUNT] = 1;
-    JobOptions options(info->lpszResourceFile);
     ClearPrintStreamError();
-    const int header = StartJob(info->szJobName);
-    if (header != 0)
-        return header;
-    HTOLVA3 handle = nullptr;
-    const int status = InitJob(&handle, &info->prtStruct, &options.opt);
-    info->hTolva = handle;
     FreeBandBuffer(info);
-    return status == 0 ? QZCG_OK : QZCG_ERR_FAILURE;
+    return OpenJob(info);
 }
 
 QZ_EXPORT int qzcgStartPage(void)
@@ -297,36 +338,25 @@ QZ_EXPORT int qzcgRasterOut(const unsigned char* row, int byteCount, int pixelWi
 QZ_EXPORT int qzcgEndPage(int abort)
 {
     tagQZCGINFO* info = lp_info;
-    if (info == nullptr)
+    if (info == nullptr || !PageOpen(info))
         return QZCG_ERR_FAILURE;
-    ++info->pageInfo[PAGE_INFO_PAGE_COUNT];
-    int done = 0;
-    if (info->lpRasterContext != nullptr)
-        qzcg_raster_print(static_cast<RasterContext*>(info->lpRasterContext), nullptr, 0, 0, &done);
-    int lastBand = 0;
-    const tagRECT b = info->bandRect;
-    if (!abort && b.bottom - b.top >= 1 && b.bottom <= info->rowLimit) {
-        // The last one or two rows of the page.
-        info->clipRect = {0, 0, b.right, b.bottom - b.top};
-        tagRECT band{0, b.top, b.right, b.bottom};
-        lastBand = BandOut(info->hTolva, &info->clipRect, &info->bandBmp, nullptr, &band, nullptr);
-    }
-    TPINFOSTRUCT tp{1, abort ? 1u : 0u};
-    const int status = TerminatePageEx(info->hTolva, &tp);
-    FreePipeline(info);
-    return status != 0 || lastBand != 0 ? QZCG_ERR_FAILURE : QZCG_OK;
+    return EndOpenPage(info, abort);
 }
 
 QZ_EXPORT int qzcgEndJob(void)
 {
     tagQZCGINFO* info = lp_info;
-    if (info == nullptr)
+    if (info == nullptr || info->hTolva == nullptr)
         return QZCG_ERR_FAILURE;
+    // A page still open ends first, as qzcgEndPage(0) ends it; its failure
+    // is the result, and the job still ends.
+    const int page = PageOpen(info) ? EndOpenPage(info, 0) : QZCG_OK;
     FreePipeline(info);
     const int status = DestroyJob(info->hTolva);
     info->hTolva = nullptr;
     FreeBandBuffer(info);
     if (status != 0)
         return QZCG_ERR_FAILURE;
-    return EndJob();
+    const int trailer = EndJob();
+    return page != QZCG_OK ? page : trailer;
 }

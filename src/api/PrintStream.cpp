@@ -1,15 +1,57 @@
 #include "api/PrintStream.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "api/HostState.h"
 
 int streamError = 0;
 
+namespace {
+
+bool held = false;
+std::vector<unsigned char> heldBytes;
+
+// Hands length bytes to the host's stream; length or -1 (sticky).
+int WriteToHost(const unsigned char* bytes, int length);
+
+}  // namespace
+
 void ClearPrintStreamError()
 {
     streamError = 0;
+}
+
+void HoldPrintStream()
+{
+    heldBytes.clear();
+    held = true;
+}
+
+void DropHeldPrintStream()
+{
+    held = false;
+    std::vector<unsigned char>().swap(heldBytes);
+}
+
+int SendHeldPrintStream()
+{
+    held = false;
+    std::vector<unsigned char> bytes;
+    bytes.swap(heldBytes);
+    if (streamError || qzsPrintStream == nullptr)
+        return QZCG_ERR_FAILURE;
+    // Sent in pieces a host's int length can hold.
+    for (size_t done = 0; done < bytes.size();) {
+        const int n = static_cast<int>(std::min<size_t>(bytes.size() - done, INT_MAX));
+        if (WriteToHost(bytes.data() + done, n) != n)
+            return QZCG_ERR_FAILURE;
+        done += static_cast<size_t>(n);
+    }
+    return QZCG_OK;
 }
 
 int PrintStream(const void* buffer, int length)
@@ -21,6 +63,22 @@ int PrintStream(const void* buffer, int length)
         return -1;
     }
     const unsigned char* bytes = static_cast<const unsigned char*>(buffer);
+    if (held) {
+        try {
+            heldBytes.insert(heldBytes.end(), bytes, bytes + length);
+        } catch (const std::bad_alloc&) {
+            streamError = 1;
+            return -1;
+        }
+        return length;
+    }
+    return WriteToHost(bytes, length);
+}
+
+namespace {
+
+int WriteToHost(const unsigned char* bytes, int length)
+{
     int total = 0;
     while (total < length) {
         const int remaining = length - total;
@@ -36,6 +94,8 @@ int PrintStream(const void* buffer, int length)
     }
     return length;
 }
+
+}  // namespace
 
 int print_spool(void*, const void* buffer, unsigned int length)
 {

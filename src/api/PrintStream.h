@@ -12,6 +12,14 @@ extern int streamError;
 int PrintStream(const void* buffer, int length);
 void ClearPrintStreamError();
 
+// While the stream is held, PrintStream keeps the bytes back instead of
+// calling the host: a job start that fails then writes nothing.
+// SendHeldPrintStream ends the hold and writes what was kept (0 or -1000);
+// DropHeldPrintStream ends it and forgets them.
+void HoldPrintStream();
+int SendHeldPrintStream();
+void DropHeldPrintStream();
+
 // ESC ( R with "REMOTE1": enters remote mode.
 int cmdStartRemote();
 // Header with the job name (null omits the name item); 0 or -1000.

@@ -144,6 +144,14 @@ QZ_EXPORT int InitJob(HTOLVA3* handle, PRTSTRUCT3* prt, TOLVAOPT* opt)
     *handle = nullptr;
     if (prt == nullptr || opt == nullptr)
         return kBadRecord;
+    // Without a resource file no print mode can be built. The resource index
+    // is process-wide: a refusal here leaves it (and so a job that runs on
+    // it) as it was.
+    const char* rscFile = opt->lppszRsc_File != nullptr && opt->NumRsc > 0 ? opt->lppszRsc_File[0] : nullptr;
+    if (rscFile == nullptr) {
+        CDVQLog::_STATIC_MESSAGE_X(tag, "no resource file   ErrorCode=%d\n\n", kBadRecord);
+        return kBadRecord;
+    }
     CDVQLog* log = nullptr;
     CTolva* job = nullptr;
     try {
@@ -157,9 +165,15 @@ QZ_EXPORT int InitJob(HTOLVA3* handle, PRTSTRUCT3* prt, TOLVAOPT* opt)
             delete log;
             return kBadRecord;
         }
-        // Without a resource name nothing is loaded (an earlier job's index is
-        // dropped), so the print mode cannot be built.
-        qzs_resLoadFile(opt->lppszRsc_File != nullptr && opt->NumRsc > 0 ? opt->lppszRsc_File[0] : nullptr);
+        // A file that cannot be indexed leaves an empty index (the loader
+        // drops the previous one first) and no job.
+        const int loaded = qzs_resLoadFile(rscFile);
+        if (loaded != 0) {
+            const int status = loaded == -2 ? kNoMemory : kBadRecord;
+            Msg(log, tag, "failed to load the resource file   ErrorCode=%d\n\n", status);
+            delete log;
+            return status;
+        }
         job = new (std::nothrow) CTolva(c.highDepth ? 1 : 0);
         if (job == nullptr) {
             log->_MESSAGE_X(tag, "failed to allocate memory   ErrorCode=%d\n\n", kNoMemory);

@@ -68,6 +68,27 @@ TEST_F(HostInterfaceTest, SecondInitializeReleasesTheFirst)
     EXPECT_EQ(3, g_frees) << "block, media options and path of the first state";
 }
 
+// A new session, after qzcgRelease or a second qzcgInitialize, starts from
+// the default print options, custom page size included.
+TEST_F(HostInterfaceTest, ANewSessionStartsFromTheDefaultOptions)
+{
+    for (bool release : {true, false}) {
+        SCOPED_TRACE(release ? "release" : "second initialize");
+        ASSERT_EQ(0, Init());
+        ASSERT_EQ(0, qzcgSetPrintOption("Mode", "CAD"));
+        ASSERT_EQ(0, qzcgSetPrintOption("PageSize", "custom.2000x3000"));
+        if (release) {
+            ASSERT_EQ(0, qzcgRelease());
+        }
+        ASSERT_EQ(0, Init());
+        for (const tagPARAMDEPORDER* row = ww_ParamDepOrders; row->option != nullptr; ++row)
+            EXPECT_EQ(row->value, -1) << row->option;
+        EXPECT_EQ(ww_CustomPageSizeWidth, 0u);
+        EXPECT_EQ(ww_CustomPageSizeHeight, 0u);
+        ASSERT_EQ(0, qzcgRelease());
+    }
+}
+
 void* OtherAlloc(size_t)
 {
     return nullptr;

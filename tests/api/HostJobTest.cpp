@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ protected:
         path = lt.WriteFile();
         ASSERT_EQ(0, Init());
         ASSERT_EQ(0, qzcgSetResource(1, path.c_str()));
+        Options();
+    }
+    // The print options of the host print mode.
+    static void Options()
+    {
         ASSERT_EQ(0, qzcgSetPrintOption("MediaType", "PP_STD_SPEED"));
         ASSERT_EQ(0, qzcgSetPrintOption("PageSize", "a4_asf"));
     }
@@ -233,6 +239,17 @@ TEST_F(HostJobTest, CallsOutOfOrder)
     EXPECT_EQ(-1000, qzcgStartPage());
     EXPECT_EQ(nullptr, lp_info->lpPipeline);
     EXPECT_EQ(nullptr, lp_info->lpRasterContext);
+    // Ending a page that is not open fails and counts no page.
+    const uint32_t pages = lp_info->pageInfo[PAGE_INFO_PAGE_COUNT];
+    fakes.ClearCalls();
+    EXPECT_EQ(-1000, qzcgEndPage(0));
+    EXPECT_EQ(pages, lp_info->pageInfo[PAGE_INFO_PAGE_COUNT]);
+    EXPECT_TRUE(fakes.CallsOf("mwcmd.EndPage").empty());
+    // Ending a job that is not open fails and writes nothing.
+    ASSERT_EQ(0, qzcgEndJob());
+    g_stream.clear();
+    EXPECT_EQ(-1000, qzcgEndJob());
+    EXPECT_TRUE(g_stream.empty());
 }
 
 TEST_F(HostJobTest, FailingEndOfJobWritesNoTrailer)
@@ -262,17 +279,68 @@ TEST_F(HostJobTest, PrintStreamFailures)
     EXPECT_EQ(-1000, qzcgEndJob());  // trailer
 }
 
-TEST_F(HostJobTest, ReleaseEndsAnOpenJobWithoutTrailer)
+// Release, a second Initialize and EndJob with a page open end that page
+// first as EndPage(0) does (its rows reach the page object), then the job:
+// Release and Initialize without the trailer, EndJob with it.
+TEST_F(HostJobTest, APageOpenAtTheEndOfTheJobOrSessionEndsFirst)
 {
-    StartJob();
-    ASSERT_EQ(0, qzcgStartPage());
-    Rows(3);
-    fakes.ClearCalls();
-    g_stream.clear();
-    EXPECT_EQ(0, qzcgRelease());
-    EXPECT_EQ(nullptr, lp_info);
-    EXPECT_EQ(fakes.CallsOf("irac.EndJob").size(), 1u);
+    enum class End { Release, Initialize, EndJob };
+    for (End end : {End::Release, End::Initialize, End::EndJob}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        if (lp_info == nullptr) {
+            ASSERT_EQ(0, Init());
+        }
+        ASSERT_EQ(0, qzcgSetResource(1, path.c_str()));
+        Options();
+        StartJob();
+        ASSERT_EQ(0, qzcgStartPage());
+        Rows(3);
+        fakes.ClearCalls();
+        g_stream.clear();
+        switch (end) {
+        case End::Release:
+            EXPECT_EQ(0, qzcgRelease());
+            EXPECT_EQ(nullptr, lp_info);
+            break;
+        case End::Initialize:
+            EXPECT_EQ(0, Init());
+            EXPECT_EQ(nullptr, lp_info->hTolva);
+            break;
+        case End::EndJob:
+            EXPECT_EQ(0, qzcgEndJob());
+            EXPECT_EQ(nullptr, lp_info->hTolva);
+            EXPECT_EQ(nullptr, lp_info->lpPipeline);
+            break;
+        }
+        EXPECT_EQ(fakes.CallsOf("page.BandOut").size(), 1u);  // row 2, which the pipeline held
+        EXPECT_EQ(fakes.CallsOf("mwcmd.EndPage").size(), 1u);
+        EXPECT_EQ(fakes.CallsOf("irac.EndJob").size(), 1u);
+        EXPECT_EQ(EndsWith(g_stream, kTrailer), end == End::EndJob);
+    }
+}
+
+// A job start that fails after its header was made writes nothing, and
+// leaves no job.
+TEST_F(HostJobTest, AFailedJobStartWritesNothing)
+{
+    fakes.passEngineBinderThrows = -401;
+    EXPECT_EQ(-1000, qzcgStartJob(&Capture, "job"));
     EXPECT_TRUE(g_stream.empty());
+    EXPECT_EQ(nullptr, lp_info->hTolva);
+    // Without a resource file: the same.
+    ASSERT_EQ(0, qzcgRelease());
+    ASSERT_EQ(0, Init());
+    fakes.passEngineBinderThrows = 0;
+    Options();
+    EXPECT_EQ(-1000, qzcgStartJob(&Capture, "job"));
+    EXPECT_TRUE(g_stream.empty());
+    EXPECT_EQ(nullptr, lp_info->hTolva);
+    // The job that starts afterwards writes its header once.
+    ASSERT_EQ(0, qzcgSetResource(1, path.c_str()));
+    StartJob();
+    EXPECT_TRUE(std::equal(kHeaderStart.begin(), kHeaderStart.end(), g_stream.begin()));
+    EXPECT_EQ(std::search(g_stream.begin() + 1, g_stream.end(), kHeaderStart.begin(), kHeaderStart.end()),
+              g_stream.end());
 }
 
 TEST_F(HostJobTest, ReleaseWritesTheClosingJobOnWordFive)

@@ -1,5 +1,6 @@
 #include "JobFixture.h"
 #include "platform/DVQLog.h"
+#include "platform/ResourceFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -56,15 +57,28 @@ TEST_F(JobTest, MissingOrVersionZeroRecordsGiveNoJob)
     EXPECT_TRUE(fakes.binderPaths.empty());  // nothing was built
 }
 
-TEST_F(JobTest, NoResourceNameLoadsNothing)
+// A second job without a resource file is refused and leaves the running
+// job's resource index alone.
+TEST_F(JobTest, NoResourceFileGivesNoJobAndKeepsTheRunningJobsIndex)
 {
     StartOk();  // a resource index is loaded
-    DestroyJob(handle);
-    handle = nullptr;
-    TOLVAOPT none = opt;
-    none.NumRsc = 0;
-    EXPECT_EQ(InitJob(&handle, &prt, &none), -10);
-    EXPECT_EQ(handle, nullptr);
+    const char* nameless[1] = {nullptr};
+    struct Case {
+        const char* what;
+        const char** names;
+        uint32_t count;
+    } cases[] = {{"no names", nullptr, 1}, {"count 0", rsc, 0}, {"null name", nameless, 1}};
+    for (const Case& c : cases) {
+        TOLVAOPT none = opt;
+        none.lppszRsc_File = c.names;
+        none.NumRsc = c.count;
+        HTOLVA3 second = reinterpret_cast<HTOLVA3>(1);
+        EXPECT_EQ(InitJob(&second, &prt, &none), -1) << c.what;
+        EXPECT_EQ(second, nullptr) << c.what;
+        void* table = qzs_FindResource(20500, 3000);
+        EXPECT_NE(table, nullptr) << c.what;
+        qzs_FreeResource(table);
+    }
 }
 
 TEST_F(JobTest, AJobIsSetUpOnce)
@@ -87,16 +101,17 @@ TEST_F(JobTest, ThrownTextsAndIntsFromMakers)
     EXPECT_EQ(handle, nullptr);
 }
 
-// With the library's own makers a job without its resource file fails while
-// its objects are built.
-TEST(JobInterface, LibraryMakersFailWithoutTheResourceFile)
+// A resource file that cannot be opened is a missing record: no job.
+TEST(JobInterface, AResourceFileThatCannotBeOpenedGivesNoJob)
 {
     PRTSTRUCT3 prt{};
     prt.version = 12;
     const char* rsc[1] = {"/nonexistent"};
     TOLVAOPT opt{"a", "b", rsc, 1, nullptr, nullptr};
     HTOLVA3 handle = nullptr;
-    EXPECT_EQ(InitJob(&handle, &prt, &opt), -10);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitJob(&handle, &prt, &opt), -1);
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(handle, nullptr);
 }
 

@@ -182,6 +182,8 @@ void Call(FuzzInput& in, JobSide& job)
 
 }  // namespace
 
+QZ_FUZZ_MAKE_MODEL_FILE_FIRST
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096) return 0;

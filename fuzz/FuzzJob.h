@@ -23,6 +23,20 @@ inline const std::string& ModelFile()
     return path;
 }
 
+}  // namespace fuzzjob
+
+// The targets that read the model file make it before libFuzzer starts
+// timing inputs: its blue-noise matrix takes longer to make than one input
+// may run (libFuzzer calls this once, the replay program never).
+#define QZ_FUZZ_MAKE_MODEL_FILE_FIRST                          \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)         \
+    {                                                          \
+        fuzzjob::ModelFile();                                  \
+        return 0;                                              \
+    }
+
+namespace fuzzjob {
+
 // Host memory and print stream: blocks out, bytes taken; the stream fails
 // once `failAfter` calls have been taken (never while it is negative).
 struct Host {

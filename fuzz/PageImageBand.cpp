@@ -70,6 +70,8 @@ void Run(FuzzInput& in)
 
 }  // namespace
 
+QZ_FUZZ_MAKE_MODEL_FILE_FIRST
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 16)) return 0;

@@ -9,6 +9,7 @@
 // code, every page call returns, and after the job's end every block the
 // engine took is back.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "FuzzTarget.h"
@@ -205,6 +206,16 @@ std::vector<FuzzBytes> FuzzSeeds()
         r.commands[0].flags = 0x4;
         r.commands[0].rle = 2;
         seeds.push_back(seed(r, 2, 6, 40, 0));
+    }
+    // A weave layer starting at the lowest raster with a top offset: the
+    // schedule's page-offset sum once overflowed 32 bits before the layer
+    // was refused.
+    {
+        qztest::PeResource r = Base(8, 1, false);
+        r.modes[0].layers = {qztest::WeaveLayer(1, INT32_MIN, 0, {8}, {{0, 8}})};
+        r.modes[0].normal = {{8}, {0}, {0}, {0}};
+        r.modes[0].topOffset = 9;
+        seeds.push_back(seed(r, 1, 8, 40, 0));
     }
     return seeds;
 }

@@ -224,7 +224,7 @@ uint32_t PlainWeave(Build& b) {
   int64_t aIndex = 0, startIndex = 0, advance = 0;
   const bool grow = (m.modeFlags & kFlagFTransGrow) != 0, phaseFlag = (m.modeFlags & kFlagFTransPhase) != 0;
   if (ftrans == nullptr && mwsw == nullptr) {
-    const int64_t offset = m.topOffset - n->startRaster + footerStart + b.pageLength;
+    const int64_t offset = int64_t{m.topOffset} - n->startRaster + footerStart + b.pageLength;
     if (offset < 0) return kMleErrPageOffset;
     r.weavePhase = offset % sumA;
   } else if (ftrans == nullptr) {
@@ -279,8 +279,8 @@ uint32_t PlainWeave(Build& b) {
       // FTrans pass positions from its start: below the end the feed at a
       // second index (k + 1 onwards) is added; every further position up
       // to the end advances that index by one.
-      int64_t second = k + 1, x = ftrans->startRaster - m.topOffset;
-      const int64_t end = ftrans->endRaster <= 0 ? b.pageLength - 1 : ftrans->endRaster - m.topOffset;
+      int64_t second = k + 1, x = int64_t{ftrans->startRaster} - m.topOffset;
+      const int64_t end = ftrans->endRaster <= 0 ? b.pageLength - 1 : int64_t{ftrans->endRaster} - m.topOffset;
       for (int64_t guard = 0; x < end && guard < 1 << 20; ++guard) {
         const int feed = Feed(*ftrans, second++);
         if (feed <= 0) break;
@@ -373,12 +373,12 @@ uint32_t ModulatedWeave(Build& b) {
     return true;
   };
   if (ftrans == nullptr) {
-    const int64_t offset = m.topOffset - n->startRaster + footerStart + b.pageLength;
+    const int64_t offset = int64_t{m.topOffset} - n->startRaster + footerStart + b.pageLength;
     if (offset < 0) return kMleErrPageOffset;
     r.weavePhase = offset % sumA;
   } else {
     int64_t j = 0;
-    const int64_t offset = m.topOffset - n->startRaster + ftrans->startRaster + b.pageLength;
+    const int64_t offset = int64_t{m.topOffset} - n->startRaster + ftrans->startRaster + b.pageLength;
     if (const uint32_t rc = WalkB(m, offset, r, j); rc != 0) return rc;
     k = At(m.ftransLayers, m.ftransFeedNum, j);
     deltaIndex = DeltaIndex(*n, r.ftransBase);

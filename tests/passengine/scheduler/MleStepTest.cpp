@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -503,6 +504,9 @@ TEST(MleStep, LayersFarBeyondThePageAreRefusedBeforeAllocation) {
               {WeaveLayer(1, 0, -16, {8}, {{0, 8}}), WeaveLayer(2, -8, 0, {4}, {{0, 8}}),
                WeaveLayer(5, -2000000, 0, {1}, {{0, 8}})})},
       {"normal layer ending far below the page", Recipe({8}, 1, 0, {WeaveLayer(1, 0, 2000000, {1}, {{0, 8}})})},
+      // The page-offset sum of this layer once overflowed 32 bits first.
+      {"normal layer starting at the lowest raster",
+       Recipe({8}, 1, 9, {WeaveLayer(1, INT32_MIN, 0, {8}, {{0, 8}})})},
       {"POL layer ending far below the page",
        Recipe({8}, 1, 4,
               {WeaveLayer(1, 0, 0, {4}, {{0, 8}}), WeaveLayer(3, 0, 2000000, {1}, {{0, 4}}, {0, 1}, {0}, {5}),

@@ -7,7 +7,11 @@
 // pixels per second of the four-input kernel (items_per_second) and
 // `time_vs_3d`, its time per pixel over the three-input kernel's (the aim
 // is at most 2 on the mixed page: a detailed pixel takes two entries
-// instead of one, a flat block four instead of two).
+// instead of one, a flat block four instead of two). The pattern-dither
+// Normal kernel runs beside the plain four-input Normal kernel on the same
+// CMYK band, with the upper value 64 at LUT colour orders 0 and 2 (the
+// mixed page's paper area triggers, and the uniform light page throughout):
+// `per_px_over_plain`, its time per pixel over the plain kernel's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -24,6 +28,7 @@
 #include "halftone/engine/JfkFn.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 #include "halftone/kernels4d/JFKColorConvert4DKernels.h"
+#include "halftone/kernels4dpd/JFKColorConvert4DPdKernels.h"
 
 namespace {
 
@@ -117,6 +122,38 @@ void Compare(benchmark::State& state, JFKColorConvertKernel four, JFKColorConver
   state.counters["time_vs_3d"] = ratio > 0 ? 1.0 / ratio : 0;
 }
 
+// The pattern-dither Normal kernel and the plain one on the same CMYK band.
+void PdVsPlain(benchmark::State& state, Page kind) {
+  Setup pd(1, kind), plain(1, kind);
+  pd.lut4.lut.patternDitherUpper[0] = pd.lut4.lut.patternDitherUpper[2] = 64;
+  JFKColorCvtLut* pdPair[2] = {&pd.lut4.lut, &pd.lut4.lut};
+  JFKColorCvtLut* plainPair[2] = {&plain.lut4.lut, &plain.lut4.lut};
+  static const uint8_t zero = 0;
+  const uint8_t* intent[2] = {&zero, &zero};
+  int band = 0;
+  auto run = [&](JFKColorConvertKernel kernel, Setup& setup, JFKColorCvtLut* const* pair) {
+    const uint8_t* l0 = Line(setup.cmyk, band, 0);
+    const uint8_t* l1 = Line(setup.cmyk, band, 1);
+    const uint8_t* planes[8] = {l0, l0 + 1, l0 + 2, l0 + 3, l1, l1 + 1, l1 + 2, l1 + 3};
+    const uint8_t* const* array = planes;
+    kernel(pair, nullptr, setup.interm, 0x9E3779B9u * static_cast<uint32_t>(band), 4, 1, 1, &array, intent, 0, 0,
+           kWidth);
+    benchmark::ClobberMemory();
+  };
+  SideBySide(
+      state, static_cast<int64_t>(2) * kWidth * 4, 1, [&] { run(JFKColorConvert4D8CPdNormal, pd, pdPair); },
+      [&] {
+        run(JFKColorConvert4D8CNormal, plain, plainPair);
+        band = (band + 1) % (kLines / 2);
+      });
+  state.SetItemsProcessed(static_cast<int64_t>(2.0 * kWidth * static_cast<double>(state.iterations())));
+  const double ratio = state.counters["speed_ratio"];
+  state.counters["per_px_over_plain"] = ratio > 0 ? 1.0 / ratio : 0;
+}
+
+void BM_PdNormal8Mixed(benchmark::State& s) { PdVsPlain(s, kMixed); }
+void BM_PdNormal8Light(benchmark::State& s) { PdVsPlain(s, kLight); }
+
 void BM_Normal8Mixed(benchmark::State& s) { Compare(s, JFKColorConvert4D8CNormal, JFKColorConvert3D8CNormal, 1, kMixed, false); }
 void BM_Normal8Flat(benchmark::State& s) { Compare(s, JFKColorConvert4D8CNormal, JFKColorConvert3D8CNormal, 1, kFlat, false); }
 void BM_Normal8Noise(benchmark::State& s) { Compare(s, JFKColorConvert4D8CNormal, JFKColorConvert3D8CNormal, 1, kNoise, false); }
@@ -142,3 +179,5 @@ BENCHMARK(BM_Expand8Scale2Mixed)->UseManualTime();
 BENCHMARK(BM_ReduceH8Mixed)->UseManualTime();
 BENCHMARK(BM_UnderWhiteNormal8Mixed)->UseManualTime();
 BENCHMARK(BM_UserNormal8Mixed)->UseManualTime();
+BENCHMARK(BM_PdNormal8Mixed)->UseManualTime();
+BENCHMARK(BM_PdNormal8Light)->UseManualTime();

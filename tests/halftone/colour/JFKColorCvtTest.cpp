@@ -112,8 +112,9 @@ TEST(JFKColorCvtTables, UnbuiltKernelsFailAndWriteNothing) {
   const uint8_t* const* in = planes;
   const uint8_t zero = 0;
   const uint8_t* intents[2] = {&zero, &zero};
-  for (JFKColorConvertKernel k : {Color4DPatternDFuncTable[0].normal, Color4DPatternDFuncTable[0].expandH2NxV2,
-                                  Color4DPatternDFuncTable[0].reduceH}) {
+  // Every slot of the tables holds a built kernel now: the stand-in itself.
+  using Unbuilt = JFKColorConvertUnbuiltSet<4, 4, kJFKCvtFormPd>;
+  for (JFKColorConvertKernel k : {&Unbuilt::Normal, &Unbuilt::ExpandH2NxV2, &Unbuilt::ReduceH}) {
     EXPECT_EQ(k(nullptr, nullptr, interm, 0, 1, 1, 1, &in, intents, 0, 0, 4), 1);
   }
   for (int c = 0; c < 4; ++c)

@@ -4,7 +4,10 @@
 // kernels, and the identities between forms: under-white with no clear
 // position is the plain form, the user form without marked pixels is
 // Normal, and plane k is the same for every ink count when the N-ink LUTs
-// are the first N inks of one 12-ink LUT.
+// are the first N inks of one 12-ink LUT. The pattern-dither forms run on
+// bands with uniform runs too, with upper values 0, 255 or in range per
+// LUT element; with upper values 0 each writes what its form without
+// pattern dither writes.
 // Input buffers are sized to the last sample read, so AddressSanitizer
 // reports any read at or past `end`.
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 
 #include "Kernel4DReference.h"
 #include "halftone/colour/JFKColorCvtTables.h"
+#include "halftone/kernels4dpd/JFKColorConvert4DPdKernels.h"
 #include "support/KernelFixture.h"
 
 using namespace k3test;
@@ -56,9 +60,9 @@ struct Case {
 
 int Clamp(int v) { return std::clamp(v, 0, 255); }
 
-Case MakeCase(Rng& rng, const FormKind& kind, int n) {
+Case MakeCase(Rng& rng, const FormKind& kind, int n, bool pd = false) {
   Case c;
-  c.form = kind.bits;
+  c.form = kind.bits | (pd ? kJFKCvtFormPd : 0u);
   const int geometries = kind.reduce ? 2 : kind.expand ? 1 : 0;
   c.geo = static_cast<Geometry>(rng.In(0, geometries));
   const int32_t scales[] = {1, 2, 4, 8};
@@ -100,13 +104,21 @@ Case MakeCase(Rng& rng, const FormKind& kind, int n) {
   int colour[4] = {rng.In(0, 255), rng.In(0, 255), rng.In(0, 255), rng.In(0, 255)};
   uint32_t cls = 0;
   const int marked = rng.In(0, 3) * 10;
+  // Pattern dither wants uniform runs too: both lines one colour for a while.
+  const bool runs = pd && rng.Chance(50);
+  int runLeft = 0;
   for (int i = 0; i < c.End(); ++i) {
     const bool jump = rng.Chance(12);
-    for (int& v : colour) v = jump ? (rng.Chance(40) ? rng.In(0, 1) : rng.In(0, 255)) : Clamp(v + rng.In(-7, 7));
+    if (runs && runLeft > 0) {
+      --runLeft;
+    } else {
+      for (int& v : colour) v = jump ? (rng.Chance(40) ? rng.In(0, 1) : rng.In(0, 255)) : Clamp(v + rng.In(-7, 7));
+      if (runs) runLeft = rng.In(0, 12);
+    }
     if (rng.Chance(15)) cls = static_cast<uint32_t>(rng.In(0, 3));
     const uint32_t bits = (rng.Chance(marked) ? 0x04u : 0u) | (rng.Chance(10) ? 0x10u : 0u);
     c.line0.push_back(PixelIn{colour[0], colour[1], colour[2], cls | bits, colour[3]});
-    const int spread = rng.Chance(70) ? 13 : 40;
+    const int spread = runs && runLeft > 0 ? 0 : rng.Chance(70) ? 13 : 40;
     const uint32_t cls1 = rng.Chance(85) ? cls : static_cast<uint32_t>(rng.In(0, 3));
     const uint32_t bits1 = rng.Chance(80) ? bits : (rng.Chance(marked) ? 0x04u : 0u);
     if (rng.Chance(10)) {
@@ -131,6 +143,10 @@ JFKColorConvertKernel KernelOf(uint32_t form, Geometry g, int n) {
   if (form == kJFKCvtFormUser) pick(Color4DUserSpecFuncTable);
   if (form == kJFKCvtFormUnderWhite) pick(Color4DUnderWhiteFuncTable);
   if (form == (kJFKCvtFormUser | kJFKCvtFormUnderWhite)) pick(Color4DUserSpecUnderWhiteFuncTable);
+  if (form == kJFKCvtFormPd) pick(Color4DPatternDFuncTable);
+  if (form == (kJFKCvtFormUser | kJFKCvtFormPd)) pick(Color4DUserSpecPatternDFuncTable);
+  if (form == (kJFKCvtFormUnderWhite | kJFKCvtFormPd)) pick(Color4DUnderWhitePatternDFuncTable);
+  if (form == (kJFKCvtFormUser | kJFKCvtFormUnderWhite | kJFKCvtFormPd)) pick(Color4DUserSpecUnderWhitePatternDFuncTable);
   return g == Geometry::kNormal ? row->normal : g == Geometry::kExpand ? row->expandH2NxV2 : row->reduceH;
 }
 
@@ -173,7 +189,25 @@ struct LutSet {
     static const LutSet set;
     return set;
   }
+  // Upper values of LUT colour orders 0 and 2 of both elements (shared by
+  // the ink counts of one word count).
+  void SetUpper(int n, const uint32_t (&u)[4]) const {
+    E0(n).lut->patternDitherUpper[0] = u[0];
+    E0(n).lut->patternDitherUpper[2] = u[1];
+    E1(n).lut->patternDitherUpper[0] = u[2];
+    E1(n).lut->patternDitherUpper[2] = u[3];
+  }
 };
+
+// Upper values 0, 255 or in range, each on its own.
+void RandomUpper(Rng& rng, int n) {
+  uint32_t u[4];
+  for (uint32_t& v : u) {
+    const uint32_t picks[] = {0, 255, static_cast<uint32_t>(rng.In(1, 254)), static_cast<uint32_t>(rng.In(1, 80))};
+    v = picks[rng.In(0, 3)];
+  }
+  LutSet::Get().SetUpper(n, u);
+}
 
 struct Result {
   std::unique_ptr<TestInterm> interm;
@@ -198,13 +232,18 @@ Result RunCase(const Case& c, int n, uint32_t form, bool withModel) {
     f.userTable = isUser ? user.data() : nullptr;
     f.underWhite = (form & kJFKCvtFormUnderWhite) != 0;
     f.clearPos = c.clearPos;
+    f.patternDither = (form & kJFKCvtFormPd) != 0;
     k4ref::Convert(c.geo, f, luts.E0(n), luts.E1(n), r.model, c.seed, band, c.scale, c.start, c.End());
   }
   return r;
 }
 
 std::string Describe(const Case& c, int n) {
-  return "form " + std::to_string(c.form) + " geometry " + std::to_string(static_cast<int>(c.geo)) + " N " +
+  const LutSet& luts = LutSet::Get();
+  const auto* u0 = luts.E0(n).lut->patternDitherUpper;
+  const auto* u1 = luts.E1(n).lut->patternDitherUpper;
+  return "upper " + std::to_string(u0[0]) + "/" + std::to_string(u0[2]) + " " + std::to_string(u1[0]) + "/" +
+         std::to_string(u1[2]) + " form " + std::to_string(c.form) + " geometry " + std::to_string(static_cast<int>(c.geo)) + " N " +
          std::to_string(n) + " scale " + std::to_string(c.scale) + " start " + std::to_string(c.start) + " count " +
          std::to_string(c.count) + " bps " + std::to_string(c.recipe.bytesPerSample) + " layout " +
          std::to_string(static_cast<int>(c.recipe.layout)) + " intent step " + std::to_string(c.recipe.intentStep) +
@@ -287,4 +326,81 @@ TEST(Kernel4DRandom, PlanesAgreeAcrossInkCounts) {
       }
     }
   }
+}
+
+TEST(Kernel4DRandom, PatternDitherMatchesPerPixelModel) {
+  Rng rng(20261214);
+  for (const FormKind& kind : kForms) {
+    for (int n : kJFKColorConvert4DInkCounts) {
+      for (int i = 0; i < 40; ++i) {
+        const Case c = MakeCase(rng, kind, n, true);
+        RandomUpper(rng, n);
+        SCOPED_TRACE(Describe(c, n));
+        const Result r = RunCase(c, n, c.form, true);
+        ExpectSame(*r.interm, r.model, n, c.recipe.sameLine);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  const uint32_t none[4] = {0, 0, 0, 0};
+  for (int n : {4, 8, 12}) LutSet::Get().SetUpper(n, none);
+}
+
+// With upper values 0 every pattern-dither kernel writes what its form
+// without pattern dither writes; without marked pixels and without a clear
+// position the pattern-dither forms reduce to the plain one with pattern
+// dither (upper values in range).
+TEST(Kernel4DRandom, PatternDitherFormsReduceToTheirCounterparts) {
+  Rng rng(4343);
+  const uint32_t none[4] = {0, 0, 0, 0};
+  for (int n : kJFKColorConvert4DInkCounts) {
+    for (int i = 0; i < 30; ++i) {
+      const FormKind& kind = kForms[rng.In(0, 3)];
+      Case c = MakeCase(rng, kind, n, true);
+      LutSet::Get().SetUpper(n, none);
+      SCOPED_TRACE(Describe(c, n));
+      const Result pd = RunCase(c, n, c.form, false);
+      const Result counterpart = RunCase(c, n, kind.bits, true);
+      ExpectSame(*pd.interm, counterpart.model, n, c.recipe.sameLine);
+      if (HasFatalFailure()) return;
+
+      if (kind.bits == kJFKCvtFormPlain) continue;
+      const uint32_t some[4] = {255, static_cast<uint32_t>(rng.In(1, 200)), 255, 255};
+      LutSet::Get().SetUpper(n, some);
+      c.clearPos = -1;
+      for (auto* line : {&c.line0, &c.line1}) {
+        for (PixelIn& p : *line) p.intent &= ~0x04u;
+      }
+      const Result form = RunCase(c, n, c.form, false);
+      const Result plain = RunCase(c, n, kJFKCvtFormPd, true);
+      ExpectSame(*form.interm, plain.model, n, c.recipe.sameLine);
+      if (HasFatalFailure()) return;
+    }
+  }
+  for (int n : {4, 8, 12}) LutSet::Get().SetUpper(n, none);
+}
+
+TEST(Kernel4DRandom, PatternDitherPlanesAgreeAcrossInkCounts) {
+  Rng rng(778);
+  for (int i = 0; i < 30; ++i) {
+    const FormKind& kind = kForms[rng.In(0, 3)];
+    Case c = MakeCase(rng, kind, 4, true);
+    uint32_t u[4];
+    for (uint32_t& v : u) v = static_cast<uint32_t>(rng.In(0, 300));
+    for (int n : {4, 8, 12}) LutSet::Get().SetUpper(n, u);
+    SCOPED_TRACE(Describe(c, 12));
+    const Result full = RunCase(c, 12, c.form, false);
+    const int w = full.interm->LineSize();
+    for (int n : kJFKColorConvert4DInkCounts) {
+      const Result part = RunCase(c, n, c.form, false);
+      for (int k = 0; k < n; ++k) {
+        for (int l = 0; l < 2; ++l) {
+          ASSERT_EQ(0, std::memcmp(part.interm->Ink(k, l), full.interm->Ink(k, l), w))
+              << "N " << n << " plane " << k << " line " << l;
+        }
+      }
+    }
+  }
+  const uint32_t none[4] = {0, 0, 0, 0};
+  for (int n : {4, 8, 12}) LutSet::Get().SetUpper(n, none);
 }

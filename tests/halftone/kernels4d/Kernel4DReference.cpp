@@ -91,6 +91,56 @@ void UnderWhite(const Form& form, int n, const int colour[4], uint32_t intent, i
   }
 }
 
+// Pattern dither of one call: the decaying offset, the active flag, the
+// cached values of inks 0 and 2, and the previous block's key and class
+// flag (the key: TL in Normal, the pixel in the expansion, the means in
+// ReduceH).
+struct PdState {
+  int offset = 64;
+  bool active = false;
+  int cache0 = 0, cache2 = 0;
+  int key[4] = {-9, -9, -9, -9};
+  int keyFlag = -1;
+};
+
+// The step on a flat block's inks after smoothing: `colour` is what was
+// looked up (means or pixel), `key` what the next flat block compares with.
+void PdStep(const Lut& lut, const Form& form, PdState& pd, const int colour[4], int flag, const int key[4],
+            int ink[12]) {
+  if (!form.patternDither) return;
+  const uint32_t p0 = lut.e[flag]->lut->patternDitherUpper[0], p2 = lut.e[flag]->lut->patternDitherUpper[2];
+  const bool t0 = ink[0] != 0 && static_cast<uint32_t>(ink[0]) <= p0;
+  const bool t2 = ink[2] != 0 && static_cast<uint32_t>(ink[2]) <= p2;
+  if (!t0 && !t2) {
+    pd.active = false;
+  } else {
+    bool reuse = pd.active && flag == pd.keyFlag;
+    for (int c = 0; c < 4; ++c) reuse = reuse && colour[c] == pd.key[c];
+    if (!reuse) {
+      pd.offset >>= 2;
+      int w0 = 0, w2 = 0;
+      for (int q = 0; q < 4; ++q) {
+        const uint32_t index = lut.Index(colour, pd.offset + 64 * q);
+        w0 += lut.Ink(flag, index, 0);
+        w2 += lut.Ink(flag, index, 2);
+      }
+      pd.cache0 = w0 >> 2;
+      pd.cache2 = w2 >> 2;
+    }
+    if (t0) ink[0] = pd.cache0;
+    if (t2) ink[2] = pd.cache2;
+    pd.active = true;
+  }
+  for (int c = 0; c < 4; ++c) pd.key[c] = key[c];
+  pd.keyFlag = flag;
+}
+
+// A block that is not flat ends the reuse chain.
+void PdBreak(PdState& pd) {
+  pd.active = false;
+  pd.keyFlag = -1;
+}
+
 uint32_t NextOffset(int64_t column, int bit, uint32_t s, uint32_t& remembered) {
   return k3test::ModelOffset(column, bit, s, remembered);
 }
@@ -117,6 +167,7 @@ void Normal(const Lut& lut, const Form& form, OutputModel& m, uint32_t seed, Wal
   if (x1 <= x0) return;
   int64_t left = scale;
   Memory memory;
+  PdState pd;
   uint32_t remembered = (seed >> 24) & 0xFE;
   uint32_t s = seed;
   for (int64_t x = x0; x < x1; x += 2) {
@@ -143,6 +194,7 @@ void Normal(const Lut& lut, const Form& form, OutputModel& m, uint32_t seed, Wal
       Means(tl, tr, bl, br, s, mean);
       BlockInks(lut, mean, Flag(tl.intent), d, s, ink);
       Smooth(memory, tl.c, Flag(tl.intent), s, lut.n, ink);
+      PdStep(lut, form, pd, mean, Flag(tl.intent), tl.c, ink);
       UnderWhite(form, lut.n, mean, tl.intent, ink);
       for (int k = 0; k < lut.n; ++k) {
         m.Ink(k, 0, x) = m.Ink(k, 0, x + 1) = static_cast<uint8_t>(ink[k]);
@@ -162,6 +214,7 @@ void Normal(const Lut& lut, const Form& form, OutputModel& m, uint32_t seed, Wal
         m.Ink(k, 1, x + 1) = static_cast<uint8_t>(ink[3][k]);
       }
       memory.valid = false;
+      PdBreak(pd);
     }
     if (m.hasIntent) {
       m.Intent(0, x) = static_cast<uint8_t>(tl.intent);
@@ -179,6 +232,7 @@ void Expand(const Lut& lut, const Form& form, OutputModel& m, uint32_t seed, Wal
   if (start > 0) w.Move(start, 1);
   if (end <= start) return;
   Memory memory;
+  PdState pd;
   uint32_t remembered = (seed >> 24) & 0xFE;
   uint32_t s = seed;
   Px px{};
@@ -193,6 +247,7 @@ void Expand(const Lut& lut, const Form& form, OutputModel& m, uint32_t seed, Wal
       int ink[12];
       BlockInks(lut, px.c, Flag(px.intent), d, s, ink);
       Smooth(memory, px.c, Flag(px.intent), s, lut.n, ink);
+      PdStep(lut, form, pd, px.c, Flag(px.intent), px.c, ink);
       UnderWhite(form, lut.n, px.c, px.intent, ink);
       for (int k = 0; k < lut.n; ++k) m.Ink(k, 0, x) = m.Ink(k, 0, x + 1) = static_cast<uint8_t>(ink[k]);
       if (m.hasIntent) m.Intent(0, x) = m.Intent(0, x + 1) = static_cast<uint8_t>(px.intent);
@@ -201,7 +256,7 @@ void Expand(const Lut& lut, const Form& form, OutputModel& m, uint32_t seed, Wal
   }
 }
 
-void ReduceH(const Lut& lut, OutputModel& m, uint32_t seed, Walk& w, int32_t scale, int32_t start, int32_t end) {
+void ReduceH(const Lut& lut, const Form& form, OutputModel& m, uint32_t seed, Walk& w, int32_t scale, int32_t start, int32_t end) {
   const int32_t hi = scale >> 16, lo = scale & 0xFFFF;
   if (hi == 0) return;
   const int32_t x0 = start * lo / hi, x1 = end * lo / hi;
@@ -211,6 +266,7 @@ void ReduceH(const Lut& lut, OutputModel& m, uint32_t seed, Walk& w, int32_t sca
   uint32_t remembered = (seed >> 24) & 0xFE;
   uint32_t s = seed;
   const Form plain;
+  PdState pd;
   for (int64_t x = x0; x < x1; ++x) {
     const uint32_t d = NextOffset(x, 0, s, remembered);
     const Px tl = w.Read(0, 0), tr = w.Read(0, 1), bl = w.Read(1, 0), br = w.Read(1, 1);
@@ -219,6 +275,7 @@ void ReduceH(const Lut& lut, OutputModel& m, uint32_t seed, Walk& w, int32_t sca
       int mean[4], ink[12];
       Means(tl, tr, bl, br, s, mean);
       BlockInks(lut, mean, Flag(tl.intent), d, s, ink);
+      PdStep(lut, form, pd, mean, Flag(tl.intent), mean, ink);
       for (int k = 0; k < lut.n; ++k) m.Ink(k, 0, x) = m.Ink(k, 1, x) = static_cast<uint8_t>(ink[k]);
     } else {
       const Px* px[4] = {&tl, &tr, &bl, &br};
@@ -232,6 +289,7 @@ void ReduceH(const Lut& lut, OutputModel& m, uint32_t seed, Walk& w, int32_t sca
                             : k3test::ModelLinearMean(ink[a][k], ink[b][k], *lut.e[Flag(px[a]->intent)], *lut.e[Flag(px[b]->intent)]));
         }
       }
+      PdBreak(pd);
     }
     if (m.hasIntent) {
       m.Intent(0, x) = static_cast<uint8_t>(tl.intent);
@@ -255,7 +313,7 @@ void Convert(Geometry g, const Form& form, const k3test::TestLut& e0, const k3te
       Expand(lut, form, m, seed, w, scale, start, end);
       break;
     case Geometry::kReduceH:
-      ReduceH(lut, m, seed, w, scale, start, end);
+      ReduceH(lut, form, m, seed, w, scale, start, end);
       break;
   }
 }

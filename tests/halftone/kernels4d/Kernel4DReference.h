@@ -3,7 +3,9 @@
 // explicit blocks with the column counter, the input position moved as the
 // description moves it, the random state, block offset and smoothing memory
 // as named variables, and the user-table and under-white rules as the
-// description states them. The kernels are checked against it.
+// description states them, and the pattern-dither step with its offset,
+// flag, cache and key as named variables. The kernels are checked against
+// it.
 #ifndef QZ_TESTS_HALFTONE_KERNELS4D_KERNEL4DREFERENCE_H
 #define QZ_TESTS_HALFTONE_KERNELS4D_KERNEL4DREFERENCE_H
 
@@ -19,6 +21,7 @@ struct Form {
   const uint32_t* userTable = nullptr;  // non-null: the user-table form
   bool underWhite = false;
   int32_t clearPos = -1;  // the under-white ink (outside 0 .. N - 1: none)
+  bool patternDither = false;  // upper values from the LUTs
 };
 
 void Convert(Geometry g, const Form& form, const k3test::TestLut& e0, const k3test::TestLut& e1,

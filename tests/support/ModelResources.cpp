@@ -29,6 +29,12 @@ constexpr uint16_t kKeyMedium = 1;
 constexpr uint16_t kKeyHighSpeed = 9;
 constexpr uint16_t kKeyColourCorrection = 1001;
 constexpr uint16_t kKeyFormatClass = 0;  // 0 for the mono format
+constexpr uint16_t kKeyInkSetByte1 = 15;  // the job data's first ink-set byte
+constexpr uint16_t kColourTypeByInkSet = 40005;
+constexpr uint16_t kSubTypeByInkSet = 40006;
+// The index records and LUT resource of the four-input LUT (subType 1).
+constexpr uint16_t kCmykSubType = 1;
+constexpr uint32_t kCmykLutId = 5;
 constexpr uint16_t kColourCorrectionCad = 14;  // what the host's Mode=CAD gives
 constexpr uint16_t kColourCorrectionGis = 90;  // Mode=GIS
 
@@ -57,8 +63,12 @@ void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
     for (uint16_t id : {20500, 20520, 20540, 20560}) {
         const uint16_t planes = id == 20520 ? 1 : static_cast<uint16_t>(inks.size());
         lt.Chain(id, {{11001, 0x40}, {11002, 1}, {11003, 2}, {11006, 0x08}, {11016, inkSet}, {11031, planes},
-                      {11033, kHalftoneDither}, MultiRef(kModeByMedium), MultiRef(kEngineByMedium)});
+                      {11033, kHalftoneDither}, MultiRef(kModeByMedium), MultiRef(kEngineByMedium),
+                      MultiRef(kSubTypeByInkSet)});
     }
+    // A CMYK job (job data byte kModelCmykInkSetByte) finds the index
+    // records of the four-input LUT; every other job subType 0.
+    lt.MultiKey(kSubTypeByInkSet, {kKeyInkSetByte1}, {11014}, {{kModelCmykInkSetByte, kCmykSubType}, {kAny, 0}});
     lt.MultiKey(kEngineByMedium, {kKeyMedium}, {11039}, {{static_cast<uint16_t>(MediaKey(kModelDirectMediaType)), 1}});
     std::vector<std::vector<uint16_t>> modes;
     for (const ModelWeave& w : kModelWeaves) {
@@ -82,7 +92,10 @@ void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
         colourPlanes.push_back(static_cast<uint16_t>(at - order.begin() + 1));
         if (p > 0) monoPlanes.push_back(0);
     }
-    lt.Chain(21000, {{12000, 7}, {12001, 2}, {12002, 3}, {12003, 4}, MultiRef(kDotPlanesByFormat), {12850, 1}});
+    // A CMYK job's rows are 4-channel pixels (colour type 4) as they come.
+    lt.Chain(21000, {MultiRef(kColourTypeByInkSet), {12001, 2}, {12002, 3}, {12003, 4}, MultiRef(kDotPlanesByFormat),
+                     {12850, 1}});
+    lt.MultiKey(kColourTypeByInkSet, {kKeyInkSetByte1}, {12000}, {{kModelCmykInkSetByte, 4}, {kAny, 7}});
     lt.MultiKey(kDotPlanesByFormat, {kKeyFormatClass}, planeKeys, {monoPlanes, colourPlanes});
     // The job-end "JX" command carries the dot counts (item 0x21).
     lt.Table(28000, {{28011, 1}});
@@ -109,9 +122,18 @@ IndexText ModelIndex()
     mode["media"] = "PAPER3";
     mode["DocType"] = "PHOTO";
     index.modes.clear();
+    // Each halftone twice: subType 0 on the three-input LUT, subType 1 (a
+    // CMYK job) on the four-input one.
     for (const char* halftone : {"DITHER", "HED5", "HED6"}) {
         mode["Halftone"] = halftone;
         index.modes.push_back(mode);
+    }
+    for (const char* halftone : {"DITHER", "HED5", "HED6"}) {
+        IndexMode cmyk = mode;
+        cmyk["Halftone"] = halftone;
+        cmyk["subType"] = std::to_string(kCmykSubType);
+        cmyk["CMM-ID"] = std::to_string(kCmykLutId);
+        index.modes.push_back(cmyk);
     }
     index.media = {"PAPER0 PAPER1 PAPER2 PAPER3"};
     // A gray job (ink set 0) finds the same modes by the mono DocType line.
@@ -136,17 +158,13 @@ SmlResource ModelSml(const std::array<uint8_t, 8>& inks)
     return sml;
 }
 
-// Ink amounts 0..1 of the eight inks (kModelInks order) for an RGB colour
-// of amounts 0..1, as a person would separate it: the grey part of the
-// colour goes to black alone (so neutrals print with black), what is left
-// of cyan and magenta together partly to blue, of magenta and yellow
-// together partly to the deep yellow, and cyan and magenta are split
+// Ink amounts 0..1 of the eight inks (kModelInks order) for amounts 0..1
+// of cyan, magenta, yellow and black, as a person would separate them: what
+// there is of cyan and magenta together goes partly to blue, of magenta and
+// yellow together partly to the deep yellow, and cyan and magenta are split
 // between the light ink (low amounts) and the dark one.
-std::array<double, 8> Separate(double r, double g, double b)
+std::array<double, 8> SeparateCmyk(double c, double m, double y, double k)
 {
-    double c = 1 - r, m = 1 - g, y = 1 - b;
-    const double k = std::min({c, m, y});
-    c -= k, m -= k, y -= k;
     const double blue = std::min(c, m);
     c -= blue / 2, m -= blue / 2;
     const double deep = std::min(m, y);
@@ -156,45 +174,73 @@ std::array<double, 8> Separate(double r, double g, double b)
     return {dark(c), light(c), dark(m), light(m), y, k, blue, deep};  // 1, 4, 2, 5, 3, 0, 7, 11
 }
 
-// The LUT of the eight inks: 17 nodes per axis separated as above, or with
-// `exact` two nodes per axis whose entries are 0 or 255 only.
-LutResource ModelLut(bool exact, const std::array<uint8_t, 8>& inks)
+// The same for an RGB colour: its grey part goes to black alone (so
+// neutrals print with black), the rest as above.
+std::array<double, 8> Separate(double r, double g, double b)
 {
-    LutResource lut = MinimalLut();
+    double c = 1 - r, m = 1 - g, y = 1 - b;
+    const double k = std::min({c, m, y});
+    c -= k, m -= k, y -= k;
+    return SeparateCmyk(c, m, y, k);
+}
+
+// The colour LUT of the eight inks over `dimension` inputs (3: RGB, 4:
+// CMYK): 17 (RGB) or 9 (CMYK) nodes per axis separated as above, or with
+// `exact` two nodes per axis whose entries are 0 or 255 only. Axis 0 varies
+// slowest.
+ClutRecipe ModelClut(bool exact, const std::array<uint8_t, 8>& inks, int dimension)
+{
     ClutRecipe c;
+    c.dimension = static_cast<uint8_t>(dimension);
     c.unitSize = static_cast<uint8_t>(inks.size());
     c.inkCodes.assign(inks.begin(), inks.end());
-    c.grid = exact ? 2 : 17;
+    c.grid = exact ? 2 : dimension == 3 ? 17 : 9;
     const Blob nodes = EvenGrid(c.grid);
-    for (uint8_t r : nodes)
-        for (uint8_t g : nodes)
-            for (uint8_t b : nodes) {
-                const uint8_t rgb[3] = {r, g, b};
-                if (exact) {
-                    for (uint8_t code : inks) c.entries.push_back(ExactLutInks(code, rgb) ? 255 : 0);
-                    continue;
-                }
-                for (double v : Separate(r / 255.0, g / 255.0, b / 255.0))
-                    c.entries.push_back(static_cast<uint8_t>(std::lround(v * 255)));
-            }
-    lut.chunks[0] = Clut(c);
-    // The gray job's LUT: black ink rising linearly as the gray falls.
+    uint64_t count = 1;
+    for (int a = 0; a < dimension; ++a) count *= c.grid;
+    for (uint64_t e = 0; e < count; ++e) {
+        uint8_t node[4] = {};
+        uint64_t rest = e;
+        for (int a = dimension - 1; a >= 0; --a, rest /= c.grid) node[a] = nodes[rest % c.grid];
+        if (exact) {
+            for (uint8_t code : inks)
+                c.entries.push_back((dimension == 3 ? ExactLutInks(code, node) : ExactCmykLutInks(code, node)) ? 255 : 0);
+            continue;
+        }
+        const std::array<double, 8> amounts =
+            dimension == 3 ? Separate(node[0] / 255.0, node[1] / 255.0, node[2] / 255.0)
+                           : SeparateCmyk(node[0] / 255.0, node[1] / 255.0, node[2] / 255.0, node[3] / 255.0);
+        for (double v : amounts) c.entries.push_back(static_cast<uint8_t>(std::lround(v * 255)));
+    }
+    return c;
+}
+
+// The engine test kit's entries on the eight inks, 17 (RGB) or 9 (CMYK)
+// nodes per axis.
+ClutRecipe KitClut(const std::array<uint8_t, 8>& inks, int dimension)
+{
+    ClutRecipe c;
+    c.dimension = static_cast<uint8_t>(dimension);
+    c.unitSize = static_cast<uint8_t>(inks.size());
+    c.inkCodes.assign(inks.begin(), inks.end());
+    c.grid = dimension == 3 ? 17 : 9;
+    return c;
+}
+
+// The LUT resource of a recipe over `dimension` inputs, with the gray job's
+// LUT (black ink rising linearly as the gray falls) beside the model's own.
+LutResource ModelLut(const ModelRecipe& recipe, const std::array<uint8_t, 8>& inks, int dimension)
+{
+    LutResource lut = MinimalLut();
+    if (recipe.inkOnWhite) {
+        lut.chunks[0] = Clut(KitClut(inks, dimension));
+        return lut;
+    }
+    lut.chunks[0] = Clut(ModelClut(recipe.exactLut, inks, dimension));
     MlutRecipe m;
     m.grid = 17;
     for (int e = 0; e < m.grid; ++e) m.entries.push_back(static_cast<uint8_t>(255 - e * 255 / (m.grid - 1)));
     lut.chunks[1] = Mlut(m);
-    return lut;
-}
-
-// The engine test kit's entries on the eight inks, 17 nodes per axis.
-LutResource KitLut(const std::array<uint8_t, 8>& inks)
-{
-    LutResource lut = MinimalLut();
-    ClutRecipe c;
-    c.unitSize = static_cast<uint8_t>(inks.size());
-    c.inkCodes.assign(inks.begin(), inks.end());
-    c.grid = 17;
-    lut.chunks[0] = Clut(c);
     return lut;
 }
 
@@ -230,7 +276,8 @@ void AddEngineResources(ResourceFileBuilder& file, const ModelRecipe& recipe, Re
     EngineResourceSet engine = MinimalEngineResources(form);
     engine.Add(0, ModelIndex().Bytes(), form);
     const std::array<uint8_t, 8>& inks = ModelInks(recipe);
-    engine.Add(1, recipe.inkOnWhite ? KitLut(inks) : ModelLut(recipe.exactLut, inks), form);
+    engine.Add(1, ModelLut(recipe, inks, 3), form);
+    engine.Add(kCmykLutId, ModelLut(recipe, inks, 4), form);
     engine.Add(2, ModelSml(inks).Bytes(), form);
     engine.Add(3, ModelMatrix().Bytes(), form);
     engine.Add(4, ModelOffsets().Bytes(), form);
@@ -524,6 +571,23 @@ bool ExactLutInks(uint8_t code, const uint8_t* rgb)
     case 7: return r && g;
     case 11:
     case kWhiteInk: return b && !r;
+    default: return false;
+    }
+}
+
+bool ExactCmykLutInks(uint8_t code, const uint8_t* cmyk)
+{
+    const bool c = cmyk[0] == 255, m = cmyk[1] == 255, y = cmyk[2] == 255, k = cmyk[3] == 255;
+    switch (code) {
+    case 1: return c;
+    case 4: return c && !k;
+    case 2: return m;
+    case 5: return m && !k;
+    case 3: return y;
+    case 0: return k;
+    case 7: return c && m;
+    case 11:
+    case kWhiteInk: return y && !c;
     default: return false;
     }
 }

@@ -78,6 +78,19 @@ inline const std::array<uint8_t, 8>& ModelOutputOrder(const ModelRecipe& r)
 // white ink (16) has ink 11's.
 bool ExactLutInks(uint8_t code, const uint8_t* rgb);
 
+// The job data's first ink-set byte of a CMYK job (the job interface's
+// `src_format` 4, or 132 with 16-bit samples): with it the model's links
+// give colour type 4 (12000) and subType 1 (11014), whose index records
+// name the four-input LUT of the same eight inks; any other byte (or no job
+// data) gives colour type 7 and subType 0.
+constexpr uint8_t kModelCmykInkSetByte = 4;
+
+// Whether ink `code` is full (255) at the exact four-input LUT's grid node
+// of `cmyk` (C, M, Y, K, each 0 or 255, 255 asking for that ink); every
+// other node gives the ink 0. Paper prints no ink; every ink has a pattern
+// of the sixteen nodes of its own; the white ink (16) has ink 11's.
+bool ExactCmykLutInks(uint8_t code, const uint8_t* cmyk);
+
 // The model's microweave modes and the host options that choose them: the
 // medium (MediaType, all at 600 dpi in and out) picks the weave, and on
 // plain paper HighSpeed=On the one-pass mode. Every mode prints each raster

@@ -4,8 +4,8 @@
 //
 //   qz_resgen [--exact-lut] [--white-ink] out.rsc
 //
-// --exact-lut: a LUT whose grid nodes give ink 0 or 255 only, for prints
-// that must halftone predictably.
+// --exact-lut: LUTs (the RGB one and the CMYK jobs' one) whose grid nodes
+// give ink 0 or 255 only, for prints that must halftone predictably.
 // --white-ink: ink set 39, the white ink (16) in place of ink 11, for hosts
 // that drive the engine's white print.
 #include <cstdio>

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,17 +47,19 @@ std::array<uint8_t, 4> Corner(int n)
             static_cast<uint8_t>(n & 4 ? 255 : 0), static_cast<uint8_t>(n & 8 ? 255 : 0)};
 }
 
-// The sixteen corners as patches right of a white (all 0) margin, in two
-// rows of opposite order, as 8-bit pixels.
+// The sixteen corners as patches below a paper (all 0) margin and right of
+// one, in two rows of opposite order, as 8-bit pixels. The top margin ends
+// inside the first band the job hands over, where hybrid error diffusion
+// ends the page's upper skip.
 struct Patches {
-    static constexpr int kPatch = 16, kMargin = 12, kWidth = kMargin + 16 * kPatch, kHeight = 160;
+    static constexpr int kPatch = 16, kMargin = 12, kTop = 7, kWidth = kMargin + 16 * kPatch, kHeight = 167;
     std::vector<std::array<uint8_t, 4>> px = std::vector<std::array<uint8_t, 4>>(size_t{kWidth} * kHeight);
     Patches()
     {
-        for (int y = 0; y < kHeight; ++y)
+        for (int y = kTop; y < kHeight; ++y)
             for (int x = kMargin; x < kWidth; ++x) {
                 const int k = (x - kMargin) / kPatch;
-                px[static_cast<size_t>(y) * kWidth + x] = Corner(y < kHeight / 2 ? k : 15 - k);
+                px[static_cast<size_t>(y) * kWidth + x] = Corner(y - kTop < (kHeight - kTop) / 2 ? k : 15 - k);
             }
     }
     const uint8_t* At(int x, int y) const { return px[static_cast<size_t>(y) * kWidth + x].data(); }
@@ -112,6 +115,9 @@ constexpr int kRoom = 64;
 TEST(WholeJobCmyk, ExactCornersDecodeDotForDotInEveryModeHalftoneAndResolution)
 {
     const Patches patches;
+    // The page's origin on the canvas by mode and resolution: the hybrid
+    // jobs' upper skip must put the page where matrix dither (no skip) does.
+    std::map<std::pair<const void*, const void*>, std::pair<int, int>> origins;
     for (const bool deep : {false, true}) {
         const demo::CmykImage img = patches.Image(deep);
         for (const ResolutionCase& res : kResolutions)
@@ -138,14 +144,18 @@ TEST(WholeJobCmyk, ExactCornersDecodeDotForDotInEveryModeHalftoneAndResolution)
                                         .layers = {}});
                 ASSERT_TRUE(s.Decode(qztest::PassOutput(stream, page))) << s.Error();
 
-                // The page's origin: black (K) starts on the top line (the
-                // top row's second half) and at the first patch (the bottom
-                // row's first half).
+                // The page's origin: black (K) starts below the top margin
+                // (the top row's second half) and at the first patch (the
+                // bottom row's first half).
                 int top = lines, left = dots;
                 for (int y = 0; y < lines; ++y)
                     for (int x = 0; x < dots; ++x)
                         if (s.Dot(0, y, x) != 0) top = std::min(top, y), left = std::min(left, x);
-                const int ox = left - Patches::kMargin * res.sx, oy = top;
+                const int ox = left - Patches::kMargin * res.sx, oy = top - Patches::kTop * res.sy;
+                const auto [known, fresh] = origins.try_emplace({mode.weave, &res}, ox, oy);
+                if (!fresh) {
+                    EXPECT_EQ(known->second, std::make_pair(ox, oy)) << "origin";
+                }
                 for (uint8_t code : qztest::kModelInks) {
                     long wrong = 0, printed = 0, inked = 0;
                     for (int y = 0; y < lines; ++y)

@@ -491,7 +491,9 @@ int CIntentX::HybridBand()
         const uint32_t line = lineBase + static_cast<uint32_t>(head - bandStart);
         // The skip the workers use for this slot (this thread sets a new one).
         const uint32_t skip = m_resetGen != resetGen ? m_workerSkip : skipBase;
-        if (isInk && !direct) {
+        // A unit in front of the skip's end (the skip ended further down this
+        // band) goes out blank from the workers: nothing to convert.
+        if (isInk && !direct && line >= skip) {
             for (uint32_t i = 0; i < n; ++i) {
                 uint8_t* slot = m_inkRing.data() + size_t{(head + i) % kRing} * t * w;
                 for (int c = 0; c < t; ++c) ink[size_t{i} * t + c] = slot + size_t(c) * w;

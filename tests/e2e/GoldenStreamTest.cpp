@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "CmykRasterJob.h"
 #include "PageImageRoute.h"
 #include "halftone/band/IntentX.h"
 #include "job/JobMakers.h"
@@ -213,6 +214,23 @@ Bytes PrintPageImage(const std::vector<demo::Image>& pages, qztest::PageImageEnc
     return stream;
 }
 
+// One CMYK job (the job interface, `src_format` 4 or 132): the pages as
+// CMYK rows, the demo host's road.
+Bytes PrintCmyk(const std::vector<demo::Image>& pages, const demo::CmykJob& job, bool deep)
+{
+    Bytes stream;
+    std::vector<demo::CmykImage> rows;
+    for (const demo::Image& img : pages) rows.push_back(demo::CmykFromRgb(img, deep));
+    std::vector<const demo::CmykImage*> list;
+    for (const demo::CmykImage& img : rows) list.push_back(&img);
+    SetHostClock(&FixedClock);
+    const demo::JobStatus s = demo::PrintCmykRasterJob(ModelFile().c_str(), list, job, Append, &stream);
+    SetHostClock(nullptr);
+    EXPECT_TRUE(s.Ok()) << s.initJob << " " << s.initPage << " " << s.bandOut << " " << s.terminatePage << " "
+                        << s.destroyJob;
+    return stream;
+}
+
 struct GoldenCase {
     const char* name;
     const char* note;  // what the case covers, one line
@@ -287,6 +305,11 @@ std::vector<GoldenCase> Cases()
          raster({{page}, with({{"MediaType", qztest::kModelDirectMediaType}, {"HighSpeed", "Off"}}, "Q-Std")})},
         {"raster-direct-hybrid-2pages", "raster route, direct band engine, hybrid error diffusion, a job of two pages",
          raster({{page, second}, with({{"MediaType", qztest::kModelDirectMediaType}, {"HighSpeed", "Off"}}, "CAD")})},
+        {"cmyk-1pass-dither", "CMYK rows (job interface), one pass, matrix dither, the four-input LUT",
+         [page] { return PrintCmyk({page}, {.highSpeed = true, .hybrid = false}, false); }},
+        {"cmyk-4pass-dither-16bit-2pages", "CMYK rows of 16-bit samples (job interface), four passes, matrix dither, "
+         "a job of two pages",
+         [page, second] { return PrintCmyk({page, second}, {.highSpeed = false, .hybrid = false}, true); }},
         {"pageimage-jpeg12", "page-image route (job interface), 12-bit JPEG", image(E::kJpeg12, 1)},
         {"pageimage-jpeg8", "page-image route (job interface), 8-bit JPEG", image(E::kJpeg8, 1)},
         {"pageimage-rhv2-2pages", "page-image route (job interface), RHV2, a job of two pages", image(E::kRhv2, 2)},

@@ -1,0 +1,258 @@
+// The four-input forms at the engine's interface, which a driver job never
+// reaches (it sets no intent plane, user table or under-white switch): an
+// instance of colour type 4 made by JFK_CreateInstanceEx with an intent
+// plane on a four-input LUT of ink set 7, whose last ink is the one the
+// under-white rule clears (code 10). After JFK_StartJob the conversion
+// object holds the kernels of the case's forms, and JFK_ConvertColor gives
+// the rows the per-pixel model gives on the instance's own LUTs and table,
+// for two computed lines and for one line repeated (vertical expansion).
+// Each case is a row of kCases: further forms (the pattern-dither values)
+// come in as rows with their own values, kernels and model.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Kernel4DReference.h"
+#include "halftone/colour/JFKColorCvt.h"
+#include "halftone/colour/JFKRandNum.h"
+#include "halftone/engine/JFKErrorInfo.h"
+#include "halftone/engine/JFKHtCtrl.h"
+#include "halftone/engine/JFKInstance.h"
+#include "halftone/kernels4d/JFKColorConvert4DKernels.h"
+#include "jfk_engine.h"
+#include "support/EngineResources.h"
+#include "support/EngineResourcesDither.h"
+#include "support/JfkMemory.h"
+#include "support/KernelFixture.h"
+
+namespace {
+
+using k3test::PixelIn;
+using k4ref::Geometry;
+using qztest::JfkHost;
+
+constexpr uint32_t kInkSet = 7;
+const qztest::Blob kInkCodes = {1, 8, 2, 9, 3, 0, 10};
+constexpr int kInks = 7;
+constexpr int32_t kClearPos = 6;  // ink code 10
+constexpr int kWidth = 40;
+constexpr uint32_t kHalving = 0x20001;
+
+// The kit's resources with a four-input LUT (5 nodes an axis) and the SML
+// of ink set 7.
+qztest::EngineResourceSet CmykResources() {
+  qztest::EngineResourceSet set = qztest::MinimalEngineResources();
+  qztest::LutResource lut = qztest::MinimalLut();
+  qztest::ClutRecipe c;
+  c.dimension = 4;
+  c.grid = 5;
+  c.unitSize = kInks;
+  c.inkCodes = kInkCodes;
+  lut.chunks[0] = qztest::Clut(c);
+  set.Add(1, lut);
+  qztest::SmlResource sml = qztest::MinimalSml();
+  sml.colours.resize(kInks, sml.colours[0]);
+  for (int k = 0; k < kInks; ++k) sml.colours[k].inkCode = kInkCodes[k];
+  set.Add(2, sml.Bytes());
+  return set;
+}
+
+// A test LUT that is a copy of one of the instance's four-input LUT objects.
+std::unique_ptr<k3test::TestLut> CopyOf(const JFKColorCvtLut& from) {
+  auto t = std::make_unique<k3test::TestLut>();
+  t->words = (kInks + 3) / 4;
+  t->components = 4;
+  t->grid.assign(from.grid, from.grid + static_cast<size_t>(k3test::kNodes4) * t->words);
+  t->lut = std::make_unique<JFKColorCvtLut>(from);
+  t->lut->grid = t->grid.data();
+  return t;
+}
+
+using Model = void (*)(Geometry, const k4ref::Form&, const k3test::TestLut&, const k3test::TestLut&,
+                       k3test::OutputModel&, uint32_t, const k3test::TestBand&, int32_t, int32_t, int32_t);
+
+// One instance set-up and what it must convert with.
+struct FormCase {
+  const char* name;
+  bool userTable;
+  bool underWhite;  // JFK_SetValue 258 with 1
+  uint32_t scale;
+  // Further JFK_SetValue calls (id, words), after the under-white switch.
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> values;
+  // The kernels of two computed lines and of a repeated line.
+  JFKColorConvertKernel twoLines, oneLine;
+  Geometry twoLinesGeometry, oneLineGeometry;
+  uint32_t reductionMethod = 0;
+  Model model = &k4ref::Convert;
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+const FormCase kCases[] = {
+    {"plain, halving, plain mean", false, false, kHalving, {}, JFKColorConvert4D7CReduceH,
+     JFKColorConvert4D7CReduceH, Geometry::kReduceH, Geometry::kReduceH},
+    {"plain, halving, decoded mean", false, false, kHalving, {{JFK_VALUE_HALVING, {1}}}, JFKColorConvert4D7CReduceH,
+     JFKColorConvert4D7CReduceH, Geometry::kReduceH, Geometry::kReduceH, 1},
+    {"user table, scale 1", true, false, 1, {}, JFKColorConvert4D7CUserNormal, JFKColorConvert4D7CUserNormal,
+     Geometry::kNormal, Geometry::kNormal},
+    {"user table, scale 2", true, false, 2, {}, JFKColorConvert4D7CUserNormal, JFKColorConvert4D7CUserNormal,
+     Geometry::kNormal, Geometry::kNormal},
+    {"under-white, scale 1", false, true, 1, {}, JFKColorConvert4D7CUnderWhiteNormal,
+     JFKColorConvert4D7CUnderWhiteNormal, Geometry::kNormal, Geometry::kNormal},
+    {"under-white, scale 2", false, true, 2, {}, JFKColorConvert4D7CUnderWhiteNormal,
+     JFKColorConvert4D7CUnderWhiteExpandH2NxV2, Geometry::kNormal, Geometry::kExpand},
+    {"user table and under-white, scale 2", true, true, 2, {}, JFKColorConvert4D7CUserUnderWhiteNormal,
+     JFKColorConvert4D7CUserUnderWhiteNormal, Geometry::kNormal, Geometry::kNormal},
+};
+
+class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
+ protected:
+  void SetUp() override {
+    JFKSetErrorInfo(0);
+    JfkHost::Reset();
+    set_ = CmykResources();
+    cb_ = set_.Callbacks();
+    image_ = {4, 1, 1, 1, kWidth};  // planar rows, one intent byte a pixel
+    halftone_ = qztest::DefaultHalftoneInfo(kInkSet);
+    ASSERT_EQ(JFK_GetDefaultValue(&option_), 0u);
+  }
+  void TearDown() override {
+    JFK_DeleteInstance(handle_);
+    EXPECT_EQ(JfkHost::live, 0);
+    JFKSetErrorInfo(0);
+  }
+  void Start(const FormCase& c) {
+    halftone_.ulHScale = c.scale;
+    if (c.userTable) {
+      // Three entries; a marked pixel past them reads the table as it is.
+      std::vector<uint8_t> rows;
+      for (int j = 0; j < 3; ++j) {
+        for (int k = 0; k < kInks; ++k) rows.push_back(static_cast<uint8_t>(40 * j + 10 * k + 5));
+      }
+      user_ = qztest::UserColorTable(kInks, 3, rows);
+      option_.pucUserColor = user_.data();
+    }
+    ASSERT_EQ(JFK_CreateInstanceEx(&handle_, &image_, &halftone_, &option_, &cb_, 1), 0u);
+    const uint32_t on = 1;
+    if (c.underWhite) {
+      ASSERT_EQ(JFK_SetValue(handle_, JFK_VALUE_UNDER_WHITE, &on), 0u);
+    }
+    for (const auto& [id, words] : c.values) ASSERT_EQ(JFK_SetValue(handle_, id, words.data()), 0u) << id;
+    ASSERT_EQ(JFK_StartJob(handle_), 0u) << JFKGetErrorInfo(nullptr);
+  }
+  JFKColorCvt* Cvt() const { return static_cast<JFKColorCvt*>(JFKInstanceOf(handle_)->ht->colorCvt->object); }
+
+  // Converts the band through JFK_ConvertColor and through the model on the
+  // instance's LUTs; with `lines` 1 the band is line 0 repeated.
+  void ExpectModel(const FormCase& c, int lines, int lineNumber) {
+    const JFKColorCvt* cvt = Cvt();
+    const std::vector<PixelIn> line0 = Line(0), line1 = Line(1);
+    k3test::BandRecipe recipe;
+    recipe.components = 4;
+    recipe.end = kWidth;
+    recipe.layout = k3test::Layout::kPlanar;
+    recipe.intentStep = 1;
+    recipe.sameLine = lines == 1;
+    const k3test::TestBand band(recipe, line0, lines == 1 ? line0 : line1);
+    const uint8_t* const* comps = *band.Input();
+    unsigned char* in[8];
+    for (int i = 0; i < 8; ++i) in[i] = const_cast<unsigned char*>(comps[i]);
+    unsigned char* intent[2] = {const_cast<unsigned char*>(band.Intent()[0]),
+                                const_cast<unsigned char*>(band.Intent()[1])};
+    const bool half = c.scale == kHalving;
+    const int written = half ? kWidth / 2 : kWidth * static_cast<int>(c.scale);
+    const int outWidth = written + 8;
+    std::vector<std::vector<uint8_t>> rows(2 * kInks, std::vector<uint8_t>(outWidth, 0));
+    unsigned char* out[2 * kInks];
+    for (int i = 0; i < 2 * kInks; ++i) out[i] = rows[i].data();
+    int left = -1, width = -1;
+    ASSERT_EQ(JFK_ConvertColor(handle_, out, &left, &width, in, intent, kWidth, 0, lines, lineNumber), 0u);
+    ASSERT_EQ(left, 0);
+    ASSERT_EQ(width, written);
+
+    const auto e0 = CopyOf(*cvt->lut[0]), e1 = CopyOf(*cvt->lut[1]);
+    k3test::OutputModel m;
+    m.n = kInks;
+    m.width = outWidth;
+    m.vexpand = lines == 1;
+    m.method = c.reductionMethod;
+    for (int k = 0; k < kInks; ++k) {
+      for (int l = 0; l < 2; ++l) m.ink[k][l].assign(outWidth, 0);
+    }
+    k4ref::Form form;
+    if (c.userTable) form.userTable = cvt->userTable;
+    form.underWhite = c.underWhite;
+    form.clearPos = c.underWhite ? kClearPos : -1;
+    const uint32_t seed = JFKGetRandNum(JFKInstanceOf(handle_)->ht->rand, static_cast<uint32_t>(lineNumber / 2));
+    c.model(lines == 1 ? c.oneLineGeometry : c.twoLinesGeometry, form, *e0, *e1, m, seed, band,
+            static_cast<int32_t>(c.scale), 0, kWidth);
+    for (int l = 0; l < lines; ++l) {
+      for (int k = 0; k < kInks; ++k) {
+        const std::vector<uint8_t>& want = m.ink[k][m.vexpand ? 0 : l];
+        EXPECT_EQ(std::vector<uint8_t>(rows[l * kInks + k].begin(), rows[l * kInks + k].begin() + width),
+                  std::vector<uint8_t>(want.begin(), want.begin() + width))
+            << "line " << l << " ink " << k;
+      }
+    }
+  }
+
+  // Two lines of gradients with noise: some pixels marked for the user
+  // table (entries 0-2 and one past the table), classes 0 and 1, paper (all
+  // four components 0) with and without the bytes that keep the
+  // under-white ink, a component of 1, and a flat stretch.
+  static std::vector<PixelIn> Line(int which) {
+    std::vector<PixelIn> px;
+    for (int i = 0; i < kWidth; ++i) {
+      const int v = (i * 13 + which * 7) % 256;
+      uint32_t intent = i % 9 == 4 ? 1 : 0;
+      if (i % 7 == 3) intent |= 4;
+      px.push_back(PixelIn{v, 255 - v, (v * 3) % 256, intent, (i % 7 == 3) ? (i / 7) % 4 : (v * 5) % 256});
+    }
+    for (int i = 24; i < 32; ++i) px[i] = PixelIn{120 + which, 60, 200, 0, 30};
+    // Paper: a flat pair, and pixels of class 0, 1, 2 and with 0x10, 0x14.
+    const std::pair<int, uint32_t> paper[] = {{5, 1}, {6, 0x10}, {12, 2}, {13, 0}, {34, 0x14}, {36, 0}, {37, 0}};
+    for (const auto& [i, intent] : paper) px[i] = PixelIn{0, 0, 0, intent, 0};
+    px[17] = PixelIn{0, 1, 0, 0, 0};
+    return px;
+  }
+
+  qztest::EngineResourceSet set_;
+  _JFK_CALLBACK_FUNC cb_{};
+  _JFK_IMAGE_INFO image_{};
+  _JFK_HALFTONE_INFO halftone_{};
+  _JFK_OPTION_INFO option_{};
+  qztest::Blob user_;
+  void* handle_ = nullptr;
+};
+
+TEST_P(JFKEngineCmykFormsTest, RowsConvertAsTheModel) {
+  const FormCase& c = GetParam();
+  Start(c);
+  ASSERT_FALSE(HasFatalFailure());
+  const JFKColorCvt* cvt = Cvt();
+  const JFKColorConvertKernel* pair = c.userTable ? cvt->userFunc : cvt->mainFunc;
+  EXPECT_EQ(pair[0], c.twoLines);
+  EXPECT_EQ(pair[1], c.oneLine);
+  if (c.userTable) {
+    ASSERT_NE(cvt->userTable, nullptr);
+  }
+  ExpectModel(c, 2, 6);
+  ExpectModel(c, 1, 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, JFKEngineCmykFormsTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FormCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p != '\0'; ++p) {
+                             if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9')) {
+                               name += *p;
+                             }
+                           }
+                           return name;
+                         });
+
+}  // namespace

@@ -6,10 +6,13 @@
 // with -m, the head's missing nozzles (ink code : nozzle); the
 // page-image route (--page-image) through the job interface,
 // whose print-mode word carries the page-image bit, on a fixed A4 job
-// (PageImageRoute.cpp) with the chosen encoder.
+// (PageImageRoute.cpp) with the chosen encoder; a CMYK job (--cmyk) through
+// the job interface too, the image as CMYK rows (CmykRasterJob.cpp), in the
+// one- or four-pass mode with matrix dither or hybrid error diffusion.
 //
 //   qz_demo -r model.rsc -i page.ppm -o Key=Value ... -p out.prn [-n pages] [-m ink:nozzle,...]
 //   qz_demo -r model.rsc -i page.ppm --page-image jpeg12|jpeg|rhv2 -p out.prn [-n pages]
+//   qz_demo -r model.rsc -i page.ppm --cmyk 1pass-dither|4pass-dither|1pass-hybrid|4pass-hybrid -p out.prn [-n pages]
 //   qz_demo -r model.rsc -l        (lists the options and their choices)
 //
 // Exit status: 0 when every call succeeded, 1 on a usage or input error,
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "CmykRasterJob.h"
 #include "PageImageRoute.h"
 #include "qzcg.h"
 
@@ -104,6 +108,8 @@ int Usage()
                  "usage: qz_demo -r resource -i image.ppm -p out.prn [-o Key=Value]... [-n pages] [-j name]\n"
                  "               [-m ink:nozzle,...]\n"
                  "       qz_demo -r resource -i image.ppm -p out.prn --page-image jpeg12|jpeg|rhv2 [-n pages]\n"
+                 "       qz_demo -r resource -i image.ppm -p out.prn --cmyk 1pass-dither|4pass-dither|1pass-hybrid|"
+                 "4pass-hybrid [-n pages]\n"
                  "       qz_demo -r resource -l\n");
     return 1;
 }
@@ -154,6 +160,33 @@ bool ParseMissingNozzles(const std::string& text, std::vector<qzcgMissingNozzle>
     return at == text.size() && !out->empty();
 }
 
+// The CMYK job's choices: mode and halftone.
+struct CmykChoice {
+    const char* name;
+    demo::CmykJob job;
+};
+constexpr CmykChoice kCmykChoices[] = {
+    {"1pass-dither", {.highSpeed = true, .hybrid = false}},
+    {"4pass-dither", {.highSpeed = false, .hybrid = false}},
+    {"1pass-hybrid", {.highSpeed = true, .hybrid = true}},
+    {"4pass-hybrid", {.highSpeed = false, .hybrid = true}},
+};
+
+// Reports the calls of a job-interface job; true when all succeeded.
+bool CheckJob(const demo::JobStatus& s)
+{
+    const std::pair<const char*, int> calls[] = {{"InitJob", s.initJob},
+                                                 {"InitPage", s.initPage},
+                                                 {"BandOut", s.bandOut},
+                                                 {"TerminatePageEx", s.terminatePage},
+                                                 {"DestroyJob", s.destroyJob}};
+    bool ok = true;
+    for (const auto& [call, status] : calls) ok = Check(call, status) && ok;
+    return ok;
+}
+
+int WriteToOut(void*, const void* buffer, unsigned int length) { return PrintStream(buffer, static_cast<int>(length)); }
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -165,6 +198,7 @@ int main(int argc, char** argv)
     bool list = false;
     int pages = 1;
     int encoder = -1;  // page-image route: index into demo::kPageImageEncoders
+    const CmykChoice* cmyk = nullptr;
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<qzcgMissingNozzle> missing;
     for (int i = 1; i < argc; ++i) {
@@ -185,6 +219,12 @@ int main(int argc, char** argv)
                 if (name == demo::kPageImageEncoders[k]) encoder = k;
             if (encoder < 0) return Usage();
         }
+        else if (a == "--cmyk" && hasValue) {
+            const std::string name = argv[++i];
+            for (const CmykChoice& c : kCmykChoices)
+                if (name == c.name) cmyk = &c;
+            if (cmyk == nullptr) return Usage();
+        }
         else if (a == "-o" && hasValue) {
             const std::string kv = argv[++i];
             const size_t eq = kv.find('=');
@@ -194,7 +234,8 @@ int main(int argc, char** argv)
     }
     if (!resource || (!list && (!imagePath || !outPath)) || pages < 1) return Usage();
     // The job interface takes no host-interface options.
-    if (encoder >= 0 && (list || !options.empty() || !missing.empty())) return Usage();
+    if ((encoder >= 0 || cmyk != nullptr) && (list || !options.empty() || !missing.empty())) return Usage();
+    if (encoder >= 0 && cmyk != nullptr) return Usage();
 
     Image img;
     std::string error;
@@ -203,28 +244,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (encoder >= 0) {
+    if (encoder >= 0 || cmyk != nullptr) {
         g_out = std::fopen(outPath, "wb");
         if (!g_out) {
             std::fprintf(stderr, "qz_demo: cannot write %s\n", outPath);
             return 1;
         }
-        const std::vector<const Image*> copies(static_cast<size_t>(pages), &img);
-        const demo::PageImageJobStatus s = demo::PrintPageImageJob(
-            resource, copies, static_cast<uint8_t>(encoder),
-            [](void*, const void* buffer, unsigned int length) { return PrintStream(buffer, static_cast<int>(length)); },
-            nullptr);
-        const std::pair<const char*, int> calls[] = {{"InitJob", s.initJob},
-                                                     {"InitPage", s.initPage},
-                                                     {"BandOut", s.bandOut},
-                                                     {"TerminatePageEx", s.terminatePage},
-                                                     {"DestroyJob", s.destroyJob}};
-        bool ok = true;
-        for (const auto& [call, status] : calls) ok = Check(call, status) && ok;
+        demo::JobStatus s;
+        std::string route;
+        if (encoder >= 0) {
+            const std::vector<const Image*> copies(static_cast<size_t>(pages), &img);
+            s = demo::PrintPageImageJob(resource, copies, static_cast<uint8_t>(encoder), WriteToOut, nullptr);
+            route = std::string("page-image route, ") + demo::kPageImageEncoders[encoder];
+        } else {
+            const demo::CmykImage rows = demo::CmykFromRgb(img, false);
+            const std::vector<const demo::CmykImage*> copies(static_cast<size_t>(pages), &rows);
+            s = demo::PrintCmykRasterJob(resource, copies, cmyk->job, WriteToOut, nullptr);
+            route = std::string("CMYK rows, raster route, ") + cmyk->name;
+        }
+        bool ok = CheckJob(s);
         if (std::fclose(g_out) != 0) ok = false;
-        if (ok)
-            std::printf("%s: %d page(s), %lld bytes (page-image route, %s)\n", outPath, pages, g_written,
-                        demo::kPageImageEncoders[encoder]);
+        if (ok) std::printf("%s: %d page(s), %lld bytes (%s)\n", outPath, pages, g_written, route.c_str());
         return ok ? 0 : 2;
     }
 

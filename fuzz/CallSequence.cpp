@@ -226,5 +226,11 @@ std::vector<FuzzBytes> FuzzSeeds()
     row(odd, 4);
     odd.insert(odd.end(), {0, 3, 1, 8, 20, 2, 1, 9});
     row(odd, 8);
-    return {host, raster, pageImage, odd};
+    // Page-image pages of the job interface while the host's print stream
+    // fails: the page object's engine instance was made before the screen
+    // table's send threw in its constructor, and nothing deleted it.
+    const FuzzBytes failingSend = {0x4e, 0x02, 0x08, 0x04, 0x0e, 0x10, 0x11, 0x02, 0x0e, 0x02, 0x08,
+                                   0x04, 0x10, 0x11, 0x02, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                                   0x2d, 0x5f, 0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67};
+    return {host, raster, pageImage, odd, failingSend};
 }

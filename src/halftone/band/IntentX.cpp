@@ -42,10 +42,22 @@ CIntentX::CIntentX(tagHTINITSTRUCT* init) : CHalftone(init)
         throw kHtErrMemory;
     }
 
-    const int rc = GetJFKHandle(m_hJFK, m_nExtraHandles, docTypes);
-    if (rc != 0) {
+    // The destructor does not run for a constructor that throws: the
+    // instances made so far go here, whether the setup returned a failure or
+    // a send of the screen table threw on a failing print stream.
+    const auto deleteHandles = [this] {
         for (void*& h : m_hJFK)
             if (h != nullptr) DeleteJFKHandle(h), h = nullptr;
+    };
+    int rc = 0;
+    try {
+        rc = GetJFKHandle(m_hJFK, m_nExtraHandles, docTypes);
+    } catch (...) {
+        deleteHandles();
+        throw;
+    }
+    if (rc != 0) {
+        deleteHandles();
         throw rc;
     }
 }

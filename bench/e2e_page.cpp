@@ -2,20 +2,32 @@
 // drives it (qzcgInitialize ... qzcgRelease), on the generated model resource
 // file, into a print stream that only counts bytes.
 //
-// Each case runs in a child process of its own, so its peak resident set
-// (getrusage) is that page's alone. Counters:
+// The host's rows come from a producer thread that generates them a few rows
+// ahead (bench/RowFeed.h), as a filter's raster source runs beside the
+// driver; the calling thread only drives the library. Each case runs in a
+// child process of its own, so its peak resident set (getrusage) is that
+// page's alone; the child first prints a short warm-up job with the same
+// options (the resource file read once, as a filter's second job finds it).
+// Counters:
 //   Mpx_per_s      printed pixels (dots at 600 x 600) per second
-//   Mpx_per_cpu_s  printed pixels per CPU-second (user + system of all threads),
-//                  so threads do not flatter the figure
-//   cpu_per_wall   CPU-seconds per wall second (how many cores the page keeps busy)
+//   Mpx_per_cpu_s  printed pixels per CPU-second of the library: user +
+//                  system time of all threads over the timed region, less the
+//                  row generator's own thread, so threads do not flatter it
+//   cpu_per_wall   the library's CPU-seconds per wall second (how many cores
+//                  the page keeps busy), the generator's thread not counted
 //   s_per_page     seconds from qzcgInitialize to qzcgRelease
 //   s_goal_page    the same rate over 25,920 x 34,560 pixels (36 x 48 inches
 //                  at 720 dpi, the goal's page; no medium prints 720 dpi)
 //   out_B_per_px   print-stream bytes per printed pixel
-//   peak_rss_MB    the child's peak resident set
-//   rss_growth_MB  that peak less the child's resident set before the job
-//   gen_share      time the test-image generator takes for the same rows on
-//                  its own, as a share of the page time (which includes it)
+//   peak_rss_MB    the child's peak resident set (with the 32-row ring)
+//   rss_growth_MB  that peak less the child's resident set before the jobs
+//   gen_share      the generator thread's CPU-seconds as a share of the page
+//                  time (it runs beside the page, on a core of its own)
+//   gen_wait_share the share of the page time the calling thread waited for
+//                  a row (the generator holding the page back: near 0 when the
+//                  figure is the library's)
+//   ttfb_ms        time to the first printer byte: from qzcgInitialize to
+//                  the print stream's first byte, in the warm job
 //
 // The big page is 36 x 48 inches of paper (36 inches is the widest
 // user-defined paper; the printable area is 21,460 x 28,660 dots). The
@@ -32,10 +44,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "PageImages.h"
+#include "RowFeed.h"
 #include "platform/DVQLog.h"
 #include "qzcg.h"
 #include "support/ModelResources.h"
@@ -43,170 +58,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// ---- the test image ---------------------------------------------------------
-
-// A page of the usual kinds of content, generated row by row so no page is
-// ever held: blank margins all round, a grey ramp, red/green/blue ramps,
-// patches of the primaries and secondaries, a smooth two-dimensional
-// colour field, and fine black lines one and two pixels wide. The page is
-// split into bands of these across its length, repeating every 2 inches.
-class TestImage {
-public:
-    TestImage(int width, int height, int dpi) : width_(width), height_(height), dpi_(dpi)
-    {
-        margin_ = dpi / 4;
-        inner_ = width - 2 * margin_;
-        for (int k = 0; k < kTemplates; ++k) {
-            templates_[k].assign(static_cast<size_t>(width) * 3, 255);
-            for (int x = margin_; x < width - margin_; ++x) Template(k, x, &templates_[k][static_cast<size_t>(x) * 3]);
-        }
-    }
-
-    // Writes row y (width x 3 bytes).
-    void Row(int y, uint8_t* rgb) const
-    {
-        const int period = 2 * dpi_;
-        const int band = (y % period) * kBands / period;
-        if (y < margin_ || y >= height_ - margin_ || band == kBlankBand) {
-            std::memset(rgb, 255, static_cast<size_t>(width_) * 3);
-            return;
-        }
-        if (band != kFieldBand) {
-            // The red/green/blue ramps take thirds of their band.
-            int k = band < kFieldBand ? band : band - 1;
-            if (band == 1) k += (y % period) * kBands * 3 / period % 3;
-            else if (band > 1) k += 2;
-            std::memcpy(rgb, templates_[static_cast<size_t>(k)].data(), static_cast<size_t>(width_) * 3);
-            return;
-        }
-        // The colour field: red along x, green along y, blue on both.
-        std::memset(rgb, 255, static_cast<size_t>(margin_) * 3);
-        std::memset(rgb + static_cast<size_t>(width_ - margin_) * 3, 255, static_cast<size_t>(margin_) * 3);
-        const int g = static_cast<int>(int64_t{y} * 255 / (height_ > 1 ? height_ - 1 : 1));
-        const uint8_t* red = templates_[kRedTemplate].data();
-        for (int x = margin_; x < width_ - margin_; ++x) {
-            uint8_t* px = rgb + static_cast<size_t>(x) * 3;
-            const int r = red[static_cast<size_t>(x) * 3];
-            px[0] = static_cast<uint8_t>(r);
-            px[1] = static_cast<uint8_t>(g);
-            px[2] = static_cast<uint8_t>((r + g) >> 1);
-        }
-    }
-
-private:
-    static constexpr int kBands = 6;       // grey, RGB ramps, field, patches, lines, blank
-    static constexpr int kFieldBand = 2;
-    static constexpr int kBlankBand = 5;
-    static constexpr int kTemplates = 6;   // grey, red, green, blue, patches, lines
-    static constexpr int kRedTemplate = 1;  // red ramp; green and blue full
-
-    void Template(int k, int x, uint8_t* px) const
-    {
-        static const uint8_t kPatch[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                                             {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
-        const int t = (x - margin_) * 255 / (inner_ > 1 ? inner_ - 1 : 1);
-        if (k == 0) {
-            px[0] = px[1] = px[2] = static_cast<uint8_t>(t);
-        } else if (k <= 3) {
-            px[k - 1] = static_cast<uint8_t>(t);
-        } else if (k == 4) {
-            std::memcpy(px, kPatch[(x - margin_) * 6 / inner_], 3);
-        } else {
-            const int period = (x - margin_) < inner_ / 2 ? 4 : 6;
-            const bool line = (x - margin_) % period < (period == 4 ? 1 : 2);
-            px[0] = px[1] = px[2] = line ? 0 : 255;
-        }
-    }
-
-    int width_, height_, dpi_, margin_, inner_;
-    std::vector<uint8_t> templates_[kTemplates];
-};
-
-// A photo-like page: what a user prints, and slower to print than the test
-// page above, which has white margins, a blank sixth and repeated rows. Smooth
-// two-dimensional colour gradients under low-frequency blobs, +-12 per-pixel
-// noise, dark grid lines 2-3 pixels wide, white hairlines and saturated flat
-// rectangles; no two rows are the same. Generated row by row.
-class PhotoImage {
-public:
-    PhotoImage(int width, int height, int dpi) : width_(width), height_(height), dpi_(dpi)
-    {
-        // Blobs: a few large soft discs of colour, placed by a fixed seed.
-        uint32_t s = 0x9E3779B9u;
-        for (Blob& b : blobs_) {
-            b.cx = static_cast<int>(Next(s) % static_cast<uint32_t>(width > 0 ? width : 1));
-            b.cy = static_cast<int>(Next(s) % static_cast<uint32_t>(height > 0 ? height : 1));
-            b.r = dpi * 2 + static_cast<int>(Next(s) % static_cast<uint32_t>(dpi * 4));
-            for (int& c : b.rgb) c = static_cast<int>(Next(s) % 160) - 80;
-        }
-        column_.resize(static_cast<size_t>(width) * 3);
-        for (int x = 0; x < width; ++x) {
-            // Red falls and blue rises across the page.
-            column_[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(230 - x * 200 / (width > 1 ? width : 2));
-            column_[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(40 + x * 190 / (width > 1 ? width : 2));
-        }
-    }
-
-    void Row(int y, uint8_t* rgb) const
-    {
-        const int green = 30 + static_cast<int>(int64_t{y} * 200 / (height_ > 1 ? height_ : 2));
-        const int grid = dpi_;  // a dark grid line every inch, 2-3 pixels wide
-        const bool gridRow = y % grid < 2 + (y / grid) % 2;
-        const bool hairRow = y % (grid / 2 + 7) == grid / 4;
-        const int rectTop = y % (3 * dpi_);
-        uint32_t s = 0x85EBCA6Bu ^ static_cast<uint32_t>(y) * 0xC2B2AE35u;
-        // Blob contributions along this row, as spans with a smooth profile.
-        int shift[3] = {0, 0, 0};
-        for (int x = 0; x < width_; ++x) {
-            uint8_t* px = rgb + static_cast<size_t>(x) * 3;
-            if (x % 64 == 0) BlobShift(x + 32, y, shift);
-            const uint32_t n = Next(s);
-            for (int c = 0; c < 3; ++c) {
-                int v = (c == 1 ? green : column_[static_cast<size_t>(x) * 3 + static_cast<size_t>(c)]) + shift[c];
-                v += static_cast<int>((n >> (c * 8)) % 25) - 12;
-                px[c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-            }
-            if (gridRow || x % grid < 2 + (x / grid) % 2) {
-                px[0] = px[1] = px[2] = 24;
-            } else if (hairRow || x % (grid / 2 + 11) == grid / 3) {
-                px[0] = px[1] = px[2] = 255;
-            } else if (rectTop >= dpi_ && rectTop < dpi_ + dpi_ / 2 && x % (4 * dpi_) >= dpi_ &&
-                       x % (4 * dpi_) < 2 * dpi_) {
-                static const uint8_t kSat[4][3] = {{255, 0, 0}, {0, 160, 255}, {255, 230, 0}, {0, 200, 60}};
-                std::memcpy(px, kSat[(x / (4 * dpi_) + y / (3 * dpi_)) % 4], 3);
-            }
-        }
-    }
-
-private:
-    struct Blob {
-        int cx, cy, r;
-        int rgb[3];
-    };
-    static uint32_t Next(uint32_t& s)
-    {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    void BlobShift(int x, int y, int out[3]) const
-    {
-        out[0] = out[1] = out[2] = 0;
-        for (const Blob& b : blobs_) {
-            const int64_t dx = x - b.cx, dy = y - b.cy;
-            const int64_t d2 = dx * dx + dy * dy, r2 = int64_t{b.r} * b.r;
-            if (d2 >= r2) continue;
-            const int w = static_cast<int>(256 - d2 * 256 / r2);  // 256 at the centre, 0 at the rim
-            for (int c = 0; c < 3; ++c) out[c] += b.rgb[c] * w / 256;
-        }
-    }
-
-    int width_, height_, dpi_;
-    Blob blobs_[24];
-    std::vector<uint8_t> column_;
-};
+using pageimages::PhotoImage;
+using pageimages::TestImage;
 
 // ---- one page in a child process ----------------------------------------------
 
@@ -225,14 +78,16 @@ struct PageResult {
     int status = 0;  // 0, or the failing call's code
     int width = 0, rows = 0;
     long long bytes = 0;
-    double seconds = 0, genSeconds = 0;
+    double seconds = 0, genCpuSeconds = 0, waitSeconds = 0, firstByteSeconds = 0;
     double cpuSeconds = 0;  // user + system time of every thread over the timed region
     long baseRssKb = 0, peakRssKb = 0;
 };
 
 long long g_bytes = 0;
+Clock::time_point g_firstByte{};
 int CountBytes(const void*, int length)
 {
+    if (g_bytes == 0 && length > 0) g_firstByte = Clock::now();
     g_bytes += length > 0 ? length : 0;
     return length;
 }
@@ -255,20 +110,14 @@ long PeakRssKb()
     return u.ru_maxrss;
 }
 
-template <typename Image>
-PageResult PrintPageOf(const std::string& model, const PageCase& c)
+// One job of one page through qzcg*: the rows from `rowAt(y)` (null when the
+// host gives up), each handed back with `done(y)` once the library has it.
+template <typename RowAt, typename Done>
+int PrintJob(const std::string& model, const PageCase& c, const char* pageSize, int* width, int* rows,
+             int rowLimit, RowAt&& rowAt, Done&& done)
 {
-    // The debug log is on wherever its directory exists; a host machine has
-    // none, and a message per band would be timed with the page.
-    CDVQLog::SetLogDirectoryForTest("/nonexistent-qz-log-dir/");
-    PageResult r;
-    r.baseRssKb = PeakRssKb();
-    char pageSize[64];
-    std::snprintf(pageSize, sizeof pageSize, "custom.36x%gin", c.paperInches);
     static int marker = 0;
     const qzcgCallbacks callbacks{nullptr, Alloc, Free, LocalTime, &marker, &marker, &marker, &marker};
-    const double cpu0 = CpuSeconds();
-    const auto t0 = Clock::now();
     int rc = qzcgInitialize("bench", &callbacks);
     if (rc == QZCG_OK) rc = qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str());
     for (const auto& [key, value] : c.options)
@@ -280,15 +129,14 @@ PageResult PrintPageOf(const std::string& model, const PageCase& c)
     unsigned w = 0, h = 0;
     if (rc == QZCG_OK) rc = qzcgGetPageAttribute(QZCG_ATTR_PRINTABLE_WIDTH, &w);
     if (rc == QZCG_OK) rc = qzcgGetPageAttribute(QZCG_ATTR_PRINTABLE_HEIGHT, &h);
-    r.width = static_cast<int>(w);
-    r.rows = std::min(static_cast<int>(h), static_cast<int>(c.rowsInches * c.inputDpi));
-    const Image image(r.width, r.rows, c.inputDpi);
-    std::vector<uint8_t> row(static_cast<size_t>(r.width) * 3);
+    *width = static_cast<int>(w);
+    *rows = std::min(static_cast<int>(h), rowLimit);
     if (rc == QZCG_OK) {
         rc = qzcgStartPage();
-        for (int y = 0; y < r.rows && rc == QZCG_OK; ++y) {
-            image.Row(y, row.data());
-            rc = qzcgRasterOut(row.data(), r.width * 3, r.width);
+        for (int y = 0; y < *rows && rc == QZCG_OK; ++y) {
+            const uint8_t* row = rowAt(y, *width, *rows);
+            rc = row != nullptr ? qzcgRasterOut(row, *width * 3, *width) : -1;
+            done(y);
         }
         const int end = qzcgEndPage(rc == QZCG_OK ? 0 : 1);
         if (rc == QZCG_OK) rc = end;
@@ -296,19 +144,59 @@ PageResult PrintPageOf(const std::string& model, const PageCase& c)
         if (rc == QZCG_OK) rc = endJob;
     }
     qzcgRelease();
+    return rc;
+}
+
+template <typename Image>
+PageResult PrintPageOf(const std::string& model, const PageCase& c)
+{
+    // The debug log is on wherever its directory exists; a host machine has
+    // none, and a message per band would be timed with the page.
+    CDVQLog::SetLogDirectoryForTest("/nonexistent-qz-log-dir/");
+    PageResult r;
+    r.baseRssKb = PeakRssKb();
+    char pageSize[64];
+    // The warm-up job: 64 white rows of a 5-inch paper, same options.
+    std::snprintf(pageSize, sizeof pageSize, "custom.36x5in");
+    std::vector<uint8_t> white;
+    int width = 0, rows = 0;
+    r.status = PrintJob(
+        model, c, pageSize, &width, &rows, 64,
+        [&](int, int w, int) {
+            white.assign(static_cast<size_t>(w) * 3, 255);
+            return white.data();
+        },
+        [](int) {});
+    if (r.status != 0) return r;
+    g_bytes = 0;
+
+    std::snprintf(pageSize, sizeof pageSize, "custom.36x%gin", c.paperInches);
+    std::unique_ptr<Image> image;
+    std::unique_ptr<qzbench::RowFeed<Image>> feed;
+    const double cpu0 = CpuSeconds();
+    const auto t0 = Clock::now();
+    const int rc = PrintJob(
+        model, c, pageSize, &r.width, &r.rows, static_cast<int>(c.rowsInches * c.inputDpi),
+        [&](int y, int w, int h) -> const uint8_t* {
+            if (!feed) {
+                image = std::make_unique<Image>(w, h, c.inputDpi);
+                feed = std::make_unique<qzbench::RowFeed<Image>>(*image, w, h);
+                feed->Start();
+            }
+            return feed->Take(y);
+        },
+        [&](int y) { feed->Release(y); });
+    if (feed) feed->Stop();
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.cpuSeconds = CpuSeconds() - cpu0;
     r.peakRssKb = PeakRssKb();
     r.bytes = g_bytes;
     r.status = rc;
-    // The generator alone over the same rows.
-    const auto g0 = Clock::now();
-    for (int y = 0; y < r.rows; ++y) {
-        image.Row(y, row.data());
-        benchmark::DoNotOptimize(row.data());
-        benchmark::ClobberMemory();
+    r.firstByteSeconds = g_bytes > 0 ? std::chrono::duration<double>(g_firstByte - t0).count() : 0;
+    if (feed) {
+        r.genCpuSeconds = feed->ProducerCpuSeconds();
+        r.waitSeconds = feed->WaitSeconds();
     }
-    r.genSeconds = std::chrono::duration<double>(Clock::now() - g0).count();
     return r;
 }
 
@@ -358,14 +246,17 @@ void Page(benchmark::State& state, PageCase c)
     const double printed = r.width * scale * r.rows * scale;
     const double rate = printed / r.seconds;
     state.counters["Mpx_per_s"] = rate / 1e6;
-    state.counters["Mpx_per_cpu_s"] = r.cpuSeconds > 0 ? printed / r.cpuSeconds / 1e6 : 0;
-    state.counters["cpu_per_wall"] = r.cpuSeconds / r.seconds;
+    const double libraryCpu = r.cpuSeconds - r.genCpuSeconds;
+    state.counters["Mpx_per_cpu_s"] = libraryCpu > 0 ? printed / libraryCpu / 1e6 : 0;
+    state.counters["cpu_per_wall"] = libraryCpu / r.seconds;
     state.counters["s_per_page"] = r.seconds;
     state.counters["s_goal_page"] = kGoalPixels / rate;
     state.counters["out_B_per_px"] = static_cast<double>(r.bytes) / printed;
     state.counters["peak_rss_MB"] = r.peakRssKb / 1024.0;
     state.counters["rss_growth_MB"] = (r.peakRssKb - r.baseRssKb) / 1024.0;
-    state.counters["gen_share"] = r.genSeconds / r.seconds;
+    state.counters["gen_share"] = r.genCpuSeconds / r.seconds;
+    state.counters["gen_wait_share"] = r.waitSeconds / r.seconds;
+    state.counters["ttfb_ms"] = r.firstByteSeconds * 1e3;
     state.SetLabel(std::to_string(static_cast<int>(r.width * scale)) + " x " +
                    std::to_string(static_cast<int>(r.rows * scale)) + " dots");
 }
@@ -396,6 +287,10 @@ void Register(const char* name, const Options& options, int inputDpi, double pap
 }
 
 const int kRegistered = [] {
+    benchmark::AddCustomContext("e2e_page",
+                                "rows made by a producer thread ahead of the calling thread; Mpx_per_cpu_s and "
+                                "cpu_per_wall count the library's threads only; gen_share = generator CPU / page "
+                                "time; ttfb_ms = first print-stream byte after qzcgInitialize in a warm job");
     // The photo-like page first: the figure a user meets.
     Register("Photo/36x48in/MatrixDither", kMatrix, 600, 0, 0, true);
     Register("Photo/36x48in/HybridED", kHybrid, 600, 0, 0, true);

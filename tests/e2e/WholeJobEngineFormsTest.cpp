@@ -21,6 +21,9 @@
 //    stripes, above the level), and differ on the light patch; with a user
 //    table a marked rectangle prints its entry exactly and every other line
 //    as the job with levels alone.
+//  - RH data (job-mode bit 2) on the UBEC model: the stream is the plain
+//    job's byte for byte, and every instance serves its RH blocks until it
+//    is deleted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +32,6 @@
 #include <string>
 #include <vector>
 
-#include "halftone/colour/JFKDoubleGamma.h"
 #include "job/JobMakers.h"
 #include "jfk_engine.h"
 #include "qzcg.h"
@@ -257,16 +259,8 @@ TEST(WholeJobEngineForms, WhitePrintModeZeroPrintsWhiteUnderPaperOnly)
     // Left half white paper, right half black.
     Page page(Rgb{255, 255, 255});
     page.Fill(kWidth / 2, 0, kWidth, kHeight, Rgb{0, 0, 0});
-    uint32_t decode[256];
-    ASSERT_EQ(JFKGetDbgDecTable(decode, 100, 100), 0u);  // the model LUT's gammas
-    std::vector<uint32_t> ink(27, 0);
-    for (int k = 0; k < 12; ++k) {
-        ink[k] = 4096;
-        ink[12 + k] = 0xFF000;
-    }
-    ink[24] = 16 * decode[255];
-    ink[25] = 0;
-    ink[26] = 1;
+    const std::vector<uint32_t> ink = qztest::WhiteUnderPaperInk();
+    ASSERT_EQ(ink.size(), 27u);
     qztest::EngineSetup setup;
     setup.values = {{JFK_VALUE_WPRINT_OUTPUT, {0}}, {JFK_VALUE_WPRINT_INK, ink}};
     const Job job = Print(model, page, &setup);
@@ -402,6 +396,57 @@ TEST(WholeJobEngineForms, PatternDitherWithUserTablePrintsItsEntryExactly)
             EXPECT_TRUE(DotsOn(user.page, line, code).empty()) << "ink " << int(code);
         }
     }
+}
+
+// RH data asked for by the engine host: the print is the job's without it
+// byte for byte; each of the job's instances serves, before it is deleted,
+// the index of the model's eight colours, the 16 x 16 UBEC matrix with its
+// one table set; without the bit they serve none.
+TEST(WholeJobEngineForms, RhDataLeavesThePrintAsItIs)
+{
+    const std::string model =
+        qztest::WriteModelResourceFile("forms-rh.rsc", {.passResource = true, .exactLut = true, .ubecDither = true});
+    Page page(Rgb{255, 255, 255});
+    page.Stripes(4, 20);
+    page.Stripes(28, 44);
+    struct Served {
+        int instances = 0, withData = 0, refused = 0;
+        std::vector<std::string> wrong;
+    } served;
+    qztest::EngineSetup setup;
+    setup.beforeDelete = [&served](void* handle) {
+        ++served.instances;
+        unsigned char* data = nullptr;
+        int size = 0;
+        const uint32_t rc = JFK_GetRHData(handle, &data, &size);
+        if (rc == 1702) {
+            ++served.refused;  // no RH data asked for
+            return;
+        }
+        if (rc != 0) return served.wrong.push_back("JFK_GetRHData " + std::to_string(rc));
+        ++served.withData;
+        const auto* index = reinterpret_cast<const _JFK_RH_INDEX*>(data);
+        if (index->common.ucColorNum != 8)
+            served.wrong.push_back("colours " + std::to_string(index->common.ucColorNum));
+        const auto* d = reinterpret_cast<const _JFK_RH_DITHER*>(
+            JFK_GetRHDitherData(handle, &data, &size, 0) == 0 ? data : nullptr);
+        if (d == nullptr || d->ucDitherNum != 1 || d->ausWidth[0] != 16 || d->ausHeight[0] != 16)
+            served.wrong.push_back("dither");
+        const auto* u =
+            reinterpret_cast<const _JFK_RH_UBEC*>(JFK_GetRHUBECData(handle, &data, &size, 0) == 0 ? data : nullptr);
+        if (u == nullptr || u->ulUbecNum != 1) served.wrong.push_back("UBEC");
+    };
+    const Job plain = Print(model, page, &setup);
+    EXPECT_GT(served.instances, 0);
+    EXPECT_EQ(served.refused, served.instances);
+    served = Served{};
+    setup.jobModeBits = JFK_JOBMODE_RH;
+    const Job rh = Print(model, page, &setup);
+    EXPECT_GT(served.instances, 0);
+    EXPECT_EQ(served.withData, served.instances);
+    EXPECT_TRUE(served.wrong.empty()) << served.wrong.front();
+    EXPECT_EQ(rh.stream, plain.stream);
+    EXPECT_GT(rh.page.lines.size(), 0u);
 }
 
 }  // namespace

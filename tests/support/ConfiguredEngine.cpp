@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "halftone/colour/JFKDoubleGamma.h"
 #include "halftone/engine/JFKDLL.h"
 #include "jfk_engine.h"
 
@@ -11,10 +12,15 @@ namespace {
 
 constexpr uint8_t kUserMark = 0x04;
 
+// A set-up instance's input: components per pixel and the pixel step.
+struct Input {
+  uint32_t components = 3, step = 1;
+};
+
 struct State {
   std::mutex mutex;
   EngineSetup setup;
-  std::map<void*, uint32_t> pixelStep;  // configured instances and their pixel step
+  std::map<void*, Input> inputs;  // the set-up instances
 };
 
 State& Shared() {
@@ -22,30 +28,31 @@ State& Shared() {
   return state;
 }
 
-bool Configured(void* handle, uint32_t* step) {
+bool Configured(void* handle, Input* input) {
   State& s = Shared();
   std::lock_guard<std::mutex> lock(s.mutex);
-  const auto it = s.pixelStep.find(handle);
-  if (it == s.pixelStep.end()) return false;
-  *step = it->second;
+  const auto it = s.inputs.find(handle);
+  if (it == s.inputs.end()) return false;
+  *input = it->second;
   return true;
 }
 
 uint32_t Create(void** handle, const _JFK_IMAGE_INFO* image, const _JFK_HALFTONE_INFO* halftone,
                 const _JFK_OPTION_INFO* option, const _JFK_CALLBACK_FUNC* callbacks, uint32_t jobMode) {
-  if (handle == nullptr || image == nullptr || option == nullptr || image->ulInputColorType != 3)
-    return JFK_CreateInstance(handle, image, halftone, option, callbacks, jobMode);
   State& s = Shared();
   EngineSetup setup;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     setup = s.setup;
   }
+  if (handle == nullptr || image == nullptr || option == nullptr || image->ulInputColorType != setup.colourType ||
+      (setup.colourType != 3 && setup.colourType != 4))
+    return JFK_CreateInstance(handle, image, halftone, option, callbacks, jobMode);
   _JFK_IMAGE_INFO withIntent = *image;
   withIntent.ulIntentStep = setup.intentStep;
   _JFK_OPTION_INFO withTable = *option;
   if (!setup.userColor.empty()) withTable.pucUserColor = setup.userColor.data();
-  uint32_t rc = JFK_CreateInstanceEx(handle, &withIntent, halftone, &withTable, callbacks, jobMode);
+  uint32_t rc = JFK_CreateInstanceEx(handle, &withIntent, halftone, &withTable, callbacks, jobMode | setup.jobModeBits);
   if (rc != 0) return rc;
   for (const auto& [id, words] : setup.values) {
     rc = JFK_SetValue(*handle, id, words.data());
@@ -58,7 +65,7 @@ uint32_t Create(void** handle, const _JFK_IMAGE_INFO* image, const _JFK_HALFTONE
     return rc;
   }
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.pixelStep[*handle] = image->ulPixelStep;
+  s.inputs[*handle] = Input{setup.colourType, image->ulPixelStep};
   return 0;
 }
 
@@ -66,7 +73,7 @@ void Delete(void* handle) {
   {
     State& s = Shared();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.pixelStep.erase(handle);
+    if (s.inputs.erase(handle) != 0 && s.setup.beforeDelete) s.setup.beforeDelete(handle);
   }
   JFK_DeleteInstance(handle);
 }
@@ -75,14 +82,14 @@ void Delete(void* handle) {
 struct IntentRows {
   std::vector<uint8_t> rows[2];
   unsigned char* ptr[2] = {};
-  IntentRows(unsigned char** in, int pixels, int left, int lines, uint32_t step) {
+  IntentRows(unsigned char** in, int pixels, int left, int lines, const Input& input) {
     const int width = left + pixels;
     for (int l = 0; l < lines && l < 2 && width > 0 && in != nullptr; ++l) {
       rows[l].assign(static_cast<size_t>(width), 0);
-      const unsigned char* c0 = in[3 * l];
-      const unsigned char* c1 = in[3 * l + 1];
+      const unsigned char* c0 = in[input.components * l];
+      const unsigned char* c1 = in[input.components * l + 1];
       for (int i = left; i < width; ++i) {
-        const size_t at = static_cast<size_t>(i) * step;
+        const size_t at = static_cast<size_t>(i) * input.step;
         if (c0[at] == 1 && c1[at] == 1) rows[l][static_cast<size_t>(i)] = kUserMark;
       }
       ptr[l] = rows[l].data();
@@ -92,18 +99,19 @@ struct IntentRows {
 
 uint32_t Halftone(void* handle, unsigned char** out, int* anyDot, unsigned char** in, unsigned char** intent,
                   int pixels, int left, int lines, int lineNumber) {
-  uint32_t step = 0;
-  if (!Configured(handle, &step)) return JFK_Halftone(handle, out, anyDot, in, intent, pixels, left, lines, lineNumber);
-  IntentRows rows(in, pixels, left, lines, step);
+  Input input;
+  if (!Configured(handle, &input))
+    return JFK_Halftone(handle, out, anyDot, in, intent, pixels, left, lines, lineNumber);
+  IntentRows rows(in, pixels, left, lines, input);
   return JFK_Halftone(handle, out, anyDot, in, rows.ptr, pixels, left, lines, lineNumber);
 }
 
 uint32_t ConvertColor(void* handle, unsigned char** ink, int* leftOut, int* widthOut, unsigned char** in,
                       unsigned char** intent, int pixels, int left, int lines, int lineNumber) {
-  uint32_t step = 0;
-  if (!Configured(handle, &step))
+  Input input;
+  if (!Configured(handle, &input))
     return JFK_ConvertColor(handle, ink, leftOut, widthOut, in, intent, pixels, left, lines, lineNumber);
-  IntentRows rows(in, pixels, left, lines, step);
+  IntentRows rows(in, pixels, left, lines, input);
   return JFK_ConvertColor(handle, ink, leftOut, widthOut, in, rows.ptr, pixels, left, lines, lineNumber);
 }
 
@@ -113,6 +121,19 @@ void SetEngineSetup(const EngineSetup& setup) {
   State& s = Shared();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.setup = setup;
+}
+
+std::vector<uint32_t> WhiteUnderPaperInk() {
+  uint32_t decode[256];
+  if (JFKGetDbgDecTable(decode, 100, 100) != 0) return {};
+  std::vector<uint32_t> ink(27, 0);
+  for (int k = 0; k < 12; ++k) {
+    ink[k] = 4096;
+    ink[12 + k] = 0xFF000;
+  }
+  ink[24] = 16 * decode[255];
+  ink[26] = 1;
+  return ink;
 }
 
 CJFKDLL* ConfiguredEngineBinder(const char* path) {

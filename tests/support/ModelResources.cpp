@@ -50,7 +50,7 @@ void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
 {
     const std::array<uint8_t, 8>& inks = ModelInks(recipe);
     const std::array<uint8_t, 8>& order = ModelOutputOrder(recipe);
-    const uint16_t inkSet = recipe.whiteInk ? kWhiteModelInkSet : kModelInkSet;
+    const uint16_t inkSet = ModelInkSetOf(recipe).id;
     LinkTableBuilder lt;
     lt.Table(20050, {{10100, 1}, {10101, 1}});
     lt.Table(20000, {{10000, kModelMedia}, {10002, 5}});
@@ -184,10 +184,13 @@ std::array<double, 8> Separate(double r, double g, double b)
     return SeparateCmyk(c, m, y, k);
 }
 
+// The coat ink's amount at every node of the smooth LUTs (a quarter).
+constexpr uint8_t kCoatAmount = 64;
+
 // The colour LUT of the eight inks over `dimension` inputs (3: RGB, 4:
 // CMYK): 17 (RGB) or 9 (CMYK) nodes per axis separated as above, or with
-// `exact` two nodes per axis whose entries are 0 or 255 only. Axis 0 varies
-// slowest.
+// `exact` two nodes per axis whose entries are 0 or 255 only; the coat ink,
+// where the model has it, at every node. Axis 0 varies slowest.
 ClutRecipe ModelClut(bool exact, const std::array<uint8_t, 8>& inks, int dimension)
 {
     ClutRecipe c;
@@ -212,6 +215,10 @@ ClutRecipe ModelClut(bool exact, const std::array<uint8_t, 8>& inks, int dimensi
                            : SeparateCmyk(node[0] / 255.0, node[1] / 255.0, node[2] / 255.0, node[3] / 255.0);
         for (double v : amounts) c.entries.push_back(static_cast<uint8_t>(std::lround(v * 255)));
     }
+    // The coat ink lies under everything, paper included.
+    for (size_t k = 0; k < inks.size(); ++k)
+        if (inks[k] == kCoatInk)
+            for (size_t e = k; e < c.entries.size(); e += inks.size()) c.entries[e] = exact ? 255 : kCoatAmount;
     return c;
 }
 

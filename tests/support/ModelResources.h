@@ -39,6 +39,12 @@ struct ModelRecipe {
     // ink 11, in every table (ink set, LUT, SML, pass-engine codes, dot-count
     // records); ink 16 takes ink 11's exact nodes.
     bool whiteInk = false;
+    // Ink set 27: eight planes of which the last is the coat ink (10) that
+    // the four-input under-white forms clear on paper; the LUTs give it a
+    // quarter amount at every node, paper included (the exact LUTs the full
+    // amount), and the other seven planes,
+    // codes 1, 8, 2, 14, 3, 0, 9, take the model's inks in their places.
+    bool coatInk = false;
 };
 
 // Print-mode keys of the model: the medium of the engine resources' print
@@ -65,12 +71,30 @@ constexpr uint8_t kWhiteInk = 16;
 constexpr std::array<uint8_t, 8> kWhiteModelInks = {1, 4, 2, 5, 3, 0, 7, 16};
 constexpr std::array<uint8_t, 8> kWhiteModelOutputOrder = {1, 2, 3, 0, 4, 5, 7, 16};
 
-// The inks and output order of a recipe's model.
-inline const std::array<uint8_t, 8>& ModelInks(const ModelRecipe& r) { return r.whiteInk ? kWhiteModelInks : kModelInks; }
-inline const std::array<uint8_t, 8>& ModelOutputOrder(const ModelRecipe& r)
+// The coat-ink model (ModelRecipe::coatInk): ink set 27, coat ink 10 last.
+constexpr uint8_t kCoatModelInkSet = 27;
+constexpr uint8_t kCoatInk = 10;
+constexpr std::array<uint8_t, 8> kCoatModelInks = {1, 8, 2, 14, 3, 0, 9, 10};
+constexpr std::array<uint8_t, 8> kCoatModelOutputOrder = {1, 2, 3, 0, 8, 14, 9, 10};
+
+// The model's ink sets: id, inks in LUT order, output order.
+struct ModelInkSet {
+    uint8_t id;
+    std::array<uint8_t, 8> inks, order;
+};
+inline constexpr std::array<ModelInkSet, 3> kModelInkSets = {{
+    {kModelInkSet, kModelInks, kModelOutputOrder},
+    {kWhiteModelInkSet, kWhiteModelInks, kWhiteModelOutputOrder},
+    {kCoatModelInkSet, kCoatModelInks, kCoatModelOutputOrder},
+}};
+
+// The ink set of a recipe's model, its inks and output order.
+inline const ModelInkSet& ModelInkSetOf(const ModelRecipe& r)
 {
-    return r.whiteInk ? kWhiteModelOutputOrder : kModelOutputOrder;
+    return kModelInkSets[r.whiteInk ? 1 : r.coatInk ? 2 : 0];
 }
+inline const std::array<uint8_t, 8>& ModelInks(const ModelRecipe& r) { return ModelInkSetOf(r).inks; }
+inline const std::array<uint8_t, 8>& ModelOutputOrder(const ModelRecipe& r) { return ModelInkSetOf(r).order; }
 
 // Whether ink `code` is full (255) at the exact LUT's grid node of `rgb`,
 // whose channels are each 0 or 255; every other node gives the ink 0.

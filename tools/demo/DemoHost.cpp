@@ -28,24 +28,12 @@
 #include <vector>
 
 #include "CmykRasterJob.h"
+#include "HostIo.h"
 #include "PageImageRoute.h"
 #include "qzcg.h"
 
 namespace {
 
-FILE* g_out = nullptr;
-long long g_written = 0;
-
-int PrintStream(const void* buffer, int length)
-{
-    if (length <= 0) return 0;
-    if (std::fwrite(buffer, 1, static_cast<size_t>(length), g_out) != static_cast<size_t>(length)) return -1;
-    g_written += length;
-    return length;
-}
-
-void* Alloc(size_t n) { return std::malloc(n); }
-void Free(void* p) { std::free(p); }
 void LocalTime(qzcgLocalTime* t)
 {
     const std::time_t now = std::time(nullptr);
@@ -60,47 +48,6 @@ void LocalTime(qzcgLocalTime* t)
 }
 
 using demo::Image;
-
-// Reads the next header number of a PPM, skipping blanks and comments.
-bool PpmNumber(FILE* f, int* value)
-{
-    int c = std::fgetc(f);
-    while (c == '#' || std::isspace(c)) {
-        if (c == '#')
-            while (c != '\n' && c != EOF) c = std::fgetc(f);
-        c = std::fgetc(f);
-    }
-    if (c < '0' || c > '9') return false;
-    long v = 0;
-    while (c >= '0' && c <= '9') {
-        v = v * 10 + (c - '0');
-        if (v > 1 << 20) return false;
-        c = std::fgetc(f);
-    }
-    *value = static_cast<int>(v);
-    return std::isspace(c);  // exactly one blank ends the header's last number
-}
-
-bool ReadPpm(const char* path, Image* img, std::string* error)
-{
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        *error = std::string("cannot open ") + path;
-        return false;
-    }
-    char magic[2] = {};
-    int maxValue = 0;
-    bool ok = std::fread(magic, 1, 2, f) == 2 && magic[0] == 'P' && magic[1] == '6' &&
-              PpmNumber(f, &img->width) && PpmNumber(f, &img->height) && PpmNumber(f, &maxValue) &&
-              maxValue == 255 && img->width > 0 && img->height > 0;
-    if (ok) {
-        img->rgb.resize(static_cast<size_t>(img->width) * img->height * 3);
-        ok = std::fread(img->rgb.data(), 1, img->rgb.size(), f) == img->rgb.size();
-    }
-    std::fclose(f);
-    if (!ok) *error = std::string(path) + " is not a binary 8-bit PPM (P6, maximum 255)";
-    return ok;
-}
 
 int Usage()
 {
@@ -172,21 +119,6 @@ constexpr CmykChoice kCmykChoices[] = {
     {"4pass-hybrid", {.highSpeed = false, .hybrid = true}},
 };
 
-// Reports the calls of a job-interface job; true when all succeeded.
-bool CheckJob(const demo::JobStatus& s)
-{
-    const std::pair<const char*, int> calls[] = {{"InitJob", s.initJob},
-                                                 {"InitPage", s.initPage},
-                                                 {"BandOut", s.bandOut},
-                                                 {"TerminatePageEx", s.terminatePage},
-                                                 {"DestroyJob", s.destroyJob}};
-    bool ok = true;
-    for (const auto& [call, status] : calls) ok = Check(call, status) && ok;
-    return ok;
-}
-
-int WriteToOut(void*, const void* buffer, unsigned int length) { return PrintStream(buffer, static_cast<int>(length)); }
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -239,14 +171,13 @@ int main(int argc, char** argv)
 
     Image img;
     std::string error;
-    if (!list && !ReadPpm(imagePath, &img, &error)) {
+    if (!list && !tools::ReadPpm(imagePath, &img, &error)) {
         std::fprintf(stderr, "qz_demo: %s\n", error.c_str());
         return 1;
     }
 
     if (encoder >= 0 || cmyk != nullptr) {
-        g_out = std::fopen(outPath, "wb");
-        if (!g_out) {
+        if (!tools::OpenStream(outPath)) {
             std::fprintf(stderr, "qz_demo: cannot write %s\n", outPath);
             return 1;
         }
@@ -254,22 +185,23 @@ int main(int argc, char** argv)
         std::string route;
         if (encoder >= 0) {
             const std::vector<const Image*> copies(static_cast<size_t>(pages), &img);
-            s = demo::PrintPageImageJob(resource, copies, static_cast<uint8_t>(encoder), WriteToOut, nullptr);
+            s = demo::PrintPageImageJob(resource, copies, static_cast<uint8_t>(encoder), tools::WriteStreamTo, nullptr);
             route = std::string("page-image route, ") + demo::kPageImageEncoders[encoder];
         } else {
             const demo::CmykImage rows = demo::CmykFromRgb(img, false);
             const std::vector<const demo::CmykImage*> copies(static_cast<size_t>(pages), &rows);
-            s = demo::PrintCmykRasterJob(resource, copies, cmyk->job, WriteToOut, nullptr);
+            s = demo::PrintCmykRasterJob(resource, copies, cmyk->job, tools::WriteStreamTo, nullptr);
             route = std::string("CMYK rows, raster route, ") + cmyk->name;
         }
-        bool ok = CheckJob(s);
-        if (std::fclose(g_out) != 0) ok = false;
-        if (ok) std::printf("%s: %d page(s), %lld bytes (%s)\n", outPath, pages, g_written, route.c_str());
+        bool ok = demo::ReportJobStatus(s, "qz_demo");
+        ok = tools::CloseStream() && ok;
+        if (ok) std::printf("%s: %d page(s), %lld bytes (%s)\n", outPath, pages, tools::StreamBytes(), route.c_str());
         return ok ? 0 : 2;
     }
 
     static int marker = 0;  // the four slots the library only tests for null
-    const qzcgCallbacks callbacks{nullptr, Alloc, Free, LocalTime, &marker, &marker, &marker, &marker};
+    const qzcgCallbacks callbacks{nullptr, tools::HostAlloc, tools::HostFree, LocalTime,
+                                  &marker, &marker,         &marker,        &marker};
     if (!Check("qzcgInitialize", qzcgInitialize("demo", &callbacks))) return 2;
     bool ok = Check("qzcgSetResource", qzcgSetResource(QZCG_RESOURCE_FILE, resource));
     if (ok && list) {
@@ -283,12 +215,12 @@ int main(int argc, char** argv)
     }
     if (!missing.empty())
         ok = ok && Check("qzcgSetMissingNozzles", qzcgSetMissingNozzles(missing.data(), static_cast<int>(missing.size())));
-    g_out = ok ? std::fopen(outPath, "wb") : nullptr;
-    if (ok && !g_out) {
+    const bool open = ok && tools::OpenStream(outPath);
+    if (ok && !open) {
         std::fprintf(stderr, "qz_demo: cannot write %s\n", outPath);
         ok = false;
     }
-    bool started = ok && Check("qzcgStartJob", qzcgStartJob(PrintStream, jobName));
+    bool started = ok && Check("qzcgStartJob", qzcgStartJob(tools::WriteStream, jobName));
     ok = started;
     // A black-only job (Color=Black or Black2) takes gray rows, one byte a
     // pixel: the image's luminance.
@@ -314,7 +246,7 @@ int main(int argc, char** argv)
     }
     if (started) ok = Check("qzcgEndJob", qzcgEndJob()) && ok;
     qzcgRelease();
-    if (g_out && std::fclose(g_out) != 0) ok = false;
-    if (ok) std::printf("%s: %d page(s), %lld bytes\n", outPath, pages, g_written);
+    if (open) ok = tools::CloseStream() && ok;
+    if (ok) std::printf("%s: %d page(s), %lld bytes\n", outPath, pages, tools::StreamBytes());
     return ok ? 0 : 2;
 }

@@ -1,6 +1,8 @@
 #include "JobInterfaceJob.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 
 #include "job_interface.h"
 
@@ -79,6 +81,18 @@ JobStatus PrintJob(const char* resource, const JobRecipe& recipe, const std::vec
     }
     keep(s.destroyJob, DestroyJob(handle));
     return s;
+}
+
+bool ReportJobStatus(const JobStatus& s, const char* who)
+{
+    const std::pair<const char*, int> calls[] = {{"InitJob", s.initJob},
+                                                 {"InitPage", s.initPage},
+                                                 {"BandOut", s.bandOut},
+                                                 {"TerminatePageEx", s.terminatePage},
+                                                 {"DestroyJob", s.destroyJob}};
+    for (const auto& [call, status] : calls)
+        if (status != 0) std::fprintf(stderr, "%s: %s returned %d\n", who, call, status);
+    return s.Ok();
 }
 
 }  // namespace demo

@@ -49,6 +49,10 @@ struct JobRecipe {
 JobStatus PrintJob(const char* resource, const JobRecipe& recipe, const std::vector<JobPage>& pages,
                    LPSPOOLFUNC spool, void* context);
 
+// Prints each failed call with its status to stderr, after `who`; true
+// when every call succeeded.
+bool ReportJobStatus(const JobStatus& status, const char* who);
+
 }  // namespace demo
 
 #endif

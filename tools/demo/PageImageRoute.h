@@ -7,14 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "HostIo.h"
 #include "JobInterfaceJob.h"
 
 namespace demo {
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;  // 3 bytes a pixel, rows packed
-};
+using Image = tools::RgbImage;
 
 // The encoder choice the model file keys on (the job data's first ink-set
 // byte): the names the command line takes, in choice order.

@@ -1,32 +1,43 @@
 // The halftone engine's forms that only an engine host selects, printed as
-// whole jobs: the test image goes through qzcg* with the engine binder
+// whole jobs: the test image goes through the job with the engine binder
 // replaced by one that sets the engine up as an engine host does (intent
-// plane, user colour table, JFK_SetValue list; tests/support's configured
-// binder), so the job's own band path and pass engine print what those forms
-// make. Each form writes a stream of its own that qz_streaminfo reads back
-// into ink previews like every other demo stream.
+// plane, user colour table, JFK_SetValue list, job-mode bits;
+// tests/support's configured binder), so the job's own band path and pass
+// engine print what those forms make. Each form writes a stream of its own
+// that qz_streaminfo reads back into ink previews like every other demo
+// stream.
 //
-//   qz_engine_demo -r model.rsc -i image.ppm -p out.prn -f user|pattern-dither|white-print
+//   qz_engine_demo -r model.rsc -i image.ppm -p out.prn -f FORM
 //
-// Forms (one page in the four-pass mode with matrix dither):
+// Forms (one page in the four-pass mode with matrix dither; the RGB image
+// through qzcg*, the CMYK forms as CMYK rows through the job interface):
 //  - user: a band of the image's pixels marked for the user colour table
 //    (host colour 1, 1, 1), whose entry 1 prints ink 4 at full amount;
 //  - pattern-dither: levels 64 at inks 1 and 2 in both level sets (light
 //    flat areas of those inks take a re-looked-up amount);
 //  - white-print: on the white-ink model (qz_resgen --white-ink), white
 //    derived under paper (mode 0: the white ink alone where no other ink
-//    prints).
+//    prints);
+//  - under-white: on the coat-ink model (qz_resgen --coat-ink), CMYK rows
+//    through four-input instances with the under-white switch on: the
+//    coat ink (10) is cleared where all four components are 0 (paper);
+//    under-white-off: the same job with the switch off (the coat prints on
+//    paper too);
+//  - rh-data: on the UBEC model (qz_resgen --ubec-dither), instances that
+//    also build RH data (job-mode bit 2); the print is the plain job's, and
+//    the blocks the first instance serves are written beside the stream
+//    (out-rh.txt, out-rh-lut and out-rh-dither as PGM and PNG, out-rh.html).
 // A form whose job fails is reported with the failing call and its code,
 // and the program exits with 2.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "halftone/colour/JFKDoubleGamma.h"
+#include "CmykRasterJob.h"
+#include "HostIo.h"
+#include "RhReport.h"
 #include "jfk_engine.h"
 #include "job/JobMakers.h"
 #include "qzcg.h"
@@ -36,18 +47,6 @@
 
 namespace {
 
-FILE* g_out = nullptr;
-long long g_written = 0;
-
-int PrintStream(const void* buffer, int length)
-{
-    if (length <= 0) return 0;
-    if (std::fwrite(buffer, 1, static_cast<size_t>(length), g_out) != static_cast<size_t>(length)) return -1;
-    g_written += length;
-    return length;
-}
-void* Alloc(size_t n) { return std::malloc(n); }
-void Free(void* p) { std::free(p); }
 // A fixed clock: the streams do not change from run to run.
 void FixedTime(qzcgLocalTime* t)
 {
@@ -57,42 +56,7 @@ void FixedTime(qzcgLocalTime* t)
     t->day = 1;
 }
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool Number(FILE* f, int* value)
-{
-    int c = std::fgetc(f);
-    while (c == '#' || std::isspace(c)) {
-        if (c == '#')
-            while (c != '\n' && c != EOF) c = std::fgetc(f);
-        c = std::fgetc(f);
-    }
-    long v = 0;
-    if (c < '0' || c > '9') return false;
-    for (; c >= '0' && c <= '9'; c = std::fgetc(f))
-        if ((v = v * 10 + (c - '0')) > 1 << 16) return false;
-    *value = static_cast<int>(v);
-    return std::isspace(c);
-}
-
-bool ReadPpm(const char* path, Image* img)
-{
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    char magic[2] = {};
-    int maxValue = 0;
-    bool ok = std::fread(magic, 1, 2, f) == 2 && magic[0] == 'P' && magic[1] == '6' && Number(f, &img->width) &&
-              Number(f, &img->height) && Number(f, &maxValue) && maxValue == 255 && img->width > 0 && img->height > 0;
-    if (ok) {
-        img->rgb.resize(static_cast<size_t>(img->width) * img->height * 3);
-        ok = std::fread(img->rgb.data(), 1, img->rgb.size(), f) == img->rgb.size();
-    }
-    std::fclose(f);
-    return ok;
-}
+using tools::RgbImage;
 
 bool Check(const char* form, const char* call, int rc)
 {
@@ -101,31 +65,22 @@ bool Check(const char* form, const char* call, int rc)
     return false;
 }
 
-// Prints one page of the image in the four-pass mode with matrix dither,
-// the engine set up by `setup`, into `path`.
-bool PrintForm(const char* form, const std::string& model, const Image& img, const qztest::EngineSetup& setup,
-               const std::string& path)
+// One page of the image through qzcg* in the four-pass mode with matrix
+// dither.
+bool PrintRgbPage(const char* form, const char* model, const RgbImage& img)
 {
-    g_out = std::fopen(path.c_str(), "wb");
-    if (g_out == nullptr) {
-        std::fprintf(stderr, "qz_engine_demo: cannot write %s\n", path.c_str());
-        return false;
-    }
-    qztest::SetEngineSetup(setup);
-    tagJOBMAKERS makers = DefaultJobMakers();
-    makers.EngineBinder = &qztest::ConfiguredEngineBinder;
-    const tagJOBMAKERS previous = SetJobMakersForTest(makers);
     static int marker = 0;
-    const qzcgCallbacks callbacks{nullptr, Alloc, Free, FixedTime, &marker, &marker, &marker, &marker};
+    const qzcgCallbacks callbacks{nullptr, tools::HostAlloc, tools::HostFree, FixedTime,
+                                  &marker, &marker,         &marker,        &marker};
     bool ok = Check(form, "qzcgInitialize", qzcgInitialize("engine-demo", &callbacks)) &&
-              Check(form, "qzcgSetResource", qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()));
+              Check(form, "qzcgSetResource", qzcgSetResource(QZCG_RESOURCE_FILE, model));
     for (const auto& [key, value] : {std::pair<const char*, const char*>{"MediaType", "PP_CAD_Speed"},
                                       {"PageSize", "A4_ASF"},
                                       {"Color", "Color"},
                                       {"HighSpeed", "Off"},
                                       {"Mode", "Q-Std"}})
         ok = ok && Check(form, "qzcgSetPrintOption", qzcgSetPrintOption(key, value));
-    if (ok && Check(form, "qzcgStartJob", qzcgStartJob(PrintStream, form))) {
+    if (ok && Check(form, "qzcgStartJob", qzcgStartJob(tools::WriteStream, form))) {
         int rc = qzcgStartPage();
         ok = Check(form, "qzcgStartPage", rc);
         for (int y = 0; y < img.height && rc == QZCG_OK; ++y)
@@ -138,12 +93,27 @@ bool PrintForm(const char* form, const std::string& model, const Image& img, con
         ok = false;
     }
     qzcgRelease();
-    SetJobMakersForTest(previous);
-    ok = std::fclose(g_out) == 0 && ok;
-    g_out = nullptr;
-    if (ok) std::printf("%s: 1 page(s), %lld bytes (engine form %s)\n", path.c_str(), g_written, form);
     return ok;
 }
+
+// One page of the image as CMYK rows through the job interface, the same
+// mode and halftone.
+bool PrintCmykPage(const char* form, const char* model, const RgbImage& img)
+{
+    const demo::CmykImage rows = demo::CmykFromRgb(img, false);
+    const demo::JobStatus s = demo::PrintCmykRasterJob(model, {&rows}, {.highSpeed = false, .hybrid = false},
+                                                       tools::WriteStreamTo, nullptr);
+    return demo::ReportJobStatus(s, (std::string("qz_engine_demo: ") + form).c_str());
+}
+
+// The RH form's blocks, written from the first instance the job deletes
+// (every instance of the job serves the same blocks).
+struct RhCapture {
+    std::string stem;
+    bool written = false;
+    std::string error = "the job deleted no engine instance with RH data";
+};
+RhCapture g_rh;
 
 // Output position of ink `code` in the model's output order.
 uint32_t OutputPosition(uint8_t code)
@@ -153,51 +123,103 @@ uint32_t OutputPosition(uint8_t code)
     return 0;
 }
 
-// The set-up of a form, and the image it prints (the user form marks a
-// band of pixels); false for an unknown form.
-bool FormSetup(const std::string& form, Image* img, qztest::EngineSetup* setup)
+// The engine set-ups of the forms; the user form also marks a band of the
+// image's pixels. False when a set-up cannot be made.
+bool UserSetup(RgbImage* img, qztest::EngineSetup* setup)
 {
-    if (form == "user") {
-        // The second sixth of the rows, left half, marked for entry 1.
-        for (int y = img->height / 6; y < img->height / 3; ++y)
-            for (int x = 0; x < img->width / 2; ++x) {
-                uint8_t* p = &img->rgb[(static_cast<size_t>(y) * img->width + x) * 3];
-                p[0] = p[1] = p[2] = 1;
-            }
-        std::vector<uint8_t> entries(2 * qztest::kModelInks.size(), 0);
-        entries[qztest::kModelInks.size() + 1] = 255;  // entry 1: ink 4 at full amount
-        setup->userColor = qztest::UserColorTable(static_cast<uint8_t>(qztest::kModelInks.size()), 2, entries);
-        return true;
-    }
-    if (form == "pattern-dither") {
-        std::vector<uint32_t> levels(12, 0);
-        levels[OutputPosition(1)] = 64;
-        levels[OutputPosition(2)] = 64;
-        setup->values = {{JFK_VALUE_PATTERN_DITHER1, levels}, {JFK_VALUE_PATTERN_DITHER2, levels}};
-        return true;
-    }
-    if (form == "white-print") {
-        // Weights 4096, caps at the maximum, the full amount as upper
-        // limit, gain 1, written in output mode 0.
-        uint32_t decode[256];
-        if (JFKGetDbgDecTable(decode, 100, 100) != 0) return false;
-        std::vector<uint32_t> ink(27, 0);
-        for (int k = 0; k < 12; ++k) {
-            ink[k] = 4096;
-            ink[12 + k] = 0xFF000;
+    // The second sixth of the rows, left half, marked for entry 1.
+    for (int y = img->height / 6; y < img->height / 3; ++y)
+        for (int x = 0; x < img->width / 2; ++x) {
+            uint8_t* p = &img->rgb[(static_cast<size_t>(y) * img->width + x) * 3];
+            p[0] = p[1] = p[2] = 1;
         }
-        ink[24] = 16 * decode[255];
-        ink[26] = 1;
-        setup->values = {{JFK_VALUE_WPRINT_OUTPUT, {0}}, {JFK_VALUE_WPRINT_INK, ink}};
-        return true;
+    std::vector<uint8_t> entries(2 * qztest::kModelInks.size(), 0);
+    entries[qztest::kModelInks.size() + 1] = 255;  // entry 1: ink 4 at full amount
+    setup->userColor = qztest::UserColorTable(static_cast<uint8_t>(qztest::kModelInks.size()), 2, entries);
+    return true;
+}
+
+bool PatternDitherSetup(RgbImage*, qztest::EngineSetup* setup)
+{
+    std::vector<uint32_t> levels(12, 0);
+    levels[OutputPosition(1)] = 64;
+    levels[OutputPosition(2)] = 64;
+    setup->values = {{JFK_VALUE_PATTERN_DITHER1, levels}, {JFK_VALUE_PATTERN_DITHER2, levels}};
+    return true;
+}
+
+bool WhitePrintSetup(RgbImage*, qztest::EngineSetup* setup)
+{
+    // White derived under paper, written in output mode 0.
+    const std::vector<uint32_t> ink = qztest::WhiteUnderPaperInk();
+    if (ink.empty()) return false;
+    setup->values = {{JFK_VALUE_WPRINT_OUTPUT, {0}}, {JFK_VALUE_WPRINT_INK, ink}};
+    return true;
+}
+
+bool UnderWhiteSetup(RgbImage*, qztest::EngineSetup* setup)
+{
+    setup->colourType = 4;
+    setup->values = {{JFK_VALUE_UNDER_WHITE, {1}}};
+    return true;
+}
+
+bool UnderWhiteOffSetup(RgbImage*, qztest::EngineSetup* setup)
+{
+    setup->colourType = 4;
+    setup->values = {{JFK_VALUE_UNDER_WHITE, {0}}};
+    return true;
+}
+
+bool RhDataSetup(RgbImage*, qztest::EngineSetup* setup)
+{
+    setup->jobModeBits = JFK_JOBMODE_RH;
+    setup->beforeDelete = [](void* handle) {
+        if (!g_rh.written) g_rh.written = enginedemo::WriteRhReport(handle, g_rh.stem, &g_rh.error);
+    };
+    return true;
+}
+
+struct Form {
+    const char* name;
+    bool cmyk;  // CMYK rows through the job interface, else the RGB image through qzcg*
+    bool (*setup)(RgbImage* img, qztest::EngineSetup* setup);
+};
+constexpr Form kForms[] = {
+    {"user", false, UserSetup},
+    {"pattern-dither", false, PatternDitherSetup},
+    {"white-print", false, WhitePrintSetup},
+    {"under-white", true, UnderWhiteSetup},
+    {"under-white-off", true, UnderWhiteOffSetup},
+    {"rh-data", false, RhDataSetup},
+};
+
+// Prints the form's page into `path` with the engine binder replaced by
+// the configured one.
+bool PrintForm(const Form& form, const char* model, const RgbImage& img, const qztest::EngineSetup& setup,
+               const char* path)
+{
+    if (!tools::OpenStream(path)) {
+        std::fprintf(stderr, "qz_engine_demo: cannot write %s\n", path);
+        return false;
     }
-    return false;
+    qztest::SetEngineSetup(setup);
+    tagJOBMAKERS makers = DefaultJobMakers();
+    makers.EngineBinder = &qztest::ConfiguredEngineBinder;
+    const tagJOBMAKERS previous = SetJobMakersForTest(makers);
+    bool ok = form.cmyk ? PrintCmykPage(form.name, model, img) : PrintRgbPage(form.name, model, img);
+    SetJobMakersForTest(previous);
+    qztest::SetEngineSetup({});
+    ok = tools::CloseStream() && ok;
+    if (ok) std::printf("%s: 1 page(s), %lld bytes (engine form %s)\n", path, tools::StreamBytes(), form.name);
+    return ok;
 }
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: qz_engine_demo -r model.rsc -i image.ppm -p out.prn -f user|pattern-dither|white-print\n");
+    std::fprintf(stderr, "usage: qz_engine_demo -r model.rsc -i image.ppm -p out.prn -f FORM\n  FORM:");
+    for (const Form& f : kForms) std::fprintf(stderr, " %s", f.name);
+    std::fprintf(stderr, "\n");
     return 1;
 }
 
@@ -205,22 +227,44 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    const char *model = nullptr, *imagePath = nullptr, *path = nullptr, *form = nullptr;
+    const char *model = nullptr, *imagePath = nullptr, *path = nullptr, *formName = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "-r") model = argv[i + 1];
         else if (flag == "-i") imagePath = argv[i + 1];
         else if (flag == "-p") path = argv[i + 1];
-        else if (flag == "-f") form = argv[i + 1];
+        else if (flag == "-f") formName = argv[i + 1];
         else return Usage();
     }
-    if (model == nullptr || imagePath == nullptr || path == nullptr || form == nullptr || argc % 2 == 0) return Usage();
-    Image img;
-    if (!ReadPpm(imagePath, &img)) {
-        std::fprintf(stderr, "qz_engine_demo: %s is not a binary 8-bit PPM\n", imagePath);
+    if (model == nullptr || imagePath == nullptr || path == nullptr || formName == nullptr || argc % 2 == 0)
+        return Usage();
+    const Form* form = nullptr;
+    for (const Form& f : kForms)
+        if (formName == std::string(f.name)) form = &f;
+    if (form == nullptr) return Usage();
+    RgbImage img;
+    std::string error;
+    if (!tools::ReadPpm(imagePath, &img, &error)) {
+        std::fprintf(stderr, "qz_engine_demo: %s\n", error.c_str());
         return 1;
     }
     qztest::EngineSetup setup;
-    if (!FormSetup(form, &img, &setup)) return Usage();
-    return PrintForm(form, model, img, setup, path) ? 0 : 2;
+    if (!form->setup(&img, &setup)) {
+        std::fprintf(stderr, "qz_engine_demo: %s: the engine set-up cannot be made\n", form->name);
+        return 2;
+    }
+    // The RH blocks go beside the stream: out.prn gives out-rh.txt and so on.
+    const std::string stream = path;
+    const size_t dot = stream.rfind('.');
+    g_rh.stem = dot != std::string::npos && stream.find('/', dot) == std::string::npos ? stream.substr(0, dot) : stream;
+    if (!PrintForm(*form, model, img, setup, path)) return 2;
+    if (setup.jobModeBits & JFK_JOBMODE_RH) {
+        if (!g_rh.written) {
+            std::fprintf(stderr, "qz_engine_demo: rh-data: %s\n", g_rh.error.c_str());
+            return 2;
+        }
+        std::printf("RH data: %s-rh.txt, %s-rh-lut.png, %s-rh-dither.png\n", g_rh.stem.c_str(), g_rh.stem.c_str(),
+                    g_rh.stem.c_str());
+    }
+    return 0;
 }

@@ -8,11 +8,12 @@
 // prefix it writes, per page, the decoded dots of each ink as a PGM and all
 // inks composited into a colour PPM, or the decoded page image as a PPM, each
 // also as a PNG. With --html it appends a section on the stream to an HTML
-// file (the demo's index page): its title, options and input image given by
-// --title, --options and --input.
+// file (the demo's index page): its title, options, route (when the stream
+// does not tell it: a raster stream made through the job interface) and
+// input image given by --title, --options, --route and --input.
 //
-//   qz_streaminfo [--pitch N] [--layered] [--html index.html [--title T] [--options O] [--input in.png]]
-//                 job.prn [preview-prefix]
+//   qz_streaminfo [--pitch N] [--layered] [--html index.html [--title T] [--options O] [--route R]
+//                 [--input in.png]] job.prn [preview-prefix]
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -48,7 +49,9 @@ std::string BaseName(const std::string& path)
 // (black, the three inks every set has and the light partners of the first
 // two); 7 and 11 are the demo model's further inks, drawn as blue and
 // deep yellow; 16, the white ink of the white-ink model, as a pale blue grey
-// (on paper it would not show); any other code as a mid grey.
+// (on paper it would not show); the coat-ink model draws 8 and 14 as the
+// light partners, 9 as blue and the coat (10) as a faint warm grey; any
+// other code as a mid grey.
 std::array<double, 3> InkFilter(uint8_t code)
 {
     switch (code) {
@@ -56,9 +59,13 @@ std::array<double, 3> InkFilter(uint8_t code)
     case 1: return {0.1, 0.85, 1.0};
     case 2: return {1.0, 0.1, 0.75};
     case 3: return {1.0, 0.95, 0.1};
-    case 4: return {0.6, 0.95, 1.0};
-    case 5: return {1.0, 0.6, 0.9};
-    case 7: return {0.3, 0.3, 0.9};
+    case 4:
+    case 8: return {0.6, 0.95, 1.0};
+    case 5:
+    case 14: return {1.0, 0.6, 0.9};
+    case 7:
+    case 9: return {0.3, 0.3, 0.9};
+    case 10: return {0.85, 0.8, 0.7};
     case 11: return {1.0, 0.8, 0.1};
     case 16: return {0.75, 0.82, 0.9};
     default: return {0.5, 0.5, 0.5};
@@ -138,9 +145,21 @@ int PrintStreamDotCounts(const std::vector<qztest::JobItem>& items, const std::m
     }
     std::printf("  the stream's dot counts (tens of thousands; small / medium / large)%s:\n",
                 thousands ? " beside the decoded dots'" : "");
-    // The white-ink model has ink 16 where the demo model has 11.
-    const bool white = thousands != nullptr && thousands->count(qztest::kWhiteInk) != 0;
-    const std::array<uint8_t, 8>& inks = white ? qztest::kWhiteModelInks : qztest::kModelInks;
+    // The planes are the inks of the model whose ink set holds every ink
+    // decoded (the white-ink model has ink 16 where the demo model has 11).
+    const std::array<uint8_t, 8>* found = &qztest::kModelInks;
+    const auto holdsAll = [thousands](const qztest::ModelInkSet& set) {
+        return std::all_of(thousands->begin(), thousands->end(), [&set](const auto& decoded) {
+            return std::find(set.inks.begin(), set.inks.end(), decoded.first) != set.inks.end();
+        });
+    };
+    if (thousands != nullptr)
+        for (const qztest::ModelInkSet& set : qztest::kModelInkSets)
+            if (holdsAll(set)) {
+                found = &set.inks;
+                break;
+            }
+    const std::array<uint8_t, 8>& inks = *found;
     int differ = 0;
     report->hasCounts = true;
     for (size_t k = 0; k < counted.size(); ++k) {
@@ -318,12 +337,13 @@ int main(int argc, char** argv)
         else if (a == "--html" && hasValue) html = argv[++i];
         else if (a == "--title" && hasValue) labels.title = argv[++i];
         else if (a == "--options" && hasValue) labels.options = argv[++i];
+        else if (a == "--route" && hasValue) labels.route = argv[++i];
         else if (a == "--input" && hasValue) labels.input = argv[++i];
         else args.push_back(argv[i]);
     }
     if (args.empty() || args.size() > 2 || pitch < 1 || (args[0][0] == '-' && args[0][1] != '\0')) {
         std::fprintf(stderr, "usage: qz_streaminfo [--pitch N] [--layered] [--html index.html [--title T] [--options O] "
-                             "[--input in.png]] job.prn [preview-prefix]\n");
+                             "[--route R] [--input in.png]] job.prn [preview-prefix]\n");
         return 1;
     }
     StreamReport report;

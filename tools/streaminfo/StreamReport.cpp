@@ -42,8 +42,9 @@ bool AppendHtmlSection(const std::string& htmlPath, const StreamReport& r, const
     const std::string name = BaseName(r.path);
     out << "<section>\n<h2>" << Escape(labels.title) << "</h2>\n<table class=\"facts\">\n";
     out << "<tr><th>stream</th><td><a href=\"" << Escape(name) << "\">" << Escape(name) << "</a></td></tr>\n";
-    out << "<tr><th>route</th><td>" << (r.pageImage ? "page image (job interface)" : "raster (qzcg*)")
-        << "</td></tr>\n";
+    const std::string route =
+        !labels.route.empty() ? labels.route : r.pageImage ? "page image (job interface)" : "raster (qzcg*)";
+    out << "<tr><th>route</th><td>" << Escape(route) << "</td></tr>\n";
     if (!labels.options.empty()) out << "<tr><th>options</th><td><code>" << Escape(labels.options) << "</code></td></tr>\n";
     out << "<tr><th>pages</th><td>" << r.pages.size() << "</td></tr>\n";
     out << "<tr><th>bytes</th><td>" << r.bytes << " (" << r.commands << " commands)</td></tr>\n</table>\n";

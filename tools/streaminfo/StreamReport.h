@@ -47,6 +47,7 @@ struct StreamReport {
 struct StreamLabels {
     std::string title;    // the route in words
     std::string options;  // how the stream was made
+    std::string route;    // the route and interface; empty: told by the stream
     std::string input;    // the input image's PNG, beside the index page
 };
 

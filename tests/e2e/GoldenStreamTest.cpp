@@ -215,9 +215,12 @@ Bytes PrintPageImage(const std::vector<demo::Image>& pages, qztest::PageImageEnc
 }
 
 // One CMYK job (the job interface, `src_format` 4 or 132): the pages as
-// CMYK rows, the demo host's road.
-Bytes PrintCmyk(const std::vector<demo::Image>& pages, const demo::CmykJob& job, bool deep)
+// CMYK rows, the demo host's road; serial: every band on the serial walk.
+Bytes PrintCmyk(const std::vector<demo::Image>& pages, const demo::CmykJob& job, bool deep, bool serial = false)
 {
+    tagJOBMAKERS makers = DefaultJobMakers();
+    if (serial) makers.PageObject = &SerialPageObject;
+    const tagJOBMAKERS previous = SetJobMakersForTest(makers);
     Bytes stream;
     std::vector<demo::CmykImage> rows;
     for (const demo::Image& img : pages) rows.push_back(demo::CmykFromRgb(img, deep));
@@ -226,6 +229,7 @@ Bytes PrintCmyk(const std::vector<demo::Image>& pages, const demo::CmykJob& job,
     SetHostClock(&FixedClock);
     const demo::JobStatus s = demo::PrintCmykRasterJob(ModelFile().c_str(), list, job, Append, &stream);
     SetHostClock(nullptr);
+    SetJobMakersForTest(previous);
     EXPECT_TRUE(s.Ok()) << s.initJob << " " << s.initPage << " " << s.bandOut << " " << s.terminatePage << " "
                         << s.destroyJob;
     return stream;
@@ -310,6 +314,18 @@ std::vector<GoldenCase> Cases()
         {"cmyk-4pass-dither-16bit-2pages", "CMYK rows of 16-bit samples (job interface), four passes, matrix dither, "
          "a job of two pages",
          [page, second] { return PrintCmyk({page, second}, {.highSpeed = false, .hybrid = false}, true); }},
+        // CMYK hybrid jobs: the page's top margin ends inside the first band
+        // the job hands over, where the upper skip ends; the per-ink workers
+        // against the serial walk.
+        {"cmyk-1pass-hybrid", "CMYK rows (job interface), one pass, hybrid error diffusion, the four-input LUT",
+         [page] { return PrintCmyk({page}, {.highSpeed = true, .hybrid = true}, false); }},
+        {"cmyk-4pass-hybrid-2pages", "CMYK rows (job interface), four passes, hybrid error diffusion, a job of two pages",
+         [page, second] { return PrintCmyk({page, second}, {.highSpeed = false, .hybrid = true}, false); }},
+        {"cmyk-1pass-hybrid-serial", "the one-pass CMYK hybrid job with the hybrid bands on the serial walk",
+         [page] { return PrintCmyk({page}, {.highSpeed = true, .hybrid = true}, false, true); }, "cmyk-1pass-hybrid"},
+        {"cmyk-4pass-hybrid-2pages-serial", "the two-page CMYK hybrid job with the hybrid bands on the serial walk",
+         [page, second] { return PrintCmyk({page, second}, {.highSpeed = false, .hybrid = true}, false, true); },
+         "cmyk-4pass-hybrid-2pages"},
         {"pageimage-jpeg12", "page-image route (job interface), 12-bit JPEG", image(E::kJpeg12, 1)},
         {"pageimage-jpeg8", "page-image route (job interface), 8-bit JPEG", image(E::kJpeg8, 1)},
         {"pageimage-rhv2-2pages", "page-image route (job interface), RHV2, a job of two pages", image(E::kRhv2, 2)},

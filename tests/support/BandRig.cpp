@@ -131,6 +131,9 @@ struct StampProcs {
         s->lastLine = line + s->positions;
         if (s->id == 0) e.Log({"Halftone", 0, lines, line, pixels});
         if (s->id == 0 && e.script.failMainHalftone) return 702;
+        // A line in front of the page's first is refused, as the library's
+        // engine refuses it.
+        if (line < 0) return 702;
         (void)left;
         if (channel >= 0) {
             if (e.script.jitter) {

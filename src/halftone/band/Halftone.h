@@ -201,11 +201,15 @@ protected:
                       uint8_t* const* expand, int left, int right, uint8_t** out, int lineNumber,
                       int* anyDot) const;
     // One channel instance's run (hybrid workers) over the window [left,
-    // right) of its band; in: lines x inks rows. Lines below the skip are not
-    // halftoned. Reads only what stays the same for the page, so workers may
-    // call it side by side while the calling thread goes on.
+    // right) of its band; in: lines x inks rows. The output rows are cleared
+    // first; lines in front of the skip are not halftoned. Reads only what
+    // stays the same for the page, so workers may call it side by side while
+    // the calling thread goes on.
     int CallJFKHalftoneHT(void* handle, int lines, uint8_t** in, uint8_t** out, int line,
                           uint32_t skip, int left, int right) const;
+    // Clears the output rows of lines lines (lines x colours, null entries
+    // left alone): a unit that goes out without ink.
+    void ClearOutputRows(int lines, uint8_t* const* out) const;
     // Colour conversion of lines rows into ink rows (lines x inks).
     int CallJFKConvertColor(void* handle, int lines, uint8_t** rows, uint8_t** intent,
                             uint8_t** ink, int line);

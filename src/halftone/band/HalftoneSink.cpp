@@ -272,18 +272,25 @@ int CHalftone::CallJFKConvertColor(void* handle, int lines, uint8_t** rows, uint
     return ConvertJFKError(code);
 }
 
+void CHalftone::ClearOutputRows(int lines, uint8_t* const* out) const
+{
+    const size_t rows = static_cast<size_t>(std::max(lines, 0)) * static_cast<size_t>(m_nOutColors);
+    for (size_t i = 0; i < rows; ++i)
+        if (out[i] != nullptr) std::memset(out[i], 0, m_pBuf->GetLineBytes());
+}
+
 int CHalftone::CallJFKHalftoneHT(void* handle, int lines, uint8_t** in, uint8_t** out, int line,
                                  uint32_t skip, int windowLeft, int windowRight) const
 {
     if (handle == nullptr) return kHtErrNullArray;
-    if (line < static_cast<int64_t>(skip)) {
-        // Not halftoned: the rows go out blank should the minimum page length
-        // end the skip in front of them.
-        const size_t rows = static_cast<size_t>(std::max(lines, 0)) * static_cast<size_t>(m_nOutColors);
-        for (size_t i = 0; i < rows; ++i)
-            if (out[i] != nullptr) std::memset(out[i], 0, m_pBuf->GetLineBytes());
-        return 0;
-    }
+    // The rows are ring rows that still hold an earlier unit's bytes, and
+    // the engine writes only the window's: cleared first, as the serial
+    // walk's band buffer is at each band's start (a narrower window or page
+    // would otherwise send the earlier bytes beside it).
+    ClearOutputRows(lines, out);
+    // Not halftoned: the rows go out blank should the minimum page length
+    // end the skip in front of them.
+    if (line < static_cast<int64_t>(skip)) return 0;
     int pixels = (windowRight - windowLeft) / m_iDotScale;
     int left = windowLeft;
     if (!(m_ulInputFormat >= 101 && m_ulInputFormat <= 112)) {

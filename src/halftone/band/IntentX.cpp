@@ -392,15 +392,34 @@ int CIntentX::ExecBandOutNormal()
     SetHTPosition(m_window.left, m_window.right);
     struct Serial final : CHtLineSink {
         CIntentX* page;
-        explicit Serial(CIntentX* p) : page(p) {}
+        // Hybrid error diffusion: the units in front of the band's skip go
+        // out blank, as the per-ink workers send them.
+        uint32_t skip;
+        Serial(CIntentX* p, uint32_t s) : page(p), skip(s) {}
         int Group(int lines, uint8_t** rows, uint8_t** intent) override
         {
-            const int rc = page->CallJFKHalftone(page->m_hJFK[0], lines, rows, intent);
+            int rc = 0;
+            if (page->m_ulCurLine < skip)
+                page->ClearOutputRows(lines, page->m_outRows.data());
+            else
+                rc = page->CallJFKHalftone(page->m_hJFK[0], lines, rows, intent);
             return rc != 0 ? rc : page->RasterOut(page->m_hJFK[0], static_cast<uint32_t>(lines));
         }
         int Blank(uint32_t lines) override { return page->EmptyRasterOut(page->m_hJFK[0], lines); }
-    } sink(this);
+    } sink(this, IsHybrid() ? HybridBandSkip() : 0);
     return WalkBand(sink);
+}
+
+// The upper skip (SkipUpperMT) knows where the page's ink starts before its
+// band is walked: a unit of the band whose first line lies above the skip is
+// not halftoned (its line number would lie in front of the page's first
+// line) and goes out blank. A band that starts before the skip has ended
+// holds no ink in its window: every unit of it goes out blank, also when the
+// minimum page length ends the skip inside it (a table that gives paper some
+// ink would otherwise print dots there that the page does not hold).
+uint32_t CIntentX::HybridBandSkip() const
+{
+    return m_bSkipDone ? m_ulSkip : kHtSkipNotEnded;
 }
 
 // ---- blank tests and the hybrid path's upper skip ----------------------
@@ -447,8 +466,11 @@ int CIntentX::SkipUpperMT()
     if (!IsHybrid() || m_bSkipDone) return 0;
     // Lines are queued only once the skip has ended; this reads the page line.
     if (const int rc = SendQueuedLines(); rc != 0) return rc;
+    // The window's lines the walk takes (every k-th line of the band).
+    const int k = m_iDotScale;
+    const int first = (m_window.top + k - 1) / k * k;
     int ink = -1;
-    for (int y = m_window.top; y < m_window.bottom; y += m_iDotScale) {
+    for (int y = first; y < m_window.bottom; y += k) {
         if (!IsBlankRow(RowAt(m_bmp, y))) {
             ink = y;
             break;
@@ -458,9 +480,14 @@ int CIntentX::SkipUpperMT()
     // The skip ends where the serial walk would end it: at the page line of
     // the first ink, counted from the band's first line (with SP the blank
     // lines above the window are not counted before anything was sent),
-    // lowered to the start of its line pair.
+    // lowered to the start of its line pair. The pairs are counted from the
+    // window's first line: with an odd number of lines above it, lowering
+    // the ink's line to an even one would start the skip inside the pair in
+    // front of it, whose first line lies above the skip, and the ink line
+    // would go out blank with that pair.
     const int64_t v = std::max(m_pBuf->GetVRatio(), 1u);
-    const int64_t lines = (ink - (m_ulSPOption != 0 ? m_window.top : 0)) / m_iDotScale * v;
-    const int64_t skip = int64_t{m_ulCurLine} + (lines & ~int64_t{1});
+    const int64_t above = m_ulSPOption != 0 ? 0 : int64_t{first} / k * v;
+    const int64_t lines = int64_t{ink - first} / k * v;
+    const int64_t skip = int64_t{m_ulCurLine} + above + (lines & ~int64_t{1});
     return CalcSkipVPosMT(m_hJFK[0], static_cast<uint32_t>(std::clamp<int64_t>(skip, 0, 0x7fffffff)));
 }

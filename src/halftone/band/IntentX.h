@@ -26,6 +26,10 @@
 class CIntentX;
 struct tagHTMATRIXPOOL;
 
+// The hybrid path's skip for a band that starts before the page's upper skip
+// has ended: every line lies above it.
+constexpr uint32_t kHtSkipNotEnded = UINT32_MAX;
+
 // Band workers of the matrix path (and whether the hybrid path starts its
 // per-ink workers): QZ_THREADS=<n> in the environment, else one per
 // processor (at least 2, at most 16); 1 runs every band on the calling thread.
@@ -109,6 +113,9 @@ protected:
     bool IsBlankRow(const uint8_t* row) const;
     // The band's lines in source order through the sink (the serial walk).
     int WalkBand(CHtLineSink& sink);
+    // Hybrid error diffusion, at a band's start: the page line from which
+    // its units are halftoned (kHtSkipNotEnded: none of them).
+    uint32_t HybridBandSkip() const;
 
     // While the workers run, each worker resets its own instance.
     int ResetChannelPositions() override;

@@ -41,9 +41,6 @@ constexpr uint32_t kRing = 64;
 constexpr uint32_t kGroup = 2;
 constexpr size_t kWorkerStack = size_t{1} << 20;
 constexpr int kAbortCode = -3004;
-// The workers' skip for a band that starts before the upper skip has ended:
-// every line lies above it.
-constexpr uint32_t kSkipNotEnded = UINT32_MAX;
 
 struct Lock {
     explicit Lock(pthread_mutex_t* m) : m_(m) { ht_cs_enter(m_); }
@@ -231,7 +228,7 @@ void CIntentX::WorkerLoop(tagHTWORKERARG* a)
                     // The skip has ended: new positions and the final skip
                     // (a band that began before it stays blank to its end).
                     resets = m_resetGen;
-                    if (skip != kSkipNotEnded) skip = m_workerSkip;
+                    if (skip != kHtSkipNotEnded) skip = m_workerSkip;
                     reset = true;
                 }
                 if (written) {
@@ -455,8 +452,8 @@ int CIntentX::HybridBand()
     // white paper ink would otherwise count dots that are never printed).
     // This holds to the band's end even when the skip ends inside it, so
     // which of its lines go out blank does not depend on when a worker
-    // sees the new skip.
-    const uint32_t workerSkip = m_bSkipDone ? skipBase : kSkipNotEnded;
+    // sees the new skip (the serial walk does the same).
+    const uint32_t workerSkip = HybridBandSkip();
     const uint32_t resetGen = m_resetGen;
     if (!m_bWorkersRunning) m_queuedResetGen = resetGen;
     m_bWorkersRunning = true;

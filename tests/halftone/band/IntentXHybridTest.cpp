@@ -4,6 +4,9 @@
 // page end that finds them, with their code and every thread joined.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "halftone/band/IntentX.h"
 #include "support/BandRig.h"
 
@@ -20,11 +23,21 @@ struct Shape {
     uint32_t format = 7;  // 104: four ink channels straight from the band
     int k = 1;
     int inkFrom = -1;     // upper skip on; the first band blank, ink from this row of the second
+    bool inkFirst = false;  // ... or ink from that row of the first band, the second band inked
+    tagRECT secondClip = {0, 0, 24, 0};  // the second band's window (bottom 0: the whole band)
+};
+
+// The hybrid bands on the serial walk (one thread): the calling thread
+// halftones every ink with the main instance.
+class SerialWalk : public CIntentX {
+public:
+    using CIntentX::CIntentX;
+    int ExecBandOutHybridParallel() override { return ExecBandOutNormal(); }
 };
 
 // Two bands with a gap and the page's blank end: rows y % 5 == 2 carry no
 // ink (but lie in the window).
-std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result = nullptr)
+std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result = nullptr, bool serialWalk = false)
 {
     StampEngine engine;
     engine.script.jitter = halftoneType == 6;
@@ -40,7 +53,9 @@ std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result
     p.dotScale = s.k;
     p.upperSkip = s.inkFrom >= 0;
     BandRig rig(p);
-    CIntentX page(&rig.init);
+    std::unique_ptr<CIntentX> object = serialWalk ? std::make_unique<SerialWalk>(&rig.init)
+                                                  : std::make_unique<CIntentX>(&rig.init);
+    CIntentX& page = *object;
     EXPECT_EQ(page.IsHybrid(), halftoneType == 6);
     EXPECT_EQ(page.StartPage(), 0);
     TestBand b(24, s.height, 4, s.format == 104);
@@ -51,12 +66,14 @@ std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result
         TestBand copy = b;  // rows are converted in place
         if (s.inkFrom >= 0) {
             copy = TestBand(24, s.height, 4, s.format == 104);
-            for (int y = s.inkFrom; top > 0 && y < s.height; ++y) copy.Ink(y);
+            const int from = top > 0 ? (s.inkFirst ? 0 : s.inkFrom) : (s.inkFirst ? s.inkFrom : s.height);
+            for (int y = from; y < s.height; ++y) copy.Ink(y);
         }
         tagBANDBMP bmp = copy.Bmp();
         const tagRECT band = {0, top, 24, top + s.height};
         tagRECT clip = {0, 0, 24, s.height};
         if (s.window && top == 0 && s.height > 2) clip = {2, 1, 20, s.height - 1};
+        if (top > 0 && s.secondClip.bottom > 0) clip = s.secondClip;
         if ((rc = page.BandOut(&clip, &bmp, nullptr, &band, nullptr)) != 0) break;
     }
     // The blank rest of the page goes out behind every queued line (the
@@ -71,6 +88,8 @@ std::vector<SinkCall> RunPage(const Shape& s, uint32_t halftoneType, int* result
 
 }  // namespace
 
+// The per-ink workers and the hybrid bands on the serial walk both send
+// what a page object of another halftone type sends on the serial walk.
 TEST(IntentXHybrid, SendsWhatTheSerialPathSends)
 {
     for (int height : {1, 2, 63, 64, 65, 200})
@@ -79,38 +98,62 @@ TEST(IntentXHybrid, SendsWhatTheSerialPathSends)
                 for (uint32_t sp : {0u, 1u}) {
                     const Shape s{height, v, planes, sp, true};
                     const auto serial = RunPage(s, 5);
-                    const auto hybrid = RunPage(s, 6);
                     ASSERT_FALSE(serial.empty());
-                    EXPECT_TRUE(serial == hybrid)
+                    EXPECT_TRUE(serial == RunPage(s, 6))
                         << "height " << height << " V " << v << " T " << planes << " SP " << sp;
+                    EXPECT_TRUE(serial == RunPage(s, 6, nullptr, true))
+                        << "serial walk: height " << height << " V " << v << " T " << planes << " SP " << sp;
                 }
-    // Direct ink rows (the workers read the band itself) and every second source line.
+    // Direct ink rows (the workers read the band itself), every second
+    // source line, and a second band narrower than the first (the workers'
+    // output rows held the first band's wider lines).
     for (int height : {1, 65, 130})
         for (int v : {1, 3}) {
+            Shape narrower{height, v, 4, 0, false};
+            narrower.secondClip = {5, 0, 8, height};
             for (const Shape& s : {Shape{height, v, 4, 0, true, 104, 1}, Shape{height, v, 4, 1, true, 7, 2},
-                                   Shape{height, v, 4, 0, true, 104, 2}}) {
+                                   Shape{height, v, 4, 0, true, 104, 2}, narrower}) {
                 const auto serial = RunPage(s, 5);
                 EXPECT_TRUE(serial == RunPage(s, 6))
                     << "height " << height << " V " << v << " format " << s.format << " k " << s.k;
+                EXPECT_TRUE(serial == RunPage(s, 6, nullptr, true))
+                    << "serial walk: height " << height << " V " << v << " format " << s.format << " k " << s.k;
             }
         }
 }
 
+// The upper skip ends in the band where ink starts: in a later band (the
+// first is blank) or inside the page's first band, whose blank lines in
+// front of the ink are neither halftoned nor sent; also where the first
+// band's window starts one line down (its line pairs start on odd lines).
 TEST(IntentXHybrid, UpperSkipAsTheSerialPath)
 {
-    for (int inkFrom : {0, 7, 33})
-        for (int v : {1, 3})
-            for (uint32_t sp : {0u, 1u}) {
-                Shape s{40, v, 4, sp, false};
-                s.inkFrom = inkFrom;
-                const auto serial = RunPage(s, 5);
-                ASSERT_FALSE(serial.empty());
-                // Nothing above the first ink's line pair is sent.
-                EXPECT_EQ(serial.front().kind, 'R');
-                EXPECT_EQ(serial.front().first, 0u);
-                EXPECT_EQ(serial.size(), static_cast<size_t>((40 - inkFrom) * v + 1) / 2);
-                EXPECT_TRUE(serial == RunPage(s, 6)) << "ink " << inkFrom << " V " << v << " SP " << sp;
-            }
+    struct Case {
+        bool first;   // ink starts in the first band (else in the second)
+        bool window;  // the first band's window starts one line down
+        std::vector<int> inkFrom;
+    };
+    const Case cases[] = {{false, false, {0, 7, 33}}, {true, false, {7, 8}}, {true, true, {7, 8}}};
+    for (const Case& c : cases)
+        for (int inkFrom : c.inkFrom)
+            for (int v : {1, 3})
+                for (uint32_t sp : {0u, 1u}) {
+                    Shape s{40, v, 4, sp, c.window};
+                    s.inkFrom = inkFrom;
+                    s.inkFirst = c.first;
+                    SCOPED_TRACE(testing::Message() << (c.first ? "first band" : "second band") << ", ink " << inkFrom
+                                                    << " V " << v << " SP " << sp << " window " << c.window);
+                    const auto serial = RunPage(s, 5);
+                    ASSERT_FALSE(serial.empty());
+                    // Nothing above the first ink's line pair is sent.
+                    EXPECT_EQ(serial.front().kind, 'R');
+                    EXPECT_EQ(serial.front().first, 0u);
+                    if (!c.first) {
+                        EXPECT_EQ(serial.size(), static_cast<size_t>((40 - inkFrom) * v + 1) / 2);
+                    }
+                    EXPECT_TRUE(serial == RunPage(s, 6));
+                    EXPECT_TRUE(serial == RunPage(s, 6, nullptr, true)) << "serial walk";
+                }
 }
 
 TEST(IntentXHybrid, EdgeCases)

@@ -1,13 +1,18 @@
 // The four-input forms at the engine's interface, which a driver job never
 // reaches (it sets no intent plane, user table or under-white switch): an
 // instance of colour type 4 made by JFK_CreateInstanceEx with an intent
-// plane on a four-input LUT of ink set 7, whose last ink is the one the
+// plane and a second document type (so intent classes 0 and 1 have LUTs of
+// their own), on four-input LUTs of ink set 7, whose last ink is the one the
 // under-white rule clears (code 10). After JFK_StartJob the conversion
 // object holds the kernels of the case's forms, and JFK_ConvertColor gives
 // the rows the per-pixel model gives on the instance's own LUTs and table,
 // for two computed lines and for one line repeated (vertical expansion).
-// Each case is a row of kCases: further forms (the pattern-dither values)
-// come in as rows with their own values, kernels and model.
+// Each case is a row of kCases. The pattern-dither rows set levels at ink
+// codes 1 and 2 (output positions 0 and 1 of ink set 7, LUT colour orders 0
+// and 2) through JFK_SetValue 256 and 257, as a host of the interface does,
+// alone, with the under-white switch and with the user table; their rows
+// also differ from the same form's rows without pattern dither in inks 0
+// and 2 and in no other ink.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -41,19 +46,31 @@ constexpr int kInks = 7;
 constexpr int32_t kClearPos = 6;  // ink code 10
 constexpr int kWidth = 40;
 constexpr uint32_t kHalving = 0x20001;
+// Pattern-dither levels of the two intent classes.
+constexpr uint32_t kLevel0 = 120, kLevel1 = 90;
 
-// The kit's resources with a four-input LUT (5 nodes an axis) and the SML
-// of ink set 7.
+// The kit's resources with four-input LUTs and the SML of ink set 7: the
+// job's CAD mode with a LUT of 5 nodes an axis, and a PHOTO mode (the second
+// document type, intent class 1) with one of 4 nodes, so the two classes
+// convert through LUTs of their own.
 qztest::EngineResourceSet CmykResources() {
   qztest::EngineResourceSet set = qztest::MinimalEngineResources();
-  qztest::LutResource lut = qztest::MinimalLut();
-  qztest::ClutRecipe c;
-  c.dimension = 4;
-  c.grid = 5;
-  c.unitSize = kInks;
-  c.inkCodes = kInkCodes;
-  lut.chunks[0] = qztest::Clut(c);
-  set.Add(1, lut);
+  qztest::IndexText index;
+  qztest::IndexMode photo = qztest::DefaultIndexMode();
+  photo["DocType"] = "PHOTO";
+  photo["CMM-ID"] = "5";
+  index.modes.push_back(photo);
+  set.Add(0, index.Bytes());
+  for (const auto& [id, grid] : {std::pair<uint32_t, uint8_t>{1, 5}, {5, 4}}) {
+    qztest::LutResource lut = qztest::MinimalLut();
+    qztest::ClutRecipe c;
+    c.dimension = 4;
+    c.grid = grid;
+    c.unitSize = kInks;
+    c.inkCodes = kInkCodes;
+    lut.chunks[0] = qztest::Clut(c);
+    set.Add(id, lut);
+  }
   qztest::SmlResource sml = qztest::MinimalSml();
   sml.colours.resize(kInks, sml.colours[0]);
   for (int k = 0; k < kInks; ++k) sml.colours[k].inkCode = kInkCodes[k];
@@ -72,9 +89,6 @@ std::unique_ptr<k3test::TestLut> CopyOf(const JFKColorCvtLut& from) {
   return t;
 }
 
-using Model = void (*)(Geometry, const k4ref::Form&, const k3test::TestLut&, const k3test::TestLut&,
-                       k3test::OutputModel&, uint32_t, const k3test::TestBand&, int32_t, int32_t, int32_t);
-
 // One instance set-up and what it must convert with.
 struct FormCase {
   const char* name;
@@ -87,7 +101,9 @@ struct FormCase {
   JFKColorConvertKernel twoLines, oneLine;
   Geometry twoLinesGeometry, oneLineGeometry;
   uint32_t reductionMethod = 0;
-  Model model = &k4ref::Convert;
+  // Pattern-dither levels of intent classes 0 and 1 at ink codes 1 and 2
+  // (0: none set).
+  uint32_t level0 = 0, level1 = 0;
 };
 
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
@@ -107,6 +123,26 @@ const FormCase kCases[] = {
      JFKColorConvert4D7CUnderWhiteExpandH2NxV2, Geometry::kNormal, Geometry::kExpand},
     {"user table and under-white, scale 2", true, true, 2, {}, JFKColorConvert4D7CUserUnderWhiteNormal,
      JFKColorConvert4D7CUserUnderWhiteNormal, Geometry::kNormal, Geometry::kNormal},
+    {"pattern dither, scale 1", false, false, 1, {}, JFKColorConvert4D7CPdNormal, JFKColorConvert4D7CPdNormal,
+     Geometry::kNormal, Geometry::kNormal, 0, kLevel0, kLevel1},
+    {"pattern dither, scale 2", false, false, 2, {}, JFKColorConvert4D7CPdNormal, JFKColorConvert4D7CPdExpandH2NxV2,
+     Geometry::kNormal, Geometry::kExpand, 0, kLevel0, kLevel1},
+    {"pattern dither, halving", false, false, kHalving, {}, JFKColorConvert4D7CPdReduceH,
+     JFKColorConvert4D7CPdReduceH, Geometry::kReduceH, Geometry::kReduceH, 0, kLevel0, kLevel1},
+    {"pattern dither, halving, decoded mean", false, false, kHalving, {{JFK_VALUE_HALVING, {1}}},
+     JFKColorConvert4D7CPdReduceH, JFKColorConvert4D7CPdReduceH, Geometry::kReduceH, Geometry::kReduceH, 1, kLevel0,
+     kLevel1},
+    {"pattern dither and under-white, scale 1", false, true, 1, {}, JFKColorConvert4D7CUnderWhitePdNormal,
+     JFKColorConvert4D7CUnderWhitePdNormal, Geometry::kNormal, Geometry::kNormal, 0, kLevel0, kLevel1},
+    {"pattern dither and under-white, scale 2", false, true, 2, {}, JFKColorConvert4D7CUnderWhitePdNormal,
+     JFKColorConvert4D7CUnderWhitePdExpandH2NxV2, Geometry::kNormal, Geometry::kExpand, 0, kLevel0, kLevel1},
+    {"pattern dither and user table, scale 1", true, false, 1, {}, JFKColorConvert4D7CUserPdNormal,
+     JFKColorConvert4D7CUserPdNormal, Geometry::kNormal, Geometry::kNormal, 0, kLevel0, kLevel1},
+    {"pattern dither and user table, scale 2", true, false, 2, {}, JFKColorConvert4D7CUserPdNormal,
+     JFKColorConvert4D7CUserPdNormal, Geometry::kNormal, Geometry::kNormal, 0, kLevel0, kLevel1},
+    {"pattern dither, user table and under-white, scale 2", true, true, 2, {},
+     JFKColorConvert4D7CUserUnderWhitePdNormal, JFKColorConvert4D7CUserUnderWhitePdNormal, Geometry::kNormal,
+     Geometry::kNormal, 0, kLevel0, kLevel1},
 };
 
 class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
@@ -119,6 +155,7 @@ class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
     image_ = {4, 1, 1, 1, kWidth};  // planar rows, one intent byte a pixel
     halftone_ = qztest::DefaultHalftoneInfo(kInkSet);
     ASSERT_EQ(JFK_GetDefaultValue(&option_), 0u);
+    option_.ulSecondDocType = 0;  // PHOTO
   }
   void TearDown() override {
     JFK_DeleteInstance(handle_);
@@ -142,6 +179,11 @@ class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
       ASSERT_EQ(JFK_SetValue(handle_, JFK_VALUE_UNDER_WHITE, &on), 0u);
     }
     for (const auto& [id, words] : c.values) ASSERT_EQ(JFK_SetValue(handle_, id, words.data()), 0u) << id;
+    if (c.level0 != 0 || c.level1 != 0) {
+      uint32_t levels[2][12] = {{c.level0, c.level0}, {c.level1, c.level1}};
+      ASSERT_EQ(JFK_SetValue(handle_, JFK_VALUE_PATTERN_DITHER1, levels[0]), 0u);
+      ASSERT_EQ(JFK_SetValue(handle_, JFK_VALUE_PATTERN_DITHER2, levels[1]), 0u);
+    }
     ASSERT_EQ(JFK_StartJob(handle_), 0u) << JFKGetErrorInfo(nullptr);
   }
   JFKColorCvt* Cvt() const { return static_cast<JFKColorCvt*>(JFKInstanceOf(handle_)->ht->colorCvt->object); }
@@ -150,7 +192,8 @@ class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
   // instance's LUTs; with `lines` 1 the band is line 0 repeated.
   void ExpectModel(const FormCase& c, int lines, int lineNumber) {
     const JFKColorCvt* cvt = Cvt();
-    const std::vector<PixelIn> line0 = Line(0), line1 = Line(1);
+    const bool pd = c.level0 != 0 || c.level1 != 0;
+    const std::vector<PixelIn> line0 = pd ? PdLine(0) : Line(0), line1 = pd ? PdLine(1) : Line(1);
     k3test::BandRecipe recipe;
     recipe.components = 4;
     recipe.end = kWidth;
@@ -187,9 +230,18 @@ class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
     if (c.userTable) form.userTable = cvt->userTable;
     form.underWhite = c.underWhite;
     form.clearPos = c.underWhite ? kClearPos : -1;
+    form.patternDither = pd;
     const uint32_t seed = JFKGetRandNum(JFKInstanceOf(handle_)->ht->rand, static_cast<uint32_t>(lineNumber / 2));
-    c.model(lines == 1 ? c.oneLineGeometry : c.twoLinesGeometry, form, *e0, *e1, m, seed, band,
-            static_cast<int32_t>(c.scale), 0, kWidth);
+    const Geometry geometry = lines == 1 ? c.oneLineGeometry : c.twoLinesGeometry;
+    k3test::OutputModel plain = m;
+    k4ref::Convert(geometry, form, *e0, *e1, m, seed, band, static_cast<int32_t>(c.scale), 0, kWidth);
+    if (pd) {
+      // The same form without pattern dither differs in inks 0 and 2 only.
+      k4ref::Form without = form;
+      without.patternDither = false;
+      k4ref::Convert(geometry, without, *e0, *e1, plain, seed, band, static_cast<int32_t>(c.scale), 0, kWidth);
+      for (int k = 0; k < kInks; ++k) EXPECT_EQ(m.ink[k][0] != plain.ink[k][0], k == 0 || k == 2) << "ink " << k;
+    }
     for (int l = 0; l < lines; ++l) {
       for (int k = 0; k < kInks; ++k) {
         const std::vector<uint8_t>& want = m.ink[k][m.vexpand ? 0 : l];
@@ -220,6 +272,17 @@ class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
     return px;
   }
 
+  // Line(which) with light areas: a uniform run of class 0 and one of
+  // class 1 that are the same on both lines (the cache serves them), and a
+  // near-uniform run that differs a little from pixel to pixel.
+  static std::vector<PixelIn> PdLine(int which) {
+    std::vector<PixelIn> px = Line(which);
+    for (int i = 8; i < 12; ++i) px[i] = PixelIn{40, 10, 30, 0, 20};
+    for (int i = 14; i < 17; ++i) px[i] = PixelIn{40, 10, 30, 1, 20};
+    for (int i = 18; i < 24; ++i) px[i] = PixelIn{60 + (i + which) % 3, 12, 20 + i % 2, 0, 8};
+    return px;
+  }
+
   qztest::EngineResourceSet set_;
   _JFK_CALLBACK_FUNC cb_{};
   _JFK_IMAGE_INFO image_{};
@@ -239,6 +302,15 @@ TEST_P(JFKEngineCmykFormsTest, RowsConvertAsTheModel) {
   EXPECT_EQ(pair[1], c.oneLine);
   if (c.userTable) {
     ASSERT_NE(cvt->userTable, nullptr);
+  }
+  // The levels reach the upper values of LUT colour orders 0 and 2 of the
+  // class's LUT: SML's linear dot rate keeps each level as it is.
+  ASSERT_NE(cvt->lut[0], cvt->lut[1]);
+  for (int e = 0; e < 2; ++e) {
+    for (int order = 0; order < 12; ++order) {
+      const uint32_t want = order == 0 || order == 2 ? (e == 0 ? c.level0 : c.level1) : 0u;
+      EXPECT_EQ(cvt->lut[e]->patternDitherUpper[order], want) << e << " " << order;
+    }
   }
   ExpectModel(c, 2, 6);
   ExpectModel(c, 1, 9);

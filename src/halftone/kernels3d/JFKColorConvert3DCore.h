@@ -252,6 +252,10 @@ class LutView {
     });
     return index;
   }
+  // The first word of the entry at index (inks 0 .. 3).
+  [[gnu::always_inline]] uint32_t FirstWord(uint32_t element, uint32_t index) const {
+    return grid_[element][static_cast<size_t>(index) * Entry<N>::kWords];
+  }
   [[gnu::always_inline]] Entry<N> At(uint32_t element, uint32_t index) const {
     return Entry<N>::Load(grid_[element] + static_cast<size_t>(index) * Entry<N>::kWords);
   }

@@ -39,7 +39,7 @@ int JFKColorConvertExpandGeometry<Dim, N, Form>::ExpandH2NxV2(JFKColorCvtLut* co
           for (int64_t x = i * scale; x < (i + 1) * scale; x += 2) {
             const uint32_t d = offset.Next((x & 2) != 0, s);
             Entry<N> inks = smoothing.Apply(FlatLookup(lut, form, colour, f, d, s), px.c, f, s);
-            form.AfterFlat(lut, inks, colour, f, px);
+            form.AfterFlat(lut, inks, px.c, f, px);
             form.Write(out.ink[0], x, inks, inks);
             if (out.intent[0]) {
               out.intent[0][x] = static_cast<uint8_t>(px.intent);

@@ -34,10 +34,10 @@ class NormalBlocks {
                       form_.MayBeFlat(tl.intent | tr.intent | bl.intent | br.intent);
     if (flat) {
       int32_t m[Dim::kComponents];
-      Means<Dim>(tl, tr, bl, br, s_, m);
+      const uint64_t packedMeans = Means<Dim>(tl, tr, bl, br, s_, m);
       const uint32_t f = ClassFlag(tl.intent);
       Entry<N> inks = smoothing_.Apply(FlatLookup(lut_, form_, m, f, d, s_), tl.c, f, s_);
-      form_.AfterFlat(lut_, inks, m, f, tl);
+      form_.AfterFlat(lut_, inks, packedMeans, f, tl);
       form_.Write(out_.ink[0], x, inks, inks);
       form_.Write(out_.ink[1], x, inks, inks);
     } else {

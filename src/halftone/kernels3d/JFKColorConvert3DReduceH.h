@@ -67,7 +67,7 @@ int JFKColorConvertReduceGeometry<Dim, N, Form>::ReduceH(JFKColorCvtLut* const* 
             const uint32_t f = ClassFlag(tl.intent);
             Entry<N> inks = FlatLookup(lut, form, m, f, d, s);
             // The reference of a reduced column is its mean colour, with TL's intent byte.
-            form.AfterFlat(lut, inks, m, f, Pixel{packedMeans, tl.intent});
+            form.AfterFlat(lut, inks, packedMeans, f, Pixel{packedMeans, tl.intent});
             form.WriteColumn(out.ink[0], o, inks);
             form.WriteColumn(out.ink[1], o, inks);
           } else {

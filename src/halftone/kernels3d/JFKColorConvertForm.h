@@ -12,8 +12,8 @@
 //    the colour it was fetched for;
 //  - AfterFlat: a step on a flat result after smoothing (the smoothing
 //    memory keeps what came before it), given the LUT view, the colour the
-//    result was looked up with (block means, or the expanded pixel) and its
-//    class flag, and the reference pixel: TL in Normal, the pixel in
+//    result was looked up with (block means, or the expanded pixel; packed
+//    as a pixel's components) and its class flag, and the reference pixel: TL in Normal, the pixel in
 //    ExpandH2NxV2, the packed means with TL's intent byte in ReduceH;
 //  - AfterDetailed: a step on the four pixel entries of a block that is not
 //    flat (TL, TR, BL, BR; a one-column block repeats TL and BL), given the
@@ -78,13 +78,9 @@ struct JFKColorConvertForm {
   static void Transform(jfk3d::Entry<N>& /*entry*/, uint32_t /*element*/, int32_t /*largest*/) {}
 
   template <int N, class Lut>
-  [[gnu::always_inline]] void AfterFlat(const Lut& /*lut*/, jfk3d::Entry<N>& inks, const int32_t* colour,
+  [[gnu::always_inline]] void AfterFlat(const Lut& /*lut*/, jfk3d::Entry<N>& inks, uint64_t colour,
                                         uint32_t /*flag*/, const jfk3d::Pixel& ref) const {
-    if constexpr (kUnderWhite) {
-      uint32_t any = ref.intent & kKeepWhite;
-      for (int k = 0; k < Dim::kComponents; ++k) any |= static_cast<uint32_t>(colour[k]);
-      Clear(inks, any == 0);
-    }
+    if constexpr (kUnderWhite) Clear(inks, (colour | (ref.intent & kKeepWhite)) == 0);
   }
 
   template <int N>

@@ -10,11 +10,13 @@
 //    and averages them truncating (no rounding term); both cached amounts
 //    (orders 0 and 2) are refreshed, whichever triggered.
 //  - A triggering result hits the cache when the block before was a flat
-//    block that triggered (the valid flag) and this colour and class flag
-//    equal the key that block left: its reference pixel (TL in Normal, the
-//    pixel in ExpandH2NxV2, the means in ReduceH). A hit looks nothing up.
-//  - Every flat result leaves its reference as the key; one that does not
-//    trigger, and every block that is not flat, clears the valid flag.
+//    block that triggered and this colour and class flag equal the key that
+//    block left: its reference pixel (TL in Normal, the pixel in
+//    ExpandH2NxV2, the means in ReduceH) and class flag. A hit looks nothing
+//    up.
+//  - A triggering flat result leaves its reference and class flag as the
+//    key; one that does not trigger, and every block that is not flat,
+//    leaves no key (a key no colour matches).
 // The smoothing memory keeps the unreplaced amounts (AfterFlat works on a
 // copy). All state lives for one call.
 #ifndef QZ_HALFTONE_KERNELS3D_JFKCOLORCONVERTPDFORM_H
@@ -34,22 +36,26 @@ struct JFKColorConvertPdForm : Base {
         upper2_{lutPair[0]->patternDitherUpper[2], lutPair[1]->patternDitherUpper[2]} {}
 
   template <int N, class Lut>
-  [[gnu::always_inline]] void AfterFlat(const Lut& lut, jfk3d::Entry<N>& inks, const int32_t* colour, uint32_t flag,
+  [[gnu::always_inline]] void AfterFlat(const Lut& lut, jfk3d::Entry<N>& inks, uint64_t colour, uint32_t flag,
                                         const jfk3d::Pixel& ref) {
-    const uint32_t slot0 = inks.Ink(std::integral_constant<int, 0>());
-    const uint32_t slot2 = inks.Ink(std::integral_constant<int, 2>());
-    const bool trigger0 = slot0 != 0 && slot0 <= upper0_[flag];
-    const bool trigger2 = slot2 != 0 && slot2 <= upper2_[flag];
-    if (trigger0 || trigger2) {
-      uint64_t packed = 0;
-      for (int k = Dim::kComponents - 1; k >= 0; --k) packed = packed << 12 | static_cast<uint64_t>(colour[k]);
-      if (!(valid_ && packed == key_ && flag == keyFlag_)) Relookup(lut, colour, flag);
-      if (trigger0) inks.SetInk(0, cached0_);
-      if (trigger2) inks.SetInk(2, cached2_);
+    // Orders 0 and 2 are bytes of the first chunk. A value v triggers when
+    // 1 <= v <= upper, which is v - 1 < upper in unsigned arithmetic (v = 0
+    // wraps to the largest value, which is below no upper value).
+    const uint64_t low = inks.chunk[0];
+    const uint32_t slot0 = static_cast<uint32_t>(low >> kShift0) & 0xFFu;
+    const uint32_t slot2 = static_cast<uint32_t>(low >> kShift2) & 0xFFu;
+    const uint64_t replace = (kMask0 & (0 - static_cast<uint64_t>(slot0 - 1u < upper0_[flag]))) |
+                             (kMask2 & (0 - static_cast<uint64_t>(slot2 - 1u < upper2_[flag])));
+    if (replace != 0) {
+      const uint64_t look = colour | static_cast<uint64_t>(flag) << kFlagShift;
+      if (look != key_) {
+        offset_ >>= Dim::kPdShift;
+        cached_ = Relookup(lut, look, flag, offset_);
+      }
+      inks.chunk[0] = (low & ~replace) | (cached_ & replace);
     }
-    valid_ = trigger0 || trigger2;
-    key_ = ref.c;
-    keyFlag_ = flag;
+    // A result that did not trigger leaves no key: the next one re-looks up.
+    key_ = replace != 0 ? (ref.c | static_cast<uint64_t>(flag) << kFlagShift) : kNoKey;
     // The base form's step (under-white clearing) comes last and changes
     // only the written bytes: the trigger, the cache and the key saw the
     // block before it.
@@ -58,33 +64,48 @@ struct JFKColorConvertPdForm : Base {
 
   void AfterNonFlat() {
     Base::AfterNonFlat();
-    valid_ = false;
+    key_ = kNoKey;
   }
 
  private:
-  // Out of line: a re-lookup is rare along uniform runs, and one copy per
-  // ink count keeps the kernels small.
+  static constexpr int kShift0 = 8 * JFKSortIndexLutResToRebuildLut(0);
+  static constexpr int kShift2 = 8 * JFKSortIndexLutResToRebuildLut(2);
+  static_assert(kShift0 < 32 && kShift2 < 32, "orders 0 and 2 lie in the first word");
+  static constexpr uint64_t kMask0 = 0xFFull << kShift0;
+  static constexpr uint64_t kMask2 = 0xFFull << kShift2;
+  // The key: the reference's components (12 bits each) and the class flag
+  // above them; kNoKey equals no key, so the next triggering result
+  // re-looks up.
+  static constexpr int kFlagShift = 12 * Dim::kComponents;
+  static constexpr uint64_t kNoKey = ~0ull;
+
+  // The re-lookup of the colour in `look` at offset o: the truncating means
+  // of orders 0 and 2 over the dimension's entries, at their places in the
+  // first chunk. Both orders lie in the first word of a node entry, so only
+  // that word of each entry is read.
   template <class Lut>
-  [[gnu::noinline]] void Relookup(const Lut& lut, const int32_t* colour, uint32_t flag) {
+  [[gnu::always_inline]] static uint64_t Relookup(const Lut& lut, uint64_t look, uint32_t flag, int32_t o) {
     constexpr int kEntries = Dim::kPdEntries;
-    offset_ >>= Dim::kPdShift;
+    int32_t colour[Dim::kComponents];
+    jfk3d::ForInks<Dim::kComponents>([&](auto k) __attribute__((always_inline)) {
+      colour[k] = static_cast<int32_t>((look >> (12 * k)) & 0xFFu);
+    });
     int32_t p[Dim::kComponents];
     lut.Positions(colour, p);
-    decltype(lut.At(0, 0)) e[kEntries];
-    // Entries at d / E + 256 k / E: d = E o puts the first at o.
-    lut.template Entries<kEntries>(p, flag, static_cast<uint32_t>(offset_ * kEntries), e);
-    const auto mean = jfk3d::LookupMean<kEntries>(e, 0);  // state 0: no rounding term
-    cached0_ = mean.Ink(std::integral_constant<int, 0>());
-    cached2_ = mean.Ink(std::integral_constant<int, 2>());
+    uint32_t sum0 = 0, sum2 = 0;
+    for (int k = 0; k < kEntries; ++k) {
+      const uint32_t word = lut.FirstWord(flag, Lut::NodeIndex(p, o + k * (256 / kEntries)));
+      sum0 += (word >> kShift0) & 0xFFu;
+      sum2 += (word >> kShift2) & 0xFFu;
+    }
+    return static_cast<uint64_t>(sum0 / kEntries) << kShift0 | static_cast<uint64_t>(sum2 / kEntries) << kShift2;
   }
 
   uint32_t upper0_[2];
   uint32_t upper2_[2];
   int32_t offset_ = Dim::kPdOffset;
-  bool valid_ = false;
-  uint32_t cached0_ = 0, cached2_ = 0;
-  uint64_t key_ = 0;
-  uint32_t keyFlag_ = ~0u;
+  uint64_t cached_ = 0;
+  uint64_t key_ = kNoKey;
 };
 
 #endif

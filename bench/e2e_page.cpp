@@ -16,6 +16,10 @@
 //   cpu_per_wall   the library's CPU-seconds per wall second (how many cores
 //                  the page keeps busy), the generator's thread not counted
 //   s_per_page     seconds from qzcgInitialize to qzcgRelease
+//   caller_cpu_s   the calling thread's CPU-seconds over the page (the pass
+//                  engine and the stream run there): the bound on the page
+//                  time however many cores the bands get; steadier than the
+//                  clock on a busy machine
 //   s_goal_page    the same rate over 25,920 x 34,560 pixels (36 x 48 inches
 //                  at 720 dpi, the goal's page; no medium prints 720 dpi)
 //   out_B_per_px   print-stream bytes per printed pixel
@@ -37,6 +41,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -80,6 +85,7 @@ struct PageResult {
     long long bytes = 0;
     double seconds = 0, genCpuSeconds = 0, waitSeconds = 0, firstByteSeconds = 0;
     double cpuSeconds = 0;  // user + system time of every thread over the timed region
+    double callerCpuSeconds = 0;  // the calling thread's alone
     long baseRssKb = 0, peakRssKb = 0;
 };
 
@@ -101,6 +107,13 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 long PeakRssKb()
@@ -174,6 +187,7 @@ PageResult PrintPageOf(const std::string& model, const PageCase& c)
     std::unique_ptr<Image> image;
     std::unique_ptr<qzbench::RowFeed<Image>> feed;
     const double cpu0 = CpuSeconds();
+    const double caller0 = ThreadCpuSeconds();
     const auto t0 = Clock::now();
     const int rc = PrintJob(
         model, c, pageSize, &r.width, &r.rows, static_cast<int>(c.rowsInches * c.inputDpi),
@@ -189,6 +203,7 @@ PageResult PrintPageOf(const std::string& model, const PageCase& c)
     if (feed) feed->Stop();
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.cpuSeconds = CpuSeconds() - cpu0;
+    r.callerCpuSeconds = ThreadCpuSeconds() - caller0;
     r.peakRssKb = PeakRssKb();
     r.bytes = g_bytes;
     r.status = rc;
@@ -250,6 +265,7 @@ void Page(benchmark::State& state, PageCase c)
     state.counters["Mpx_per_cpu_s"] = libraryCpu > 0 ? printed / libraryCpu / 1e6 : 0;
     state.counters["cpu_per_wall"] = libraryCpu / r.seconds;
     state.counters["s_per_page"] = r.seconds;
+    state.counters["caller_cpu_s"] = r.callerCpuSeconds;
     state.counters["s_goal_page"] = kGoalPixels / rate;
     state.counters["out_B_per_px"] = static_cast<double>(r.bytes) / printed;
     state.counters["peak_rss_MB"] = r.peakRssKb / 1024.0;

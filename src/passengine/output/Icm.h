@@ -197,6 +197,12 @@ struct ICM_CONTEXT {
   uint32_t lineBufferSize;
   uint8_t* lineBuffer;
   uint8_t* zeroBuffer;  // repeat x line buffer size, zero
+  // A head's rows coded ahead of their header, and their sizes; made on
+  // first use for the largest head.
+  uint8_t* heldRows;
+  uint64_t heldBytes;
+  uint32_t* heldSizes;
+  uint32_t heldCapacity;
   ICM_FEATURES features;
   ICM_BLANK_SKIP* blankSkip;
   void* colorMonoBlock;

@@ -172,6 +172,8 @@ int ICM_EndJob(ICM_CONTEXT* c) {
   RSC_Destructor(c->rsc);
   EngineFree(&cb, c->lineBuffer);
   EngineFree(&cb, c->zeroBuffer);
+  EngineFree(&cb, c->heldSizes);
+  EngineFree(&cb, c->heldRows);
   PMM_Free_POLMaskWork(&c->mask.work, &cb);
   PMM_Free_POLMaskPattern(&c->pol, &cb);
   EngineFree(&cb, c->colorCodes);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "passengine/frontend/EngineMemory.h"
 #include "passengine/output/Icm.h"
 #include "passengine/scheduler/MleQueries.h"
 
@@ -90,9 +91,17 @@ int ComplementMask(ICM_CONTEXT* c, const HeadJob& j, uint32_t value, uint32_t* l
   return 0;
 }
 
-template <typename Emit, typename EmitNull>
+// What a walk calls with a data row as stored, before its mask is applied
+// (only for rows that get a mask)
+// (with the raster line, plane and sub-row it was read from): nothing by
+// default.
+struct NoMaskHook {
+  int operator()(const uint8_t*, int32_t, int16_t, int16_t) const { return 0; }
+};
+
+template <typename Emit, typename EmitNull, typename BeforeMask>
 int SendRow(ICM_CONTEXT* c, const HeadJob& j, int32_t color, int32_t plane, MLE_NOZZLE_INFO* b, int32_t row,
-            Emit&& emit, EmitNull&& emitNull) {
+            Emit&& emit, EmitNull&& emitNull, BeforeMask&& beforeMask) {
   uint8_t* ring = nullptr;
   if (RowKind(b, row) == 0 ||
       RBM_GetRasterdata(c->rbm, RasterLine(b, row), static_cast<int16_t>(plane), 0,
@@ -133,6 +142,9 @@ int SendRow(ICM_CONTEXT* c, const HeadJob& j, int32_t color, int32_t plane, MLE_
   }
   const uint8_t* src = Source(c, ring, j);
   if (level != 0 && c->mask.masker != nullptr) {
+    if (int rc = beforeMask(src, RasterLine(b, row), static_cast<int16_t>(plane), static_cast<int16_t>(b->subMask - 1));
+        rc != 0)
+      return rc;
     c->mask.masker(src, static_cast<int32_t>(j.bytes), &c->mask.work, c->lineBuffer);
     src = c->lineBuffer;
   }
@@ -141,8 +153,8 @@ int SendRow(ICM_CONTEXT* c, const HeadJob& j, int32_t color, int32_t plane, MLE_
 
 // Walks the rows j.first, j.first + step, ... of a head: null rows before,
 // between and after the layers' blocks, data rows inside them.
-template <typename Emit, typename EmitNull>
-int WalkRows(ICM_CONTEXT* c, const HeadJob& j, Emit&& emit, EmitNull&& emitNull) {
+template <typename Emit, typename EmitNull, typename BeforeMask = NoMaskHook>
+int WalkRows(ICM_CONTEXT* c, const HeadJob& j, Emit&& emit, EmitNull&& emitNull, BeforeMask&& beforeMask = {}) {
   int32_t k = j.first;
   const int rc = ForEachLayer(c, j.slot, [&](int32_t color, int32_t plane) {
     // The complement's values of this head and colour first: they load
@@ -157,13 +169,134 @@ int WalkRows(ICM_CONTEXT* c, const HeadJob& j, Emit&& emit, EmitNull&& emitNull)
     for (; k < first && k < j.rows; k += j.step)
       if (int r = emitNull(); r != 0) return r;
     for (; k < end; k += j.step)
-      if (int r = SendRow(c, j, color, plane, b, k, emit, emitNull); r != 0) return r;
+      if (int r = SendRow(c, j, color, plane, b, k, emit, emitNull, beforeMask); r != 0) return r;
     return 0;
   });
   if (rc != 0) return rc;
   for (; k < j.rows; k += j.step)
     if (int r = emitNull(); r != 0) return r;
   return 0;
+}
+
+// True when a head's rows are walked exactly as the run-length size estimate
+// (ICM_IsRLECompress) counts them: one split, no missing-nozzle complement,
+// and every layer's nozzle block inside the head, after the one before. Then
+// the estimate can be added up during the walk that codes the rows.
+bool WalkMatchesEstimate(ICM_CONTEXT* c, const HeadJob& j) {
+  if (c->lnc.active != 0 || c->lnc.valuesSet != 0 || j.step != 1 || j.first != 0) return false;
+  int32_t at = 0;
+  bool match = true;
+  ForEachLayer(c, j.slot, [&](int32_t color, int32_t) {
+    MLE_NOZZLE_INFO* b = nullptr;
+    if (NozzleInfo(c, j.head, color, &b) != 0 || b->firstNozzle < at || b->firstNozzle > j.rows ||
+        b->endNozzle > j.rows) {
+      match = false;
+      return 1;
+    }
+    at = std::max(b->firstNozzle, b->endNozzle);
+    return 0;
+  });
+  return match;
+}
+
+// The coded size of a data row as stored (before its mask), noted on the
+// ring's row, so that the other passes printing the same raster, which mask
+// it their own way, do not count it again. A count that stopped past its
+// budget is not noted; a noted size serves any budget (above it means the
+// same to the caller).
+uint64_t StoredRowSize(ICM_CONTEXT* c, const uint8_t* row, int32_t line, int16_t plane, int16_t subRow,
+                       const HeadJob& j, uint64_t budget) {
+  const auto tag = uint64_t{static_cast<uint8_t>(c->qzc->table->rleParameter)} << 32;
+  const uint64_t key = uint64_t{1} << 63 | uint64_t{j.offset} << 32 | j.bytes;
+  uint64_t* note = j.offset < (1u << 31) ? RBM_GetRowNote(c->rbm, line, plane, 0, subRow) : nullptr;
+  if (note != nullptr && note[0] == key && (note[1] & ~uint64_t{0xFFFFFFFF}) == tag) return note[1] & 0xFFFFFFFF;
+  const uint32_t size = QZC_ClacRunLengthEncodingSizeWithin(c->qzc, row, j.bytes, budget);
+  if (note != nullptr && size <= budget) {
+    note[0] = key;
+    note[1] = tag | size;
+  }
+  return size;
+}
+
+// Room for a head's held rows and their sizes: rows x the encoder's row
+// capacity (made for the widest row) and one size per row, kept for the
+// job; false when they cannot be had.
+bool HeldRows(ICM_CONTEXT* c, int32_t rows) {
+  if (rows < 0) return false;
+  if (c->heldCapacity >= static_cast<uint32_t>(rows) && c->heldRows != nullptr) return true;
+  EngineFree(&c->callbacks, c->heldSizes);
+  EngineFree(&c->callbacks, c->heldRows);
+  c->heldCapacity = 0;
+  c->heldBytes = 0;
+  const uint64_t bytes = uint64_t{static_cast<uint32_t>(rows)} * c->qzc->rowCapacity;
+  c->heldSizes = EngineAlloc<uint32_t>(&c->callbacks, static_cast<uint64_t>(rows));
+  c->heldRows = EngineAlloc<uint8_t>(&c->callbacks, bytes);
+  if (c->heldSizes == nullptr || c->heldRows == nullptr) {
+    EngineFree(&c->callbacks, c->heldSizes);
+    EngineFree(&c->callbacks, c->heldRows);
+    return false;
+  }
+  c->heldCapacity = static_cast<uint32_t>(rows);
+  c->heldBytes = bytes;
+  return true;
+}
+
+// The single-row form of a head whose rows may go run-length coded, with
+// every row coded once: each row is coded into the held buffer while the
+// walk adds up the size estimate that picks the form, which counts the rows
+// as stored, before any mask (a row sent unmasked is its own estimate, a
+// masked one is counted before its mask). Within the raw size the coded
+// header and the held rows go out (*form 1); past it, coding stops and *form
+// is 0, for the caller to send the head raw. *form -1: the held buffer
+// cannot be had or hold the head, nothing was sent, the caller estimates
+// first.
+int SendCodedOnce(ICM_CONTEXT* c, const HeadJob& j, uint8_t code, int32_t rows, int* form) {
+  constexpr int kPastRaw = -1;
+  constexpr int kNoRoom = -2;
+  *form = -1;
+  if (!HeldRows(c, rows)) return 0;
+  const uint64_t raw = uint64_t{static_cast<uint32_t>(rows)} * j.bytes;
+  uint64_t estimate = 0;
+  uint64_t zero = UINT64_MAX;
+  uint64_t fill = 0;
+  uint32_t count = 0;
+  bool masked = false;
+  const auto past = [&]() { return estimate > raw ? kPastRaw : 0; };
+  int rc = WalkRows(
+      c, j,
+      [&](const uint8_t* row) {
+        if (count >= c->heldCapacity) return kNoRoom;
+        const uint32_t w = QZC_EncodeRow(c->qzc, row, j.bytes, c->heldRows + fill, c->heldBytes - fill);
+        if (w == kQzcNotEncoded) return kNoRoom;
+        fill += w;
+        if (!masked) estimate += w;
+        masked = false;
+        c->heldSizes[count++] = w;
+        return past();
+      },
+      [&]() {
+        if (count >= c->heldCapacity) return kNoRoom;
+        if (zero == UINT64_MAX) zero = QZC_ClacRunLengthEncodingSize(c->qzc, c->zeroBuffer, j.bytes);
+        estimate += zero;
+        c->heldSizes[count++] = kQzcHeldHeaderRow;
+        return past();
+      },
+      [&](const uint8_t* row, int32_t line, int16_t plane, int16_t subRow) {
+        masked = true;
+        // Counting stops once the raw size is passed: the head goes raw.
+        estimate += StoredRowSize(c, row, line, plane, subRow, j, raw >= estimate ? raw - estimate : 0);
+        return past();
+      });
+  if (rc == kNoRoom) return 0;
+  if (rc == kPastRaw) {
+    *form = 0;
+    return 0;
+  }
+  if (rc != 0) return rc;
+  *form = 1;
+  rc = static_cast<int>(QZC_SendRasterImage_head(c->qzc, code, static_cast<int32_t>(j.bytes), rows, 1, c->zeroBuffer));
+  if (rc != 0) return rc;
+  return static_cast<int>(QZC_SendHeldRows(c->qzc, c->heldRows, fill, c->heldSizes, count));
 }
 
 uint32_t SplitCount(const ICM_CONTEXT* c) {
@@ -220,8 +353,12 @@ int SendPass(ICM_CONTEXT* c, bool multiRow) {
         c->lineBuffer[j.bytes] = 0;
         ++j.bytes;
       }
-      const uint8_t compress = multiRow ? 1 : ICM_IsRLECompress(c, s, h, j.top, j.bytes);
       j.step = static_cast<int32_t>(n);
+      // Rows that may go coded in the single-row form are coded once, the
+      // form picked on the way; else the estimate picks it first.
+      const bool codedOnce = !multiRow && t->multiRowRaster == 0 && t->overlapNum < 2 && QZC_CheckCompress(c->qzc) &&
+                             WalkMatchesEstimate(c, j);
+      const uint8_t compress = multiRow || codedOnce ? 1 : ICM_IsRLECompress(c, s, h, j.top, j.bytes);
       const int32_t rows = j.rows / static_cast<int32_t>(n);
       for (uint32_t split = 0; split < n; ++split) {
         const uint8_t code = SlotCode(c, s, h, split);
@@ -255,12 +392,20 @@ int SendPass(ICM_CONTEXT* c, bool multiRow) {
                                                                  static_cast<uint32_t>(rows), 1));
           if (rc == 0) rc = static_cast<int>(QZC_SendRasterImage_data_multi(c->qzc, nullptr));
         } else {
+          int form = -1;
+          if (codedOnce) rc = SendCodedOnce(c, j, code, rows, &form);
+          if (rc != 0 || form == 1) {
+            if (rc == 0) rc = static_cast<int>(QZC_SendCR(c->qzc));
+            if (rc != 0) return rc;
+            continue;
+          }
+          const uint8_t rowForm = form == 0 ? 0 : codedOnce ? ICM_IsRLECompress(c, s, h, j.top, j.bytes) : compress;
           rc = t->multiRowRaster != 0
                    ? static_cast<int>(QZC_SendRasterImage_head_multi(c->qzc, h + 1, code, j.bytes,
                                                                      static_cast<uint32_t>(rows) * j.bytes,
                                                                      static_cast<uint32_t>(rows), 0))
                    : static_cast<int>(QZC_SendRasterImage_head(c->qzc, code, static_cast<int32_t>(j.bytes), rows,
-                                                               compress, c->zeroBuffer));
+                                                               rowForm, c->zeroBuffer));
           if (rc == 0)
             rc = WalkRows(
                 c, j, [&](const uint8_t* row) { return ICM_Set_Rasterdata(t, c->qzc, row); },

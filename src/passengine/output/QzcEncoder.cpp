@@ -365,6 +365,32 @@ uint32_t QZC_EncodeRastergraphics(QZC_CONTEXT* context, const uint8_t* row, uint
   return written;
 }
 
+uint32_t QZC_EncodeRow(QZC_CONTEXT* context, const uint8_t* row, uint32_t bytes, uint8_t* destination,
+                       uint64_t limit) {
+  if (Parameter(context) == 0 || destination == nullptr) return kQzcNotEncoded;
+  uint32_t written = 0;
+  if (EncodeRow(context, row, bytes, destination, limit, &written) != 0) return kQzcNotEncoded;
+  return written;
+}
+
+uint32_t QZC_SendHeldRows(QZC_CONTEXT* context, const uint8_t* held, uint64_t heldBytes, const uint32_t* sizes,
+                          uint32_t count) {
+  uint64_t at = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (sizes[i] == kQzcHeldHeaderRow) {
+      // Only a coded header has a coded blank row to send.
+      if (context->compressed == 0 || context->rowBuffer == nullptr) return kQzcErrCapacity;
+      if (uint32_t status = QZC_SendRasterImage_data(context, nullptr, 1); status != 0) return status;
+      continue;
+    }
+    // Never send beyond what was held.
+    if (held == nullptr || sizes[i] > heldBytes - at) return kQzcErrCapacity;
+    if (!SendBytes(context, held + at, sizes[i], 0)) return kQzcErrRowData;
+    at += sizes[i];
+  }
+  return 0;
+}
+
 uint32_t QZC_EncodeNullRastergraphics(QZC_CONTEXT* context, uint32_t bytes) {
   if (Parameter(context) == 0 || context->blockBuffer == nullptr) return kQzcNotEncoded;
   const auto fill = static_cast<uint64_t>(context->blockFill);

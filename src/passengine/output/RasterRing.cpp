@@ -83,6 +83,21 @@ int64_t DataSlot(const RBM_CONTEXT* c, int32_t line, int16_t color, int16_t grou
   return (*BlankByte(c, slot, static_cast<uint32_t>(group), static_cast<uint32_t>(color)) & bit) != 0 ? static_cast<int64_t>(slot) : -1;
 }
 
+// Words of the notes: two per ring, sub-row and slot.
+uint64_t NoteWords(const RBM_CONTEXT* c) {
+  return 2 * static_cast<uint64_t>(c->colorNum) * static_cast<uint64_t>(c->planeGroups) * c->subRows * c->ringHeight;
+}
+
+// Forgets the notes of every sub-row stored in a slot.
+void ForgetNotes(RBM_CONTEXT* c, uint32_t slot) {
+  if (c->notes == nullptr) return;
+  const uint64_t rows = static_cast<uint64_t>(c->colorNum) * static_cast<uint64_t>(c->planeGroups) * c->subRows;
+  for (uint64_t r = 0; r < rows; ++r) {
+    uint64_t* note = c->notes + 2 * (r * c->ringHeight + slot);
+    note[0] = note[1] = 0;
+  }
+}
+
 std::size_t RingIndex(const RBM_CONTEXT* c, int16_t group, int16_t color) {
   return static_cast<std::size_t>(group) * static_cast<std::size_t>(c->colorNum) + static_cast<std::size_t>(color);
 }
@@ -228,6 +243,7 @@ void RBM_Destructor(RBM_CONTEXT* context) {
   EngineFree(cb, context->rightExtents);
   EngineFree(cb, context->blankMap);
   EngineFree(cb, context->tables);
+  EngineFree(cb, context->notes);
   EngineFree(cb, context);
 }
 
@@ -253,6 +269,7 @@ uint32_t RBM_StartPage(RBM_CONTEXT* c, uint32_t leftOffset, uint8_t, uint8_t, ui
   }
   // The rings are empty now, so no slot may claim data of the last page.
   c->callbacks->Fill(c->blankMap, 0, c->ringHeight * c->blankStride);
+  if (c->notes != nullptr) c->callbacks->Fill(c->notes, 0, static_cast<uint32_t>(NoteWords(c) * sizeof(uint64_t)));
   *remainder = r;
   return 0;
 }
@@ -264,6 +281,7 @@ uint32_t RBM_SetRasterdata(RBM_CONTEXT* c, int32_t line, int32_t colorStride, ui
   const uint32_t slot = static_cast<uint32_t>(line) % c->ringHeight;
   uint8_t* blank = c->blankMap + std::size_t{slot} * c->blankStride;
   cb->Fill(blank, 0, c->blankStride);
+  ForgetNotes(c, slot);
   const int16_t groups = c->layered != 0 ? c->planeGroups : 1;
   const int w = static_cast<int>(c->lineBytes);
   const int s = static_cast<int>(c->subRowLength);
@@ -303,6 +321,7 @@ void RBM_SetBlankRasterdata(RBM_CONTEXT* c, int32_t line) {
   if (line < 0) return;
   const uint32_t slot = static_cast<uint32_t>(line) % c->ringHeight;
   c->callbacks->Fill(c->blankMap + std::size_t{slot} * c->blankStride, 0, c->blankStride);
+  ForgetNotes(c, slot);
 }
 
 uint32_t RBM_SetOn_Rasterdata_forLayeredHT(RBM_CONTEXT* context) {
@@ -319,6 +338,20 @@ int RBM_GetRasterdata(const RBM_CONTEXT* c, int32_t line, int16_t color, int16_t
   *out = c->rings[RingIndex(c, group, color)] + std::size_t(subRow) * c->subRowDistance +
          static_cast<std::size_t>(slot) * c->slotStride;
   return 1;
+}
+
+uint64_t* RBM_GetRowNote(RBM_CONTEXT* c, int32_t line, int16_t color, int16_t group, int16_t subRow) {
+  const int64_t slot = DataSlot(c, line, color, group, subRow);
+  if (slot < 0) return nullptr;
+  if (c->notes == nullptr) {
+    // Made on first use; without them the caller works without notes.
+    const uint64_t words = NoteWords(c);
+    if (words * sizeof(uint64_t) > UINT32_MAX) return nullptr;
+    c->notes = EngineAlloc<uint64_t>(c->callbacks, words);
+    if (c->notes == nullptr) return nullptr;
+  }
+  const uint64_t row = RingIndex(c, group, color) * c->subRows + static_cast<uint64_t>(subRow);
+  return c->notes + 2 * (row * c->ringHeight + static_cast<uint64_t>(slot));
 }
 
 int RBM_GetSpacesize(const RBM_CONTEXT* c, int32_t line, int16_t color, int16_t group, int16_t subRow, int32_t* left,

@@ -42,6 +42,10 @@ struct RBM_CONTEXT {
   uint16_t* tables;       // q x K tables of 256 entries, [(j x q + t) x 256 + v]
   RSC_RBM_TABLE* table;
   RBM_EXPAND_FUNC expand;
+  // A note of two words per stored sub-row (ring x sub-row x slot), made on
+  // first use: the pass engine keeps what it worked out from the row there
+  // (its coded size). Storing a line, a blank line or a new page forgets it.
+  uint64_t* notes;
 };
 
 constexpr uint32_t kRbmErrContext = 401;
@@ -88,6 +92,9 @@ void RBM_SetBlankRasterdata(RBM_CONTEXT* context, int32_t line);
 uint32_t RBM_SetOn_Rasterdata_forLayeredHT(RBM_CONTEXT* context);
 int RBM_GetRasterdata(const RBM_CONTEXT* context, int32_t line, int16_t color, int16_t group, int16_t subRow,
                       uint8_t** out);
+// The note of a stored sub-row (two words, zero until written), or null when
+// the line holds no data of the colour or the notes cannot be had.
+uint64_t* RBM_GetRowNote(RBM_CONTEXT* context, int32_t line, int16_t color, int16_t group, int16_t subRow);
 int RBM_GetSpacesize(const RBM_CONTEXT* context, int32_t line, int16_t color, int16_t group, int16_t subRow,
                      int32_t* left, uint32_t* right);
 uint32_t RBM_CalcRasterTop(const RBM_CONTEXT* context, uint32_t x);

@@ -384,6 +384,47 @@ TEST_F(FakeScheduleTest, SendFailureAtEachCallGivesItsCode) {
   }
 }
 
+// A head's rows go run-length coded when their coded sizes add up to no
+// more than the raw rows, else raw. One pass of eight rows, 9 bytes wide
+// (sent as 10, the tenth the zero pad), coded from runs of 3 (minus form):
+// "noise" 1 .. 9 is one literal of 10 (11 bytes), "lit4" 1 2 3 4 and six
+// zeros a literal of 4 and a run (7), "lit5" likewise (8), a blank row one
+// run (2); raw is 8 x 10 = 80.
+TEST_F(FakeScheduleTest, HeadFormIsCodedUpToTheRawSize) {
+  const std::vector<uint8_t> noise = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const std::vector<uint8_t> lit4 = {1, 2, 3, 4, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> lit5 = {1, 2, 3, 4, 5, 0, 0, 0, 0};
+  const std::vector<uint8_t> blank(9, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::vector<uint8_t>> extra;  // after six noise rows
+    bool coded;
+  };
+  const Case cases[] = {
+      {"66 + 7 + 7 = 80: coded", {lit4, lit4}, true},
+      {"66 + 7 + 8 = 81: raw", {lit4, lit5}, false},
+      {"66 + 11 + 2 = 79 with a blank row: coded", {noise, blank}, true},
+      {"88: raw", {noise, noise}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EngineHost host;
+    Use(qztest::Interleave(8, 1, 8, 1));
+    Engine e(host, PageSetup{.pitch = 1, .rle = -3}, 8, 9);
+    ASSERT_EQ(e.StartJob(), 0);
+    ASSERT_EQ(e.StartPage(), 0);
+    std::vector<std::vector<uint8_t>> image(6, noise);
+    image.insert(image.end(), k.extra.begin(), k.extra.end());
+    ASSERT_EQ(e.DrawAll(image), 0);
+    ASSERT_EQ(e.EndPage(), 0);
+    qztest::RasterStream s(Geometry(1, 1, e.Start(), 0, 72, 8));
+    ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+    EXPECT_EQ(s.Headers(), 1);
+    EXPECT_EQ(s.CompressedHeaders(), k.coded ? 1 : 0);
+    ExpectImage(s, image, 1, 9, 1);
+  }
+}
+
 TEST_F(FakeScheduleTest, PassesSharingARasterSplitItsDotsThroughTheMasks) {
   // Two passes print every line after the first half-head: the earlier
   // through the fixed-dispersion mask, the later through its complement.

@@ -287,6 +287,43 @@ TEST_F(Encoder, MultiRowBlockCollectsRowsAndSendsAnnouncedSize) {
   EXPECT_EQ(QZC_EncodeRastergraphics(qzc, noisy.data(), 6), kQzcNotEncoded);
 }
 
+// Rows coded ahead of their header go out one send each, in order, the
+// blank ones as the header's coded row; nothing beyond what was held.
+TEST_F(Encoder, HeldRowsGoOutOneSendEachBehindACodedHeader) {
+  Build(6, 1);
+  const uint8_t blank[6] = {};
+  const uint8_t a[6] = {0xAA, 0xBB, 0xCC, 0xCC, 0xCC, 0xCC};
+  const uint8_t b[6] = {1, 2, 3, 4, 5, 6};
+  uint8_t held[14];
+  const uint32_t na = QZC_EncodeRow(qzc, a, 6, held, sizeof held);
+  const uint32_t nb = QZC_EncodeRow(qzc, b, 6, held + na, sizeof held - na);
+  EXPECT_EQ(QZC_EncodeRow(qzc, b, 6, held + na + nb, sizeof held - na - nb), kQzcNotEncoded);  // 2 left
+  ASSERT_EQ(na, 5u);
+  ASSERT_EQ(nb, 7u);
+  const uint32_t sizes[3] = {na, kQzcHeldHeaderRow, nb};
+  ASSERT_EQ(QZC_SendRasterImage_head(qzc, 1, 6, 3, 1, blank), 0u);
+  ASSERT_EQ(QZC_SendHeldRows(qzc, held, na + nb, sizes, 3), 0u);
+  ASSERT_EQ(host.Sent().size(), 4u);
+  EXPECT_EQ(ToHex(host.Sent()[0].bytes), "1B 69 01 01 02 06 00 03 00");
+  EXPECT_EQ(ToHex(host.Sent()[1].bytes), "01 AA BB FD CC");
+  EXPECT_EQ(ToHex(host.Sent()[2].bytes), "FB 00");
+  EXPECT_EQ(ToHex(host.Sent()[3].bytes), "05 01 02 03 04 05 06");
+  // A failed send names the row data.
+  host.FailSend(2);
+  EXPECT_EQ(QZC_SendHeldRows(qzc, held, na + nb, sizes, 3), 338u);
+  // Sizes past what is held, or a blank row behind a raw header, send
+  // nothing.
+  const size_t before = host.Sent().size();
+  EXPECT_EQ(QZC_SendHeldRows(qzc, held, na + nb - 1, sizes, 3), kQzcErrCapacity);
+  EXPECT_EQ(host.Sent().size(), before + 2);  // the first two rows
+  ASSERT_EQ(QZC_SendRasterImage_head(qzc, 1, 6, 1, 0, nullptr), 0u);
+  EXPECT_EQ(QZC_SendHeldRows(qzc, held, na + nb, sizes + 1, 1), kQzcErrCapacity);
+  EXPECT_EQ(host.Sent().size(), before + 3);  // and the raw header
+  // Coding off: nothing is coded.
+  table.rleParameter = 0;
+  EXPECT_EQ(QZC_EncodeRow(qzc, a, 6, held, sizeof held), kQzcNotEncoded);
+}
+
 struct RleCase {
   int t;
   const char* row;

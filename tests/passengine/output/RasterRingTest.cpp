@@ -217,6 +217,51 @@ TEST(RasterRing, BlankLinesSlotsAndReadsOutsideTheRing) {
   EXPECT_EQ(RBM_GetRasterdata(ring.rbm, 1, 2, 0, 0, &p), 0);
 }
 
+// A row's note lasts while the row does: storing its line again, a blank
+// line in its slot or a new page forgets it; the other rows keep theirs;
+// a colour without data has none.
+TEST(RasterRing, RowNotesAreForgottenWithTheirRows) {
+  EngineHost host;
+  Ring ring(host, 1, 2, 1, 4, 2, 2);
+  ASSERT_EQ(ring.status, 0u);
+  uint32_t r = 0;
+  RBM_StartPage(ring.rbm, 0, 0, 0, 0, 0, &r);
+  std::vector<uint8_t> lines = {0xFF, 0, 0, 0, 0x0F, 0, 0, 0};  // two colours of 4 bytes
+  uint8_t* rows[1] = {lines.data()};
+  uint8_t nonBlank = 0;
+  const auto store = [&](int32_t line) { ASSERT_EQ(RBM_SetRasterdata(ring.rbm, line, 4, rows, 0, 0, &nonBlank), 0u); };
+  const auto note = [&](int32_t line, int16_t color, int16_t subRow) {
+    return RBM_GetRowNote(ring.rbm, line, color, 0, subRow);
+  };
+  store(0);
+  store(1);
+  uint64_t* a = note(0, 0, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a[0] | a[1], 0u);
+  for (int16_t color : {0, 1})
+    for (int16_t sub : {0, 1})
+      for (int32_t line : {0, 1}) note(line, color, sub)[0] = 100 + line * 10 + color * 2 + sub;
+  EXPECT_EQ(note(0, 0, 1)[0], 101u);  // rows have notes of their own
+  EXPECT_EQ(note(1, 1, 0)[0], 112u);
+  store(2);  // the slot of line 0
+  EXPECT_EQ(note(2, 0, 0)[0], 0u);
+  EXPECT_EQ(note(2, 1, 1)[0], 0u);
+  EXPECT_EQ(note(1, 1, 1)[0], 113u);
+  RBM_SetBlankRasterdata(ring.rbm, 3);  // the slot of line 1
+  EXPECT_EQ(note(3, 0, 0), nullptr);
+  store(3);
+  EXPECT_EQ(note(3, 1, 1)[0], 0u);
+  note(3, 1, 1)[0] = 7;
+  lines[4] = 0;  // colour 1 without data
+  store(5);
+  EXPECT_EQ(note(5, 1, 0), nullptr);
+  EXPECT_EQ(note(5, 0, 1)[0], 0u);
+  note(5, 0, 1)[0] = 9;
+  RBM_StartPage(ring.rbm, 0, 0, 0, 0, 0, &r);
+  store(5);
+  EXPECT_EQ(note(5, 0, 1)[0], 0u);
+}
+
 TEST(RasterRing, LayeredSourcesAndGroups) {
   EngineHost host;
   Ring ring(host, 1, 1, 1, 1, 2, 2, 2);

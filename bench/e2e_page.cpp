@@ -2,8 +2,8 @@
 // drives it (qzcgInitialize ... qzcgRelease), on the generated model resource
 // file, into a print stream that only counts bytes.
 //
-// The host's rows come from a producer thread that generates them a few rows
-// ahead (bench/RowFeed.h), as a filter's raster source runs beside the
+// The host's rows come from two producer threads that generate them a few
+// rows ahead (bench/RowFeed.h), as a filter's raster source runs beside the
 // driver; the calling thread only drives the library. Each case runs in a
 // child process of its own, so its peak resident set (getrusage) is that
 // page's alone; the child first prints a short warm-up job with the same
@@ -12,9 +12,9 @@
 //   Mpx_per_s      printed pixels (dots at 600 x 600) per second
 //   Mpx_per_cpu_s  printed pixels per CPU-second of the library: user +
 //                  system time of all threads over the timed region, less the
-//                  row generator's own thread, so threads do not flatter it
+//                  row generator's own threads, so threads do not flatter it
 //   cpu_per_wall   the library's CPU-seconds per wall second (how many cores
-//                  the page keeps busy), the generator's thread not counted
+//                  the page keeps busy), the generator's threads not counted
 //   s_per_page     seconds from qzcgInitialize to qzcgRelease
 //   caller_cpu_s   the calling thread's CPU-seconds over the page (the pass
 //                  engine and the stream run there): the bound on the page
@@ -25,8 +25,8 @@
 //   out_B_per_px   print-stream bytes per printed pixel
 //   peak_rss_MB    the child's peak resident set (with the 32-row ring)
 //   rss_growth_MB  that peak less the child's resident set before the jobs
-//   gen_share      the generator thread's CPU-seconds as a share of the page
-//                  time (it runs beside the page, on a core of its own)
+//   gen_share      the generator threads' CPU-seconds as a share of the page
+//                  time (they run beside the page, on cores of their own)
 //   gen_wait_share the share of the page time the calling thread waited for
 //                  a row (the generator holding the page back: near 0 when the
 //                  figure is the library's)
@@ -304,7 +304,7 @@ void Register(const char* name, const Options& options, int inputDpi, double pap
 
 const int kRegistered = [] {
     benchmark::AddCustomContext("e2e_page",
-                                "rows made by a producer thread ahead of the calling thread; Mpx_per_cpu_s and "
+                                "rows made by two producer threads ahead of the calling thread; Mpx_per_cpu_s and "
                                 "cpu_per_wall count the library's threads only; gen_share = generator CPU / page "
                                 "time; ttfb_ms = first print-stream byte after qzcgInitialize in a warm job");
     // The photo-like page first: the figure a user meets.

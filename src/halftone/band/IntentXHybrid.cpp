@@ -526,8 +526,14 @@ int CIntentX::HybridBand()
     for (int y = 0; rc == 0 && y < m_bandHeight; y += k) {
         if (y < m_window.top || y >= m_window.bottom) {
             if (pending > 0 && (rc = flush()) != 0) break;
-            // Blank lines in front of the page's first line with SP take no slot.
-            if (m_ulSPOption != 0 && !m_bPageProduced) continue;
+            // Blank lines in front of the page's first sent line with SP take
+            // no slot (the serial walk does not count them). Above the window
+            // that is known now: nothing of this band is written yet, and
+            // lines of earlier bands are queued only once something was
+            // sent. Below it, this band's lines may still be on their way:
+            // a blank slot behind produced lines is sent only if something
+            // was sent by then, and nothing of the band follows it.
+            if (m_ulSPOption != 0 && !(y < m_window.top ? m_bRasterSent : m_bPageProduced)) continue;
             // Blank units of at most 64 lines.
             for (uint32_t left = v; rc == 0 && left > 0;) {
                 const uint32_t n = std::min(left, kRing);

@@ -132,8 +132,10 @@ TEST(IntentXHybrid, UpperSkipAsTheSerialPath)
         bool first;   // ink starts in the first band (else in the second)
         bool window;  // the first band's window starts one line down
         std::vector<int> inkFrom;
+        tagRECT secondClip = {0, 0, 24, 0};
     };
-    const Case cases[] = {{false, false, {0, 7, 33}}, {true, false, {7, 8}}, {true, true, {7, 8}}};
+    const Case cases[] = {{false, false, {0, 7, 33}}, {true, false, {7, 8}}, {true, true, {7, 8}},
+                          {false, false, {7, 8}, {0, 3, 24, 40}}};
     for (const Case& c : cases)
         for (int inkFrom : c.inkFrom)
             for (int v : {1, 3})
@@ -141,6 +143,7 @@ TEST(IntentXHybrid, UpperSkipAsTheSerialPath)
                     Shape s{40, v, 4, sp, c.window};
                     s.inkFrom = inkFrom;
                     s.inkFirst = c.first;
+                    s.secondClip = c.secondClip;
                     SCOPED_TRACE(testing::Message() << (c.first ? "first band" : "second band") << ", ink " << inkFrom
                                                     << " V " << v << " SP " << sp << " window " << c.window);
                     const auto serial = RunPage(s, 5);
@@ -148,7 +151,7 @@ TEST(IntentXHybrid, UpperSkipAsTheSerialPath)
                     // Nothing above the first ink's line pair is sent.
                     EXPECT_EQ(serial.front().kind, 'R');
                     EXPECT_EQ(serial.front().first, 0u);
-                    if (!c.first) {
+                    if (!c.first && c.secondClip.bottom == 0) {
                         EXPECT_EQ(serial.size(), static_cast<size_t>((40 - inkFrom) * v + 1) / 2);
                     }
                     EXPECT_TRUE(serial == RunPage(s, 6));

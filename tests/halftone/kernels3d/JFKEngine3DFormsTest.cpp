@@ -10,18 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #include "support/KernelFixture.h"
+#include "support/KernelFixtureEngine.h"
 #include "Kernel3DReference.h"
 #include "halftone/colour/JFKColorCvt.h"
 #include "halftone/colour/JFKColorCvtTables.h"
-#include "halftone/colour/JFKRandNum.h"
 #include "halftone/engine/JFKErrorInfo.h"
-#include "halftone/engine/JFKHtCtrl.h"
-#include "halftone/engine/JFKInstance.h"
 #include "jfk_engine.h"
 #include "support/EngineResources.h"
 #include "support/EngineResourcesDither.h"
@@ -32,7 +28,6 @@
 namespace {
 
 using k3test::PixelIn;
-using qztest::JfkHost;
 
 constexpr int kInks = 5;  // ink set 34: codes 1, 2, 3, 0, 16
 constexpr int kWidth = 40;
@@ -54,41 +49,23 @@ qztest::EngineResourceSet WhiteInkResources() {
   return set;
 }
 
-// A test LUT that is a copy of one of the instance's LUT objects.
-std::unique_ptr<k3test::TestLut> CopyOf(const JFKColorCvtLut& from, int inks) {
-  auto t = std::make_unique<k3test::TestLut>();
-  t->words = (inks + 3) / 4;
-  t->grid.assign(from.grid, from.grid + static_cast<size_t>(k3test::kNodes) * t->words);
-  t->lut = std::make_unique<JFKColorCvtLut>(from);
-  t->lut->grid = t->grid.data();
-  return t;
-}
-
-class JFKEngine3DFormsTest : public ::testing::Test {
+class JFKEngine3DFormsTest : public k3test::EngineFormsFixture<::testing::Test> {
  protected:
   void SetUp() override {
-    JFKSetErrorInfo(0);
-    JfkHost::Reset();
+    Begin(3, 34, kWidth);
     set_ = WhiteInkResources();
     cb_ = set_.Callbacks();
-    image_ = {3, 1, 1, 1, kWidth};  // planar rows, one intent byte a pixel
-    halftone_ = qztest::DefaultHalftoneInfo(34);
-    ASSERT_EQ(JFK_GetDefaultValue(&option_), 0u);
   }
   void TearDown() override {
     JFK_DeleteInstance(handle_);
     if (modelFile_) qzs_resUnLoadFile();
-    EXPECT_EQ(JfkHost::live, 0);
-    JFKSetErrorInfo(0);
+    End();
   }
   void Start(uint32_t scale) {
     halftone_.ulHScale = scale;
     ASSERT_EQ(JFK_CreateInstanceEx(&handle_, &image_, &halftone_, &option_, &cb_, 1), 0u);
     for (const auto& [id, value] : values_) ASSERT_EQ(JFK_SetValue(handle_, id, value), 0u) << id;
     ASSERT_EQ(JFK_StartJob(handle_), 0u) << JFKGetErrorInfo(nullptr);
-  }
-  JFKColorCvt* Cvt() const {
-    return static_cast<JFKColorCvt*>(JFKInstanceOf(handle_)->ht->colorCvt->object);
   }
   // White print on: mode 2, W from weights 4096 and caps at the maximum, U
   // 60000 x 16 (so W is 60000 less the others' sum), L 1000 x 16, gain 1;
@@ -141,11 +118,7 @@ class JFKEngine3DFormsTest : public ::testing::Test {
     values_ = {{JFK_VALUE_PATTERN_DITHER1, levels_[0].data()}, {JFK_VALUE_PATTERN_DITHER2, levels_[1].data()}};
   }
   void UserTable() {
-    std::vector<uint8_t> rows;
-    for (int j = 0; j < 3; ++j) {
-      for (int k = 0; k < kInks; ++k) rows.push_back(static_cast<uint8_t>(40 * j + 10 * k + 5));
-    }
-    user_ = qztest::UserColorTable(kInks, 3, rows);
+    user_ = k3test::ThreeEntryUserTable(kInks);
     option_.pucUserColor = user_.data();
   }
 
@@ -156,76 +129,28 @@ class JFKEngine3DFormsTest : public ::testing::Test {
   void ExpectModel(const std::vector<PixelIn>& line0, const std::vector<PixelIn>& line1, int lines,
                    const k3ref::Form& form, k3ref::Geometry geometry, uint32_t scale, int lineNumber,
                    const k3ref::Form* unlike = nullptr) {
-    const JFKColorCvt* cvt = Cvt();
-    k3test::BandRecipe recipe;
-    recipe.end = kWidth;
-    recipe.layout = k3test::Layout::kPlanar;
-    recipe.intentStep = 1;
-    recipe.sameLine = lines == 1;
-    const k3test::TestBand band(recipe, line0, lines == 1 ? line0 : line1);
-    const uint8_t* const* comps = *band.Input();
-    unsigned char* in[6];
-    for (int i = 0; i < 6; ++i) in[i] = const_cast<unsigned char*>(comps[i]);
-    unsigned char* intent[2] = {const_cast<unsigned char*>(band.Intent()[0]),
-                                const_cast<unsigned char*>(band.Intent()[1])};
-    const int n = inks_;
-    const int written = scale == 0x20001 ? kWidth / 2 : kWidth * static_cast<int>(scale);
-    const int outWidth = written + 8;
-    std::vector<std::vector<uint8_t>> rows(2 * n, std::vector<uint8_t>(outWidth, 0));
-    std::vector<unsigned char*> out(2 * n);
-    for (int i = 0; i < 2 * n; ++i) out[i] = rows[i].data();
-    int left = -1, width = -1;
-    ASSERT_EQ(JFK_ConvertColor(handle_, out.data(), &left, &width, in, intent, kWidth, 0, lines, lineNumber), 0u);
-    ASSERT_EQ(left, 0);
-    ASSERT_EQ(width, written);
-
-    const auto e0 = CopyOf(*cvt->lut[0], n), e1 = CopyOf(*cvt->lut[1], n);
-    k3ref::Model m;
-    m.n = n;
-    m.width = outWidth;
-    m.vexpand = lines == 1;
-    for (int k = 0; k < n; ++k) {
-      for (int l = 0; l < 2; ++l) m.ink[k][l].assign(outWidth, 0);
-    }
-    const uint32_t seed = JFKGetRandNum(JFKInstanceOf(handle_)->ht->rand, static_cast<uint32_t>(lineNumber / 2));
+    const k3test::EngineBand b{3, inks_, kWidth, scale, lines, lineNumber};
+    k3test::EngineRows r = k3test::ConvertThroughEngine(handle_, b, line0, line1);
+    ASSERT_FALSE(HasFailure());
+    k3ref::Model& m = r.model;
     k3ref::Model other = m;
-    k3ref::Convert(geometry, *e0, *e1, m, seed, band, static_cast<int32_t>(scale), 0, kWidth, form);
+    k3ref::Convert(geometry, *r.e0, *r.e1, m, r.seed, *r.band, static_cast<int32_t>(scale), 0, kWidth, form);
     if (unlike != nullptr) {
-      k3ref::Convert(geometry, *e0, *e1, other, seed, band, static_cast<int32_t>(scale), 0, kWidth, *unlike);
-      for (int k = 0; k < n; ++k) {
-        EXPECT_EQ(m.ink[k][0] != other.ink[k][0], k == 0 || k == 2) << "ink " << k;
-      }
+      k3ref::Convert(geometry, *r.e0, *r.e1, other, r.seed, *r.band, static_cast<int32_t>(scale), 0, kWidth, *unlike);
+      k3test::ExpectDifferInOrders02Only(m, other);
     }
-    for (int l = 0; l < lines; ++l) {
-      for (int k = 0; k < n; ++k) {
-        EXPECT_EQ(std::vector<uint8_t>(rows[l * n + k].begin(), rows[l * n + k].begin() + width),
-                  std::vector<uint8_t>(m.ink[k][m.vexpand ? 0 : l].begin(), m.ink[k][m.vexpand ? 0 : l].begin() + width))
-            << "line " << l << " ink " << k;
-      }
-    }
+    k3test::ExpectRowsOfModel(r, b, m);
   }
 
   // Two lines of gradients with noise, some pixels marked for the user
   // table (entries 0-2 and one past the table), classes 0 and 1.
   static std::vector<PixelIn> Line(int which) {
-    std::vector<PixelIn> px;
-    for (int i = 0; i < kWidth; ++i) {
-      const int v = (i * 13 + which * 7) % 256;
-      uint32_t intent = i % 9 == 4 ? 1 : 0;
-      if (i % 7 == 3) intent |= 4;
-      px.push_back(PixelIn{v, 255 - v, (i % 7 == 3) ? (i / 7) % 4 : (v * 3) % 256, intent});
-    }
+    std::vector<PixelIn> px = k3test::GradientLine(which, kWidth, 3);
     // A flat stretch.
     for (int i = 20; i < 30; ++i) px[i] = PixelIn{120 + which, 60, 200, 0};
     return px;
   }
 
-  qztest::EngineResourceSet set_;
-  _JFK_CALLBACK_FUNC cb_{};
-  _JFK_IMAGE_INFO image_{};
-  _JFK_HALFTONE_INFO halftone_{};
-  _JFK_OPTION_INFO option_{};
-  qztest::Blob user_;
   const uint32_t mode_ = 2;
   std::vector<uint32_t> ink_, reduction_;
   std::vector<uint8_t> curves_;
@@ -233,7 +158,6 @@ class JFKEngine3DFormsTest : public ::testing::Test {
   std::array<std::array<uint32_t, 12>, 2> levels_{};
   int inks_ = kInks;
   bool modelFile_ = false;
-  void* handle_ = nullptr;
 };
 
 TEST_F(JFKEngine3DFormsTest, UserTableRowsConvertAsTheModel) {

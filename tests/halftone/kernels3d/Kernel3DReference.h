@@ -2,7 +2,9 @@
 // description step by step: one ink at a time (no packed entries), explicit
 // blocks with the column counter, the input position moved as the
 // description moves it, and the random state, block offset and smoothing
-// memory as named variables. The kernels are checked against it.
+// memory as named variables; the walks, the smoothing memory, the flat test
+// and the pattern-dither step are the pieces both families' models share
+// (support/KernelFixtureModel.h). The kernels are checked against it.
 #ifndef QZ_TESTS_HALFTONE_KERNELS3D_KERNEL3DREFERENCE_H
 #define QZ_TESTS_HALFTONE_KERNELS3D_KERNEL3DREFERENCE_H
 

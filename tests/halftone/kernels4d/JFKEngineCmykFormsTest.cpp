@@ -15,7 +15,6 @@
 // and 2 and in no other ink.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -23,22 +22,19 @@
 
 #include "Kernel4DReference.h"
 #include "halftone/colour/JFKColorCvt.h"
-#include "halftone/colour/JFKRandNum.h"
 #include "halftone/engine/JFKErrorInfo.h"
-#include "halftone/engine/JFKHtCtrl.h"
-#include "halftone/engine/JFKInstance.h"
 #include "halftone/kernels4d/JFKColorConvert4DKernels.h"
 #include "jfk_engine.h"
 #include "support/EngineResources.h"
 #include "support/EngineResourcesDither.h"
 #include "support/JfkMemory.h"
 #include "support/KernelFixture.h"
+#include "support/KernelFixtureEngine.h"
 
 namespace {
 
 using k3test::PixelIn;
 using k4ref::Geometry;
-using qztest::JfkHost;
 
 constexpr uint32_t kInkSet = 7;
 const qztest::Blob kInkCodes = {1, 8, 2, 9, 3, 0, 10};
@@ -76,17 +72,6 @@ qztest::EngineResourceSet CmykResources() {
   for (int k = 0; k < kInks; ++k) sml.colours[k].inkCode = kInkCodes[k];
   set.Add(2, sml.Bytes());
   return set;
-}
-
-// A test LUT that is a copy of one of the instance's four-input LUT objects.
-std::unique_ptr<k3test::TestLut> CopyOf(const JFKColorCvtLut& from) {
-  auto t = std::make_unique<k3test::TestLut>();
-  t->words = (kInks + 3) / 4;
-  t->components = 4;
-  t->grid.assign(from.grid, from.grid + static_cast<size_t>(k3test::kNodes4) * t->words);
-  t->lut = std::make_unique<JFKColorCvtLut>(from);
-  t->lut->grid = t->grid.data();
-  return t;
 }
 
 // One instance set-up and what it must convert with.
@@ -145,32 +130,23 @@ const FormCase kCases[] = {
      Geometry::kNormal, 0, kLevel0, kLevel1},
 };
 
-class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
+class JFKEngineCmykFormsTest : public k3test::EngineFormsFixture<::testing::TestWithParam<FormCase>> {
  protected:
   void SetUp() override {
-    JFKSetErrorInfo(0);
-    JfkHost::Reset();
+    Begin(4, kInkSet, kWidth);
     set_ = CmykResources();
     cb_ = set_.Callbacks();
-    image_ = {4, 1, 1, 1, kWidth};  // planar rows, one intent byte a pixel
-    halftone_ = qztest::DefaultHalftoneInfo(kInkSet);
-    ASSERT_EQ(JFK_GetDefaultValue(&option_), 0u);
     option_.ulSecondDocType = 0;  // PHOTO
   }
   void TearDown() override {
     JFK_DeleteInstance(handle_);
-    EXPECT_EQ(JfkHost::live, 0);
-    JFKSetErrorInfo(0);
+    End();
   }
   void Start(const FormCase& c) {
     halftone_.ulHScale = c.scale;
     if (c.userTable) {
       // Three entries; a marked pixel past them reads the table as it is.
-      std::vector<uint8_t> rows;
-      for (int j = 0; j < 3; ++j) {
-        for (int k = 0; k < kInks; ++k) rows.push_back(static_cast<uint8_t>(40 * j + 10 * k + 5));
-      }
-      user_ = qztest::UserColorTable(kInks, 3, rows);
+      user_ = k3test::ThreeEntryUserTable(kInks);
       option_.pucUserColor = user_.data();
     }
     ASSERT_EQ(JFK_CreateInstanceEx(&handle_, &image_, &halftone_, &option_, &cb_, 1), 0u);
@@ -186,70 +162,33 @@ class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
     }
     ASSERT_EQ(JFK_StartJob(handle_), 0u) << JFKGetErrorInfo(nullptr);
   }
-  JFKColorCvt* Cvt() const { return static_cast<JFKColorCvt*>(JFKInstanceOf(handle_)->ht->colorCvt->object); }
 
   // Converts the band through JFK_ConvertColor and through the model on the
   // instance's LUTs; with `lines` 1 the band is line 0 repeated.
   void ExpectModel(const FormCase& c, int lines, int lineNumber) {
     const JFKColorCvt* cvt = Cvt();
     const bool pd = c.level0 != 0 || c.level1 != 0;
-    const std::vector<PixelIn> line0 = pd ? PdLine(0) : Line(0), line1 = pd ? PdLine(1) : Line(1);
-    k3test::BandRecipe recipe;
-    recipe.components = 4;
-    recipe.end = kWidth;
-    recipe.layout = k3test::Layout::kPlanar;
-    recipe.intentStep = 1;
-    recipe.sameLine = lines == 1;
-    const k3test::TestBand band(recipe, line0, lines == 1 ? line0 : line1);
-    const uint8_t* const* comps = *band.Input();
-    unsigned char* in[8];
-    for (int i = 0; i < 8; ++i) in[i] = const_cast<unsigned char*>(comps[i]);
-    unsigned char* intent[2] = {const_cast<unsigned char*>(band.Intent()[0]),
-                                const_cast<unsigned char*>(band.Intent()[1])};
-    const bool half = c.scale == kHalving;
-    const int written = half ? kWidth / 2 : kWidth * static_cast<int>(c.scale);
-    const int outWidth = written + 8;
-    std::vector<std::vector<uint8_t>> rows(2 * kInks, std::vector<uint8_t>(outWidth, 0));
-    unsigned char* out[2 * kInks];
-    for (int i = 0; i < 2 * kInks; ++i) out[i] = rows[i].data();
-    int left = -1, width = -1;
-    ASSERT_EQ(JFK_ConvertColor(handle_, out, &left, &width, in, intent, kWidth, 0, lines, lineNumber), 0u);
-    ASSERT_EQ(left, 0);
-    ASSERT_EQ(width, written);
-
-    const auto e0 = CopyOf(*cvt->lut[0]), e1 = CopyOf(*cvt->lut[1]);
-    k3test::OutputModel m;
-    m.n = kInks;
-    m.width = outWidth;
-    m.vexpand = lines == 1;
+    const k3test::EngineBand b{4, kInks, kWidth, c.scale, lines, lineNumber};
+    k3test::EngineRows r = k3test::ConvertThroughEngine(handle_, b, pd ? PdLine(0) : Line(0), pd ? PdLine(1) : Line(1));
+    ASSERT_FALSE(HasFailure());
+    k3test::OutputModel& m = r.model;
     m.method = c.reductionMethod;
-    for (int k = 0; k < kInks; ++k) {
-      for (int l = 0; l < 2; ++l) m.ink[k][l].assign(outWidth, 0);
-    }
     k4ref::Form form;
     if (c.userTable) form.userTable = cvt->userTable;
     form.underWhite = c.underWhite;
     form.clearPos = c.underWhite ? kClearPos : -1;
     form.patternDither = pd;
-    const uint32_t seed = JFKGetRandNum(JFKInstanceOf(handle_)->ht->rand, static_cast<uint32_t>(lineNumber / 2));
     const Geometry geometry = lines == 1 ? c.oneLineGeometry : c.twoLinesGeometry;
     k3test::OutputModel plain = m;
-    k4ref::Convert(geometry, form, *e0, *e1, m, seed, band, static_cast<int32_t>(c.scale), 0, kWidth);
+    k4ref::Convert(geometry, form, *r.e0, *r.e1, m, r.seed, *r.band, static_cast<int32_t>(c.scale), 0, kWidth);
     if (pd) {
-      // The same form without pattern dither differs in inks 0 and 2 only.
       k4ref::Form without = form;
       without.patternDither = false;
-      k4ref::Convert(geometry, without, *e0, *e1, plain, seed, band, static_cast<int32_t>(c.scale), 0, kWidth);
-      for (int k = 0; k < kInks; ++k) EXPECT_EQ(m.ink[k][0] != plain.ink[k][0], k == 0 || k == 2) << "ink " << k;
+      k4ref::Convert(geometry, without, *r.e0, *r.e1, plain, r.seed, *r.band, static_cast<int32_t>(c.scale), 0,
+                     kWidth);
+      k3test::ExpectDifferInOrders02Only(m, plain);
     }
-    for (int l = 0; l < lines; ++l) {
-      for (int k = 0; k < kInks; ++k) {
-        const std::vector<uint8_t>& want = m.ink[k][m.vexpand ? 0 : l];
-        EXPECT_EQ(std::vector<uint8_t>(rows[l * kInks + k].begin(), rows[l * kInks + k].begin() + width),
-                  std::vector<uint8_t>(want.begin(), want.begin() + width))
-            << "line " << l << " ink " << k;
-      }
-    }
+    k3test::ExpectRowsOfModel(r, b, m);
   }
 
   // Two lines of gradients with noise: some pixels marked for the user
@@ -257,13 +196,7 @@ class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
   // four components 0) with and without the bytes that keep the
   // under-white ink, a component of 1, and a flat stretch.
   static std::vector<PixelIn> Line(int which) {
-    std::vector<PixelIn> px;
-    for (int i = 0; i < kWidth; ++i) {
-      const int v = (i * 13 + which * 7) % 256;
-      uint32_t intent = i % 9 == 4 ? 1 : 0;
-      if (i % 7 == 3) intent |= 4;
-      px.push_back(PixelIn{v, 255 - v, (v * 3) % 256, intent, (i % 7 == 3) ? (i / 7) % 4 : (v * 5) % 256});
-    }
+    std::vector<PixelIn> px = k3test::GradientLine(which, kWidth, 4);
     for (int i = 24; i < 32; ++i) px[i] = PixelIn{120 + which, 60, 200, 0, 30};
     // Paper: a flat pair, and pixels of class 0, 1, 2 and with 0x10, 0x14.
     const std::pair<int, uint32_t> paper[] = {{5, 1}, {6, 0x10}, {12, 2}, {13, 0}, {34, 0x14}, {36, 0}, {37, 0}};
@@ -283,13 +216,6 @@ class JFKEngineCmykFormsTest : public ::testing::TestWithParam<FormCase> {
     return px;
   }
 
-  qztest::EngineResourceSet set_;
-  _JFK_CALLBACK_FUNC cb_{};
-  _JFK_IMAGE_INFO image_{};
-  _JFK_HALFTONE_INFO halftone_{};
-  _JFK_OPTION_INFO option_{};
-  qztest::Blob user_;
-  void* handle_ = nullptr;
 };
 
 TEST_P(JFKEngineCmykFormsTest, RowsConvertAsTheModel) {

@@ -4,8 +4,10 @@
 // description moves it, the random state, block offset and smoothing memory
 // as named variables, and the user-table and under-white rules as the
 // description states them, and the pattern-dither step with its offset,
-// flag, cache and key as named variables. The kernels are checked against
-// it.
+// flag, cache and key as named variables. The walks, the smoothing memory,
+// the flat test and the pattern-dither step are the pieces both families'
+// models share (support/KernelFixtureModel.h). The kernels are checked
+// against it.
 #ifndef QZ_TESTS_HALFTONE_KERNELS4D_KERNEL4DREFERENCE_H
 #define QZ_TESTS_HALFTONE_KERNELS4D_KERNEL4DREFERENCE_H
 

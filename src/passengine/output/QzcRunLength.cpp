@@ -198,6 +198,55 @@ bool Singles(const uint8_t* src, uint32_t length, Sink& sink) {
   return true;
 }
 
+// The Minus form's count from the row's runs alone. A Minus literal starts
+// with the short run it found, so the coder's choices follow the maximal
+// runs of the row: a run of n >= t bytes goes out as n / 128 runs of 128
+// and a run of the rest when that rest reaches t; every other byte (short
+// runs, and a rest below t) joins the literal stretch up to the next such
+// run, and a stretch of L bytes costs L + ceil(L / 127) (literals cut at
+// 127). The count then only has to find the runs of t or more bytes, which
+// a vector scan does 64 positions at a time, and needs no walk through the
+// short runs between them. Holds for 2 <= t <= kMinusScanMaxRun.
+constexpr uint32_t kMinusScanMaxRun = 16;
+
+// The first k in [from, length - t] where t bytes are equal (s[k] ==
+// ... == s[k + t - 1]), or `length` when there is none. Bit k of the AND of
+// the change masks of s + j + i, i = 0 .. t - 2, is clear exactly there.
+uint32_t FirstRunOf(const uint8_t* s, uint32_t from, uint32_t length, uint32_t t) {
+  uint32_t j = from;
+  // A block reads s[j .. j + 64 + t - 2].
+  for (; uint64_t{j} + 64 + t - 2 < length; j += 64) {
+    uint64_t change = 0;
+    for (uint32_t i = 0; i + 1 < t; ++i) change |= QzcChangeMask64Sse2(s + j + i);
+    if (change != ~uint64_t{0}) return j + static_cast<uint32_t>(__builtin_ctzll(~change));
+  }
+  for (; uint64_t{j} + t <= length; ++j) {
+    uint32_t equal = 1;
+    while (equal < t && s[j + equal] == s[j]) ++equal;
+    if (equal == t) return j;
+  }
+  return length;
+}
+
+uint64_t MinusSize(const uint8_t* src, uint32_t length, uint32_t t, uint64_t cap) {
+  const auto stretch = [](uint64_t bytes) { return bytes + (bytes + 126) / 127; };
+  uint64_t n = 0;
+  uint64_t pending = 0;  // bytes of the literal stretch in progress
+  uint32_t p = 0;
+  while (p < length) {
+    const uint32_t start = FirstRunOf(src, p, length, t);
+    pending += start - p;
+    if (start == length) break;
+    const uint32_t run = RunAt(src + start, length - start);
+    const uint32_t rest = run % 128;
+    n += stretch(pending) + 2 * (uint64_t{run / 128} + (rest >= t ? 1 : 0));
+    pending = rest >= t ? 0 : rest;
+    p = start + run;
+    if (n > cap) return n;
+  }
+  return n + stretch(pending);
+}
+
 template <bool Plus, bool Fast, typename Sink>
 bool Code(const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
   if constexpr (Fast) {
@@ -251,6 +300,10 @@ uint32_t QzcRunLengthEncode(bool plus, QzcPath path, const IRACS_ENGINE_CALLBACK
 }
 
 uint64_t QzcRunLengthSize(const uint8_t* source, uint32_t length, int parameter, uint64_t cap, QzcPath path) {
+  if (path == QzcPath::Fast && parameter < 0) {
+    const uint32_t t = MinimumRun(parameter);
+    if (t >= 2 && t <= kMinusScanMaxRun) return MinusSize(source, length, t, cap);
+  }
   CountSink sink;
   sink.cap = cap;
   if (parameter > 0) {

@@ -509,6 +509,82 @@ TEST(RunLength, FastPathGivesTheReferenceBytesAndCounts) {
   }
 }
 
+// Minus-form counts worked out by hand, on both paths: a run of t or more
+// is two bytes per 128 (a rest below t joins the next literal), the other
+// bytes go out as literals of at most 127 with one control byte each.
+struct CountCase {
+  int t;
+  std::vector<uint8_t> row;
+  uint64_t size;
+};
+
+std::vector<uint8_t> Repeat(size_t n, uint8_t v) { return std::vector<uint8_t>(n, v); }
+std::vector<uint8_t> Ramp(size_t n, uint8_t from = 1) {
+  std::vector<uint8_t> r(n);
+  for (size_t i = 0; i < n; ++i) r[i] = static_cast<uint8_t>(from + i);
+  return r;
+}
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> r;
+  for (const auto& p : parts) r.insert(r.end(), p.begin(), p.end());
+  return r;
+}
+
+TEST(RunLength, MinusCountsWorkedByHand) {
+  const CountCase cases[] = {
+      {-3, {}, 0},
+      {-3, Hex("05 05"), 3},                           // shorter than t
+      {-3, Hex("11 22 33 33 33 33 33"), 5},            // 01 11 22 FC 33
+      {-3, Hex("AA AA BB BB CC CC"), 7},               // pairs stay literal
+      {-3, Repeat(130, 0), 5},                         // 81 00, then 01 00 00
+      {-3, Repeat(131, 0), 4},                         // 81 00 FE 00
+      {-3, Join({Hex("01"), Repeat(129, 0)}), 6},      // 00 01, 81 00, 00 00
+      {-3, Ramp(127), 128},                            // one literal
+      {-3, Ramp(128), 130},                            // 127 + 1
+      {-3, Ramp(254), 256},                            // 127 + 127
+      {-3, Ramp(255), 258},                            // 127 + 127 + 1
+      {-3, Join({Ramp(127), Repeat(3, 0)}), 130},      // literal 127, run 3
+      {-3, Join({Ramp(126), Hex("00 00"), Repeat(3, 9)}), 132},  // 128 short bytes: 127 + 1, run
+      {-2, Hex("00 00 01 01 01 02"), 6},               // FF 00 FE 01 00 02
+      {-16, Join({Repeat(15, 0), Repeat(16, 1)}), 18}, // 15 short, run 16
+      {-16, Join({Repeat(16, 0), Repeat(15, 1)}), 18}, // run 16, 15 short
+      {-17, Join({Repeat(16, 0), Repeat(17, 1)}), 19},
+      {-128, Repeat(300, 4), 4 + 45},                  // 81 04 81 04, rest 44 literal
+  };
+  for (const CountCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << "t=" << k.t << " w=" << k.row.size());
+    const auto w = static_cast<uint32_t>(k.row.size());
+    EXPECT_EQ(QzcRunLengthSize(k.row.data(), w, k.t, UINT64_MAX, QzcPath::Reference), k.size);
+    EXPECT_EQ(QzcRunLengthSize(k.row.data(), w, k.t, UINT64_MAX, QzcPath::Fast), k.size);
+  }
+}
+
+// Rows made of runs of random lengths (mostly short, some past 128) over a
+// few values, at random widths and every small t: the fast Minus count
+// equals the reference walk's, with and without a budget.
+TEST(RunLength, MinusCountEqualsTheReferenceOverRandomRuns) {
+  std::mt19937 rng(4517);
+  std::vector<uint8_t> row;
+  for (int n = 0; n < 4000; ++n) {
+    const size_t w = n % 10 == 0 ? 1000 + rng() % 9000 : rng() % 400;
+    const uint32_t alphabet = 2 + rng() % 4;
+    row.clear();
+    while (row.size() < w) {
+      const uint32_t kind = rng() % 16;
+      const size_t len = kind == 0 ? 100 + rng() % 300 : kind < 4 ? 1 + rng() % 20 : 1 + rng() % 4;
+      const auto v = static_cast<uint8_t>(rng() % alphabet);
+      for (size_t k = 0; k < len && row.size() < w; ++k) row.push_back(v);
+    }
+    const auto width = static_cast<uint32_t>(row.size());
+    const int t = -static_cast<int>(2 + n % 17);  // 2 .. 18
+    SCOPED_TRACE(testing::Message() << "row " << n << " t=" << t << " w=" << width);
+    const uint64_t size = QzcRunLengthSize(row.data(), width, t, UINT64_MAX, QzcPath::Reference);
+    ASSERT_EQ(QzcRunLengthSize(row.data(), width, t, UINT64_MAX, QzcPath::Fast), size);
+    const uint64_t cap = size / 2;
+    ASSERT_EQ(QzcRunLengthSize(row.data(), width, t, cap, QzcPath::Fast) > cap, size > cap);
+  }
+}
+
 TEST(RunLength, NullRowEqualsTheEncoderOnZeros) {
   EngineHost host;
   for (int t : {1, 2, -2, 3, 100, -128}) {

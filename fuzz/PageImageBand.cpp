@@ -104,5 +104,11 @@ std::vector<FuzzBytes> FuzzSeeds()
         return s;
     };
     // RGB, gray and 16-bit RGBX sources; flips and rotation; each encoder.
-    return {seed(0x00, 24, 20, 3, 4), seed(0x22, 17, 12, 2, 5), seed(0x5C, 9, 16, 2, 3), seed(0x0C, 20, 18, 3, 4), seed(0x10, 16, 12, 2, 4)};
+    // A rotated, flipped 16-bit band whose data ends left of the band's
+    // right edge: the rotated band must hold a row for every band column,
+    // or the vertical flip reads past it. Band of 8 rows; data window
+    // (0, 0)-(4, 8) of the 9 columns; the pixels are the filler's.
+    const FuzzBytes narrowRotatedFlip = {0x5C, 8, 15, 0, 7, 0, 0, 0, 4, 8, 200, 0, 0};
+    return {seed(0x00, 24, 20, 3, 4), seed(0x22, 17, 12, 2, 5), seed(0x5C, 9, 16, 2, 3), seed(0x0C, 20, 18, 3, 4), seed(0x10, 16, 12, 2, 4),
+            narrowRotatedFlip};
 }

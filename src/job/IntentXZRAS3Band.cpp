@@ -133,10 +133,18 @@ bool ReduceBand16to8(tagBANDBMP* bitmap, int32_t width, int32_t height, int32_t 
 bool GetPortraitBand(tagBANDBMP* bitmap, tagRECT* data, tagRECT* page, int32_t bpp, ZRAS3Scratch& buffer) {
     if (bitmap == nullptr || data == nullptr || page == nullptr || bitmap->Bits == nullptr || bpp < 1) return false;
     const int64_t height = static_cast<int64_t>(page->bottom) - page->top;
+    const int64_t width = static_cast<int64_t>(page->right) - page->left;
     if (height <= 0 || !FitsStride(*data, bitmap->WidthBytes, bpp) || data->bottom > height) return false;
+    // The band's bitmap holds the band's whole width.
+    if (width < 0 || static_cast<uint64_t>(width) * static_cast<uint64_t>(bpp) > bitmap->WidthBytes) return false;
     const uint64_t stride = static_cast<uint64_t>(height) * static_cast<uint64_t>(bpp);
     if (stride > UINT32_MAX) return false;
-    uint8_t* out = buffer.Get(stride * static_cast<uint64_t>(data->right), 0xFF);
+    // One row per band column: the rotated band is as tall as the band is
+    // wide, so a vertical flip that follows finds every row it swaps, also
+    // when the data ends left of the band's right edge (the rows past it
+    // stay blank).
+    const uint64_t rows = std::max<uint64_t>(static_cast<uint64_t>(data->right), static_cast<uint64_t>(width));
+    uint8_t* out = buffer.Get(stride * rows, 0xFF);
     if (out == nullptr) return false;
     for (int32_t x = data->left; x < data->right; ++x) {
         uint8_t* row = out + static_cast<uint64_t>(x) * stride;

@@ -74,6 +74,27 @@ TEST(ZRAS3BandTest, PortraitRotationPlacesEveryPixel) {
     data = {0, 0, 2, 4};  // more rows than the band
     page = {10, 100, 12, 103};
     EXPECT_FALSE(GetPortraitBand(&b, &data, &page, 1, buf));
+
+    // A band wider than its bitmap's rows is refused.
+    b = Bmp(band, 2);
+    data = {0, 0, 2, 3};
+    page = {10, 100, 13, 103};
+    EXPECT_FALSE(GetPortraitBand(&b, &data, &page, 1, buf));
+}
+
+TEST(ZRAS3BandTest, RotatedBandFlipsWhenItsDataEndsLeftOfTheBandsEdge) {
+    // a b c / d e f / g h i, data in columns 0..1 of the 3: the rotated band
+    // has a row per band column (g d a / h e b / white), and the vertical
+    // flip then swaps the white row with the first.
+    Bytes band = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i'};
+    tagBANDBMP b = Bmp(band, 3);
+    tagRECT data{0, 0, 2, 3}, page{10, 100, 13, 103};
+    ZRAS3Scratch buf;
+    ASSERT_TRUE(GetPortraitBand(&b, &data, &page, 1, buf));
+    ASSERT_TRUE(GetFlipHVBand(0, 1, &b, &data, &page, 1, 100));
+    EXPECT_EQ(Bytes(b.Bits, b.Bits + 9), (Bytes{255, 255, 255, 'h', 'e', 'b', 'g', 'd', 'a'}));
+    EXPECT_EQ((std::vector<int32_t>{data.left, data.top, data.right, data.bottom}), (std::vector<int32_t>{0, 1, 3, 3}));
+    EXPECT_EQ((std::vector<int32_t>{page.top, page.bottom}), (std::vector<int32_t>{87, 90}));
 }
 
 TEST(ZRAS3BandTest, MirrorsInsideTheRect) {

@@ -308,23 +308,29 @@ TEST(Kernel4DRandom, FormsReduceToTheirCounterparts) {
   }
 }
 
+// Every ink count's planes equal the first planes of the 12-ink run.
+static void ExpectPlanesAgreeAcrossInkCounts(const Case& c) {
+  const Result full = RunCase(c, 12, c.form, false);
+  const int w = full.interm->LineSize();
+  for (int n : kJFKColorConvert4DInkCounts) {
+    const Result part = RunCase(c, n, c.form, false);
+    for (int k = 0; k < n; ++k) {
+      for (int l = 0; l < 2; ++l) {
+        ASSERT_EQ(0, std::memcmp(part.interm->Ink(k, l), full.interm->Ink(k, l), w))
+            << "N " << n << " plane " << k << " line " << l;
+      }
+    }
+  }
+}
+
 TEST(Kernel4DRandom, PlanesAgreeAcrossInkCounts) {
   Rng rng(777);
   for (int i = 0; i < 40; ++i) {
     const FormKind& kind = kForms[rng.In(0, 3)];
     Case c = MakeCase(rng, kind, 4);
     SCOPED_TRACE(Describe(c, 12));
-    const Result full = RunCase(c, 12, c.form, false);
-    const int w = full.interm->LineSize();
-    for (int n : kJFKColorConvert4DInkCounts) {
-      const Result part = RunCase(c, n, c.form, false);
-      for (int k = 0; k < n; ++k) {
-        for (int l = 0; l < 2; ++l) {
-          ASSERT_EQ(0, std::memcmp(part.interm->Ink(k, l), full.interm->Ink(k, l), w))
-              << "N " << n << " plane " << k << " line " << l;
-        }
-      }
-    }
+    ExpectPlanesAgreeAcrossInkCounts(c);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -389,17 +395,8 @@ TEST(Kernel4DRandom, PatternDitherPlanesAgreeAcrossInkCounts) {
     for (uint32_t& v : u) v = static_cast<uint32_t>(rng.In(0, 300));
     for (int n : {4, 8, 12}) LutSet::Get().SetUpper(n, u);
     SCOPED_TRACE(Describe(c, 12));
-    const Result full = RunCase(c, 12, c.form, false);
-    const int w = full.interm->LineSize();
-    for (int n : kJFKColorConvert4DInkCounts) {
-      const Result part = RunCase(c, n, c.form, false);
-      for (int k = 0; k < n; ++k) {
-        for (int l = 0; l < 2; ++l) {
-          ASSERT_EQ(0, std::memcmp(part.interm->Ink(k, l), full.interm->Ink(k, l), w))
-              << "N " << n << " plane " << k << " line " << l;
-        }
-      }
-    }
+    ExpectPlanesAgreeAcrossInkCounts(c);
+    if (HasFatalFailure()) return;
   }
   const uint32_t none[4] = {0, 0, 0, 0};
   for (int n : {4, 8, 12}) LutSet::Get().SetUpper(n, none);

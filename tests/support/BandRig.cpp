@@ -28,6 +28,11 @@ bool Direct(const _JFK_IMAGE_INFO& im)
 struct StampProcs {
     static StampEngine& E() { return *StampEngine::s_current; }
     static StampInstance* I(void* h) { return static_cast<StampInstance*>(h); }
+    static void Jitter()
+    {
+        thread_local std::minstd_rand rng(std::random_device{}());
+        for (unsigned k = rng() % 16; k > 0; --k) std::this_thread::yield();
+    }
 
     static uint32_t GetDefaultValue(_JFK_OPTION_INFO* o)
     {
@@ -136,10 +141,7 @@ struct StampProcs {
         if (line < 0) return 702;
         (void)left;
         if (channel >= 0) {
-            if (e.script.jitter) {
-                thread_local std::minstd_rand rng(std::random_device{}());
-                for (unsigned k = rng() % 16; k > 0; --k) std::this_thread::yield();
-            }
+            if (e.script.jitter) Jitter();
             const int calls = ++s->halftoneCalls;
             if (channel == e.script.failHalftoneChannel && calls > e.script.failHalftoneAfter)
                 return 702;
@@ -153,10 +155,15 @@ struct StampProcs {
                             int, int lines, int line)
     {
         StampEngine& e = E();
+        if (I(h)->id != 0) {
+            while (e.holdConverts.load()) std::this_thread::yield();
+            if (e.script.jitter) Jitter();
+        }
         {
             std::lock_guard<std::mutex> lock(e.m_mutex);
             if (++e.m_converts > e.script.failConvertAfter) return 802;
         }
+        if (line == e.script.failConvertLine) return 802;
         if (e.script.noop) return 0;
         Stamp(I(h), ink, nullptr, in, pixels, lines, line, true, true);
         return 0;
@@ -226,6 +233,12 @@ void StampEngine::Log(StampCall c)
     if (!script.log) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.push_back(std::move(c));
+}
+
+uint32_t StampEngine::Converts()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_converts;
 }
 
 std::vector<StampCall> StampEngine::Calls()

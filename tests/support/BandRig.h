@@ -38,7 +38,8 @@ struct StampScript {
     bool failMainHalftone = false;          // the main instance's Halftone fails (702)
     int failChannelLine = -1;               // any channel instance's Halftone of a group at this line fails (702)
     uint32_t failConvertAfter = 0xFFFFFFFF; // ConvertColor fails after this many calls
-    bool jitter = false;                    // channel instances yield a random number of times
+    int failConvertLine = -1;               // ConvertColor of a group at this line fails (802)
+    bool jitter = false;                    // instances other than the main one yield a random number of times
     uint32_t slutCode = 0;                  // GetSlut's answer
     std::vector<uint8_t> slut = {0xA1, 0xA2, 0xA3};
     int getSlutFailures = 0;                // the first n GetSlut calls fail with slutCode
@@ -79,6 +80,9 @@ public:
     std::vector<StampCall> Calls();
     std::vector<StampInstance*> Instances();  // live instances in creation order
     int Deleted() const { return m_deleted; }
+    uint32_t Converts();                      // ConvertColor calls so far
+    // While set, ConvertColor of instances other than the main one waits.
+    std::atomic<bool> holdConverts{false};
     static StampEngine* Current() { return s_current; }
 
     // Entry points.

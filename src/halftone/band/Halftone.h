@@ -210,9 +210,15 @@ protected:
     // Clears the output rows of lines lines (lines x colours, null entries
     // left alone): a unit that goes out without ink.
     void ClearOutputRows(int lines, uint8_t* const* out) const;
-    // Colour conversion of lines rows into ink rows (lines x inks).
-    int CallJFKConvertColor(void* handle, int lines, uint8_t** rows, uint8_t** intent,
-                            uint8_t** ink, int line);
+    // Colour conversion of one group of lines rows (converted by the row
+    // converter; intent rows or null) over the window [left, right) into
+    // ink rows (lines x inks), at the engine's line `line`. The input
+    // pointers are built on the caller's stack and only what stays the same
+    // for the page is read, so conversion threads may call it side by side,
+    // each with an instance of its own. Composite black is not taken (its
+    // spread needs the page's own scratch rows).
+    int ConvertColorGroup(void* handle, int lines, uint8_t* const* rows, uint8_t** intent, int left, int right,
+                          uint8_t** ink, int line) const;
     int GetHalftoneColor(void* handle, signed char* codes);
     int GetDotCount(void* handle, tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
                     int colours);

@@ -259,16 +259,20 @@ int CHalftone::HalftoneGroup(void* handle, int lines, uint8_t** rows, uint8_t** 
     return ConvertJFKError(code);
 }
 
-int CHalftone::CallJFKConvertColor(void* handle, int lines, uint8_t** rows, uint8_t** intent,
-                                   uint8_t** ink, int line)
+int CHalftone::ConvertColorGroup(void* handle, int lines, uint8_t* const* rows, uint8_t** intent, int left,
+                                 int right, uint8_t** ink, int line) const
 {
     if (handle == nullptr) return kHtErrNullArray;
-    int rc = BuildInput(lines, rows);
-    if (rc != 0) return rc;
+    // Two lines of at most twelve components (N-channel input).
+    uint8_t* in[2 * kHtMaxExtraHandles];
+    if (lines < 1 || lines > 2 || m_ulCB == 1 || InputComponents() > kHtMaxExtraHandles) return kHtErrParameter;
+    const uint8_t* spare[2] = {};
+    uint8_t* expand[2] = {};
+    if (const int rc = BuildInputInto(lines, rows, spare, expand, right, in); rc != 0) return rc;
     int leftOut = 0, widthOut = 0;
-    const int pixels = (m_right - m_left) / m_iDotScale;
-    const int code = static_cast<int>(m_pJFK->JFK_ConvertColor(
-        handle, ink, &leftOut, &widthOut, m_inPtrs.data(), intent, pixels, m_left, lines, line));
+    const int pixels = (right - left) / m_iDotScale;
+    const int code = static_cast<int>(
+        m_pJFK->JFK_ConvertColor(handle, ink, &leftOut, &widthOut, in, intent, pixels, left, lines, line));
     return ConvertJFKError(code);
 }
 

@@ -11,6 +11,7 @@
 CIntentX::CIntentX(tagHTINITSTRUCT* init) : CHalftone(init)
 {
     m_bandWorkers = HtBandWorkerCount();
+    m_converters = m_bandWorkers > 1 ? std::min(m_bandWorkers, kHtMaxConverters) : 0;
     m_bpp = HtInputBytesPerPixel(init->ulInputFormat);
     const uint32_t f = init->ulInputFormat;
     m_bpp2 = (f == 1 || f == 2) ? 1 : (f == 3 || f == 4 || f == 7 || f == 8) ? 4 : 0;
@@ -73,11 +74,39 @@ CIntentX::~CIntentX()
     StopWorkers();
     StopMatrixWorkers();
     DeleteMatrixInstances();
+    DeleteConverterInstances();
+    pthread_cond_destroy(&m_condConv);
     pthread_cond_destroy(&m_condMain);
     pthread_cond_destroy(&m_cond);
     pthread_mutex_destroy(&m_mutex);
     for (void* h : m_hJFK)
         if (h != nullptr) DeleteJFKHandle(h);
+}
+
+void* CIntentX::MakeWorkerInstance()
+{
+    _JFK_IMAGE_INFO image = m_image;
+    _JFK_HALFTONE_INFO halftone = m_halftone;
+    _JFK_OPTION_INFO option = m_option;
+    void* h = nullptr;
+    if (m_pJFK->JFK_CreateInstance(&h, &image, &halftone, &option, m_pUser, 1) != 0 || h == nullptr) return nullptr;
+    if (m_pBRS != nullptr) {
+        _JFK_BRS_FUNC brs = {nullptr, m_pBRS};
+        m_pJFK->JFK_SetBRSFunc(h, &brs);
+    }
+    return h;
+}
+
+int CIntentX::StartWorkerInstances(void* const* handles, int n)
+{
+    std::vector<int> start = m_startSwitchPos, now = m_switchPos;
+    for (int i = 0; i < n; ++i) {
+        if (handles[i] == nullptr) continue;
+        uint32_t code = m_pJFK->JFK_StartPage(handles[i], start.data());
+        if (code == 0 && now != m_startSwitchPos) code = m_pJFK->JFK_ResetSwitchingPos(handles[i], now.data());
+        if (code != 0) return ConvertJFKError(static_cast<int>(code));
+    }
+    return 0;
 }
 
 int CIntentX::ResetPage(tagHTINITSTRUCT* init)
@@ -97,6 +126,7 @@ int CIntentX::StartPage()
     StopWorkers();
     StopMatrixWorkers();
     if (m_pool != nullptr) m_pool->instancesStarted = false;
+    m_convStarted = false;
     m_prevBottom = 0;
     m_bBandSeen = false;
     m_bPageProduced = false;
@@ -117,6 +147,11 @@ int CIntentX::EndPage()
         for (void* h : m_pool->handles)
             if (h != nullptr) m_pJFK->JFK_EndPage(h);
         m_pool->instancesStarted = false;
+    }
+    if (m_convStarted) {
+        for (void* h : m_convHandles)
+            if (h != nullptr) m_pJFK->JFK_EndPage(h);
+        m_convStarted = false;
     }
     const int rc = CHalftone::EndPage(m_hJFK, m_nExtraHandles);
     return sent != 0 ? sent : rc;

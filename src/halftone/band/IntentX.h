@@ -4,7 +4,10 @@
 // halftone type 6 one worker thread per ink halftones its plane with its own
 // engine instance while the calling thread converts colour and sends lines;
 // the workers are started at the page's first hybrid band and live until the
-// page ends (or a band fails, or the object goes). Once the page's upper
+// page ends (or a band fails, or the object goes). Once the upper skip has
+// ended, a small pool of conversion threads (each with an engine instance of
+// its own) converts the queued lines' colour for them, so the calling thread
+// only walks the bands, copies rows and sends. Once the page's upper
 // skip has ended, a band call returns as soon as its lines are queued: the
 // workers go on with them, and the finished lines are sent in order by the
 // later calls (at the latest at the page end or before anything that reads
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <pthread.h>
+#include <thread>
 #include <vector>
 
 #include "halftone/band/Halftone.h"
@@ -29,6 +33,10 @@ struct tagHTMATRIXPOOL;
 // The hybrid path's skip for a band that starts before the page's upper skip
 // has ended: every line lies above it.
 constexpr uint32_t kHtSkipNotEnded = UINT32_MAX;
+
+// Conversion threads of the hybrid path, and the ink units queued for them.
+constexpr int kHtMaxConverters = 2;
+constexpr uint32_t kHtConvUnits = 16;
 
 // Band workers of the matrix path (and whether the hybrid path starts its
 // per-ink workers): QZ_THREADS=<n> in the environment, else one per
@@ -64,6 +72,20 @@ struct tagHTRINGSLOT {
     uint8_t* row;        // direct ink input: the band's own row of this line
     uint8_t ink;         // 1 ink, 0 blank
     uint8_t unit;        // length of the unit that starts here (0 inside a unit)
+    uint8_t ready;       // the unit's ink lines are in the ink ring (or it needs none)
+};
+
+// One ink unit queued for the conversion threads: its source rows are in
+// the conversion slot of the same index (sequence mod kHtConvUnits).
+struct tagHTCONVUNIT {
+    uint64_t pos;        // ring position of the unit's first line
+    int lines;
+    int line;            // the engine's line of the first line
+    int left, right;     // the band's window
+    bool sameRow;        // line 1 is line 0's row again (the kernels see one row twice)
+    bool intent;         // the unit has intent rows
+    bool sameIntent;
+    bool busy;           // queued or being converted: the slot's rows are in use
 };
 
 class CIntentX : public CHalftone {
@@ -122,6 +144,14 @@ protected:
     // Starts one hybrid worker (the thread shim's start).
     virtual int BeginWorker(CTHREAD_STRUCT_tag* thread);
 
+    // An engine instance made from the records the main instance was made
+    // from (its DocType already the one that worked), with the banding
+    // hook; null when none can be had.
+    void* MakeWorkerInstance();
+    // Starts n instances for the page as the main instance has it: its start
+    // positions, then the positions the end of the upper skip brought.
+    int StartWorkerInstances(void* const* handles, int n);
+
     // Matrix path (IntentXMatrix.cpp).
     bool MatrixWorkersCanTake() const;
     // Worker instances made and started for the page, threads running.
@@ -159,6 +189,29 @@ protected:
     void KeepError(int rc);
     int TakeKeptError();
     bool HybridRoom(uint32_t n);
+    // Called with the mutex held: what ends the calling thread's wait for
+    // room (a failure of either side), else 0.
+    int HybridStopped() const;
+    // Called with the mutex held: the written units whose ink lines are
+    // ready become visible to the workers, in page order.
+    void PublishUnits();
+
+    // Conversion threads (IntentXHybridConvert.cpp). Started for a band
+    // that begins after the upper skip has ended; 0, or a failure of the
+    // instances' page start. Without instances or threads the calling
+    // thread converts (m_nConverters stays 0).
+    int StartConverters();
+    void StopConverters();
+    void DeleteConverterInstances();
+    void ConverterLoop(int k);
+    // Room in the conversion rows for the band's rows (the queued lines are
+    // sent first when they must grow).
+    int SizeConverterRows();
+    // Copies a unit's rows into its conversion slot and queues it.
+    void QueueConversion(uint64_t pos, uint32_t n, uint8_t* const* rows, uint8_t* const* intent, int line);
+    // Called with the mutex held: a failed conversion of the unit at pos.
+    void NoteConversionFailure(uint64_t pos, int rc);
+    void SignalConverters(bool all);
     bool OutputReady() const;
     uint64_t SlowestWorker() const;
     void WaitMain();
@@ -217,12 +270,32 @@ protected:
     bool m_quit = false;
     uint32_t m_resetGen = 0;            // bumped when new switching positions wait for the workers
     uint32_t m_workerSkip = 0;          // the skip that goes with them
-    uint64_t m_head = 0;                // slots written
+    uint64_t m_queued = 0;              // slots written by the calling thread
+    uint64_t m_head = 0;                // slots the workers may take (ready, in page order)
     uint64_t m_progress[kHtMaxExtraHandles] = {};
     uint64_t m_outPos = 0;              // slots sent
     bool m_abort = false;
     int m_workerError = 0;
     tagHTRINGSLOT m_slots[64] = {};
+    // Conversion threads: the count wanted (0: the calling thread converts),
+    // their instances (made once, started per page) and threads; the queue
+    // below is guarded by m_mutex. A failed conversion stops the threads
+    // taking units behind it; the units in front of it are sent.
+    int m_converters = 0;
+    void* m_convHandles[kHtMaxConverters] = {};
+    bool m_convStarted = false;
+    std::vector<std::thread> m_convThreads;
+    int m_nConverters = 0;              // running (the calling thread's own count)
+    std::vector<uint8_t> m_convRows;    // kHtConvUnits x (2 rows + 2 intent rows)
+    size_t m_convRowBytes = 0, m_convIntentBytes = 0;
+    tagHTCONVUNIT m_conv[kHtConvUnits] = {};
+    uint64_t m_convHead = 0, m_convTake = 0;  // units queued, taken
+    bool m_convQuit = false;
+    int m_convError = 0;                // the first failed conversion in page order
+    uint64_t m_convFailPos = 0;         // ... and its ring position
+    pthread_cond_t m_condConv = PTHREAD_COND_INITIALIZER;  // the conversion threads wait here
+    int m_convWaiting = 0;
+    uint64_t m_genConv = 0;
     std::vector<uint8_t*> m_ringRows;   // output-ring rows of one unit for SetBufferForRasterOut
 
     // Matrix band workers: the count chosen at construction, and the pool

@@ -1,9 +1,18 @@
-// Hybrid-parallel halftoning (halftone type 6): the calling thread converts
-// colour into a ring of 64 ink lines with the main engine instance, one
-// worker per ink halftones its plane with its own instance into a ring of 64
-// output lines, and the calling thread sends the finished lines in order.
-// Each side blocks on a condition variable of its own until the other side
-// reports progress it waits for.
+// Hybrid-parallel halftoning (halftone type 6): colour is converted into a
+// ring of 64 ink lines, one worker per ink halftones its plane with its own
+// instance into a ring of 64 output lines, and the calling thread sends the
+// finished lines in order. Each side blocks on a condition variable of its
+// own until another side reports progress it waits for.
+//
+// Before the upper skip has ended the calling thread converts with the main
+// instance. After it, the calling thread only copies each ink unit's rows
+// into a conversion slot (16 units) and queues it; conversion threads, each
+// with an instance of its own started like the main one, fill the unit's
+// ink lines, and a unit becomes visible to the workers only when every unit
+// in front of it is (so they see the page in order, as before). A failed
+// conversion stops the conversion threads taking units behind it; the units
+// in front of it are halftoned and sent, and its code comes back from the
+// call that finds it.
 //
 // The workers are started at the page's first hybrid band and live for the
 // page; they know nothing of bands: each ring slot carries what its band
@@ -41,6 +50,9 @@ constexpr uint32_t kRing = 64;
 constexpr uint32_t kGroup = 2;
 constexpr size_t kWorkerStack = size_t{1} << 20;
 constexpr int kAbortCode = -3004;
+// The calling thread's wait ended by a failed conversion (never returned:
+// the units in front of the failure are sent first, then its code).
+constexpr int kConvStopped = 1;
 
 struct Lock {
     explicit Lock(pthread_mutex_t* m) : m_(m) { ht_cs_enter(m_); }
@@ -130,7 +142,22 @@ uint64_t CIntentX::SlowestWorker() const
 // the output position.
 bool CIntentX::HybridRoom(uint32_t n)
 {
-    return m_head + n <= std::min(m_outPos, SlowestWorker()) + kRing;
+    return m_queued + n <= std::min(m_outPos, SlowestWorker()) + kRing;
+}
+
+int CIntentX::HybridStopped() const
+{
+    if (m_abort) return kAbortCode;
+    return m_convError != 0 ? kConvStopped : 0;
+}
+
+void CIntentX::PublishUnits()
+{
+    const uint64_t before = m_head;
+    while (m_head < m_queued && m_slots[m_head % kRing].ready != 0) m_head += m_slots[m_head % kRing].unit;
+    if (m_head == before) return;
+    SignalWorkers();
+    SignalMain();
 }
 
 // The rings start empty with the workers.
@@ -142,7 +169,10 @@ int CIntentX::StartWorkers()
         m_quit = false;
         m_abort = false;
         m_workerError = 0;
-        m_head = m_outPos = 0;
+        m_convError = 0;
+        m_head = m_queued = m_outPos = 0;
+        m_convHead = m_convTake = 0;
+        for (tagHTCONVUNIT& u : m_conv) u.busy = false;
         std::fill(std::begin(m_progress), std::end(m_progress), uint64_t{0});
     }
     for (int c = 0; c < t; ++c) {
@@ -161,6 +191,7 @@ int CIntentX::StartWorkers()
 
 void CIntentX::StopWorkers()
 {
+    StopConverters();
     if (m_nWorkers == 0) return;
     {
         Lock lock(&m_mutex);
@@ -330,6 +361,8 @@ int CIntentX::OutputToIRAC()
 
 int CIntentX::FinishHybridLines(int rc)
 {
+    // A failed conversion: the units in front of it still go out.
+    if (rc == kConvStopped) rc = 0;
     // Drain: send what the workers finish, until they are through every slot.
     while (rc == 0) {
         if ((rc = OutputToIRAC()) != 0) break;
@@ -338,13 +371,14 @@ int CIntentX::FinishHybridLines(int rc)
             rc = kAbortCode;
             break;
         }
-        if (m_outPos >= m_head && SlowestWorker() >= m_head) break;
+        const uint64_t end = m_convError != 0 ? m_convFailPos : m_queued;
+        if (m_outPos >= end && SlowestWorker() >= end) break;
         if (!OutputReady()) WaitMain();
     }
     m_bWorkersRunning = false;
     // A failure takes the workers down with it (what they had not sent is
     // dropped); the next band starts them again.
-    if (rc != 0 || m_workerError != 0) StopWorkers();
+    if (rc != 0 || m_workerError != 0 || m_convError != 0) StopWorkers();
     // New positions that a worker did not pick up (setting them again is
     // harmless).
     if (m_resetGen != m_queuedResetGen) {
@@ -352,6 +386,7 @@ int CIntentX::FinishHybridLines(int rc)
         if (rc == 0) rc = r;
     }
     if (m_workerError != 0 && (rc == 0 || rc == kAbortCode)) rc = m_workerError;
+    if (m_convError != 0 && rc == 0) rc = m_convError;
     return rc;
 }
 
@@ -438,6 +473,13 @@ int CIntentX::HybridBand()
     }
 
     if (m_nWorkers == 0 && (rc = StartWorkers()) != 0) return rc;
+    // Colour goes to the conversion threads once the upper skip has ended
+    // (the switching positions they start with stay the page's from then on).
+    if (!direct && m_bSkipDone && m_converters > 0 && m_pZRAS3 == nullptr) {
+        if (m_nConverters == 0 && (rc = StartConverters()) != 0) return rc;
+        if (m_nConverters > 0 && (rc = SizeConverterRows()) != 0) return rc;
+    }
+    const bool queue = m_nConverters > 0;
 
     // The band's first page line and skip: the workers count their lines from
     // them, and so does the colour conversion below (sends move m_ulCurLine
@@ -462,7 +504,7 @@ int CIntentX::HybridBand()
     {
         Lock lock(&m_mutex);
         band = ++m_band;
-        bandStart = m_head;  // only this thread writes it
+        bandStart = m_queued;  // only this thread writes it
     }
 
     // Producing: one output line at a time in source order.
@@ -470,35 +512,44 @@ int CIntentX::HybridBand()
     uint8_t* intent[2] = {};
     uint8_t* ink[kGroup * kHtMaxExtraHandles] = {};
     uint32_t pending = 0;
-    // Writes n slots (ink group or blank lines) once they fit in the rings.
+    // Writes n slots (ink group or blank lines) once they fit in the rings
+    // (and, for ink the conversion threads convert, in the conversion slots).
     auto write = [&](uint32_t n, bool isInk) -> int {
+        const bool queued = queue && isInk;
+        const auto fits = [&] { return HybridRoom(n) && (!queued || !m_conv[m_convHead % kHtConvUnits].busy); };
         for (;;) {
             {
                 Lock lock(&m_mutex);
-                if (m_abort) return kAbortCode;
-                if (HybridRoom(n)) break;
+                if (const int e = HybridStopped(); e != 0) return e;
+                if (fits()) break;
             }
             if (int e = OutputToIRAC(); e != 0) return e;
             Lock lock(&m_mutex);
-            if (m_abort) return kAbortCode;
+            if (const int e = HybridStopped(); e != 0) return e;
             // Checked and waited for under one lock, so no progress is missed.
-            if (!HybridRoom(n) && !OutputReady()) WaitMain();
+            if (!fits() && !OutputReady()) WaitMain();
         }
-        const uint64_t head = m_head;
+        const uint64_t head = m_queued;
         const uint32_t line = lineBase + static_cast<uint32_t>(head - bandStart);
         // The skip the workers use for this slot (this thread sets a new one).
         const uint32_t skip = m_resetGen != resetGen ? m_workerSkip : skipBase;
         // A unit in front of the skip's end (the skip ended further down this
         // band) goes out blank from the workers: nothing to convert.
-        if (isInk && !direct && line >= skip) {
+        const bool convert = isInk && !direct && line >= skip;
+        if (convert && queued) {
+            QueueConversion(head, n, rows, m_bIntent ? intent : nullptr, static_cast<int>(line - skip));
+        } else if (convert) {
             for (uint32_t i = 0; i < n; ++i) {
                 uint8_t* slot = m_inkRing.data() + size_t{(head + i) % kRing} * t * w;
                 for (int c = 0; c < t; ++c) ink[size_t{i} * t + c] = slot + size_t(c) * w;
             }
-            const int e = CallJFKConvertColor(m_hJFK[0], static_cast<int>(n), rows,
-                                              m_bIntent ? intent : nullptr, ink,
-                                              static_cast<int>(line - skip));
-            if (e != 0) return e;
+            const int e = ConvertColorGroup(m_hJFK[0], static_cast<int>(n), rows, m_bIntent ? intent : nullptr,
+                                            m_left, m_right, ink, static_cast<int>(line - skip));
+            if (e != 0) {
+                Lock lock(&m_mutex);
+                NoteConversionFailure(head, e);
+                return kConvStopped;
+            }
         }
         Lock lock(&m_mutex);
         for (uint32_t i = 0; i < n; ++i) {
@@ -512,9 +563,15 @@ int CIntentX::HybridBand()
             slot.row = isInk ? rows[i] : nullptr;
             slot.ink = isInk ? 1 : 0;
             slot.unit = i == 0 ? static_cast<uint8_t>(n) : 0;
+            slot.ready = convert && queued ? 0 : 1;
         }
-        m_head = head + n;
-        SignalWorkers();
+        m_queued = head + n;
+        if (convert && queued) {
+            ++m_convHead;
+            SignalConverters(false);
+        } else {
+            PublishUnits();
+        }
         return 0;
     };
     auto flush = [&]() -> int {
@@ -559,8 +616,8 @@ int CIntentX::HybridBand()
     // the band's own and must be read before the call returns.
     if (rc == 0 && !direct && m_bSkipDone && (m_ulSPOption == 0 || m_bRasterSent)) {
         Lock lock(&m_mutex);
-        if (!m_abort) {
-            m_lineNext = lineBase + static_cast<uint32_t>(m_head - bandStart);
+        if (HybridStopped() == 0) {
+            m_lineNext = lineBase + static_cast<uint32_t>(m_queued - bandStart);
             return 0;
         }
     }

@@ -103,35 +103,17 @@ int CIntentX::StartMatrixWorkers()
     }
     tagHTMATRIXPOOL& p = *m_pool;
     if (p.handles[0] == nullptr) {
-        // Made from the records the main instance was made from (its DocType
-        // already the one that worked); without them the object stays serial.
+        // Without instances the object stays serial.
         for (int w = 0; w < p.workers; ++w) {
-            _JFK_IMAGE_INFO image = m_image;
-            _JFK_HALFTONE_INFO halftone = m_halftone;
-            _JFK_OPTION_INFO option = m_option;
-            void* h = nullptr;
-            if (m_pJFK->JFK_CreateInstance(&h, &image, &halftone, &option, m_pUser, 1) != 0 || h == nullptr) {
+            if ((p.handles[w] = MakeWorkerInstance()) == nullptr) {
                 DeleteMatrixInstances();
                 m_bandWorkers = 1;
                 return 1;
             }
-            p.handles[w] = h;
-            if (m_pBRS != nullptr) {
-                _JFK_BRS_FUNC brs = {nullptr, m_pBRS};
-                m_pJFK->JFK_SetBRSFunc(h, &brs);
-            }
         }
     }
     if (!p.instancesStarted) {
-        // The page as the main instance has it: its start, then the
-        // positions the end of the upper skip brought.
-        std::vector<int> start = m_startSwitchPos, now = m_switchPos;
-        for (void* h : p.handles) {
-            if (h == nullptr) continue;
-            uint32_t code = m_pJFK->JFK_StartPage(h, start.data());
-            if (code == 0 && now != m_startSwitchPos) code = m_pJFK->JFK_ResetSwitchingPos(h, now.data());
-            if (code != 0) return ConvertJFKError(static_cast<int>(code));
-        }
+        if (const int rc = StartWorkerInstances(p.handles, p.workers); rc != 0) return rc;
         p.instancesStarted = true;
     }
 

@@ -52,9 +52,10 @@ TEST(HybridUpperSkip, LinesOfBandsBegunInTheSkipAreNeitherHalftonedNorSentWithDo
         }
     }
     EXPECT_EQ(sent, 400u);
-    // Each ink's instance halftoned the fifth band only: 100 two-line units.
+    // Each ink's instance halftoned the fifth band only: 100 two-line units
+    // (the instances behind them convert colour only).
     for (StampInstance* s : engine.Instances()) {
-        if (s->id > 0) {
+        if (s->id > 0 && s->id <= 4) {
             EXPECT_EQ(s->halftoneCalls.load(), 100) << s->id;
         }
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "halftone/band/IntentX.h"
@@ -307,7 +308,13 @@ TEST(IntentXHybrid, SkipEndingInsideABandResetsEveryInstance)
     for (const StampCall& c : engine.Calls())
         if (c.what == "Reset") ++reset[static_cast<size_t>(c.instance)];
     for (int i = 0; i < 5; ++i) EXPECT_GE(reset[static_cast<size_t>(i)], 1) << i;
-    for (StampInstance* s : engine.Instances()) EXPECT_EQ(s->positions, 3) << s->id;
+    // The main and the ink instances (the conversion instances are started
+    // once the skip has ended, with its positions).
+    for (StampInstance* s : engine.Instances()) {
+        if (s->id <= 4) {
+            EXPECT_EQ(s->positions, 3) << s->id;
+        }
+    }
 }
 
 namespace {
@@ -456,6 +463,7 @@ TEST(IntentXHybrid, DestructionMidPage)
     StampEngine engine;
     engine.script.jitter = true;
     BandRig rig(PagesParams(6));
+    size_t made = 0;
     {
         CountingStarts page(&rig.init);
         ASSERT_EQ(page.StartPage(), 0);
@@ -468,11 +476,115 @@ TEST(IntentXHybrid, DestructionMidPage)
             ASSERT_EQ(page.BandOut(&clip, &bmp, nullptr, &band, nullptr), 0);
         }
         EXPECT_EQ(page.starts, 4);
-        EXPECT_EQ(engine.Instances().size(), 5u);
+        // The main instance, one per ink and the conversion threads' own.
+        made = engine.Instances().size();
+        EXPECT_GE(made, 5u);
     }
-    EXPECT_EQ(engine.Deleted(), 5);
+    EXPECT_EQ(static_cast<size_t>(engine.Deleted()), made);
     // Both bands went out: 2 x 10 source lines x V 2 in 2-line rasters.
     size_t rasters = 0;
     for (const SinkCall& c : rig.out->calls) rasters += c.kind == 'R' ? c.count : 0;
     EXPECT_EQ(rasters, 40u);
+}
+
+// Once the upper skip has ended the conversion threads convert the units,
+// finishing them in any order (jitter). A failed conversion comes back
+// from the call that finds it (a band or the page end) with every unit in
+// front of it sent and none behind it, as the serial walk ends at it.
+TEST(IntentXHybrid, ConversionFailureSendsTheUnitsInFrontOfIt)
+{
+    auto run = [](int failLine, int* rc) {
+        StampEngine engine;
+        engine.script.jitter = true;
+        engine.script.failConvertLine = failLine;
+        BandParams p;
+        p.halftoneType = 6;
+        p.height = 200;
+        p.width = 24;
+        BandRig rig(p);
+        CIntentX page(&rig.init);
+        EXPECT_EQ(page.StartPage(), 0);
+        *rc = 0;
+        for (int top = 0; *rc == 0 && top < 130; top += 65) {
+            TestBand b(24, 65);
+            for (int y = 0; y < 65; ++y) b.Ink(y);
+            tagBANDBMP bmp = b.Bmp();
+            const tagRECT band = {0, top, 24, top + 65};
+            const tagRECT clip = {0, 0, 24, 65};
+            *rc = page.BandOut(&clip, &bmp, nullptr, &band, nullptr);
+        }
+        const int end = page.EndPage();
+        if (*rc == 0) *rc = end;
+        return rig.out->calls;
+    };
+    int rc = 0;
+    const auto whole = run(-1, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(whole.size(), 66u);  // 2-line units, the last line of each band alone
+    // Units start on even lines in the first band, on odd ones in the second.
+    for (int failLine : {0, 20, 64, 101, 129}) {
+        const auto calls = run(failLine, &rc);
+        EXPECT_EQ(rc, -3001) << failLine;
+        std::vector<SinkCall> front;
+        for (const SinkCall& c : whole)
+            if (c.first < static_cast<uint32_t>(failLine)) front.push_back(c);
+        EXPECT_TRUE(calls == front) << "failing line " << failLine << ": " << calls.size() << " calls sent";
+    }
+}
+
+namespace {
+
+// A page object whose cancel lets the held conversions go on once its
+// conversion threads have been told to quit.
+class HeldConversions : public CIntentX {
+public:
+    using CIntentX::CIntentX;
+    void DropQueuedLines() override
+    {
+        std::thread opener([this] {
+            for (bool quit = m_convThreads.empty(); !quit; std::this_thread::yield()) {
+                ht_cs_enter(&m_mutex);
+                quit = m_convQuit;
+                ht_cs_leave(&m_mutex);
+            }
+            StampEngine::Current()->holdConverts = false;
+        });
+        CIntentX::DropQueuedLines();
+        opener.join();
+    }
+};
+
+}  // namespace
+
+// A cancelled page while the conversion threads hold a unit each: the
+// units queued behind them are never converted, nothing of the band goes
+// out, every thread is joined and every instance deleted; the next page
+// prints whole.
+TEST(IntentXHybrid, CancelledPageDropsQueuedConversions)
+{
+    const auto serial = SerialPages(2);
+    StampEngine engine;
+    engine.script.jitter = true;
+    BandRig rig(PagesParams(6));
+    size_t made = 0;
+    {
+        HeldConversions page(&rig.init);
+        ASSERT_EQ(page.StartPage(), 0);
+        engine.holdConverts = true;
+        // Ten source lines at V = 2: ten 2-line units, queued as the band returns.
+        TestBand b(24, 10);
+        for (int y = 0; y < 10; ++y) b.Ink(y);
+        tagBANDBMP bmp = b.Bmp();
+        const tagRECT band = {0, 0, 24, 10};
+        ASSERT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), 0);
+        page.DropQueuedLines();
+        EXPECT_FALSE(engine.holdConverts.load());
+        EXPECT_LE(engine.Converts(), static_cast<uint32_t>(kHtMaxConverters));
+        EXPECT_EQ(page.EndPage(), 0);
+        EXPECT_TRUE(rig.out->calls.empty());
+        EXPECT_EQ(RunPageOfBands(page, 1), 0);
+        EXPECT_TRUE(rig.out->calls == serial[1]);
+        made = engine.Instances().size();
+    }
+    EXPECT_EQ(static_cast<size_t>(engine.Deleted()), made);
 }

@@ -541,8 +541,9 @@ public:
     using CIntentX::CIntentX;
     void DropQueuedLines() override
     {
-        std::thread opener([this] {
-            for (bool quit = m_convThreads.empty(); !quit; std::this_thread::yield()) {
+        const bool threads = !m_convThreads.empty();
+        std::thread opener([this, threads] {
+            for (bool quit = !threads; !quit; std::this_thread::yield()) {
                 ht_cs_enter(&m_mutex);
                 quit = m_convQuit;
                 ht_cs_leave(&m_mutex);

@@ -28,6 +28,7 @@
 #include "halftone/band/IntentX.h"
 #include "halftone/band/IntentXMatrix.h"
 #include "job/TolvaBuffer.h"
+#include "platform/WorkerCount.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ constexpr uint32_t kUnitsPerWorker = 4;
 
 int HtBandWorkerCount()
 {
-    if (const char* env = std::getenv("QZ_THREADS"); env != nullptr && *env != '\0') {
-        char* end = nullptr;
-        const long n = std::strtol(env, &end, 10);
-        if (end != env && *end == '\0' && n >= 1) return static_cast<int>(std::min<long>(n, kHtMaxBandWorkers));
-    }
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 2, kHtMaxBandWorkers);
+    return WorkerCount(kHtMaxBandWorkers);
 }
 
 bool CIntentX::MatrixWorkersCanTake() const

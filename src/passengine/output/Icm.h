@@ -120,6 +120,28 @@ struct ICM_MASK_INFO {
   ICM_MASKER masker;
 };
 
+// A data row as the pass walk leaves it: the ring row it is read from and
+// the mask it gets (a copy of the row's mask work: the set-up of the next
+// row moves the shared one).
+struct ICM_STORED_ROW {
+  const uint8_t* ring;  // null: a blank row
+  ICM_MASKER masker;    // null: the row goes as stored
+  PMM_MASK_WORK work;
+};
+
+// One row of a head coded off the walk: what the walk found, then what
+// coding found.
+struct ICM_HELD_ROW {
+  ICM_STORED_ROW row;
+  uint64_t* note;       // the ring row's note of its count (masked rows)
+  uint32_t stored;      // the count of the row as stored (masked rows)
+  uint32_t coded;       // bytes coded into the row's slot, kQzcNotEncoded
+  uint8_t noted;        // `stored` came from the note
+  uint16_t reading[4];  // the mask reading positions after the row's set-up
+};
+
+class IcmHeadPool;
+
 struct ICM_FEATURES {
   uint8_t blankSkip;
   uint8_t colorMono;
@@ -197,12 +219,20 @@ struct ICM_CONTEXT {
   uint32_t lineBufferSize;
   uint8_t* lineBuffer;
   uint8_t* zeroBuffer;  // repeat x line buffer size, zero
-  // A head's rows coded ahead of their header, and their sizes; made on
-  // first use for the largest head.
+  // A head's rows coded ahead of their header, one slot per row, their
+  // sizes and records; made on first use for the largest head.
   uint8_t* heldRows;
   uint64_t heldBytes;
   uint32_t* heldSizes;
+  ICM_HELD_ROW* heldWork;
   uint32_t heldCapacity;
+  // The workers that code a head's rows side by side: lanes wanted (1: all
+  // on the calling thread), heads of fewer row bytes stay on the calling
+  // thread; the pool and one line buffer per worker, made on first use.
+  int32_t headLanes;
+  uint64_t headPoolFrom;
+  IcmHeadPool* headPool;
+  uint8_t* laneBuffers;
   ICM_FEATURES features;
   ICM_BLANK_SKIP* blankSkip;
   void* colorMonoBlock;
@@ -248,6 +278,13 @@ int32_t ICM_Calc_hpos(const RBM_CONTEXT* rbm, const ICM_CONTEXT* context, int32_
 uint8_t ICM_IsRLECompress(ICM_CONTEXT* context, int32_t slot, int32_t head, int32_t rasterTop, uint32_t bytes);
 int ICM_Set_Rasterdata(const RSC_ICM_TABLE* table, QZC_CONTEXT* qzc, const uint8_t* row);
 int ICM_Set_NullRasterdata(const RSC_ICM_TABLE* table, const uint8_t* zeroRow, QZC_CONTEXT* qzc);
+// Joins the head workers and releases the held rows (job end).
+void ICM_EndHeadWork(ICM_CONTEXT* context);
+// Most lanes (the calling thread and workers) that code a head's rows, and
+// the row bytes of a head below which it is coded on the calling thread
+// alone: smaller heads cost more to hand out than they take to code.
+constexpr int kIcmMaxHeadLanes = 8;
+constexpr uint64_t kIcmHeadPoolFrom = 64 * 1024;
 
 // Mask set-up of one row.
 void ICM_SetGradDisPOLMaskInfo(uint16_t* gradationIndex, uint32_t count, const MLE_CONTEXT* mle, int32_t slot,

@@ -4,6 +4,7 @@
 #include "passengine/frontend/EngineMemory.h"
 #include "passengine/output/Icm.h"
 #include "passengine/scheduler/MleQueries.h"
+#include "platform/WorkerCount.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ int ICM_StartJob(IRAC_INSTANCE_DEF** out, const IRAC_JOB_IDENTITY* identity, con
   // for it, so a unit that asks for it cannot print.
   if ((t->unitFlags & kIcmFeatureColorMono) != 0) return fail(kIcmErrUnsupported);
   ICM_DeriveFeatures(c);
+  c->headLanes = WorkerCount(kIcmMaxHeadLanes);
+  c->headPoolFrom = kIcmHeadPoolFrom;
   const bool headHeightFromScheduler =
       (c->option.flags & kIracOptionHeadHeight) != 0 && (t->unitFlags & kIcmFeatureAutoBottom) != 0;
 
@@ -172,8 +175,7 @@ int ICM_EndJob(ICM_CONTEXT* c) {
   RSC_Destructor(c->rsc);
   EngineFree(&cb, c->lineBuffer);
   EngineFree(&cb, c->zeroBuffer);
-  EngineFree(&cb, c->heldSizes);
-  EngineFree(&cb, c->heldRows);
+  ICM_EndHeadWork(c);
   PMM_Free_POLMaskWork(&c->mask.work, &cb);
   PMM_Free_POLMaskPattern(&c->pol, &cb);
   EngineFree(&cb, c->colorCodes);

@@ -4,9 +4,11 @@
 // scheduler.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "passengine/frontend/EngineMemory.h"
 #include "passengine/output/Icm.h"
+#include "passengine/output/IcmHeadPool.h"
 #include "passengine/scheduler/MleQueries.h"
 
 namespace {
@@ -59,18 +61,25 @@ struct HeadJob {
 };
 
 // The row of a ring line, whole: rows whose evened width reaches past the
-// slot's spare byte are copied into the line buffer with zeros behind.
-const uint8_t* Source(ICM_CONTEXT* c, const uint8_t* ring, const HeadJob& j) {
+// slot's spare byte are copied into `buffer` (a line buffer) with zeros
+// behind.
+const uint8_t* Source(const ICM_CONTEXT* c, const uint8_t* ring, const HeadJob& j, uint8_t* buffer) {
   const uint32_t slotBytes = c->rbm->slotStride;
   if (j.offset + j.bytes <= slotBytes) return ring + j.offset;
   const uint32_t have = j.offset < slotBytes ? slotBytes - j.offset : 0;
-  std::memcpy(c->lineBuffer, ring + j.offset, have);
-  std::memset(c->lineBuffer + have, 0, c->lineBufferSize - have);
-  return c->lineBuffer;
+  std::memcpy(buffer, ring + j.offset, have);
+  std::memset(buffer + have, 0, c->lineBufferSize - have);
+  return buffer;
 }
 
-// Reads, masks (when the row's mask set-up says so) and hands one data row
-// to `emit`; rows the ring cannot supply go to `emitNull`.
+// The row as sent: `source` (the row as stored), through its mask into
+// `buffer` when it has one.
+const uint8_t* Masked(const ICM_STORED_ROW& r, const uint8_t* source, const HeadJob& j, uint8_t* buffer) {
+  if (r.masker == nullptr) return source;
+  r.masker(source, static_cast<int32_t>(j.bytes), &r.work, buffer);
+  return buffer;
+}
+
 // The code a colour's rows carry on the head: the split's in split heads.
 uint8_t RowCode(const ICM_CONTEXT* c, const HeadJob& j, int32_t color) {
   return c->features.split != 0 ? j.code : ICM_ComplementCode(c, color, j.head);
@@ -91,17 +100,12 @@ int ComplementMask(ICM_CONTEXT* c, const HeadJob& j, uint32_t value, uint32_t* l
   return 0;
 }
 
-// What a walk calls with a data row as stored, before its mask is applied
-// (only for rows that get a mask)
-// (with the raster line, plane and sub-row it was read from): nothing by
-// default.
-struct NoMaskHook {
-  int operator()(const uint8_t*, int32_t, int16_t, int16_t) const { return 0; }
-};
-
-template <typename Emit, typename EmitNull, typename BeforeMask>
+// Sets up one data row (ring look-up, mask set-up) and hands it to `take`
+// with the mask it gets, and the raster line, plane and sub-row it was read
+// from; rows the ring cannot supply go to `emitNull`.
+template <typename Take, typename EmitNull>
 int SendRow(ICM_CONTEXT* c, const HeadJob& j, int32_t color, int32_t plane, MLE_NOZZLE_INFO* b, int32_t row,
-            Emit&& emit, EmitNull&& emitNull, BeforeMask&& beforeMask) {
+            Take&& take, EmitNull&& emitNull) {
   uint8_t* ring = nullptr;
   if (RowKind(b, row) == 0 ||
       RBM_GetRasterdata(c->rbm, RasterLine(b, row), static_cast<int16_t>(plane), 0,
@@ -140,21 +144,15 @@ int SendRow(ICM_CONTEXT* c, const HeadJob& j, int32_t color, int32_t plane, MLE_
     uint8_t flag = 1;
     if (!skip) ICM_SetMaskInfoToHeadConnection(j.top, row, color, b, c, &flag, &level);
   }
-  const uint8_t* src = Source(c, ring, j);
-  if (level != 0 && c->mask.masker != nullptr) {
-    if (int rc = beforeMask(src, RasterLine(b, row), static_cast<int16_t>(plane), static_cast<int16_t>(b->subMask - 1));
-        rc != 0)
-      return rc;
-    c->mask.masker(src, static_cast<int32_t>(j.bytes), &c->mask.work, c->lineBuffer);
-    src = c->lineBuffer;
-  }
-  return emit(src);
+  const ICM_STORED_ROW stored{ring, level != 0 ? c->mask.masker : nullptr, c->mask.work};
+  return take(stored, RasterLine(b, row), static_cast<int16_t>(plane), static_cast<int16_t>(b->subMask - 1));
 }
 
 // Walks the rows j.first, j.first + step, ... of a head: null rows before,
-// between and after the layers' blocks, data rows inside them.
-template <typename Emit, typename EmitNull, typename BeforeMask = NoMaskHook>
-int WalkRows(ICM_CONTEXT* c, const HeadJob& j, Emit&& emit, EmitNull&& emitNull, BeforeMask&& beforeMask = {}) {
+// between and after the layers' blocks, data rows inside them, set up and
+// handed to `take` as they are stored.
+template <typename Take, typename EmitNull>
+int WalkStoredRows(ICM_CONTEXT* c, const HeadJob& j, Take&& take, EmitNull&& emitNull) {
   int32_t k = j.first;
   const int rc = ForEachLayer(c, j.slot, [&](int32_t color, int32_t plane) {
     // The complement's values of this head and colour first: they load
@@ -169,13 +167,25 @@ int WalkRows(ICM_CONTEXT* c, const HeadJob& j, Emit&& emit, EmitNull&& emitNull,
     for (; k < first && k < j.rows; k += j.step)
       if (int r = emitNull(); r != 0) return r;
     for (; k < end; k += j.step)
-      if (int r = SendRow(c, j, color, plane, b, k, emit, emitNull, beforeMask); r != 0) return r;
+      if (int r = SendRow(c, j, color, plane, b, k, take, emitNull); r != 0) return r;
     return 0;
   });
   if (rc != 0) return rc;
   for (; k < j.rows; k += j.step)
     if (int r = emitNull(); r != 0) return r;
   return 0;
+}
+
+// The same walk with every data row read and masked on the spot, through
+// the line buffer, and handed to `emit` as it is sent.
+template <typename Emit, typename EmitNull>
+int WalkRows(ICM_CONTEXT* c, const HeadJob& j, Emit&& emit, EmitNull&& emitNull) {
+  return WalkStoredRows(
+      c, j,
+      [&](const ICM_STORED_ROW& r, int32_t, int16_t, int16_t) {
+        return emit(Masked(r, Source(c, r.ring, j, c->lineBuffer), j, c->lineBuffer));
+      },
+      emitNull);
 }
 
 // True when a head's rows are walked exactly as the run-length size estimate
@@ -199,104 +209,191 @@ bool WalkMatchesEstimate(ICM_CONTEXT* c, const HeadJob& j) {
   return match;
 }
 
-// The coded size of a data row as stored (before its mask), noted on the
-// ring's row, so that the other passes printing the same raster, which mask
-// it their own way, do not count it again. A count that stopped past its
-// budget is not noted; a noted size serves any budget (above it means the
-// same to the caller).
-uint64_t StoredRowSize(ICM_CONTEXT* c, const uint8_t* row, int32_t line, int16_t plane, int16_t subRow,
-                       const HeadJob& j, uint64_t budget) {
-  const auto tag = uint64_t{static_cast<uint8_t>(c->qzc->table->rleParameter)} << 32;
-  const uint64_t key = uint64_t{1} << 63 | uint64_t{j.offset} << 32 | j.bytes;
-  uint64_t* note = j.offset < (1u << 31) ? RBM_GetRowNote(c->rbm, line, plane, 0, subRow) : nullptr;
-  if (note != nullptr && note[0] == key && (note[1] & ~uint64_t{0xFFFFFFFF}) == tag) return note[1] & 0xFFFFFFFF;
-  const uint32_t size = QZC_ClacRunLengthEncodingSizeWithin(c->qzc, row, j.bytes, budget);
-  if (note != nullptr && size <= budget) {
-    note[0] = key;
-    note[1] = tag | size;
-  }
-  return size;
-}
+// A data row's count as stored (before its mask) is noted on the ring's
+// row, so that the other passes printing the same raster, which mask it
+// their own way, do not count it again. The note holds the row's place and
+// width (key) and the coder's parameter (tag, above the count). A count
+// that stopped past its budget is not noted; a noted count serves any
+// budget (above it means the same to the caller).
+uint64_t NoteKey(const HeadJob& j) { return uint64_t{1} << 63 | uint64_t{j.offset} << 32 | j.bytes; }
+uint64_t NoteTag(const ICM_CONTEXT* c) { return uint64_t{static_cast<uint8_t>(c->qzc->table->rleParameter)} << 32; }
 
-// Room for a head's held rows and their sizes: rows x the encoder's row
-// capacity (made for the widest row) and one size per row, kept for the
-// job; false when they cannot be had.
-bool HeldRows(ICM_CONTEXT* c, int32_t rows) {
-  if (rows < 0) return false;
-  if (c->heldCapacity >= static_cast<uint32_t>(rows) && c->heldRows != nullptr) return true;
+// Room for a head's held rows: one slot of `stride` bytes per row (the
+// coder's room for the head's row width), one size and one record per row,
+// kept for the job; false when they cannot be had.
+bool HeldRows(ICM_CONTEXT* c, int32_t rows, uint64_t stride) {
+  if (rows < 0 || stride > UINT32_MAX) return false;
+  const uint64_t n = static_cast<uint32_t>(rows);
+  if (c->heldCapacity >= n && c->heldBytes >= n * stride && c->heldRows != nullptr) return true;
   EngineFree(&c->callbacks, c->heldSizes);
+  EngineFree(&c->callbacks, c->heldWork);
   EngineFree(&c->callbacks, c->heldRows);
   c->heldCapacity = 0;
   c->heldBytes = 0;
-  const uint64_t bytes = uint64_t{static_cast<uint32_t>(rows)} * c->qzc->rowCapacity;
-  c->heldSizes = EngineAlloc<uint32_t>(&c->callbacks, static_cast<uint64_t>(rows));
+  const uint64_t bytes = n * std::max<uint64_t>(stride, c->qzc->rowCapacity);
+  c->heldSizes = EngineAlloc<uint32_t>(&c->callbacks, n);
+  c->heldWork = EngineAlloc<ICM_HELD_ROW>(&c->callbacks, n);
   c->heldRows = EngineAlloc<uint8_t>(&c->callbacks, bytes);
-  if (c->heldSizes == nullptr || c->heldRows == nullptr) {
+  if (c->heldSizes == nullptr || c->heldWork == nullptr || c->heldRows == nullptr) {
     EngineFree(&c->callbacks, c->heldSizes);
+    EngineFree(&c->callbacks, c->heldWork);
     EngineFree(&c->callbacks, c->heldRows);
     return false;
   }
-  c->heldCapacity = static_cast<uint32_t>(rows);
+  c->heldCapacity = static_cast<uint32_t>(n);
   c->heldBytes = bytes;
   return true;
 }
 
+// The head workers and their line buffers, made for the first head that
+// wants them. When they cannot be had the job codes on the calling thread
+// alone.
+IcmHeadPool* HeadPool(ICM_CONTEXT* c) {
+  if (c->headPool != nullptr || c->headLanes < 2) return c->headPool;
+  auto* pool = new (std::nothrow) IcmHeadPool(c->headLanes);
+  if (pool != nullptr) {
+    const int lanes = pool->Start();
+    if (lanes > 1)
+      c->laneBuffers = EngineAlloc<uint8_t>(&c->callbacks, uint64_t{static_cast<uint32_t>(lanes - 1)} * c->lineBufferSize);
+    if (c->laneBuffers != nullptr) {
+      c->headPool = pool;
+      return pool;
+    }
+    delete pool;
+  }
+  c->headLanes = 1;
+  return nullptr;
+}
+
+// What every lane coding a head's rows shares, read only.
+struct HeadCoding {
+  ICM_CONTEXT* c;
+  const HeadJob* j;
+  uint64_t stride;  // bytes of a row's slot
+  uint64_t raw;     // the head's raw size: the most a count needs
+};
+
+// Reads held data row `i` whole, counts it as stored when it gets a mask
+// (unless its note gave the count), masks it and codes it into its slot,
+// through the line buffer of `lane`. It reads the ring, the mask rows and
+// the coder's settings, and writes only the row's record and slot, so the
+// rows of a head run side by side.
+void CodeHeldRow(void* argument, uint32_t i, int lane) {
+  const HeadCoding& h = *static_cast<const HeadCoding*>(argument);
+  const ICM_CONTEXT* c = h.c;
+  ICM_HELD_ROW& r = c->heldWork[i];
+  if (r.row.ring == nullptr) return;
+  uint8_t* buffer = lane == 0 ? c->lineBuffer : c->laneBuffers + uint64_t{static_cast<uint32_t>(lane - 1)} * c->lineBufferSize;
+  const uint8_t* row = Source(c, r.row.ring, *h.j, buffer);
+  if (r.row.masker != nullptr && r.noted == 0)
+    r.stored = QZC_ClacRunLengthEncodingSizeWithin(c->qzc, row, h.j->bytes, h.raw);
+  r.coded = QZC_EncodeRow(c->qzc, Masked(r.row, row, *h.j, buffer), h.j->bytes, c->heldRows + uint64_t{i} * h.stride,
+                          h.stride);
+}
+
 // The single-row form of a head whose rows may go run-length coded, with
-// every row coded once: each row is coded into the held buffer while the
-// walk adds up the size estimate that picks the form, which counts the rows
-// as stored, before any mask (a row sent unmasked is its own estimate, a
-// masked one is counted before its mask). Within the raw size the coded
-// header and the held rows go out (*form 1); past it, coding stops and *form
-// is 0, for the caller to send the head raw. *form -1: the held buffer
-// cannot be had or hold the head, nothing was sent, the caller estimates
-// first.
+// every row coded once. The walk sets every row up in order (ring look-up,
+// mask set-up, the note of a masked row's count) and records it; the rows
+// are then counted, masked and coded into their slots of the held buffer,
+// by the head workers side by side when the head is large enough. In row
+// order this thread then adds up the size estimate that picks the form,
+// which counts the rows as stored, before any mask (a row sent unmasked is
+// its own estimate, a masked one is counted before its mask), and stops
+// where the walk that codes row by row would stop. Within the raw size the
+// coded header and the held rows go out (*form 1); past it *form is 0, for
+// the caller to send the head raw. *form -1: the held buffer cannot be had
+// or hold the head, nothing was sent, the caller estimates first. Where the
+// estimate stops, the mask reading positions are left as that row's set-up
+// left them, as if the walk had stopped there.
 int SendCodedOnce(ICM_CONTEXT* c, const HeadJob& j, uint8_t code, int32_t rows, int* form) {
   constexpr int kPastRaw = -1;
   constexpr int kNoRoom = -2;
   *form = -1;
-  if (!HeldRows(c, rows)) return 0;
+  const uint64_t stride = QZC_RowCapacity(j.bytes, c->qzc->table->rleParameter);
+  if (!HeldRows(c, rows, stride)) return 0;
   const uint64_t raw = uint64_t{static_cast<uint32_t>(rows)} * j.bytes;
-  uint64_t estimate = 0;
-  uint64_t zero = UINT64_MAX;
-  uint64_t fill = 0;
+  const uint64_t key = NoteKey(j);
+  const uint64_t tag = NoteTag(c);
   uint32_t count = 0;
-  bool masked = false;
-  const auto past = [&]() { return estimate > raw ? kPastRaw : 0; };
-  int rc = WalkRows(
+  const auto next = [&]() -> ICM_HELD_ROW* {
+    if (count >= c->heldCapacity) return nullptr;
+    ICM_HELD_ROW* r = &c->heldWork[count++];
+    *r = ICM_HELD_ROW{};
+    return r;
+  };
+  const int walked = WalkStoredRows(
       c, j,
-      [&](const uint8_t* row) {
-        if (count >= c->heldCapacity) return kNoRoom;
-        const uint32_t w = QZC_EncodeRow(c->qzc, row, j.bytes, c->heldRows + fill, c->heldBytes - fill);
-        if (w == kQzcNotEncoded) return kNoRoom;
-        fill += w;
-        if (!masked) estimate += w;
-        masked = false;
-        c->heldSizes[count++] = w;
-        return past();
+      [&](const ICM_STORED_ROW& stored, int32_t line, int16_t plane, int16_t subRow) {
+        ICM_HELD_ROW* r = next();
+        if (r == nullptr) return kNoRoom;
+        r->row = stored;
+        std::memcpy(r->reading, c->mask.reading, sizeof r->reading);
+        if (stored.masker != nullptr && j.offset < (1u << 31)) {
+          r->note = RBM_GetRowNote(c->rbm, line, plane, 0, subRow);
+          if (r->note != nullptr && r->note[0] == key && (r->note[1] & ~uint64_t{0xFFFFFFFF}) == tag) {
+            r->stored = static_cast<uint32_t>(r->note[1]);
+            r->noted = 1;
+          }
+        }
+        return 0;
       },
       [&]() {
-        if (count >= c->heldCapacity) return kNoRoom;
-        if (zero == UINT64_MAX) zero = QZC_ClacRunLengthEncodingSize(c->qzc, c->zeroBuffer, j.bytes);
-        estimate += zero;
-        c->heldSizes[count++] = kQzcHeldHeaderRow;
-        return past();
-      },
-      [&](const uint8_t* row, int32_t line, int16_t plane, int16_t subRow) {
-        masked = true;
-        // Counting stops once the raw size is passed: the head goes raw.
-        estimate += StoredRowSize(c, row, line, plane, subRow, j, raw >= estimate ? raw - estimate : 0);
-        return past();
+        ICM_HELD_ROW* r = next();
+        if (r == nullptr) return kNoRoom;
+        std::memcpy(r->reading, c->mask.reading, sizeof r->reading);
+        return 0;
       });
-  if (rc == kNoRoom) return 0;
-  if (rc == kPastRaw) {
-    *form = 0;
+  HeadCoding h{c, &j, stride, raw};
+  IcmHeadPool* pool = raw >= c->headPoolFrom ? HeadPool(c) : nullptr;
+  if (pool != nullptr) pool->Run(count, CodeHeldRow, &h);
+  uint64_t estimate = 0;
+  uint64_t zero = UINT64_MAX;
+  int stop = 0;
+  uint32_t i = 0;
+  for (; i < count; ++i) {
+    ICM_HELD_ROW& r = c->heldWork[i];
+    if (r.row.ring == nullptr) {
+      if (zero == UINT64_MAX) zero = QZC_ClacRunLengthEncodingSize(c->qzc, c->zeroBuffer, j.bytes);
+      estimate += zero;
+      c->heldSizes[i] = kQzcHeldHeaderRow;
+    } else {
+      if (pool == nullptr) CodeHeldRow(&h, i, 0);
+      if (r.row.masker != nullptr) {
+        const uint64_t budget = raw >= estimate ? raw - estimate : 0;
+        if (r.noted == 0 && r.note != nullptr && r.stored <= budget) {
+          r.note[0] = key;
+          r.note[1] = tag | r.stored;
+        }
+        estimate += r.stored;
+        if (estimate > raw) {
+          stop = kPastRaw;
+          break;
+        }
+      }
+      if (r.coded == kQzcNotEncoded) {
+        stop = kNoRoom;
+        break;
+      }
+      if (r.row.masker == nullptr) estimate += r.coded;
+      c->heldSizes[i] = r.coded;
+    }
+    if (estimate > raw) {
+      stop = kPastRaw;
+      break;
+    }
+  }
+  if (stop != 0) {
+    std::memcpy(c->mask.reading, c->heldWork[i].reading, sizeof c->mask.reading);
+    *form = stop == kPastRaw ? 0 : -1;
     return 0;
   }
-  if (rc != 0) return rc;
+  if (walked == kNoRoom) return 0;
+  if (walked != 0) return walked;
   *form = 1;
-  rc = static_cast<int>(QZC_SendRasterImage_head(c->qzc, code, static_cast<int32_t>(j.bytes), rows, 1, c->zeroBuffer));
+  const int rc =
+      static_cast<int>(QZC_SendRasterImage_head(c->qzc, code, static_cast<int32_t>(j.bytes), rows, 1, c->zeroBuffer));
   if (rc != 0) return rc;
-  return static_cast<int>(QZC_SendHeldRows(c->qzc, c->heldRows, fill, c->heldSizes, count));
+  return static_cast<int>(QZC_SendHeldRows(c->qzc, c->heldRows, c->heldBytes, stride, c->heldSizes, count));
 }
 
 uint32_t SplitCount(const ICM_CONTEXT* c) {
@@ -579,7 +676,7 @@ uint8_t ICM_IsRLECompress(ICM_CONTEXT* c, int32_t slot, int32_t head, int32_t ra
         // Counting stops once the head's raw size is passed: the answer is
         // then "raw" whatever the rest of the row holds.
         const uint64_t budget = raw >= estimate ? raw - estimate : 0;
-        estimate += QZC_ClacRunLengthEncodingSizeWithin(c->qzc, Source(c, ring, j), bytes, budget);
+        estimate += QZC_ClacRunLengthEncodingSizeWithin(c->qzc, Source(c, ring, j, c->lineBuffer), bytes, budget);
       } else {
         estimate += z();
       }
@@ -604,4 +701,15 @@ int ICM_Set_Rasterdata(const RSC_ICM_TABLE* table, QZC_CONTEXT* qzc, const uint8
 int ICM_Set_NullRasterdata(const RSC_ICM_TABLE* table, const uint8_t* zeroRow, QZC_CONTEXT* qzc) {
   return static_cast<int>(table->multiRowRaster == 0 ? QZC_SendRasterImage_data(qzc, zeroRow, 1)
                                                       : QZC_SendRasterImage_data_multi(qzc, zeroRow));
+}
+
+void ICM_EndHeadWork(ICM_CONTEXT* c) {
+  delete c->headPool;
+  c->headPool = nullptr;
+  EngineFree(&c->callbacks, c->laneBuffers);
+  EngineFree(&c->callbacks, c->heldSizes);
+  EngineFree(&c->callbacks, c->heldWork);
+  EngineFree(&c->callbacks, c->heldRows);
+  c->heldCapacity = 0;
+  c->heldBytes = 0;
 }

@@ -373,9 +373,8 @@ uint32_t QZC_EncodeRow(QZC_CONTEXT* context, const uint8_t* row, uint32_t bytes,
   return written;
 }
 
-uint32_t QZC_SendHeldRows(QZC_CONTEXT* context, const uint8_t* held, uint64_t heldBytes, const uint32_t* sizes,
-                          uint32_t count) {
-  uint64_t at = 0;
+uint32_t QZC_SendHeldRows(QZC_CONTEXT* context, const uint8_t* held, uint64_t heldBytes, uint64_t stride,
+                          const uint32_t* sizes, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     if (sizes[i] == kQzcHeldHeaderRow) {
       // Only a coded header has a coded blank row to send.
@@ -383,10 +382,10 @@ uint32_t QZC_SendHeldRows(QZC_CONTEXT* context, const uint8_t* held, uint64_t he
       if (uint32_t status = QZC_SendRasterImage_data(context, nullptr, 1); status != 0) return status;
       continue;
     }
-    // Never send beyond what was held.
-    if (held == nullptr || sizes[i] > heldBytes - at) return kQzcErrCapacity;
+    // Never send beyond a row's slot or what was held.
+    const uint64_t at = uint64_t{i} * stride;
+    if (held == nullptr || sizes[i] > stride || at > heldBytes || sizes[i] > heldBytes - at) return kQzcErrCapacity;
     if (!SendBytes(context, held + at, sizes[i], 0)) return kQzcErrRowData;
-    at += sizes[i];
   }
   return 0;
 }

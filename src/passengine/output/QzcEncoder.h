@@ -125,15 +125,16 @@ uint32_t QZC_EncodeRastergraphics(QZC_CONTEXT* context, const uint8_t* row, uint
 // Rows of the single-row form coded ahead of their header: QZC_EncodeRow
 // codes a row into the caller's buffer (the written count, or
 // kQzcNotEncoded when it would pass `limit` or coding is off); once the
-// header is out, QZC_SendHeldRows sends the rows held back to back in
-// `held` in order, one send per row as QZC_SendRasterImage_data would. A
-// size of kQzcHeldHeaderRow stands for a row sent as the header's coded row
-// (the blank row).
+// header is out, QZC_SendHeldRows sends the rows held in `held` (row i at
+// i x stride, sizes[i] bytes) in order, one send per row as
+// QZC_SendRasterImage_data would. A size of kQzcHeldHeaderRow stands for a
+// row sent as the header's coded row (the blank row). QZC_EncodeRow reads
+// the context's settings only, so rows may be coded side by side.
 constexpr uint32_t kQzcHeldHeaderRow = 0xFFFFFFFFu;
 uint32_t QZC_EncodeRow(QZC_CONTEXT* context, const uint8_t* row, uint32_t bytes, uint8_t* destination,
                        uint64_t limit);
-uint32_t QZC_SendHeldRows(QZC_CONTEXT* context, const uint8_t* held, uint64_t heldBytes, const uint32_t* sizes,
-                          uint32_t count);
+uint32_t QZC_SendHeldRows(QZC_CONTEXT* context, const uint8_t* held, uint64_t heldBytes, uint64_t stride,
+                          const uint32_t* sizes, uint32_t count);
 uint32_t QZC_EncodeNullRastergraphics(QZC_CONTEXT* context, uint32_t bytes);
 uint32_t QZC_ClacRunLengthEncodingSize(QZC_CONTEXT* context, const uint8_t* row, uint32_t bytes);
 // The same estimate for a caller with a budget: counting stops once the

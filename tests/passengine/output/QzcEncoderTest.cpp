@@ -287,22 +287,23 @@ TEST_F(Encoder, MultiRowBlockCollectsRowsAndSendsAnnouncedSize) {
   EXPECT_EQ(QZC_EncodeRastergraphics(qzc, noisy.data(), 6), kQzcNotEncoded);
 }
 
-// Rows coded ahead of their header go out one send each, in order, the
-// blank ones as the header's coded row; nothing beyond what was held.
+// Rows coded ahead of their header, each in its slot, go out one send each,
+// in order, the blank ones as the header's coded row; nothing beyond a slot
+// or what was held.
 TEST_F(Encoder, HeldRowsGoOutOneSendEachBehindACodedHeader) {
   Build(6, 1);
   const uint8_t blank[6] = {};
   const uint8_t a[6] = {0xAA, 0xBB, 0xCC, 0xCC, 0xCC, 0xCC};
   const uint8_t b[6] = {1, 2, 3, 4, 5, 6};
-  uint8_t held[14];
-  const uint32_t na = QZC_EncodeRow(qzc, a, 6, held, sizeof held);
-  const uint32_t nb = QZC_EncodeRow(qzc, b, 6, held + na, sizeof held - na);
-  EXPECT_EQ(QZC_EncodeRow(qzc, b, 6, held + na + nb, sizeof held - na - nb), kQzcNotEncoded);  // 2 left
+  uint8_t held[21];  // three slots of 7 bytes, the second unused
+  const uint32_t na = QZC_EncodeRow(qzc, a, 6, held, 7);
+  const uint32_t nb = QZC_EncodeRow(qzc, b, 6, held + 14, 7);
+  EXPECT_EQ(QZC_EncodeRow(qzc, b, 6, held + 7, 6), kQzcNotEncoded);  // 7 bytes in 6
   ASSERT_EQ(na, 5u);
   ASSERT_EQ(nb, 7u);
   const uint32_t sizes[3] = {na, kQzcHeldHeaderRow, nb};
   ASSERT_EQ(QZC_SendRasterImage_head(qzc, 1, 6, 3, 1, blank), 0u);
-  ASSERT_EQ(QZC_SendHeldRows(qzc, held, na + nb, sizes, 3), 0u);
+  ASSERT_EQ(QZC_SendHeldRows(qzc, held, sizeof held, 7, sizes, 3), 0u);
   ASSERT_EQ(host.Sent().size(), 4u);
   EXPECT_EQ(ToHex(host.Sent()[0].bytes), "1B 69 01 01 02 06 00 03 00");
   EXPECT_EQ(ToHex(host.Sent()[1].bytes), "01 AA BB FD CC");
@@ -310,14 +311,16 @@ TEST_F(Encoder, HeldRowsGoOutOneSendEachBehindACodedHeader) {
   EXPECT_EQ(ToHex(host.Sent()[3].bytes), "05 01 02 03 04 05 06");
   // A failed send names the row data.
   host.FailSend(2);
-  EXPECT_EQ(QZC_SendHeldRows(qzc, held, na + nb, sizes, 3), 338u);
+  EXPECT_EQ(QZC_SendHeldRows(qzc, held, sizeof held, 7, sizes, 3), 338u);
   // Sizes past what is held, or a blank row behind a raw header, send
   // nothing.
   const size_t before = host.Sent().size();
-  EXPECT_EQ(QZC_SendHeldRows(qzc, held, na + nb - 1, sizes, 3), kQzcErrCapacity);
+  EXPECT_EQ(QZC_SendHeldRows(qzc, held, sizeof held - 1, 7, sizes, 3), kQzcErrCapacity);
   EXPECT_EQ(host.Sent().size(), before + 2);  // the first two rows
+  EXPECT_EQ(QZC_SendHeldRows(qzc, held, sizeof held, 4, sizes, 1), kQzcErrCapacity);  // 5 bytes past a 4-byte slot
+  EXPECT_EQ(host.Sent().size(), before + 2);
   ASSERT_EQ(QZC_SendRasterImage_head(qzc, 1, 6, 1, 0, nullptr), 0u);
-  EXPECT_EQ(QZC_SendHeldRows(qzc, held, na + nb, sizes + 1, 1), kQzcErrCapacity);
+  EXPECT_EQ(QZC_SendHeldRows(qzc, held, sizeof held, 7, sizes + 1, 1), kQzcErrCapacity);
   EXPECT_EQ(host.Sent().size(), before + 3);  // and the raw header
   // Coding off: nothing is coded.
   table.rleParameter = 0;

@@ -676,6 +676,43 @@ TEST(IcmStreamOracle, EveryInputDotPrintedOnce) {
   }
 }
 
+// The stream of a case's page, its heads' rows coded on `lanes` lanes
+// (every head handed to the workers when more than one), and whether the
+// workers ran.
+std::vector<uint8_t> OracleStream(const OracleCase& k, double density, int lanes, bool* pooled) {
+  EngineHost host;
+  qztest::PeResource r = mletest::ModeResource(k.mode);
+  if (!k.codes.empty()) r.units[0].colorCodes = k.codes;
+  Engine e(host, k.setup, k.lines, k.width, &r);
+  EXPECT_EQ(e.StartJob(), 0);
+  e.Icm()->headLanes = lanes;
+  e.Icm()->headPoolFrom = 0;
+  EXPECT_EQ(e.StartPage(k.left), 0);
+  EXPECT_EQ(e.DrawAll(Image(k.lines, k.width * static_cast<uint32_t>(k.setup.colors), density, 23)), 0);
+  EXPECT_EQ(e.EndPage(), 0);
+  *pooled = e.Icm()->headPool != nullptr;
+  return host.SentBytes();
+}
+
+TEST(IcmStreamOracle, HeadWorkersSendTheCallingThreadsBytes) {
+  // Every mode above on sparse, given and noisy images (heads coded and
+  // heads sent raw, masked rows counted past the raw size), its heads'
+  // rows coded on four lanes: the bytes of the calling thread alone.
+  int pooledCases = 0;
+  for (const OracleCase& k : OracleCases()) {
+    for (const double density : {0.03, k.density, 0.5}) {
+      SCOPED_TRACE(testing::Message() << k.name << ", density " << density);
+      bool pooled = false;
+      const std::vector<uint8_t> alone = OracleStream(k, density, 1, &pooled);
+      EXPECT_FALSE(pooled);
+      const std::vector<uint8_t> workers = OracleStream(k, density, 4, &pooled);
+      EXPECT_EQ(workers, alone);
+      pooledCases += pooled ? 1 : 0;
+    }
+  }
+  EXPECT_GT(pooledCases, 20);
+}
+
 TEST(IcmStreamOracle, AGrowingPagePrintsEveryLineItWasGiven) {
   // Paper source 3, printable length 20: 45 lines grow the page to 60; the
   // lines never given print nothing.

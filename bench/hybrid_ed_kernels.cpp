@@ -3,7 +3,10 @@
 // kernels of cell 1x1 (type 6), and the
 // widest filter set (2x1, whose lightest-tone pattern reaches 15 columns).
 // Lines: mid tone (level 8192), light tone (level 128: mostly no dot, the
-// rare dots spread the widest), and a ramp over all tones.
+// rare dots spread the widest), a ramp over all tones, and a photo-like line
+// (white runs between stretches of a slow wave over the tones with +-12
+// per-pixel noise), on which no pixel's outcome is predictable from the ones
+// before.
 // items_per_second is pixels per second of one plane. ed_ratio compares with
 // an open-source driver's error-diffusion dither on this machine kind (142 ns
 // per pixel for 8 planes, 17.75 ns per pixel per plane); driver_ratio with
@@ -26,7 +29,7 @@ constexpr int kPixels = 25920;
 constexpr double kEdSecondsPerPixelPlane = 142e-9 / 8;
 constexpr double kDriverSecondsPerPixel = 1 / 4.4e6;
 
-enum Line { kMid, kLight, kRamp };
+enum Line { kMid, kLight, kRamp, kPhoto };
 
 struct Data : BenchDitherData {
   std::vector<int32_t> row;  // seeded +-16 like a fresh error row
@@ -42,10 +45,26 @@ struct Data : BenchDitherData {
 
 std::vector<uint8_t> MakeLine(Line kind) {
   std::vector<uint8_t> line(kPixels + 8, 0);
+  std::mt19937 rng(11);
   for (int i = 0; i < kPixels; ++i) {
     if (kind == kMid) line[i] = 128;                                       // 2048: level 8192
     if (kind == kLight) line[i] = 2;                                       // 32: level 128
     if (kind == kRamp) line[i] = static_cast<uint8_t>(1 + i * 254 / kPixels);
+    if (kind == kPhoto) {
+      // White runs between noisy stretches of a slow wave over the tones,
+      // about half of the line white, as in the photo page's lighter inks.
+      const int period = kPixels / 8, p = i % period;
+      const int tri = 24 + (p < period / 2 ? p : period - p) * 460 / period;
+      const int noisy = tri + static_cast<int>(rng() % 25) - 12;
+      line[i] = static_cast<uint8_t>(noisy > 255 ? 255 : noisy);
+    }
+  }
+  if (kind == kPhoto) {
+    for (int i = 0; i < kPixels;) {
+      const int run = 1 + static_cast<int>(rng() % 300);
+      for (int k = 0; k < run && i < kPixels; ++k) line[i++] = 0;
+      i += 1 + static_cast<int>(rng() % 300);
+    }
   }
   return line;
 }
@@ -80,8 +99,8 @@ void HybridED(benchmark::State& state) {
 
 void Lines(benchmark::internal::Benchmark* b) {
   b->UseManualTime();
-  b->ArgName("line");  // 0 mid tone, 1 light tone, 2 ramp
-  for (int k : {kMid, kLight, kRamp}) b->Arg(k);
+  b->ArgName("line");  // 0 mid tone, 1 light tone, 2 ramp, 3 photo-like
+  for (int k : {kMid, kLight, kRamp, kPhoto}) b->Arg(k);
 }
 
 BENCHMARK(HybridED<1, kHybridED1x1A>)->Name("Out1_1x1")->Apply(Lines);

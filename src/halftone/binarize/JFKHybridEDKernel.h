@@ -22,6 +22,13 @@
 // all 256 tones; a pixel looks its tone up. The caller's SML values cover
 // every tone (the set-up refuses shorter tables).
 //
+// The decisions stay branches: the dots of error diffusion form regular
+// patterns that the processor predicts well, and a predicted branch lets it
+// run ahead of the error chain where a select would wait on it. The speed is
+// in the instruction count per pixel: one 32-byte tone record, the matrix
+// test of dot key L as one combined test, the common weight patterns tested
+// first, thresholds read in place, 2-bit dot counts per output byte.
+//
 // Every output byte the area touches is written whole: pixels before x in
 // the first byte and from x + w on in the last are 0. The pixels before x in
 // the first byte use up their matrix thresholds without being processed.
@@ -94,9 +101,9 @@ struct JFKHybridEDLineArgs {
   const int32_t* thresh;  // T1, then T2
 };
 
-// Dots placed so far by code.
+// Dots placed so far (1 bit; 2 bits count per output byte).
 struct JFKHybridEDCounts {
-  uint32_t c1, c2, c3;
+  uint32_t c1;
 };
 
 // What a pixel needs of its tone, worked out once per line for all 256
@@ -105,7 +112,7 @@ struct JFKHybridEDCounts {
 // which makes no matrix test; a 0 value never passes, stored thresholds
 // being at least 0x2000).
 template <int Bits>
-struct JFKHybridEDTone {
+struct alignas(32) JFKHybridEDTone {
   int32_t level;
   int32_t thresh[2];  // T1, T2
   uint8_t pattern[2];  // no dot, dot
@@ -151,7 +158,13 @@ QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, const 
   if constexpr (Bits == 1) {
     count = JFKDitherPass(stored, t.value[0]);
   } else {
-    count = JFKDitherPass(stored, t.value[0]) + JFKDitherPass(stored, t.value[1]) + JFKDitherPass(stored, t.value[2]);
+    if constexpr (m == 3) {
+      // Dot key L only asks whether the matrix places all three sizes: bit
+      // 12 of all three differences at once.
+      count = 3 * JFKDitherPass((stored - t.value[0]) & (stored - t.value[1]) & (stored - t.value[2]), 0);
+    } else {
+      count = JFKDitherPass(stored, t.value[0]) + JFKDitherPass(stored, t.value[1]) + JFKDitherPass(stored, t.value[2]);
+    }
   }
   int32_t v = t.level + r.a;
   uint32_t code;
@@ -164,14 +177,18 @@ QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, const 
   if (f) v -= kHybridEDFullScale;
   // Counts in registers: a counter in memory indexed by code would chain
   // every pixel to the one before through a store and a load.
-  if constexpr (Bits == 1) {
-    n.c1 += code;
-  } else {
-    n.c1 += code == 1;
-    n.c2 += code == 2;
-    n.c3 += code == 3;
+  if constexpr (Bits == 1) n.c1 += code;
+  // Mid tones (P4) and level 0 (P0) are most pixels of a page.
+  const uint8_t p = t.pattern[f];
+  if (p == 4) {
+    JFKHybridEDSpread<F, 4>(cell, v, ahead2, r);
+    return code;
   }
-  switch (t.pattern[f]) {
+  if (p == 0) {
+    JFKHybridEDSpread<F, 0>(cell, v, ahead2, r);
+    return code;
+  }
+  switch (p) {
     case 0: JFKHybridEDSpread<F, 0>(cell, v, ahead2, r); break;
     case 1: JFKHybridEDSpread<F, 1>(cell, v, ahead2, r); break;
     case 2: JFKHybridEDSpread<F, 2>(cell, v, ahead2, r); break;
@@ -216,23 +233,45 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
   JFKHybridEDTone<Bits> tones[256];
   JFKHybridEDTones<Bits, DotKey>(in, tones);
   JFKHybridEDRun r{in.err[first], in.err[first + 1], 0, 0, 0, 0};
-  JFKHybridEDCounts n{0, 0, 0};
+  JFKHybridEDCounts n{0};
+  // 2 bits: each output byte's codes index a table of their counts in
+  // 21-bit fields of one word; a field grows by at most 4 per byte, so the
+  // word is emptied into the counters every kFlushBytes.
+  constexpr uint32_t kFlushBytes = 1u << 18;
+  uint64_t packed = 0;
+  uint32_t packedBytes = 0;
+  auto flush = [&] {
+    if constexpr (Bits == 2) {
+      counters[1] += static_cast<uint32_t>(packed & kJFKDitherCountMask);
+      counters[2] += static_cast<uint32_t>((packed >> 21) & kJFKDitherCountMask);
+      counters[3] += static_cast<uint32_t>((packed >> 42) & kJFKDitherCountMask);
+    }
+    packed = 0;
+    packedBytes = 0;
+  };
+  // A copy of the line's inputs that the output stores cannot alias.
+  const JFKHybridEDLineArgs lineArgs = in;
 
   // One output byte: pixels lo..hi-1 of it processed, the rest 0.
   auto byte = [&](uint64_t b, uint32_t lo, uint32_t hi) __attribute__((always_inline)) {
-    uint16_t t[perByte];
+    // The byte's stored thresholds, read in place (four per group).
+    const uint16_t* t[groups];
     for (uint32_t g = 0; g < groups; ++g) {
-      const uint16_t* grp = walk.Group();
-      for (uint32_t i = 0; i < 4; ++i) t[g * 4 + i] = grp[i];
+      t[g] = walk.Group();
       walk.Advance();
     }
     uint32_t bits = 0;
     const ptrdiff_t base = static_cast<ptrdiff_t>(b * perByte);
+#pragma GCC unroll 8
     for (uint32_t j = lo; j < hi; ++j) {
-      const uint32_t code = JFKHybridEDPixel<Bits, DotKey, F>(in, tones, base + j, t[j], r, n);
+      const uint32_t code = JFKHybridEDPixel<Bits, DotKey, F>(lineArgs, tones, base + j, t[j / 4][j % 4], r, n);
       bits |= code << (8 - Bits * (j + 1));
     }
     out[b] = static_cast<uint8_t>(bits);
+    if constexpr (Bits == 2) {
+      packed += kJFKDitherCodeCounts[bits];
+      if (++packedBytes == kFlushBytes) flush();
+    }
   };
 
   const uint32_t lo0 = static_cast<uint32_t>(first % perByte);
@@ -249,11 +288,8 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
   in.err[last - 1] = r.n2;
   in.err[last] = r.n1;
 
-  counters[1] += n.c1;
-  if constexpr (Bits == 2) {
-    counters[2] += n.c2;
-    counters[3] += n.c3;
-  }
+  if constexpr (Bits == 1) counters[1] += n.c1;
+  flush();
 }
 
 #endif

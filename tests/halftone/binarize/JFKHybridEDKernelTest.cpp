@@ -405,4 +405,28 @@ TEST(HybridEDKernel, EveryKernelMatchesTheModelOnWholeLines) {
   }
 }
 
+// 2-bit dots are counted per output byte in 21-bit fields of a packed word
+// that is emptied into the counters every 2^18 bytes; a line of full ink
+// longer than a field could count (every pixel a large dot, as in the byte
+// layouts above) must count each.
+TEST(HybridEDKernel, CountsHoldOnLinesLongerThanAPackedField) {
+  const Matrix m = Flat(4095);
+  for (const int32_t w : {(1 << 20) - 3, (1 << 21) + 9}) {
+    const std::vector<uint8_t> ink(static_cast<size_t>(w) + 8, 255);
+    std::vector<uint32_t> sml(768, 0);
+    sml[765] = sml[766] = sml[767] = 4080;
+    std::vector<uint8_t> out(static_cast<size_t>(w) / 4 + 4, 0);
+    std::vector<int32_t> row(static_cast<size_t>(w) + 68, 0);
+    uint32_t counters[6] = {};
+    Call call{JFKBinarizeHybridEDIn8BitOut2Bit_1x1_L, &m};
+    call.x = 1;
+    call.w = w;
+    call.ink = &ink;
+    call.sml = &sml;
+    RunLine(call, out, counters, row);
+    EXPECT_EQ(counters[3], static_cast<uint32_t>(w)) << w;
+    EXPECT_EQ(counters[1] + counters[2], 0u) << w;
+  }
+}
+
 }  // namespace

@@ -27,7 +27,9 @@
 // run ahead of the error chain where a select would wait on it. The speed is
 // in the instruction count per pixel: one 32-byte tone record, the matrix
 // test of dot key L as one combined test, the common weight patterns tested
-// first, thresholds read in place, 2-bit dot counts per output byte.
+// first, thresholds read in place, 2-bit dot counts per output byte. A byte
+// of white pixels (tone 0, level 0: P0 with or without a dot) takes a path
+// with tone 0 fixed: no tone look-up and no pattern test.
 //
 // Every output byte the area touches is written whole: pixels before x in
 // the first byte and from x + w on in the last are 0. The pixels before x in
@@ -37,6 +39,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "halftone/binarize/JFKDitherKernel.h"
@@ -145,14 +148,15 @@ void JFKHybridEDTones(const JFKHybridEDLineArgs& in, JFKHybridEDTone<Bits>* tone
 
 // One pixel: decides, counts and spreads; returns the code.
 // DotKey (2 bits only): index of the diffused cumulative value, the smallest
-// code produced being DotKey + 1.
-template <int Bits, int DotKey, JFKHybridEDFilter F>
+// code produced being DotKey + 1. White: the pixel is tone 0, whose pattern
+// is P0 with or without a dot.
+template <int Bits, int DotKey, JFKHybridEDFilter F, bool White = false>
 QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, const JFKHybridEDTone<Bits>* tones,
                                            ptrdiff_t c, uint32_t stored, JFKHybridEDRun& r,
                                            JFKHybridEDCounts& n) {
   int32_t* cell = in.err + c;
   const int32_t ahead2 = cell[2];
-  const JFKHybridEDTone<Bits>& t = tones[in.ink[c]];
+  const JFKHybridEDTone<Bits>& t = tones[White ? 0 : in.ink[c]];
   constexpr uint32_t m = Bits == 1 ? 1 : DotKey + 1;
   uint32_t count;  // matrix count: how many sizes the matrix would place
   if constexpr (Bits == 1) {
@@ -179,6 +183,10 @@ QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, const 
   // every pixel to the one before through a store and a load.
   if constexpr (Bits == 1) n.c1 += code;
   // Mid tones (P4) and level 0 (P0) are most pixels of a page.
+  if constexpr (White) {
+    JFKHybridEDSpread<F, 0>(cell, v, ahead2, r);
+    return code;
+  }
   const uint8_t p = t.pattern[f];
   if (p == 4) {
     JFKHybridEDSpread<F, 4>(cell, v, ahead2, r);
@@ -249,6 +257,7 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
     packed = 0;
     packedBytes = 0;
   };
+  const bool whiteP0 = tones[0].pattern[0] == 0 && tones[0].pattern[1] == 0;
   // A copy of the line's inputs that the output stores cannot alias.
   const JFKHybridEDLineArgs lineArgs = in;
 
@@ -262,10 +271,24 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
     }
     uint32_t bits = 0;
     const ptrdiff_t base = static_cast<ptrdiff_t>(b * perByte);
+    uint64_t inks = 1;  // the byte's tones, 0 for a whole byte of white
+    if (whiteP0 && lo == 0 && hi == perByte) {
+      inks = 0;
+      std::memcpy(&inks, lineArgs.ink + base, perByte);
+    }
+    if (inks == 0) {
 #pragma GCC unroll 8
-    for (uint32_t j = lo; j < hi; ++j) {
-      const uint32_t code = JFKHybridEDPixel<Bits, DotKey, F>(lineArgs, tones, base + j, t[j / 4][j % 4], r, n);
-      bits |= code << (8 - Bits * (j + 1));
+      for (uint32_t j = 0; j < perByte; ++j) {
+        const uint32_t code =
+            JFKHybridEDPixel<Bits, DotKey, F, true>(lineArgs, tones, base + j, t[j / 4][j % 4], r, n);
+        bits |= code << (8 - Bits * (j + 1));
+      }
+    } else {
+#pragma GCC unroll 8
+      for (uint32_t j = lo; j < hi; ++j) {
+        const uint32_t code = JFKHybridEDPixel<Bits, DotKey, F>(lineArgs, tones, base + j, t[j / 4][j % 4], r, n);
+        bits |= code << (8 - Bits * (j + 1));
+      }
     }
     out[b] = static_cast<uint8_t>(bits);
     if constexpr (Bits == 2) {

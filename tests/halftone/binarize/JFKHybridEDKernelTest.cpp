@@ -405,6 +405,50 @@ TEST(HybridEDKernel, EveryKernelMatchesTheModelOnWholeLines) {
   }
 }
 
+// Whole bytes of white (tone 0) take their own path in the kernels. White
+// stretches of every length and phase between inked pixels, with errors
+// arriving large enough that white pixels place dots (T1 at level 0 is one
+// full scale), on areas of 1 to 40 pixels (and some 200 longer) at every
+// start within a byte.
+TEST(HybridEDKernel, WhiteRunsMatchTheModel) {
+  std::mt19937 rng(515);
+  for (const Listed& k : AllListed()) {
+    SCOPED_TRACE(k.name);
+    std::vector<uint16_t> raw(8 * 3);
+    for (auto& t : raw) t = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 16 : rng() % 4096);
+    const Matrix m(8, 3, 1, 2, raw);
+    std::vector<uint32_t> sml(k.bits == 1 ? 256 : 768, 0);
+    for (uint32_t t = 1; t < 256; ++t) {
+      for (uint32_t i = 0; i < (k.bits == 1 ? 1u : 3u); ++i) sml[t * (k.bits == 1 ? 1 : 3) + i] = t * (16 - 5 * i);
+    }
+    for (int trial = 0; trial < 80; ++trial) {
+      hybridtest::Line l;
+      l.bits = k.bits;
+      l.dotKey = k.dotKey;
+      l.filter = k.filter;
+      l.x = static_cast<int32_t>(rng() % 9);
+      l.w = 1 + static_cast<int32_t>(rng() % 40) + (trial % 4 == 0 ? 200 : 0);
+      l.line = static_cast<uint32_t>(trial);
+      l.sml = sml;
+      l.thresh = T();
+      const size_t pixels = static_cast<size_t>(l.x + l.w) + 16;
+      l.ink.assign(pixels, 0);
+      for (size_t c = 0; c < pixels; c += 1 + rng() % 24) l.ink[c] = static_cast<uint8_t>(rng());
+      std::vector<int32_t> row(pixels + 60);
+      for (auto& e : row) e = static_cast<int32_t>(rng() % 48001) - 20000;
+      std::vector<uint8_t> out(pixels / (8 / k.bits) + 2, 0x5A), wantOut = out;
+      std::vector<int32_t> wantRow = row;
+      uint32_t want[6] = {}, got[6] = {};
+      hybridtest::Model(l, m, wantOut, want, wantRow);
+      Call call{k.kernel, &m, l.xo, l.yo, l.line, l.x, l.w, &l.ink, &l.sml, l.thresh};
+      RunLine(call, out, got, row);
+      ASSERT_EQ(out, wantOut) << "trial " << trial << " x " << l.x << " w " << l.w;
+      for (int i = 0; i < 6; ++i) ASSERT_EQ(got[i], want[i]) << "counter " << i << " trial " << trial;
+      ASSERT_EQ(row, wantRow) << "trial " << trial << " x " << l.x << " w " << l.w;
+    }
+  }
+}
+
 // 2-bit dots are counted per output byte in 21-bit fields of a packed word
 // that is emptied into the counters every 2^18 bytes; a line of full ink
 // longer than a field could count (every pixel a large dot, as in the byte

@@ -12,6 +12,7 @@
 
 #include "passengine/output/QzcEncoder.h"
 #include "passengine/output/QzcRunLength.h"
+#include "platform/Mem.h"
 #include "platform/SimdLevel.h"
 
 namespace {
@@ -45,6 +46,10 @@ struct CountSink {
     n += uint64_t{length} + 1;
     return n <= cap;
   }
+  bool Stretch(const uint8_t*, uint32_t length) {
+    n += uint64_t{length} + (length + 126) / 127;
+    return n <= cap;
+  }
 };
 
 struct WriteSink {
@@ -65,6 +70,31 @@ struct WriteSink {
     callbacks->Copy(destination + n + 1, source, static_cast<int>(length));
     n += uint64_t{length} + 1;
     return true;
+  }
+  // A literal stretch of `length` bytes at once: literals of 127 and one of
+  // the rest, room checked for all of them first (the coder fails on the
+  // same rows as one literal at a time would). The engine's own copy is a
+  // plain memcpy and is done inline, without a call through the table.
+  bool Stretch(const uint8_t* source, uint32_t length) {
+    if (length == 0) return true;
+    const uint64_t size = uint64_t{length} + (length + 126) / 127;
+    if (limit - n < size) return false;
+    uint8_t* d = destination + n;
+    n += size;
+    const bool own = callbacks->Copy == Mem_Copy2;
+    for (;;) {
+      const uint32_t chunk = std::min<uint32_t>(length, 127);
+      *d = static_cast<uint8_t>(chunk - 1);
+      if (own) {
+        std::memcpy(d + 1, source, chunk);
+      } else {
+        callbacks->Copy(d + 1, source, static_cast<int>(chunk));
+      }
+      if (chunk == length) return true;
+      d += 128;
+      source += 127;
+      length -= 127;
+    }
   }
 };
 
@@ -198,59 +228,102 @@ bool Singles(const uint8_t* src, uint32_t length, Sink& sink) {
   return true;
 }
 
-// The Minus form's count from the row's runs alone. A Minus literal starts
-// with the short run it found, so the coder's choices follow the maximal
-// runs of the row: a run of n >= t bytes goes out as n / 128 runs of 128
-// and a run of the rest when that rest reaches t; every other byte (short
-// runs, and a rest below t) joins the literal stretch up to the next such
-// run, and a stretch of L bytes costs L + ceil(L / 127) (literals cut at
-// 127). The count then only has to find the runs of t or more bytes, which
-// a vector scan does 64 positions at a time, and needs no walk through the
-// short runs between them. Holds for 2 <= t <= kMinusScanMaxRun.
+// Minus rows from the row's runs alone. A Minus literal starts with the
+// short run it found, so the coder's choices follow the maximal runs of the
+// row: a run of n >= t bytes goes out as n / 128 runs of 128 and a run of
+// the rest when that rest reaches t; every other byte (short runs, and a
+// rest below t) joins the literal stretch up to the next such run, which
+// goes out as literals of 127 and one of the rest. The coder then only has
+// to find the runs of t or more bytes, which a vector scan does 64
+// positions at a time, and needs no walk through the short runs between
+// them. Holds for 2 <= t <= kMinusScanMaxRun.
 constexpr uint32_t kMinusScanMaxRun = 16;
 
-// The first k in [from, length - t] where t bytes are equal (s[k] ==
-// ... == s[k + t - 1]), or `length` when there is none. Bit k of the AND of
-// the change masks of s + j + i, i = 0 .. t - 2, is clear exactly there.
-uint32_t FirstRunOf(const uint8_t* s, uint32_t from, uint32_t length, uint32_t t) {
-  uint32_t j = from;
-  // A block reads s[j .. j + 64 + t - 2].
-  for (; uint64_t{j} + 64 + t - 2 < length; j += 64) {
-    uint64_t change = 0;
-    for (uint32_t i = 0; i + 1 < t; ++i) change |= QzcChangeMask64Sse2(s + j + i);
-    if (change != ~uint64_t{0}) return j + static_cast<uint32_t>(__builtin_ctzll(~change));
-  }
-  for (; uint64_t{j} + t <= length; ++j) {
-    uint32_t equal = 1;
-    while (equal < t && s[j + equal] == s[j]) ++equal;
-    if (equal == t) return j;
-  }
-  return length;
+QzcRunStartsFn SelectedRunStarts() {
+  static const QzcRunStartsFn starts = QzcRunStarts(Simd_Level());
+  return starts;
 }
 
-uint64_t MinusSize(const uint8_t* src, uint32_t length, uint32_t t, uint64_t cap) {
-  const auto stretch = [](uint64_t bytes) { return bytes + (bytes + 126) / 127; };
-  uint64_t n = 0;
-  uint64_t pending = 0;  // bytes of the literal stretch in progress
-  uint32_t p = 0;
-  while (p < length) {
-    const uint32_t start = FirstRunOf(src, p, length, t);
-    pending += start - p;
-    if (start == length) break;
-    const uint32_t run = RunAt(src + start, length - start);
-    const uint32_t rest = run % 128;
-    n += stretch(pending) + 2 * (uint64_t{run / 128} + (rest >= t ? 1 : 0));
-    pending = rest >= t ? 0 : rest;
-    p = start + run;
-    if (n > cap) return n;
+// The starts of runs of t equal bytes in a row, block by block: the 64
+// positions of the block at a multiple of 64 are scanned at once and kept
+// while the walk stays inside the block. The last block, whose scan would
+// read past the row, is scanned from a copy padded with bytes that each
+// differ from the one before, so that no run reaches into the padding.
+class RunFinder {
+ public:
+  RunFinder(const uint8_t* s, uint32_t length, uint32_t t, QzcRunStartsFn starts)
+      : s_(s), length_(length), t_(t), starts_(starts) {}
+
+  // The first k >= from where t equal bytes start (s[k] == ... ==
+  // s[k + t - 1]), or the row length when there is none.
+  uint32_t Next(uint32_t from) {
+    while (from < length_) {
+      const uint32_t block = from & ~63u;
+      if (block != base_) Load(block);
+      const uint64_t m = mask_ & (~uint64_t{0} << (from - block));
+      if (m != 0) return block + static_cast<uint32_t>(__builtin_ctzll(m));
+      from = block + 64;
+    }
+    return length_;
   }
-  return n + stretch(pending);
+
+  // The length of the maximal run at `start`, a position Next gave: where
+  // the block's starts end, plus the t - 1 bytes of the last window; a run
+  // that reaches past the block is followed on word by word.
+  uint32_t RunFrom(uint32_t start) const {
+    const uint64_t clear = ~mask_ & (~uint64_t{0} << (start - base_));
+    if (clear != 0) return base_ + static_cast<uint32_t>(__builtin_ctzll(clear)) + t_ - 1 - start;
+    const uint32_t next = base_ + 64;
+    return next - start + RunAt(s_ + next, length_ - next);
+  }
+
+ private:
+  void Load(uint32_t block) {
+    base_ = block;
+    if (uint64_t{block} + 63 + t_ <= length_) {
+      mask_ = starts_(s_ + block, t_);
+      return;
+    }
+    uint8_t padded[64 + kMinusScanMaxRun];
+    const uint32_t n = length_ - block;  // 1 .. 62 + t
+    std::memcpy(padded, s_ + block, n);
+    for (uint32_t k = n; k < sizeof padded; ++k) padded[k] = static_cast<uint8_t>(padded[k - 1] ^ 1);
+    mask_ = starts_(padded, t_);
+  }
+
+  const uint8_t* s_;
+  uint32_t length_;
+  uint32_t t_;
+  QzcRunStartsFn starts_;
+  uint32_t base_ = UINT32_MAX;  // block of mask_ (none yet)
+  uint64_t mask_ = 0;
+};
+
+template <typename Sink>
+bool MinusRuns(const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
+  RunFinder find(src, length, t, SelectedRunStarts());
+  uint32_t stretch = 0;  // first byte of the literal stretch in progress
+  uint32_t p = 0;
+  for (;;) {
+    const uint32_t start = find.Next(p);
+    if (start == length) break;
+    const uint32_t run = find.RunFrom(start);
+    if (!sink.Stretch(src + stretch, start - stretch)) return false;
+    for (uint32_t k = 0; k < run / 128; ++k)
+      if (!sink.Run(128, src[start])) return false;
+    p = start + run;
+    const uint32_t rest = run % 128;
+    if (rest >= t && !sink.Run(rest, src[start])) return false;
+    stretch = rest >= t ? p : p - rest;
+  }
+  return sink.Stretch(src + stretch, length - stretch);
 }
 
 template <bool Plus, bool Fast, typename Sink>
 bool Code(const uint8_t* src, uint32_t length, uint32_t t, Sink& sink) {
   if constexpr (Fast) {
     if (t == 1) return Singles(src, length, sink);
+    if (!Plus && t <= kMinusScanMaxRun) return MinusRuns(src, length, t, sink);
   }
   return RunLength<Plus, Fast>(src, length, t, sink);
 }
@@ -291,6 +364,10 @@ uint32_t QZC_RunLengthEncoding_Minus(const IRACS_ENGINE_CALLBACKS* callbacks, co
   return Encode<false>(QzcSelectedPath(), callbacks, source, destination, length, parameter, limit, written);
 }
 
+QzcRunStartsFn QzcRunStarts(SimdLevel level) {
+  return level >= SimdLevel::Avx2 ? QzcRunStarts64Avx2 : QzcRunStarts64Sse2;
+}
+
 QzcPath QzcSelectedPath() { return Simd_Level() == SimdLevel::Scalar ? QzcPath::Reference : QzcPath::Fast; }
 
 uint32_t QzcRunLengthEncode(bool plus, QzcPath path, const IRACS_ENGINE_CALLBACKS* callbacks, const uint8_t* source,
@@ -300,10 +377,6 @@ uint32_t QzcRunLengthEncode(bool plus, QzcPath path, const IRACS_ENGINE_CALLBACK
 }
 
 uint64_t QzcRunLengthSize(const uint8_t* source, uint32_t length, int parameter, uint64_t cap, QzcPath path) {
-  if (path == QzcPath::Fast && parameter < 0) {
-    const uint32_t t = MinimumRun(parameter);
-    if (t >= 2 && t <= kMinusScanMaxRun) return MinusSize(source, length, t, cap);
-  }
   CountSink sink;
   sink.cap = cap;
   if (parameter > 0) {

@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "passengine/frontend/IracTypes.h"
+#include "platform/SimdLevel.h"
 
 // How the coder finds runs: the reference walks the row run by run; the
 // fast path gives the same bytes and counts, but skips the stretches where
-// no byte equals its successor with a vector scan, and codes and counts rows at
-// t = 1 from the change positions, 64 bytes at a time. QZ_SIMD=scalar
-// selects the reference.
+// no byte equals its successor with a vector scan, codes and counts rows at
+// t = 1 from the change positions, 64 bytes at a time, and Minus rows at
+// small t from the runs of t or more bytes alone. QZ_SIMD=scalar selects
+// the reference.
 enum class QzcPath { Reference, Fast };
 QzcPath QzcSelectedPath();
 
@@ -34,6 +36,16 @@ uint32_t QzcRunLengthEncode(bool plus, QzcPath path, const IRACS_ENGINE_CALLBACK
 // (reads s[0 .. 64]).
 uint32_t QzcFirstEqualPairSse2(const uint8_t* s, uint32_t from, uint32_t to);
 uint64_t QzcChangeMask64Sse2(const uint8_t* s);
+
+// Where runs of t equal bytes start (2 <= t <= 16): bit k set when s[k] ==
+// s[k + 1] == ... == s[k + t - 1], k = 0 .. 63 (reads s[0 .. 62 + t]). One
+// form per instruction set (QzcRunLengthSse2.cpp, QzcRunLengthAvx2.cpp);
+// QzcRunStarts gives the form for a level (the highest at or below it, the
+// SSE2 one for scalar), and the coder uses that of Simd_Level().
+using QzcRunStartsFn = uint64_t (*)(const uint8_t* s, uint32_t t);
+QzcRunStartsFn QzcRunStarts(SimdLevel level);
+uint64_t QzcRunStarts64Sse2(const uint8_t* s, uint32_t t);
+uint64_t QzcRunStarts64Avx2(const uint8_t* s, uint32_t t);
 
 // The coded form of `length` zero bytes: pairs 81 00 for every 128 bytes,
 // then one run or one literal for the rest; equal to what the encoder

@@ -3,6 +3,7 @@
 // hand-coded rows and an independent decoder, the estimate and the buffers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "passengine/output/QzcEncoder.h"
 #include "passengine/output/QzcRunLength.h"
+#include "platform/SimdLevel.h"
 #include "support/EngineHost.h"
 #include "support/Hex.h"
 
@@ -562,21 +564,113 @@ TEST(RunLength, MinusCountsWorkedByHand) {
   }
 }
 
-// Rows made of runs of random lengths (mostly short, some past 128) over a
-// few values, at random widths and every small t: the fast Minus count
-// equals the reference walk's, with and without a budget.
-TEST(RunLength, MinusCountEqualsTheReferenceOverRandomRuns) {
+// Minus rows coded by hand, on both paths: short bytes (runs below t, and a
+// run's rest below t after its runs of 128) gather into literals of at most
+// 127; a run of t or more goes out as runs of 128 and a run of the rest.
+// Literal control byte n - 1, run control byte 1 - n.
+std::vector<uint8_t> Lit(const std::vector<uint8_t>& bytes) {
+  return Join({{static_cast<uint8_t>(bytes.size() - 1)}, bytes});
+}
+std::vector<uint8_t> RunOf(size_t n, uint8_t v) { return {static_cast<uint8_t>(1 - n), v}; }
+
+struct MinusCase {
+  int t;
+  std::vector<uint8_t> row;
+  std::vector<uint8_t> coded;
+};
+
+TEST(RunLength, MinusRowsCodedByHand) {
+  const std::vector<uint8_t> ramp = Ramp(254);  // 01 .. FE
+  const auto part = [&](size_t from, size_t n) { return std::vector<uint8_t>(ramp.begin() + from, ramp.begin() + from + n); };
+  const MinusCase cases[] = {
+      {-3, {}, {}},
+      {-3, Ramp(127), Lit(Ramp(127))},
+      {-3, Ramp(128), Join({Lit(part(0, 127)), Lit({0x80})})},
+      {-3, Ramp(254), Join({Lit(part(0, 127)), Lit(part(127, 127))})},
+      {-3, Repeat(127, 0), Hex("82 00")},
+      {-3, Repeat(128, 0), Hex("81 00")},
+      {-3, Repeat(129, 0), Hex("81 00 00 00")},     // rest 1: a literal
+      {-3, Repeat(130, 0), Hex("81 00 01 00 00")},  // rest 2
+      {-3, Repeat(131, 0), Hex("81 00 FE 00")},     // rest 3 = t: a run
+      {-3, Repeat(256, 0), Hex("81 00 81 00")},
+      // The rest of a run below t starts the next literal.
+      {-3, Join({Repeat(129, 5), Hex("01 02")}), Hex("81 05 02 05 01 02")},
+      {-3, Join({Repeat(129, 0), Ramp(127)}), Join({Hex("81 00"), Lit(Join({{0}, Ramp(126)})), Lit({0x7F})})},
+      {-3, Join({Hex("01"), Repeat(3, 7)}), Hex("00 01 FE 07")},
+      {-3, Join({Ramp(3), Repeat(2, 9)}), Hex("04 01 02 03 09 09")},  // ends with a short run
+      {-3, Join({Ramp(127), Repeat(3, 0)}), Join({Lit(Ramp(127)), Hex("FE 00")})},
+      {-3, Join({Ramp(128), Repeat(3, 0)}), Join({Lit(part(0, 127)), Lit({0x80}), Hex("FE 00")})},
+      // A short run split by the cut at 127.
+      {-3, Join({Ramp(126), Repeat(2, 0xAA), Repeat(3, 0xBB)}),
+       Join({Lit(Join({Ramp(126), {0xAA}})), Lit({0xAA}), Hex("FE BB")})},
+      {-2, Hex("00 00 01 01 01 02"), Hex("FF 00 FE 01 00 02")},
+      {-2, Join({Ramp(3), Repeat(2, 0)}), Hex("02 01 02 03 FF 00")},  // ends with a run of t
+      {-16, Join({Repeat(15, 0), Repeat(16, 1)}), Join({Lit(Repeat(15, 0)), RunOf(16, 1)})},
+      {-16, Join({Repeat(16, 0), Repeat(15, 1)}), Join({RunOf(16, 0), Lit(Repeat(15, 1))})},
+      {-16, Repeat(144, 4), Hex("81 04 F1 04")},
+      {-16, Repeat(143, 4), Join({Hex("81 04"), Lit(Repeat(15, 4))})},
+      {-17, Join({Repeat(16, 0), Repeat(17, 1)}), Join({Lit(Repeat(16, 0)), RunOf(17, 1)})},
+  };
+  EngineHost host;
+  for (const MinusCase& k : cases) {
+    for (const QzcPath path : {QzcPath::Reference, QzcPath::Fast}) {
+      SCOPED_TRACE(testing::Message() << "t=" << k.t << " w=" << k.row.size() << " fast=" << (path == QzcPath::Fast));
+      const auto w = static_cast<uint32_t>(k.row.size());
+      const uint64_t size = k.coded.size();
+      EXPECT_EQ(QzcRunLengthSize(k.row.data(), w, k.t, UINT64_MAX, path), size);
+      // Room for exactly the coded row, then one byte less: refused, and
+      // nothing written at the limit.
+      std::vector<uint8_t> out(size + 1, 0xEE);
+      uint32_t written = 99;
+      ASSERT_EQ(QzcRunLengthEncode(false, path, &host.Engine(), k.row.data(), out.data(), w, k.t, size, &written), 0u);
+      ASSERT_EQ(written, size);
+      out.resize(size);
+      EXPECT_EQ(ToHex(out), ToHex(k.coded));
+      if (size == 0) continue;
+      out.assign(size, 0xEE);
+      EXPECT_EQ(QzcRunLengthEncode(false, path, &host.Engine(), k.row.data(), out.data(), w, k.t, size - 1, &written),
+                kQzcErrCapacity);
+      EXPECT_EQ(written, 0u);
+      EXPECT_EQ(out[size - 1], 0xEE);
+    }
+  }
+}
+
+// Random Minus rows, coded and counted on the fast path, equal the
+// reference walk byte for byte: runs of random lengths (mostly short, some
+// past 128) over a few values, sparse dot rows (zeros with a lone byte now
+// and then) and noise over a small and the full byte range, at random
+// widths and every small t. Every other row is coded through a host copy
+// that is not the engine's own.
+void* HostCopy(void* to, const void* from, int n) {
+  std::memmove(to, from, static_cast<size_t>(n));
+  return to;
+}
+
+TEST(RunLength, MinusRowsEqualTheReferenceOverRandomRows) {
+  EngineHost host;
+  IRACS_ENGINE_CALLBACKS foreign = host.Engine();
+  foreign.Copy = HostCopy;
   std::mt19937 rng(4517);
   std::vector<uint8_t> row;
   for (int n = 0; n < 4000; ++n) {
     const size_t w = n % 10 == 0 ? 1000 + rng() % 9000 : rng() % 400;
-    const uint32_t alphabet = 2 + rng() % 4;
+    const int kind = n % 4;
     row.clear();
-    while (row.size() < w) {
-      const uint32_t kind = rng() % 16;
-      const size_t len = kind == 0 ? 100 + rng() % 300 : kind < 4 ? 1 + rng() % 20 : 1 + rng() % 4;
-      const auto v = static_cast<uint8_t>(rng() % alphabet);
-      for (size_t k = 0; k < len && row.size() < w; ++k) row.push_back(v);
+    if (kind == 0) {
+      const uint32_t alphabet = 2 + rng() % 4;
+      while (row.size() < w) {
+        const uint32_t r = rng() % 16;
+        const size_t len = r == 0 ? 100 + rng() % 300 : r < 4 ? 1 + rng() % 20 : 1 + rng() % 4;
+        const auto v = static_cast<uint8_t>(rng() % alphabet);
+        for (size_t k = 0; k < len && row.size() < w; ++k) row.push_back(v);
+      }
+    } else if (kind == 1) {
+      const uint32_t gap = 2 + rng() % 60;
+      for (size_t i = 0; i < w; ++i) row.push_back(rng() % gap == 0 ? static_cast<uint8_t>(rng()) : 0);
+    } else {
+      const uint32_t range = kind == 2 ? 3 : 256;
+      for (size_t i = 0; i < w; ++i) row.push_back(static_cast<uint8_t>(rng() % range));
     }
     const auto width = static_cast<uint32_t>(row.size());
     const int t = -static_cast<int>(2 + n % 17);  // 2 .. 18
@@ -585,6 +679,46 @@ TEST(RunLength, MinusCountEqualsTheReferenceOverRandomRuns) {
     ASSERT_EQ(QzcRunLengthSize(row.data(), width, t, UINT64_MAX, QzcPath::Fast), size);
     const uint64_t cap = size / 2;
     ASSERT_EQ(QzcRunLengthSize(row.data(), width, t, cap, QzcPath::Fast) > cap, size > cap);
+    std::vector<uint8_t> ref(size + 1), fast(size + 1);
+    uint32_t refWritten = 0, fastWritten = 0;
+    ASSERT_EQ(QzcRunLengthEncode(false, QzcPath::Reference, &host.Engine(), row.data(), ref.data(), width, t, size,
+                                 &refWritten),
+              0u);
+    ASSERT_EQ(QzcRunLengthEncode(false, QzcPath::Fast, n % 2 == 0 ? &host.Engine() : &foreign, row.data(), fast.data(),
+                                 width, t, size, &fastWritten),
+              0u);
+    ASSERT_EQ(refWritten, size);
+    ASSERT_EQ(fastWritten, size);
+    ASSERT_TRUE(std::equal(ref.begin(), ref.begin() + static_cast<ptrdiff_t>(size), fast.begin()));
+  }
+}
+
+// The run-start scans of every instruction set the processor has mark
+// exactly the windows of t equal bytes, over blocks of runs of every
+// length from 1 to past the 64-byte block.
+TEST(RunLength, RunStartScansMarkTheWindowsOfTEqualBytes) {
+  std::mt19937 rng(61);
+  std::vector<SimdLevel> levels = {SimdLevel::Sse2};
+  if (Simd_ProcessorLevel() >= SimdLevel::Avx2) levels.push_back(SimdLevel::Avx2);
+  uint8_t s[64 + 16];
+  for (int n = 0; n < 3000; ++n) {
+    const uint32_t longest = 1 + rng() % (n % 3 == 0 ? 80 : 6);
+    for (size_t i = 0; i < sizeof s;) {
+      const size_t len = 1 + rng() % longest;
+      const auto v = static_cast<uint8_t>(rng() % 4);
+      for (size_t k = 0; k < len && i < sizeof s; ++k) s[i++] = v;
+    }
+    const uint32_t t = 2 + n % 15;  // 2 .. 16
+    uint64_t expected = 0;
+    for (uint32_t k = 0; k < 64; ++k) {
+      bool equal = true;
+      for (uint32_t i = 1; i < t; ++i) equal = equal && s[k + i] == s[k];
+      if (equal) expected |= uint64_t{1} << k;
+    }
+    for (const SimdLevel level : levels) {
+      SCOPED_TRACE(testing::Message() << "n=" << n << " t=" << t << " level=" << static_cast<int>(level));
+      ASSERT_EQ(QzcRunStarts(level)(s, t), expected);
+    }
   }
 }
 

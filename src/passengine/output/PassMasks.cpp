@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "passengine/frontend/EngineMemory.h"
+#include "platform/SimdLevel.h"
 
 namespace {
 
@@ -27,12 +28,52 @@ uint32_t Load32(const uint8_t* p) {
 // itself when it lies inside, else the start.
 int32_t Wrap(int32_t position, int32_t length) { return position >= 0 && position < length ? position : 0; }
 
-// Both maskers: a byte phase until the first reading position is a multiple
-// of 4, a word phase over whole words, and a tail, each mask wrapping at its
-// length (in whole words in the word phase and the tail). A mask shorter
-// than one word is read byte by byte.
+// The word phase of the reference: plain loops over 4-byte words up to the
+// next wrap of either mask. One-word masks (the solid patterns) give the
+// same word for every word of the row and are taken eight bytes at a time.
 template <bool Two>
-void Mask(const uint8_t* src, int32_t count, const PMM_MASK_WORK* work, uint8_t* dst) {
+void WordsScalar(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
+                 const uint8_t* m2, int32_t words2, int32_t w2) {
+  int32_t i = 0;
+  const int32_t count = 4 * words;
+  if (words1 == 1 && (!Two || words2 == 1)) {
+    const uint32_t m = Load32(m1) & (Two ? Load32(m2) : 0xFFFFFFFFu);
+    const uint64_t mm = uint64_t{m} | uint64_t{m} << 32;
+    for (; count - i >= 8; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, src + i, 8);
+      v &= mm;
+      std::memcpy(dst + i, &v, 8);
+    }
+    for (; count - i >= 4; i += 4) {
+      const uint32_t v = Load32(src + i) & m;
+      std::memcpy(dst + i, &v, 4);
+    }
+    return;
+  }
+  while (count - i >= 4) {
+    w1 = Wrap(w1, words1);
+    if constexpr (Two) w2 = Wrap(w2, words2);
+    int32_t n = std::min((count - i) / 4, words1 - w1);
+    if constexpr (Two) n = std::min(n, words2 - w2);
+    for (int32_t k = 0; k < n; ++k) {
+      uint32_t v = Load32(src + i + 4 * k) & Load32(m1 + 4 * (w1 + k));
+      if constexpr (Two) v &= Load32(m2 + 4 * (w2 + k));
+      std::memcpy(dst + i + 4 * k, &v, 4);
+    }
+    i += 4 * n;
+    w1 += n;
+    w2 += n;
+  }
+}
+
+// Both maskers: a byte phase until the first reading position is a multiple
+// of 4, a word phase over whole words (`words`: the reference's or a vector
+// form), and a tail, each mask wrapping at its length (in whole words in the
+// word phase and the tail). A mask shorter than one word is read byte by
+// byte.
+template <bool Two>
+void Mask(const uint8_t* src, int32_t count, const PMM_MASK_WORK* work, uint8_t* dst, PmmWordPhaseFn words) {
   const uint8_t* m1 = work->mask1;
   const uint8_t* m2 = work->mask2;
   const int32_t l1 = work->mask1Length;
@@ -66,39 +107,12 @@ void Mask(const uint8_t* src, int32_t count, const PMM_MASK_WORK* work, uint8_t*
     dst[i] = v;
   }
   const int32_t words1 = l1 / 4, words2 = l2 / 4;
-  int32_t w1 = p1 / 4, w2 = p2 / 4;
-  if (words1 == 1 && (!Two || words2 == 1)) {
-    // One-word masks (the solid patterns): the same word for every word of
-    // the row, eight bytes at a time.
-    const uint32_t m = Load32(m1) & (Two ? Load32(m2) : 0xFFFFFFFFu);
-    const uint64_t mm = uint64_t{m} | uint64_t{m} << 32;
-    for (; count - i >= 8; i += 8) {
-      uint64_t v;
-      std::memcpy(&v, src + i, 8);
-      v &= mm;
-      std::memcpy(dst + i, &v, 8);
-    }
-    for (; count - i >= 4; i += 4) {
-      const uint32_t v = Load32(src + i) & m;
-      std::memcpy(dst + i, &v, 4);
-    }
-  }
-  while (count - i >= 4) {
-    // The words up to the next wrap of either mask, in one plain loop.
-    w1 = Wrap(w1, words1);
-    if constexpr (Two) w2 = Wrap(w2, words2);
-    int32_t n = std::min((count - i) / 4, words1 - w1);
-    if constexpr (Two) n = std::min(n, words2 - w2);
-    for (int32_t k = 0; k < n; ++k) {
-      uint32_t v = Load32(src + i + 4 * k) & Load32(m1 + 4 * (w1 + k));
-      if constexpr (Two) v &= Load32(m2 + 4 * (w2 + k));
-      std::memcpy(dst + i + 4 * k, &v, 4);
-    }
-    i += 4 * n;
-    w1 += n;
-    w2 += n;
-  }
-  int32_t b1 = w1 * 4, b2 = w2 * 4;
+  const int32_t w1 = Wrap(p1 / 4, words1), w2 = Two ? Wrap(p2 / 4, words2) : 0;
+  const int32_t n = (count - i) / 4;
+  words(src + i, dst + i, n, m1, words1, w1, Two ? m2 : nullptr, words2, w2);
+  i += 4 * n;
+  int32_t b1 = static_cast<int32_t>((int64_t{w1} + n) % words1 * 4);
+  int32_t b2 = Two ? static_cast<int32_t>((int64_t{w2} + n) % words2 * 4) : 0;
   for (; i < count; ++i) {
     b1 = Wrap(b1, words1 * 4);
     uint8_t v = static_cast<uint8_t>(src[i] & m1[b1++]);
@@ -108,6 +122,25 @@ void Mask(const uint8_t* src, int32_t count, const PMM_MASK_WORK* work, uint8_t*
     }
     dst[i] = v;
   }
+}
+
+// The word phases of a level, one mask and two.
+struct WordPhases {
+  PmmWordPhaseFn one;
+  PmmWordPhaseFn two;
+};
+
+WordPhases WordPhasesFor(SimdLevel level) {
+#if defined(__x86_64__)
+  if (level >= SimdLevel::Avx2) return {PMM_MaskWordsAvx2, PMM_MaskWords2Avx2};
+  if (level >= SimdLevel::Sse2) return {PMM_MaskWordsSse2, PMM_MaskWords2Sse2};
+#endif
+  return {WordsScalar<false>, WordsScalar<true>};
+}
+
+const WordPhases& SelectedWordPhases() {
+  static const WordPhases phases = WordPhasesFor(Simd_Level());
+  return phases;
 }
 
 uint32_t Rotr32(uint32_t v, uint32_t s) { return s == 0 ? v : (v >> s) | (v << (32 - s)); }
@@ -318,12 +351,22 @@ void PMM_ShiftPOLMaskPattern(PMM_MASK_WORK* work, int16_t entries, uint32_t bits
 }
 
 void PMM_Masking_RasterData_pol(const uint8_t* source, int32_t count, const PMM_MASK_WORK* work, uint8_t* destination) {
-  Mask<false>(source, count, work, destination);
+  Mask<false>(source, count, work, destination, SelectedWordPhases().one);
 }
 
 void PMM_Masking_RasterData_polpol(const uint8_t* source, int32_t count, const PMM_MASK_WORK* work,
                                    uint8_t* destination) {
-  Mask<true>(source, count, work, destination);
+  Mask<true>(source, count, work, destination, SelectedWordPhases().two);
+}
+
+void PMM_MaskingAtLevel(SimdLevel level, bool two, const uint8_t* source, int32_t count, const PMM_MASK_WORK* work,
+                        uint8_t* destination) {
+  const WordPhases phases = WordPhasesFor(level);
+  if (two) {
+    Mask<true>(source, count, work, destination, phases.two);
+  } else {
+    Mask<false>(source, count, work, destination, phases.one);
+  }
 }
 
 uint32_t PMM_MakePatternTableRows(const uint8_t* table, uint32_t tableBytes, uint32_t rowBytes, uint32_t rows,

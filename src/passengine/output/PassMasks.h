@@ -8,6 +8,7 @@
 
 #include "passengine/frontend/IracTypes.h"
 #include "passengine/resources/RscTables.h"
+#include "platform/SimdLevel.h"
 
 // The record the maskers read.
 struct PMM_MASK_WORK {
@@ -88,9 +89,31 @@ uint32_t PMM_Alloc_POLMaskWork(PMM_MASK_WORK* work, int16_t layerCount, const RS
 void PMM_Free_POLMaskWork(PMM_MASK_WORK* work, const IRACS_ENGINE_CALLBACKS* callbacks);
 void PMM_ShiftPOLMaskPattern(PMM_MASK_WORK* work, int16_t entries, uint32_t bits, int16_t q, int16_t r);
 
+// The maskers: destination[i] = source[i] AND the masks read cyclically from
+// their positions (source and destination the same or apart). The word
+// phase, where both masks are read in whole words, runs on vector registers
+// at the SSE2 and AVX2 levels (PassMasksSse2.cpp, PassMasksAvx2.cpp) and on
+// plain words, the reference, at QZ_SIMD=scalar; every level gives the same
+// bytes. PMM_MaskingAtLevel runs a given level (at most the processor's).
 void PMM_Masking_RasterData_pol(const uint8_t* source, int32_t count, const PMM_MASK_WORK* work, uint8_t* destination);
 void PMM_Masking_RasterData_polpol(const uint8_t* source, int32_t count, const PMM_MASK_WORK* work,
                                    uint8_t* destination);
+void PMM_MaskingAtLevel(SimdLevel level, bool two, const uint8_t* source, int32_t count, const PMM_MASK_WORK* work,
+                        uint8_t* destination);
+
+// A word phase: `words` 4-byte words of src ANDed into dst with the words of
+// m1 (and of m2 unless null) read from word w1 (w2) on, each mask wrapping at
+// its length in words (w1 < words1, w2 < words2).
+using PmmWordPhaseFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1,
+                                int32_t w1, const uint8_t* m2, int32_t words2, int32_t w2);
+void PMM_MaskWordsSse2(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
+                       const uint8_t* m2, int32_t words2, int32_t w2);
+void PMM_MaskWords2Sse2(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
+                        const uint8_t* m2, int32_t words2, int32_t w2);
+void PMM_MaskWordsAvx2(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
+                       const uint8_t* m2, int32_t words2, int32_t w2);
+void PMM_MaskWords2Avx2(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
+                        const uint8_t* m2, int32_t words2, int32_t w2);
 
 uint32_t PMM_CountPOLMaskSetNum();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "passengine/output/PassMasks.h"
+#include "platform/SimdLevel.h"
 #include "support/EngineHost.h"
 #include "support/Hex.h"
 
@@ -258,6 +259,44 @@ TEST(PassMasks, MaskersReadMasksCyclicallyFromTheirPositions) {
   EXPECT_EQ(row[1], 0xF0);
   EXPECT_EQ(row[2], 0x3C);
   EXPECT_EQ(PMM_CountPOLMaskSetNum(), 0xFFFFFFFFu);
+}
+
+// The vector word phases of every level the processor has give the
+// reference's bytes: random masks of lengths below a word, odd, short, one
+// word (the solid patterns) and long, read from random positions (also
+// past the mask, which reads from its start) over rows of odd lengths that
+// wrap the masks many times, one mask and two, apart and in place.
+TEST(PassMasks, VectorMaskersGiveTheReferenceBytes) {
+  std::vector<SimdLevel> levels = {SimdLevel::Sse2};
+  if (Simd_ProcessorLevel() >= SimdLevel::Avx2) levels.push_back(SimdLevel::Avx2);
+  std::mt19937 rng(71);
+  const int32_t lengths[] = {1, 3, 4, 5, 7, 8, 12, 29, 64, 65, 100, 128, 131, 256, 300};
+  std::vector<uint8_t> src(6000), ref(6001), got(6001);
+  for (int n = 0; n < 1500; ++n) {
+    const int32_t l1 = lengths[rng() % std::size(lengths)];
+    const int32_t l2 = lengths[rng() % std::size(lengths)];
+    std::vector<uint8_t> m1(static_cast<size_t>(l1)), m2(static_cast<size_t>(l2));
+    for (auto& b : m1) b = static_cast<uint8_t>(rng());
+    for (auto& b : m2) b = static_cast<uint8_t>(rng());
+    for (auto& b : src) b = static_cast<uint8_t>(rng());
+    const auto p1 = static_cast<int16_t>(rng() % (l1 + 2));
+    const auto p2 = static_cast<int16_t>(rng() % (l2 + 2));
+    const int32_t count = n % 5 == 0 ? static_cast<int32_t>(rng() % 6000) : static_cast<int32_t>(rng() % 300);
+    const bool two = n % 2 == 1;
+    const PMM_MASK_WORK work = Work(m1.data(), m2.data(), l1, l2, p1, p2);
+    std::fill(ref.begin(), ref.end(), 0xEE);
+    PMM_MaskingAtLevel(SimdLevel::Scalar, two, src.data(), count, &work, ref.data());
+    for (const SimdLevel level : levels) {
+      SCOPED_TRACE(testing::Message() << "L=" << l1 << "," << l2 << " p=" << p1 << "," << p2 << " n=" << count
+                                      << " two=" << two << " level=" << static_cast<int>(level));
+      std::fill(got.begin(), got.end(), 0xEE);
+      PMM_MaskingAtLevel(level, two, src.data(), count, &work, got.data());
+      ASSERT_TRUE(std::equal(ref.begin(), ref.end(), got.begin()));
+      std::vector<uint8_t> inPlace(src.begin(), src.begin() + count);
+      PMM_MaskingAtLevel(level, two, inPlace.data(), count, &work, inPlace.data());
+      ASSERT_TRUE(std::equal(inPlace.begin(), inPlace.end(), ref.begin()));
+    }
+  }
 }
 
 }  // namespace

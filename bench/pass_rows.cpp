@@ -1,11 +1,12 @@
-// The pass engine's row coding on its own: the Minus run-length writer and
+// The pass engine's per-row work on its own. The Minus run-length writer and
 // count (t = 3, the four-pass mode's form) on the reference walk (path 0)
 // and the fast path (path 1), over rows like a halftoned photo's: 2-bit dots
 // of a smooth gradient with +-12 noise and flat dark and white patches
 // through a 16 x 16 threshold matrix, 5,400 bytes a row (36 inches at 600
 // dpi), alone and ANDed with a pass-overlap mask; beside them sparse dot
-// rows and random bytes. QZ_SIMD=sse2 runs the fast path's scans on 16-byte
-// registers.
+// rows and random bytes; QZ_SIMD=sse2 runs the fast path's scans on 16-byte
+// registers. The maskers on such rows at every level (0 scalar reference,
+// 1 SSE2, 3 AVX2): a 64-byte pattern mask, a one-word solid mask, and both.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,9 +16,11 @@
 #include <random>
 #include <vector>
 
+#include "passengine/output/PassMasks.h"
 #include "passengine/output/QzcEncoder.h"
 #include "passengine/output/QzcRunLength.h"
 #include "platform/Mem.h"
+#include "platform/SimdLevel.h"
 
 namespace {
 
@@ -94,5 +97,33 @@ void BM_MinusCount(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kRowBytes);
 }
 BENCHMARK(BM_MinusCount)->ArgNames({"content", "path"})->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+
+// mask: 0 a 64-byte pattern, 1 a solid word, 2 both (the second masker).
+void BM_Mask(benchmark::State& state) {
+  const auto rows = Rows(kPhoto);
+  const int kind = static_cast<int>(state.range(0));
+  const auto level = static_cast<SimdLevel>(state.range(1));
+  if (level > Simd_ProcessorLevel()) {
+    state.SkipWithError("level not on this processor");
+    return;
+  }
+  std::vector<uint8_t> pattern(64), solid = {0xCC, 0x33, 0xCC, 0x33}, out(kRowBytes);
+  std::mt19937 rng(3);
+  for (auto& b : pattern) b = static_cast<uint8_t>(rng());
+  PMM_MASK_WORK work{};
+  work.mask1 = kind == 1 ? solid.data() : pattern.data();
+  work.mask1Length = kind == 1 ? 4 : 64;
+  work.mask2 = solid.data();
+  work.mask2Length = 4;
+  uint32_t row = 0;
+  for (auto _ : state) {
+    work.position1 = static_cast<int16_t>(row % 64 % work.mask1Length);
+    PMM_MaskingAtLevel(level, kind == 2, rows.data() + size_t{row} * kRowBytes, kRowBytes, &work, out.data());
+    benchmark::DoNotOptimize(out.data());
+    row = (row + 1) % kRows;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kRowBytes);
+}
+BENCHMARK(BM_Mask)->ArgNames({"mask", "level"})->ArgsProduct({{0, 1, 2}, {0, 1, 3}});
 
 }  // namespace

@@ -161,6 +161,9 @@ QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, const 
   uint32_t count;  // matrix count: how many sizes the matrix would place
   if constexpr (Bits == 1) {
     count = JFKDitherPass(stored, t.value[0]);
+  } else if constexpr (White) {
+    // Tone 0 makes no matrix test: its values are 0.
+    count = 3 * JFKDitherPass(stored, 0);
   } else {
     if constexpr (m == 3) {
       // Dot key L only asks whether the matrix places all three sizes: bit
@@ -244,10 +247,10 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
   JFKHybridEDCounts n{0};
   // 2 bits: each output byte's codes index a table of their counts in
   // 21-bit fields of one word; a field grows by at most 4 per byte, so the
-  // word is emptied into the counters every kFlushBytes.
-  constexpr uint32_t kFlushBytes = 1u << 18;
+  // word is emptied into the counters after every kFlushBytes whole bytes
+  // (with the area's first and last byte at most kFlushBytes + 2 in a word).
+  constexpr uint64_t kFlushBytes = uint64_t{1} << 18;
   uint64_t packed = 0;
-  uint32_t packedBytes = 0;
   auto flush = [&] {
     if constexpr (Bits == 2) {
       counters[1] += static_cast<uint32_t>(packed & kJFKDitherCountMask);
@@ -255,9 +258,9 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
       counters[3] += static_cast<uint32_t>((packed >> 42) & kJFKDitherCountMask);
     }
     packed = 0;
-    packedBytes = 0;
   };
   const bool whiteP0 = tones[0].pattern[0] == 0 && tones[0].pattern[1] == 0;
+  const JFKHybridEDTone<Bits> white = tones[0];  // held in registers on the white path
   // A copy of the line's inputs that the output stores cannot alias.
   const JFKHybridEDLineArgs lineArgs = in;
 
@@ -280,7 +283,7 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
 #pragma GCC unroll 8
       for (uint32_t j = 0; j < perByte; ++j) {
         const uint32_t code =
-            JFKHybridEDPixel<Bits, DotKey, F, true>(lineArgs, tones, base + j, t[j / 4][j % 4], r, n);
+            JFKHybridEDPixel<Bits, DotKey, F, true>(lineArgs, &white, base + j, t[j / 4][j % 4], r, n);
         bits |= code << (8 - Bits * (j + 1));
       }
     } else {
@@ -293,7 +296,6 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
     out[b] = static_cast<uint8_t>(bits);
     if constexpr (Bits == 2) {
       packed += kJFKDitherCodeCounts[bits];
-      if (++packedBytes == kFlushBytes) flush();
     }
   };
 
@@ -303,7 +305,11 @@ void JFKHybridEDLine(uint8_t* out, uint32_t* counters, const JFKHybridEDLineArgs
     byte(b0, lo0, hiLast);
   } else {
     byte(b0, lo0, perByte);
-    for (uint64_t b = b0 + 1; b < bLast; ++b) byte(b, 0, perByte);
+    for (uint64_t b = b0 + 1; b < bLast;) {
+      const uint64_t stop = bLast - b > kFlushBytes ? b + kFlushBytes : bLast;
+      for (; b < stop; ++b) byte(b, 0, perByte);
+      flush();
+    }
     byte(bLast, 0, hiLast);
   }
   const ptrdiff_t last = static_cast<ptrdiff_t>(end - 1);

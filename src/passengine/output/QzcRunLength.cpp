@@ -52,6 +52,35 @@ struct CountSink {
   }
 };
 
+// n bytes (1 .. 127) from s to d, inline: a literal is mostly short, where
+// a call of the library copy costs more than the copy. Two moves of a width
+// that overlap in the middle cover any n from that width to twice it;
+// nothing outside the n bytes is read or written.
+inline void CopyLiteral(uint8_t* d, const uint8_t* s, uint32_t n) {
+  const auto move = [&](uint32_t at, auto word) {
+    std::memcpy(&word, s + at, sizeof word);
+    std::memcpy(d + at, &word, sizeof word);
+  };
+  if (n >= 32) {
+    std::memcpy(d, s, n);
+  } else if (n >= 16) {
+    struct Bytes16 {
+      uint64_t a, b;
+    };
+    move(0, Bytes16{});
+    move(n - 16, Bytes16{});
+  } else if (n >= 8) {
+    move(0, uint64_t{});
+    move(n - 8, uint64_t{});
+  } else if (n >= 4) {
+    move(0, uint32_t{});
+    move(n - 4, uint32_t{});
+  } else {
+    d[0] = s[0];
+    if (n > 1) move(n - 2, uint16_t{});
+  }
+}
+
 struct WriteSink {
   const IRACS_ENGINE_CALLBACKS* callbacks;
   uint8_t* destination;
@@ -86,7 +115,7 @@ struct WriteSink {
       const uint32_t chunk = std::min<uint32_t>(length, 127);
       *d = static_cast<uint8_t>(chunk - 1);
       if (own) {
-        std::memcpy(d + 1, source, chunk);
+        CopyLiteral(d + 1, source, chunk);
       } else {
         callbacks->Copy(d + 1, source, static_cast<int>(chunk));
       }

@@ -26,10 +26,10 @@
 // patterns that the processor predicts well, and a predicted branch lets it
 // run ahead of the error chain where a select would wait on it. The speed is
 // in the instruction count per pixel: one 32-byte tone record, the matrix
-// test of dot key L as one combined test, the common weight patterns tested
-// first, thresholds read in place, 2-bit dot counts per output byte. A byte
-// of white pixels (tone 0, level 0: P0 with or without a dot) takes a path
-// with tone 0 fixed: no tone look-up and no pattern test.
+// test of dot key L as one combined test, thresholds read in place, 2-bit
+// dot counts per output byte. A byte of white pixels (tone 0, level 0: P0
+// with or without a dot) takes a path with tone 0 fixed: no tone look-up
+// and no pattern test.
 //
 // Every output byte the area touches is written whole: pixels before x in
 // the first byte and from x + w on in the last are 0. The pixels before x in
@@ -185,21 +185,11 @@ QZ_HYBRID_INLINE uint32_t JFKHybridEDPixel(const JFKHybridEDLineArgs& in, const 
   // Counts in registers: a counter in memory indexed by code would chain
   // every pixel to the one before through a store and a load.
   if constexpr (Bits == 1) n.c1 += code;
-  // Mid tones (P4) and level 0 (P0) are most pixels of a page.
   if constexpr (White) {
     JFKHybridEDSpread<F, 0>(cell, v, ahead2, r);
     return code;
   }
-  const uint8_t p = t.pattern[f];
-  if (p == 4) {
-    JFKHybridEDSpread<F, 4>(cell, v, ahead2, r);
-    return code;
-  }
-  if (p == 0) {
-    JFKHybridEDSpread<F, 0>(cell, v, ahead2, r);
-    return code;
-  }
-  switch (p) {
+  switch (t.pattern[f]) {
     case 0: JFKHybridEDSpread<F, 0>(cell, v, ahead2, r); break;
     case 1: JFKHybridEDSpread<F, 1>(cell, v, ahead2, r); break;
     case 2: JFKHybridEDSpread<F, 2>(cell, v, ahead2, r); break;

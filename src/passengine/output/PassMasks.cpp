@@ -124,23 +124,27 @@ void Mask(const uint8_t* src, int32_t count, const PMM_MASK_WORK* work, uint8_t*
   }
 }
 
-// The word phases of a level, one mask and two.
-struct WordPhases {
-  PmmWordPhaseFn one;
-  PmmWordPhaseFn two;
-};
-
-WordPhases WordPhasesFor(SimdLevel level) {
-#if defined(__x86_64__)
-  if (level >= SimdLevel::Avx2) return {PMM_MaskWordsAvx2, PMM_MaskWords2Avx2};
-  if (level >= SimdLevel::Sse2) return {PMM_MaskWordsSse2, PMM_MaskWords2Sse2};
-#endif
-  return {WordsScalar<false>, WordsScalar<true>};
+// The reference word phase of one mask, or of two when m2 is given.
+void WordsScalarAny(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
+                    const uint8_t* m2, int32_t words2, int32_t w2) {
+  if (m2 != nullptr) {
+    WordsScalar<true>(src, dst, words, m1, words1, w1, m2, words2, w2);
+  } else {
+    WordsScalar<false>(src, dst, words, m1, words1, w1, m2, words2, w2);
+  }
 }
 
-const WordPhases& SelectedWordPhases() {
-  static const WordPhases phases = WordPhasesFor(Simd_Level());
-  return phases;
+PmmWordPhaseFn WordPhaseFor(SimdLevel level) {
+#if defined(__x86_64__)
+  if (level >= SimdLevel::Avx2) return PMM_MaskWordsAvx2;
+  if (level >= SimdLevel::Sse2) return PMM_MaskWordsSse2;
+#endif
+  return WordsScalarAny;
+}
+
+PmmWordPhaseFn SelectedWordPhase() {
+  static const PmmWordPhaseFn phase = WordPhaseFor(Simd_Level());
+  return phase;
 }
 
 uint32_t Rotr32(uint32_t v, uint32_t s) { return s == 0 ? v : (v >> s) | (v << (32 - s)); }
@@ -351,21 +355,20 @@ void PMM_ShiftPOLMaskPattern(PMM_MASK_WORK* work, int16_t entries, uint32_t bits
 }
 
 void PMM_Masking_RasterData_pol(const uint8_t* source, int32_t count, const PMM_MASK_WORK* work, uint8_t* destination) {
-  Mask<false>(source, count, work, destination, SelectedWordPhases().one);
+  Mask<false>(source, count, work, destination, SelectedWordPhase());
 }
 
 void PMM_Masking_RasterData_polpol(const uint8_t* source, int32_t count, const PMM_MASK_WORK* work,
                                    uint8_t* destination) {
-  Mask<true>(source, count, work, destination, SelectedWordPhases().two);
+  Mask<true>(source, count, work, destination, SelectedWordPhase());
 }
 
 void PMM_MaskingAtLevel(SimdLevel level, bool two, const uint8_t* source, int32_t count, const PMM_MASK_WORK* work,
                         uint8_t* destination) {
-  const WordPhases phases = WordPhasesFor(level);
   if (two) {
-    Mask<true>(source, count, work, destination, phases.two);
+    Mask<true>(source, count, work, destination, WordPhaseFor(level));
   } else {
-    Mask<false>(source, count, work, destination, phases.one);
+    Mask<false>(source, count, work, destination, WordPhaseFor(level));
   }
 }
 

@@ -108,12 +108,8 @@ using PmmWordPhaseFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t words,
                                 int32_t w1, const uint8_t* m2, int32_t words2, int32_t w2);
 void PMM_MaskWordsSse2(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
                        const uint8_t* m2, int32_t words2, int32_t w2);
-void PMM_MaskWords2Sse2(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
-                        const uint8_t* m2, int32_t words2, int32_t w2);
 void PMM_MaskWordsAvx2(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
                        const uint8_t* m2, int32_t words2, int32_t w2);
-void PMM_MaskWords2Avx2(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
-                        const uint8_t* m2, int32_t words2, int32_t w2);
 
 uint32_t PMM_CountPOLMaskSetNum();
 

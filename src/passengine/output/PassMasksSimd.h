@@ -42,7 +42,7 @@ inline void Widen(const uint8_t* m, int32_t words, WideMask* out) {
 template <class L, bool Two>
 [[gnu::always_inline]] inline void AndSpan(const uint8_t* src, uint8_t* dst, const uint8_t* a, const uint8_t* b,
                                            int32_t bytes) {
-  constexpr int32_t kW = L::kBytes;
+  constexpr auto kW = static_cast<int32_t>(L::kBytes);
   int32_t k = 0;
   for (; bytes - k >= kW; k += kW) {
     typename L::Reg v = L::And(L::Load(src + k), L::Load(a + k));
@@ -64,7 +64,7 @@ template <class L, bool Two>
 
 // The word phase: spans up to the next wrap of either (widened) mask.
 template <class L, bool Two>
-void MaskWordsWith(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
+void MaskWordsOf(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
                    const uint8_t* m2, int32_t words2, int32_t w2) {
   WideMask a, b;
   Widen(m1, words1, &a);
@@ -82,6 +82,17 @@ void MaskWordsWith(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_
     words -= n;
     w1 += n;
     w2 += n;
+  }
+}
+
+// The word phase of one mask, or of two when m2 is given.
+template <class L>
+void MaskWordsWith(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
+                   const uint8_t* m2, int32_t words2, int32_t w2) {
+  if (m2 != nullptr) {
+    MaskWordsOf<L, true>(src, dst, words, m1, words1, w1, m2, words2, w2);
+  } else {
+    MaskWordsOf<L, false>(src, dst, words, m1, words1, w1, m2, words2, w2);
   }
 }
 

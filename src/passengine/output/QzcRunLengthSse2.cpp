@@ -5,18 +5,10 @@
 
 #include <emmintrin.h>
 
+#include "passengine/output/PassVectorLanes.h"
 #include "passengine/output/QzcRunLengthSimd.h"
 
 namespace {
-
-struct Sse2Lanes {
-  using Reg = __m128i;
-  static constexpr uint32_t kBytes = 16;
-  static Reg Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static Reg Equal(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
-  static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
-  static uint64_t Mask(Reg r) { return static_cast<uint32_t>(_mm_movemask_epi8(r)); }
-};
 
 // Bit k set when s[k] == s[k + 1], k = 0 .. 15 (reads s[0 .. 16]).
 inline uint32_t EqualPairs16(const uint8_t* s) {

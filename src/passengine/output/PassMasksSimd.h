@@ -15,8 +15,8 @@ namespace {
 // Masks shorter than this many words are first repeated into a buffer of at
 // least this length: a mask of k repeats read from the same word gives the
 // same words, and the spans between wraps, each a run of whole registers,
-// grow from a word or a few (the solid one-word masks) to at least this.
-constexpr int32_t kWidenWords = 32;
+// grow from a few words to at least this.
+constexpr int32_t kWidenWords = 64;
 
 struct WideMask {
   uint8_t bytes[8 * kWidenWords];  // up to 2 x kWidenWords - 1 words
@@ -62,10 +62,33 @@ template <class L, bool Two>
   }
 }
 
-// The word phase: spans up to the next wrap of either (widened) mask.
+// dst[k] = src[k] & the word m repeated, for k < bytes (a multiple of 4).
+template <class L>
+void AndWord(const uint8_t* src, uint8_t* dst, uint32_t m, int32_t bytes) {
+  constexpr auto kW = static_cast<int32_t>(L::kBytes);
+  const typename L::Reg r = L::Splat32(m);
+  int32_t k = 0;
+  for (; bytes - k >= kW; k += kW) L::Store(dst + k, L::And(L::Load(src + k), r));
+  for (; k < bytes; k += 4) {
+    uint32_t v;
+    std::memcpy(&v, src + k, 4);
+    v &= m;
+    std::memcpy(dst + k, &v, 4);
+  }
+}
+
+// The word phase: one-word masks (the solid patterns) as one repeated word,
+// else spans up to the next wrap of either (widened) mask.
 template <class L, bool Two>
 void MaskWordsOf(const uint8_t* src, uint8_t* dst, int32_t words, const uint8_t* m1, int32_t words1, int32_t w1,
-                   const uint8_t* m2, int32_t words2, int32_t w2) {
+                 const uint8_t* m2, int32_t words2, int32_t w2) {
+  if (words1 == 1 && (!Two || words2 == 1)) {
+    uint32_t m, n = 0xFFFFFFFFu;
+    std::memcpy(&m, m1, 4);
+    if constexpr (Two) std::memcpy(&n, m2, 4);
+    AndWord<L>(src, dst, m & n, 4 * words);
+    return;
+  }
   WideMask a, b;
   Widen(m1, words1, &a);
   Widen(Two ? m2 : nullptr, words2, &b);

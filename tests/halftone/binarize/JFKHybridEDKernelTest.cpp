@@ -55,6 +55,25 @@ void RunLine(const Call& c, std::vector<uint8_t>& out, uint32_t* counters, std::
            c.line);
 }
 
+// One line through the per-pixel model and through the kernel, each from
+// its own copy of the same output bytes and error row: the bytes, the dot
+// counts and the row must come out equal. `got` receives the kernel's counts.
+void ExpectLineAsModel(JFKHybridEDKernel kernel, const hybridtest::Line& l, const Matrix& m,
+                       std::vector<uint8_t>& out, std::vector<uint8_t>& wantOut, std::vector<int32_t>& row,
+                       std::vector<int32_t>& wantRow, const std::string& where, uint32_t* got) {
+  uint32_t want[6] = {};
+  hybridtest::Model(l, m, wantOut, want, wantRow);
+  Call call{kernel, &m, l.xo, l.yo, l.line, l.x, l.w, &l.ink, &l.sml, l.thresh};
+  RunLine(call, out, got, row);
+  ASSERT_EQ(out, wantOut) << where;
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(got[i], want[i]) << "counter " << i << " " << where;
+  ASSERT_EQ(row, wantRow) << where;
+}
+
+std::string Where(int trial, const hybridtest::Line& l) {
+  return "trial " + std::to_string(trial) + " x " + std::to_string(l.x) + " w " + std::to_string(l.w);
+}
+
 // A 4 x 1 matrix of one raw threshold.
 Matrix Flat(uint16_t raw) { return Matrix(4, 1, 0, 0, {raw, raw, raw, raw}); }
 
@@ -321,16 +340,10 @@ TEST(HybridEDKernel, EveryKernelMatchesTheModel) {
 
       std::vector<uint8_t> wantOut = out;
       std::vector<int32_t> wantRow = row;
-      uint32_t want[6] = {}, got[6] = {};
-      hybridtest::Model(l, m, wantOut, want, wantRow);
-
-      Call call{k.kernel, &m, l.xo, l.yo, l.line, l.x, l.w, &l.ink, &l.sml, l.thresh};
-      RunLine(call, out, got, row);
-      ASSERT_EQ(out, wantOut) << "trial " << trial << " x " << l.x << " w " << l.w;
-      for (int i = 0; i < 6; ++i) ASSERT_EQ(got[i], want[i]) << "counter " << i << " trial " << trial;
+      uint32_t got[6] = {};
+      ASSERT_NO_FATAL_FAILURE(ExpectLineAsModel(k.kernel, l, m, out, wantOut, row, wantRow, Where(trial, l), got));
       // No code below the dot key's smallest size (ML never writes 1, L only 3).
       for (int code = 1; code <= k.dotKey; ++code) ASSERT_EQ(got[code], 0u) << "code " << code;
-      ASSERT_EQ(row, wantRow) << "trial " << trial << " x " << l.x << " w " << l.w;
     }
   }
 }
@@ -389,15 +402,10 @@ TEST(HybridEDKernel, EveryKernelMatchesTheModelOnWholeLines) {
                          : kind == kRamp ? static_cast<uint8_t>(c * 255 / pixels)
                                          : static_cast<uint8_t>(rng());
             }
-            uint32_t want[6] = {}, got[6] = {};
-            hybridtest::Model(l, m, wantOut, want, wantRow);
-            Call call{k.kernel, &m, l.xo, l.yo, l.line, l.x, l.w, &l.ink, &l.sml, l.thresh};
-            RunLine(call, out, got, row);
             const std::string where = "kind " + std::to_string(kind) + " x " + std::to_string(x) + " w " +
                                       std::to_string(w) + " line " + std::to_string(line);
-            ASSERT_EQ(out, wantOut) << where;
-            for (int i = 0; i < 6; ++i) ASSERT_EQ(got[i], want[i]) << "counter " << i << " " << where;
-            ASSERT_EQ(row, wantRow) << where;
+            uint32_t got[6] = {};
+            ASSERT_NO_FATAL_FAILURE(ExpectLineAsModel(k.kernel, l, m, out, wantOut, row, wantRow, where, got));
           }
         }
       }
@@ -438,13 +446,8 @@ TEST(HybridEDKernel, WhiteRunsMatchTheModel) {
       for (auto& e : row) e = static_cast<int32_t>(rng() % 48001) - 20000;
       std::vector<uint8_t> out(pixels / (8 / k.bits) + 2, 0x5A), wantOut = out;
       std::vector<int32_t> wantRow = row;
-      uint32_t want[6] = {}, got[6] = {};
-      hybridtest::Model(l, m, wantOut, want, wantRow);
-      Call call{k.kernel, &m, l.xo, l.yo, l.line, l.x, l.w, &l.ink, &l.sml, l.thresh};
-      RunLine(call, out, got, row);
-      ASSERT_EQ(out, wantOut) << "trial " << trial << " x " << l.x << " w " << l.w;
-      for (int i = 0; i < 6; ++i) ASSERT_EQ(got[i], want[i]) << "counter " << i << " trial " << trial;
-      ASSERT_EQ(row, wantRow) << "trial " << trial << " x " << l.x << " w " << l.w;
+      uint32_t got[6] = {};
+      ASSERT_NO_FATAL_FAILURE(ExpectLineAsModel(k.kernel, l, m, out, wantOut, row, wantRow, Where(trial, l), got));
     }
   }
 }

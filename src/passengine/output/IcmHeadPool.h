@@ -1,4 +1,4 @@
-// The band engine's worker pool for coding a head's rows: a fork/join pool
+// The pass engine's worker pool for coding a head's rows: a fork/join pool
 // that lives for a job. Run hands the items 0 .. n-1 to the calling thread
 // and the workers, which take them in turn from one counter, and returns
 // once every item is done; nothing a worker does is seen by the caller

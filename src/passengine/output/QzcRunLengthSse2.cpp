@@ -3,8 +3,6 @@
 // equal bytes start.
 #include "passengine/output/QzcRunLength.h"
 
-#include <emmintrin.h>
-
 #include "passengine/output/PassVectorLanes.h"
 #include "passengine/output/QzcRunLengthSimd.h"
 
@@ -12,9 +10,7 @@ namespace {
 
 // Bit k set when s[k] == s[k + 1], k = 0 .. 15 (reads s[0 .. 16]).
 inline uint32_t EqualPairs16(const uint8_t* s) {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+  return static_cast<uint32_t>(Sse2Lanes::Mask(Sse2Lanes::Equal(Sse2Lanes::Load(s), Sse2Lanes::Load(s + 1))));
 }
 
 }  // namespace
@@ -29,10 +25,7 @@ uint32_t QzcFirstEqualPairSse2(const uint8_t* s, uint32_t from, uint32_t to) {
   return to;
 }
 
-uint64_t QzcChangeMask64Sse2(const uint8_t* s) {
-  const uint64_t equal = uint64_t{EqualPairs16(s)} | uint64_t{EqualPairs16(s + 16)} << 16 |
-                         uint64_t{EqualPairs16(s + 32)} << 32 | uint64_t{EqualPairs16(s + 48)} << 48;
-  return ~equal;
-}
+// A change is where no run of two equal bytes starts.
+uint64_t QzcChangeMask64Sse2(const uint8_t* s) { return ~RunStarts64With<Sse2Lanes>(s, 2); }
 
 uint64_t QzcRunStarts64Sse2(const uint8_t* s, uint32_t t) { return RunStarts64With<Sse2Lanes>(s, t); }

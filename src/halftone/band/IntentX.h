@@ -34,6 +34,9 @@ struct tagHTMATRIXPOOL;
 // has ended: every line lies above it.
 constexpr uint32_t kHtSkipNotEnded = UINT32_MAX;
 
+// Slots of the hybrid path's ink and output rings (units in flight).
+constexpr uint32_t kHtRingSlots = 64;
+
 // Conversion threads of the hybrid path, and the ink units queued for them.
 constexpr int kHtMaxConverters = 2;
 constexpr uint32_t kHtConvUnits = 16;
@@ -276,7 +279,7 @@ protected:
     uint64_t m_outPos = 0;              // slots sent
     bool m_abort = false;
     int m_workerError = 0;
-    tagHTRINGSLOT m_slots[64] = {};
+    tagHTRINGSLOT m_slots[kHtRingSlots] = {};
     // Conversion threads: the count wanted (0: the calling thread converts),
     // their instances (made once, started per page) and threads; the queue
     // below is guarded by m_mutex. A failed conversion stops the threads

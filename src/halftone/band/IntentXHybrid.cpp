@@ -46,7 +46,7 @@
 
 namespace {
 
-constexpr uint32_t kRing = 64;
+constexpr uint32_t kRing = kHtRingSlots;
 constexpr uint32_t kGroup = 2;
 constexpr size_t kWorkerStack = size_t{1} << 20;
 constexpr int kAbortCode = -3004;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kRing = 64;
+constexpr uint32_t kRing = kHtRingSlots;
 
 }  // namespace
 

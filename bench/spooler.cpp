@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SideBySide.h"
-#include "job/TolvaSpooler.h"
+#include "printstream/TolvaSpooler.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "codec/jpeg/JpegAPI.h"
 #include "command/CZRAS3V1.h"
-#include "job/TolvaSpooler.h"
 #include "job_records.h"
+#include "printstream/TolvaSpooler.h"
 
 // One band as the front end hands it over: rows one line width apart (the
 // width in bytes travels beside the record), and the source rectangle in

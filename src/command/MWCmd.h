@@ -14,11 +14,11 @@
 
 #include "command/CPCommandConv.h"
 #include "job/MediaOpt.h"
-#include "printmode/PrtInfo.h"
-#include "job/SmlData.h"
-#include "job/TolvaSpooler.h"
 #include "job_records.h"
 #include "platform/HostClock.h"
+#include "printmode/PrtInfo.h"
+#include "printstream/SmlData.h"
+#include "printstream/TolvaSpooler.h"
 
 // Results of the page being ended, written by the job before each end of page.
 struct tagMWPAGERESULT {

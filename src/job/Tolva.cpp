@@ -17,8 +17,6 @@
 #include "halftone/engine/JFKDLL.h"
 #include "job/CalibPrinter.h"
 #include "job/RGBtoRGBX.h"
-#include "job/TolvaBuffer.h"
-#include "job/TolvaSpooler.h"
 #include "passengine/frontend/IRACDLL.h"
 #include "passengine/frontend/IRACInit.h"
 #include "passengine/frontend/IracMissingNozzles.h"
@@ -26,6 +24,8 @@
 #include "platform/Mem.h"
 #include "printmode/LinkRscDLL.h"
 #include "printmode/PrtMode.h"
+#include "printstream/TolvaBuffer.h"
+#include "printstream/TolvaSpooler.h"
 
 namespace {
 

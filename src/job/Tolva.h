@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "job/JobMakers.h"
-#include "job/SmlData.h"
 #include "job_records.h"
+#include "printstream/SmlData.h"
 
 class CJFKDLL;
 class CLinkRscDLL;

@@ -16,8 +16,6 @@
 #include "halftone/engine/JFKDLL.h"
 #include "job/RGBtoRGBX.h"
 #include "job/Tolva.h"
-#include "job/TolvaBuffer.h"
-#include "job/TolvaSpooler.h"
 #include "passengine/frontend/IRACDLL.h"
 #include "passengine/frontend/MWOutput.h"
 #include "platform/DVQLog.h"
@@ -25,6 +23,8 @@
 #include "printmode/DebugExport.h"
 #include "printmode/LinkRscDLL.h"
 #include "printmode/PrtMode.h"
+#include "printstream/TolvaBuffer.h"
+#include "printstream/TolvaSpooler.h"
 
 namespace {
 

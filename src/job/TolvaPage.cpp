@@ -11,13 +11,13 @@
 #include "halftone/band/Halftone.h"
 #include "job/RGBtoRGBX.h"
 #include "job/Tolva.h"
-#include "job/TolvaBuffer.h"
 #include "job_interface.h"
 #include "passengine/frontend/MWOutput.h"
 #include "platform/DLL.h"
 #include "platform/DVQLog.h"
 #include "printmode/LinkRscDLL.h"
 #include "printmode/PrtMode.h"
+#include "printstream/TolvaBuffer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "JobFixture.h"
 #include "calib/CDG.h"
 #include "job/CalibPrinter.h"
-#include "job/TolvaSpooler.h"
+#include "printstream/TolvaSpooler.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "command/MWCmd.h"
 #include "halftone/band/Halftone.h"
 #include "halftone/engine/JFKDLL.h"
-#include "job/TolvaBuffer.h"
-#include "job/TolvaSpooler.h"
 #include "passengine/frontend/MWOutput.h"
+#include "printstream/TolvaBuffer.h"
+#include "printstream/TolvaSpooler.h"
 
 namespace qztest {
 

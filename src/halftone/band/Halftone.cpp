@@ -9,11 +9,11 @@
 #include "command/CZRAS3V1.h"
 #include "command/MWCmd.h"
 #include "halftone/engine/JFKCountDot.h"
-#include "job/TolvaBuffer.h"
-#include "job/TolvaSpooler.h"
 #include "job_interface.h"
 #include "passengine/frontend/IRAC.h"
 #include "passengine/frontend/MWOutput.h"
+#include "printstream/TolvaBuffer.h"
+#include "printstream/TolvaSpooler.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "halftone/engine/JFKDLL.h"
 #include "jfk_engine.h"
 #include "job/BMPFormat.h"
-#include "job/SmlData.h"
-#include "platform/FileCtrl.h"
 #include "job_records.h"
 #include "passengine/frontend/IRAC.h"
+#include "platform/FileCtrl.h"
+#include "printstream/SmlData.h"
 
 class CTolvaBuffer;
 class CJFKDLL;

@@ -7,9 +7,9 @@
 #include "calib/BRS.h"
 #include "command/MWCmd.h"
 #include "halftone/band/Halftone.h"
-#include "job/TolvaBuffer.h"
 #include "passengine/frontend/IRAC.h"
 #include "passengine/frontend/OutModule.h"
+#include "printstream/TolvaBuffer.h"
 
 uint32_t CHalftone::CalcSkipVPos(void* handle, uint32_t lines, int* rc)
 {

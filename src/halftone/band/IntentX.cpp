@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "halftone/band/IntentXMatrix.h"
-#include "job/TolvaBuffer.h"
+#include "printstream/TolvaBuffer.h"
 
 CIntentX::CIntentX(tagHTINITSTRUCT* init) : CHalftone(init)
 {

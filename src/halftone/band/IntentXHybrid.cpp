@@ -41,8 +41,8 @@
 
 #include "halftone/band/IntentX.h"
 #include "halftone/band/IntentXMatrix.h"
-#include "job/TolvaBuffer.h"
 #include "platform/ThreadShim.h"
+#include "printstream/TolvaBuffer.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <system_error>
 
 #include "halftone/band/IntentX.h"
-#include "job/TolvaBuffer.h"
 #include "platform/ThreadShim.h"
+#include "printstream/TolvaBuffer.h"
 
 namespace {
 

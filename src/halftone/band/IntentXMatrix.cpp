@@ -27,8 +27,8 @@
 
 #include "halftone/band/IntentX.h"
 #include "halftone/band/IntentXMatrix.h"
-#include "job/TolvaBuffer.h"
 #include "platform/WorkerCount.h"
+#include "printstream/TolvaBuffer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "command/CZRAS3V1.h"
 #include "command/EncodeBuffer.h"
-#include "job/TolvaBuffer.h"
-#include "job/TolvaSpooler.h"
+#include "printstream/TolvaBuffer.h"
+#include "printstream/TolvaSpooler.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "job/TolvaBuffer.h"
 #include "passengine/complement/ComplementResource.h"
 #include "passengine/complement/Nhc.h"
 #include "passengine/frontend/IracResourceServe.h"
@@ -13,6 +12,7 @@
 #include "platform/QzfDefaults.h"
 #include "platform/ZeroScan.h"
 #include "printmode/DebugExport.h"
+#include "printstream/TolvaBuffer.h"
 
 namespace {
 

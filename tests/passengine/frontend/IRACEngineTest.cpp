@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "halftone/band/Halftone.h"
-#include "job/TolvaBuffer.h"
 #include "passengine/frontend/IRACEngine.h"
 #include "passengine/frontend/MWOutput.h"
 #include "passengine/output/IcmValues.h"
 #include "platform/Mem.h"
 #include "platform/ResourceFile.h"
 #include "printmode/DebugExport.h"
+#include "printstream/TolvaBuffer.h"
 #include "support/PassEngineResourceBuilder.h"
 #include "support/RdmEncoder.h"
 #include "support/ResourceFileBuilder.h"

@@ -1,7 +1,7 @@
 // Dot counts of one ink plane, in thousands of dots: small, medium and large
 // dots. Arrays of these are 12 bytes per plane.
-#ifndef QZ_JOB_SMLDATA_H
-#define QZ_JOB_SMLDATA_H
+#ifndef QZ_PRINTSTREAM_SMLDATA_H
+#define QZ_PRINTSTREAM_SMLDATA_H
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // for one job: horizontal and vertical conversion factors, the converted left
 // margin and width, packed line sizes per ink plane, and an optional band
 // buffer of a fixed number of lines.
-#ifndef QZ_JOB_TOLVABUFFER_H
-#define QZ_JOB_TOLVABUFFER_H
+#ifndef QZ_PRINTSTREAM_TOLVABUFFER_H
+#define QZ_PRINTSTREAM_TOLVABUFFER_H
 
 #include <cstdint>
 

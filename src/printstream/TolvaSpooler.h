@@ -3,8 +3,8 @@
 // every block carries a 2-byte little-endian length header (bit 15 set on the
 // block that closes a run of data) and command groups are delimited by 4-byte
 // marker records {u16 0, u16 code}.
-#ifndef QZ_JOB_TOLVASPOOLER_H
-#define QZ_JOB_TOLVASPOOLER_H
+#ifndef QZ_PRINTSTREAM_TOLVASPOOLER_H
+#define QZ_PRINTSTREAM_TOLVASPOOLER_H
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "job/TolvaBuffer.h"
+#include "printstream/TolvaBuffer.h"
 
 #include <climits>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "job/TolvaSpooler.h"
+#include "printstream/TolvaSpooler.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "job/TolvaBuffer.h"
+#include "printstream/TolvaBuffer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "job/TolvaSpooler.h"
+#include "printstream/TolvaSpooler.h"
 
 #include <cstring>
 #include <memory>

@@ -258,6 +258,37 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
     }
 }
 
+// Full tone prints every dot under matrix dither, whatever the model's
+// matrix: each patch covers every pixel of each ink it lays (1.000), on the
+// blue-noise matrix and on the 16 x 16 UBEC matrix, whose highest threshold
+// once lay at full tone and left a pinhole every 16 dots across and down.
+TEST(WholeJob, SolidPatchesPrintEveryDotOnEachMatrix)
+{
+    const std::vector<std::pair<const char*, qztest::ModelRecipe>> models = {
+        {"blue noise", {.passResource = true, .exactLut = true}},
+        {"UBEC", {.passResource = true, .exactLut = true, .ubecDither = true}},
+    };
+    const Image img = Patches(16, 10, 48);  // every patch covers the 16 x 16 matrix three times over
+    const ModeCase k{"one pass", &qztest::kModelWeaves[0], "Q-Std"};
+    for (const auto& [name, recipe] : models) {
+        SCOPED_TRACE(name);
+        const JobResult r = PrintJob(ModelFile(recipe), {img}, k.Host());
+        ASSERT_EQ(r.endJob, QZCG_OK);
+        std::vector<JobItem> items;
+        ASSERT_TRUE(ParseStream(&items));
+        const int dots = img.width + kRoom, lines = img.height + 2 * kRoom;
+        qztest::RasterStream s(Geometry(*k.weave, kRoom, 0, dots, lines));
+        ASSERT_TRUE(s.Decode(qztest::PassOutput(g_stream, items))) << s.Error();
+        const std::pair<int, int> origin = Origin(s, img, dots, lines);
+        for (uint8_t code : qztest::kModelInks) {
+            const PageCheck c = CheckInk(s, img, code, origin, dots, lines);
+            EXPECT_GT(c.inked, 0);
+            EXPECT_EQ(c.printed, c.inked) << "ink " << int(code) << " covers " << double(c.printed) / double(c.inked);
+            EXPECT_EQ(c.wrong, 0) << "ink " << int(code);
+        }
+    }
+}
+
 // A white top margin above a smooth mid grey, on two pages whose lengths end
 // inside a band, printed with the test kit's LUT that gives white paper ink:
 // the halftones put dots everywhere, and error diffusion carries its error

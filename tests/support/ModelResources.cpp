@@ -615,7 +615,7 @@ UbecMatrix ModelUbecMatrix()
     m.blockH = 2;
     for (uint32_t b = 0; b < 32; ++b)
         for (uint32_t e = 0; e < 8; ++e)
-            m.elements.push_back(static_cast<uint16_t>((3 * e + b) % 8 << 12 | (32 * e + 7 * b % 32) * 16));
+            m.elements.push_back(static_cast<uint16_t>((3 * e + b) % 8 << 12 | (32 * e + 7 * b % 32) * 4080 / 256));
     return m;
 }
 

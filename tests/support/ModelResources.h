@@ -147,8 +147,10 @@ constexpr uint32_t kModelLayerShift = 45;
 // rows from kModelLayerShift on hold the pair's second ink.
 std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(const ModelWeave& weave);
 // The UBEC matrix of the ubecDither recipe: 16 x 16 in 4 x 2 blocks; element
-// e of block b has threshold (32 e + (7 b mod 32)) x 16 (rising within the
-// block, every value once) and order (3 e + b) mod 8.
+// e of block b has threshold (32 e + (7 b mod 32)) x 4080 / 256 (rising
+// within the block, every rank once) and order (3 e + b) mod 8. A dot prints
+// where the tone's rate is above the threshold, and full tone is 4080, so
+// the highest threshold (4064) lies below it: full tone prints every dot.
 UbecMatrix ModelUbecMatrix();
 // Its offsets: dither order k reads the matrix from x = 4 k mod 16, y = 0.
 DitherOffset ModelUbecOffsets();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SideBySide.h"
-#include "job/RGBtoRGBX.h"
+#include "pixelformat/RGBtoRGBX.h"
 
 namespace {
 

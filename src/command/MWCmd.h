@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "command/CPCommandConv.h"
-#include "job/MediaOpt.h"
 #include "job_records.h"
 #include "platform/HostClock.h"
+#include "printmode/MediaOpt.h"
 #include "printmode/PrtInfo.h"
 #include "printstream/SmlData.h"
 #include "printstream/TolvaSpooler.h"

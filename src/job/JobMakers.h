@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "job/MediaOpt.h"
 #include "job_records.h"
+#include "printmode/MediaOpt.h"
 #include "printmode/PrtInfo.h"
 
 class CJFKDLL;

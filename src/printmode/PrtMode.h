@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "printmode/LinkRsc.h"
-#include "job/MediaOpt.h"
-#include "printmode/PrtInfo.h"
 #include "job_records.h"
+#include "printmode/LinkRsc.h"
+#include "printmode/MediaOpt.h"
+#include "printmode/PrtInfo.h"
 
 class CPrtMode {
 public:

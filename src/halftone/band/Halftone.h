@@ -11,9 +11,9 @@
 
 #include "halftone/engine/JFKDLL.h"
 #include "jfk_engine.h"
-#include "job/BMPFormat.h"
 #include "job_records.h"
 #include "passengine/frontend/IRAC.h"
+#include "pixelformat/BMPFormat.h"
 #include "platform/FileCtrl.h"
 #include "printstream/SmlData.h"
 

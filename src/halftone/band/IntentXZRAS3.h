@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "halftone/band/IntentX.h"
-#include "job/IntentXZRAS3Band.h"
+#include "halftone/band/IntentXZRAS3Band.h"
 
 class CEncodeBuffer;
 

@@ -1,7 +1,7 @@
 // 16-to-8-bit sample reduction with random rounding, shared by the pixel
 // converters and the page-image band front end.
-#ifndef QZ_JOB_NCH16TO8_H
-#define QZ_JOB_NCH16TO8_H
+#ifndef QZ_PIXELFORMAT_NCH16TO8_H
+#define QZ_PIXELFORMAT_NCH16TO8_H
 
 // Reduces rows x pixels x channels 16-bit samples (host byte order, rows
 // contiguous) to 8 bits. dst may equal src (in-place reduction). All channels

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "job/MediaOpt.h"
+#include "printmode/MediaOpt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "job/MediaOpt.h"
+#include "printmode/MediaOpt.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Widens 3-byte RGB bands to 4-byte RGBX (fourth byte 0) before they enter
 // the halftoning front end. Owns one output buffer that is reused while the
 // band size does not change.
-#ifndef QZ_JOB_RGBTORGBX_H
-#define QZ_JOB_RGBTORGBX_H
+#ifndef QZ_PIXELFORMAT_RGBTORGBX_H
+#define QZ_PIXELFORMAT_RGBTORGBX_H
 
 #include <cstdint>
 

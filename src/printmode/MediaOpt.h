@@ -2,8 +2,8 @@
 // through getters that give a value only when the record is present, its
 // version carries the value and the value's field bit is set. The print mode
 // supplies the default duty factors and a feeding-offset adjustment.
-#ifndef QZ_JOB_MEDIAOPT_H
-#define QZ_JOB_MEDIAOPT_H
+#ifndef QZ_PRINTMODE_MEDIAOPT_H
+#define QZ_PRINTMODE_MEDIAOPT_H
 
 #include <cstdint>
 

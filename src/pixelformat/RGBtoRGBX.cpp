@@ -1,4 +1,4 @@
-#include "job/RGBtoRGBX.h"
+#include "pixelformat/RGBtoRGBX.h"
 
 #include <climits>
 #include <cstring>

@@ -7,8 +7,8 @@
 // Rectangles are (left, top, right, bottom), right and bottom exclusive.
 // A band's data rect addresses its bitmap (rows from the bitmap's first
 // row, pixels from its first byte); its page rect places it on the page.
-#ifndef QZ_JOB_INTENTXZRAS3BAND_H
-#define QZ_JOB_INTENTXZRAS3BAND_H
+#ifndef QZ_HALFTONE_INTENTXZRAS3BAND_H
+#define QZ_HALFTONE_INTENTXZRAS3BAND_H
 
 #include <cstdint>
 #include <memory>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "command/EncodeBuffer.h"
-#include "job/IntentXZRAS3Band.h"
-#include "job/Nch16to8.h"
+#include "halftone/band/IntentXZRAS3Band.h"
+#include "pixelformat/Nch16to8.h"
 
 namespace {
 

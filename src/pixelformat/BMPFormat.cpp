@@ -1,9 +1,9 @@
-#include "job/BMPFormat.h"
+#include "pixelformat/BMPFormat.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "job/Nch16to8.h"
+#include "pixelformat/Nch16to8.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "job/BMPFormat.h"
-#include "job/Nch16to8.h"
+#include "pixelformat/BMPFormat.h"
+#include "pixelformat/Nch16to8.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST(BMPFormat, SixteenBitInputIsReducedFirstAndStateRunsOn)
     EXPECT_EQ(g.GetRandomState(), 48828126u);  // two steps from 0
 }
 
-#include "job/RGBtoRGBX.h"
+#include "pixelformat/RGBtoRGBX.h"
 
 TEST(RGBtoRGBX, WidensRowsWithTheSourceStride)
 {

@@ -1,7 +1,7 @@
 // In-place pixel-format converters for host rows: an optional 16-to-8-bit
 // reduction (the base step), then a reordering or a gray conversion.
-#ifndef QZ_JOB_BMPFORMAT_H
-#define QZ_JOB_BMPFORMAT_H
+#ifndef QZ_PIXELFORMAT_BMPFORMAT_H
+#define QZ_PIXELFORMAT_BMPFORMAT_H
 
 class CBMPFormat {
 public:

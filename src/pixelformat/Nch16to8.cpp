@@ -1,4 +1,4 @@
-#include "job/Nch16to8.h"
+#include "pixelformat/Nch16to8.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,13 +1,13 @@
 // Band preparation of the page-image route: pixel conversions, 16-to-8-bit
 // reduction, portrait rotation, mirrors and blank blocks.
-#include "job/IntentXZRAS3Band.h"
+#include "halftone/band/IntentXZRAS3Band.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "command/EncodeBuffer.h"
-#include "job/Nch16to8.h"
+#include "pixelformat/Nch16to8.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // RGB to RGBX widening with the SSSE3 byte shuffle: four pixels per 16-byte
 // register, the fourth byte of each taken from a zero lane.
-#include "job/RGBtoRGBX.h"
+#include "pixelformat/RGBtoRGBX.h"
 
 #if defined(__x86_64__)
 #include <tmmintrin.h>

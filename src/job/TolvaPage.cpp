@@ -334,10 +334,11 @@ int CTolva::TerminatePage()
 {
     if (!m_ulPageOpen)
         return Fail(TOLVA_ERR_STATE);
+    // A cancelled page still sends the lines the page object holds back
+    // (its EndPage), as the serial walk has sent them by now: what prints
+    // does not depend on the thread count, and the pass engine's abort
+    // drops what it holds.
     const bool abort = m_tpInfo.bAbort != 0;
-    // A cancelled page: what the page object still holds back is not printed.
-    if (abort && m_pHalftone != nullptr)
-        m_pHalftone->DropQueuedLines();
     const tagPRTSTRUCT3_12& p = m_pPrtMode->GetPrtStruct();
     const tagPRTINFOSTRUCT& info = m_pPrtMode->GetPrtInfo();
     if (m_ulContinuous) {

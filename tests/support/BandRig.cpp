@@ -155,10 +155,7 @@ struct StampProcs {
                             int, int lines, int line)
     {
         StampEngine& e = E();
-        if (I(h)->id != 0) {
-            while (e.holdConverts.load()) std::this_thread::yield();
-            if (e.script.jitter) Jitter();
-        }
+        if (I(h)->id != 0 && e.script.jitter) Jitter();
         {
             std::lock_guard<std::mutex> lock(e.m_mutex);
             if (++e.m_converts > e.script.failConvertAfter) return 802;

@@ -81,8 +81,6 @@ public:
     std::vector<StampInstance*> Instances();  // live instances in creation order
     int Deleted() const { return m_deleted; }
     uint32_t Converts();                      // ConvertColor calls so far
-    // While set, ConvertColor of instances other than the main one waits.
-    std::atomic<bool> holdConverts{false};
     static StampEngine* Current() { return s_current; }
 
     // Entry points.

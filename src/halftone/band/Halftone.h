@@ -145,9 +145,6 @@ public:
     virtual int GetFlipHBand(tagBANDBMP* bitmap, tagBANDBMP* second, tagRECT* in, tagRECT* out) = 0;
     virtual int EndPage() = 0;
     virtual int StartPage() = 0;
-    // A cancelled page: lines the page object still holds back are dropped
-    // instead of sent, and its workers stop.
-    virtual void DropQueuedLines() {}
     // Output ink codes of the page (at most 32).
     int GetHalftoneColor(signed char* codes) override = 0;
     // Adds the dot counts gathered so far into first (and second when given).

@@ -188,13 +188,6 @@ int CIntentX::ExecBandOut()
     return GetJFKHtType() == 3 ? ExecBandOutMatrixParallel() : ExecBandOutNormal();
 }
 
-void CIntentX::DropQueuedLines()
-{
-    DropMatrixUnits();
-    StopMatrixWorkers();
-    StopWorkers();
-}
-
 // ---- band placement ----------------------------------------------------
 
 int CIntentX::BandOut(const tagRECT* clip, tagBANDBMP* bitmap, tagBANDBMP* second,

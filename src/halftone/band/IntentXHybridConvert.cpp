@@ -12,8 +12,9 @@
 // order wins); no thread takes a unit behind it, the units in front of it
 // are halftoned and sent, and its code comes back from the call that finds
 // it. The threads live with the per-ink workers: they are joined whenever
-// the workers are (page end, failure, cancelled page, the object's end),
-// and the queued conversions go with them.
+// the workers are (page end, failure, the object's end); the page end and
+// the object's end first send what is queued, a failure drops what lies
+// behind it.
 #include <algorithm>
 #include <cstring>
 #include <system_error>

@@ -17,9 +17,10 @@
 // queued ones first. At most four units per worker are in flight, so memory
 // does not grow with the page. A worker's failure stops the others taking
 // units and comes back from the call that finds it, after the units in front
-// of the failed one are sent; the units behind it are dropped, as are all
-// queued units of a cancelled page. Threads live for a page, the instances
-// for the page object.
+// of the failed one are sent; the units behind it are dropped. A cancelled
+// page sends its queued units at its end, as the serial walk has sent its
+// lines by then. Threads live for a page, the instances for the page
+// object.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "halftone/band/IntentX.h"
@@ -532,60 +531,3 @@ TEST(IntentXHybrid, ConversionFailureSendsTheUnitsInFrontOfIt)
     }
 }
 
-namespace {
-
-// A page object whose cancel lets the held conversions go on once its
-// conversion threads have been told to quit.
-class HeldConversions : public CIntentX {
-public:
-    using CIntentX::CIntentX;
-    void DropQueuedLines() override
-    {
-        const bool threads = !m_convThreads.empty();
-        std::thread opener([this, threads] {
-            for (bool quit = !threads; !quit; std::this_thread::yield()) {
-                ht_cs_enter(&m_mutex);
-                quit = m_convQuit;
-                ht_cs_leave(&m_mutex);
-            }
-            StampEngine::Current()->holdConverts = false;
-        });
-        CIntentX::DropQueuedLines();
-        opener.join();
-    }
-};
-
-}  // namespace
-
-// A cancelled page while the conversion threads hold a unit each: the
-// units queued behind them are never converted, nothing of the band goes
-// out, every thread is joined and every instance deleted; the next page
-// prints whole.
-TEST(IntentXHybrid, CancelledPageDropsQueuedConversions)
-{
-    const auto serial = SerialPages(2);
-    StampEngine engine;
-    engine.script.jitter = true;
-    BandRig rig(PagesParams(6));
-    size_t made = 0;
-    {
-        HeldConversions page(&rig.init);
-        ASSERT_EQ(page.StartPage(), 0);
-        engine.holdConverts = true;
-        // Ten source lines at V = 2: ten 2-line units, queued as the band returns.
-        TestBand b(24, 10);
-        for (int y = 0; y < 10; ++y) b.Ink(y);
-        tagBANDBMP bmp = b.Bmp();
-        const tagRECT band = {0, 0, 24, 10};
-        ASSERT_EQ(page.BandOut(&band, &bmp, nullptr, &band, nullptr), 0);
-        page.DropQueuedLines();
-        EXPECT_FALSE(engine.holdConverts.load());
-        EXPECT_LE(engine.Converts(), static_cast<uint32_t>(kHtMaxConverters));
-        EXPECT_EQ(page.EndPage(), 0);
-        EXPECT_TRUE(rig.out->calls.empty());
-        EXPECT_EQ(RunPageOfBands(page, 1), 0);
-        EXPECT_TRUE(rig.out->calls == serial[1]);
-        made = engine.Instances().size();
-    }
-    EXPECT_EQ(static_cast<size_t>(engine.Deleted()), made);
-}

@@ -105,11 +105,6 @@ std::vector<SinkCall> RunPage(const Shape& s)
     return RunPage<Page>(s, engine);
 }
 
-bool IsPrefix(const std::vector<SinkCall>& part, const std::vector<SinkCall>& whole)
-{
-    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
-}
-
 }  // namespace
 
 TEST_F(ThreeWorkers, MatrixWorkersSendWhatTheSerialWalkSends)
@@ -165,42 +160,3 @@ TEST_F(ThreeWorkers, WorkerFailureComesBackFromTheCallThatFindsIt)
     }
 }
 
-TEST_F(ThreeWorkers, CancelledPageDropsQueuedBands)
-{
-    const Shape s{64, 2, 0};
-    BandParams p;
-    p.height = 500;
-    p.vRepeat = 2;
-    p.halftoneType = 3;
-    p.width = 24;
-    auto run = [&](CIntentX& page, BandRig& rig, bool cancel) {
-        rig.out->calls.clear();
-        EXPECT_EQ(page.StartPage(), 0);
-        for (int top = 0; top < 4 * s.height; top += s.height) {
-            TestBand b(24, s.height);
-            for (int y = 0; y < s.height; ++y) b.Ink(y);
-            tagBANDBMP bmp = b.Bmp();
-            const tagRECT band = {0, top, 24, top + s.height};
-            const tagRECT clip = {0, 0, 24, s.height};
-            EXPECT_EQ(page.BandOut(&clip, &bmp, nullptr, &band, nullptr), 0);
-        }
-        if (cancel) page.DropQueuedLines();
-        EXPECT_EQ(page.EndPage(), 0);
-        return rig.out->calls;
-    };
-    std::vector<SinkCall> whole;
-    {
-        StampEngine engine;
-        BandRig rig(p);
-        SerialPage page(&rig.init);
-        whole = run(page, rig, false);
-    }
-    StampEngine engine;
-    engine.script.jitter = true;
-    BandRig rig(p);
-    CIntentX page(&rig.init);
-    const auto cancelled = run(page, rig, true);
-    EXPECT_TRUE(IsPrefix(cancelled, whole));
-    // The next page starts the workers again and prints every line.
-    EXPECT_TRUE(run(page, rig, false) == whole);
-}

@@ -1,0 +1,123 @@
+// A page the host cancels (qzcgEndPage(1)) prints the same bytes whatever
+// the thread count: every line handed in before the cancel is halftoned and
+// goes to the pass engine, as the serial walk sends it, and the engine's
+// abort drops only what it still holds. Each case prints a gradient page
+// cancelled part of the way down with QZ_THREADS 1, 2 and 8.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "qzcg.h"
+#include "support/HostCallbacks.h"
+#include "support/JobRaster.h"
+#include "support/JobStream.h"
+#include "support/ModelResources.h"
+#include "support/RecordedJob.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Options = std::vector<std::pair<const char*, const char*>>;
+
+// QZ_THREADS for the lifetime of the object.
+class ThreadCount {
+public:
+    explicit ThreadCount(const char* n)
+    {
+        if (const char* old = std::getenv("QZ_THREADS"); old != nullptr) {
+            m_had = true;
+            m_old = old;
+        }
+        setenv("QZ_THREADS", n, 1);
+    }
+    ~ThreadCount()
+    {
+        if (m_had) setenv("QZ_THREADS", m_old.c_str(), 1);
+        else unsetenv("QZ_THREADS");
+    }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+// One job of one page whose first `rows` rows are printed before the host
+// cancels it; the whole stream, or nothing when a call failed.
+Bytes PrintCancelled(const std::string& model, const Options& options, const qztest::RgbPage& page, int rows)
+{
+    Bytes& stream = qztest::host::Stream();
+    stream.clear();
+    static int marker = 0;
+    const qzcgCallbacks callbacks{nullptr, qztest::host::Alloc, qztest::host::Free, qztest::host::FixedTime,
+                                  &marker, &marker, &marker, &marker};
+    bool ok = qzcgInitialize("e2e", &callbacks) == QZCG_OK &&
+              qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()) == QZCG_OK;
+    for (const auto& [key, value] : options) ok = ok && qzcgSetPrintOption(key, value) == QZCG_OK;
+    if (ok && qzcgStartJob(qztest::host::Capture, "cancel") == QZCG_OK) {
+        ok = qzcgStartPage() == QZCG_OK;
+        for (int y = 0; ok && y < rows; ++y)
+            ok = qzcgRasterOut(&page.rgb[static_cast<size_t>(y) * page.width * 3], page.width * 3, page.width) ==
+                 QZCG_OK;
+        ok = qzcgEndPage(1) == QZCG_OK && ok;
+        ok = qzcgEndJob() == QZCG_OK && ok;
+    } else {
+        ok = false;
+    }
+    qzcgRelease();
+    EXPECT_TRUE(ok);
+    return ok ? stream : Bytes{};
+}
+
+TEST(CancelledPage, SameBytesForEveryThreadCount)
+{
+    const std::string model =
+        qztest::WriteModelResourceFile("cancel.rsc", {.passResource = true, .exactLut = false, .inkOnWhite = false});
+    struct Case {
+        const char* name;
+        const char* medium;
+        const char* highSpeed;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"one pass, matrix dither", "PP_CAD_Speed", "On", "Q-Std"},
+        {"four passes, matrix dither", "PP_CAD_Speed", "Off", "Q-Std"},
+        {"one pass, hybrid error diffusion", "PP_CAD_Speed", "On", "CAD"},
+        {"four passes, hybrid error diffusion", "PP_CAD_Speed", "Off", "CAD"},
+        {"direct engine, matrix dither", qztest::kModelDirectMediaType, "On", "Q-Std"},
+        {"direct engine, hybrid error diffusion", qztest::kModelDirectMediaType, "On", "CAD"},
+    };
+    // Ink from the first row; cancelled well inside the page, in a band of
+    // the direct engine and in front of the weave's last passes.
+    const qztest::RgbPage page{700, 420, qztest::GradientRows(700, 420)};
+    constexpr int kRows = 171;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Options options = {{"MediaType", c.medium}, {"PageSize", "custom.4x5in"}, {"Color", "Color"},
+                                 {"HighSpeed", c.highSpeed}, {"Mode", c.mode}};
+        Bytes serial;
+        {
+            ThreadCount one("1");
+            serial = PrintCancelled(model, options, page, kRows);
+        }
+        ASSERT_FALSE(serial.empty());
+        // Some of the page printed, and the page end says it was cancelled.
+        std::vector<qztest::JobItem> items;
+        std::string error;
+        qztest::PassRasterReader reader;
+        ASSERT_TRUE(qztest::ParseJobStream(serial, &items, &error, &reader)) << error;
+        ASSERT_EQ(qztest::PageSpans(items).size(), 1u);
+        EXPECT_FALSE(qztest::MeasureRasterExtent(items, qztest::PageSpans(items)[0]).Empty());
+        for (const char* threads : {"2", "8"}) {
+            ThreadCount n(threads);
+            // Runs apart: the workers' pace differs from run to run.
+            for (int run = 0; run < 2; ++run)
+                EXPECT_TRUE(PrintCancelled(model, options, page, kRows) == serial) << "QZ_THREADS=" << threads;
+        }
+    }
+}
+
+}  // namespace

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "halftone/colour/JFKColorConvertUnbuilt.h"
 #include "halftone/kernels3d/JFKColorConvert3DForms.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 #include "halftone/kernels4d/JFKColorConvert4DKernels.h"
@@ -52,9 +51,13 @@ static_assert(sizeof(JFKColorCvtDirectRow) == 24);
 
 namespace jfkcvt_detail {
 
-// The kernel set of components K, N inks and form bits.
+// The kernel set of components K, N inks and form bits; declared only, so
+// that form bits without kernels fail to compile.
 template <int K, int N, uint32_t Form>
-struct KernelSet {
+struct KernelSet;
+template <int N, uint32_t Form>
+  requires((Form & kJFKCvtFormPd) == 0)
+struct KernelSet<4, N, Form> {
   using type = JFKColorConvert4DFormSet<N, Form>;
 };
 template <int N>

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 
-#include "halftone/colour/JFKColorConvertUnbuilt.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 
 // The form policies: the user table is the form template's user bit
@@ -30,10 +29,9 @@ using JFKColorConvert3DUserPdForm = JFKColorConvertPdForm<jfk3d::Dim3, JFKColorC
 inline constexpr std::array<int, 8> kJFKColorConvert3DPdInkCounts = {4, 5, 6, 7, 8, 9, 10, 12};
 
 namespace jfk3d_detail {
+// Declared only: form bits without a dispatch row have no kernels.
 template <int N, uint32_t Form>
-struct FormSet {
-  using type = JFKColorConvertUnbuiltSet<3, N, Form>;
-};
+struct FormSet;
 template <int N>
 struct FormSet<N, kJFKCvtFormUser> {
   using type = JFKColorConvert3DKernelSet<N, JFKColorConvert3DUserForm>;

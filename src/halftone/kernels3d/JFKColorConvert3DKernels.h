@@ -1,6 +1,7 @@
 // The three-input colour-conversion kernels as the dispatch tables see them:
-// the kernel call, the ink counts the family is built for, the plain kernels
-// by name, the empty kernels and the grid size of every three-input LUT.
+// the kernel call, the ink counts the family is built for, the form bits,
+// the plain kernels by name, the empty kernels and the grid size of every
+// three-input LUT.
 //
 // A kernel converts one segment of one band (two raster lines of
 // three-component pixels, 8 or 16 bits per sample) into N 8-bit ink planes
@@ -60,8 +61,20 @@ struct Dim3;
 struct Dim4;
 }  // namespace jfk3d
 
-// The kernel forms (JFKColorConvertForm.h): form bits kJFKCvtForm* over a
-// dimension policy.
+// The optional parts of a kernel form, combined as bits. Only the
+// combinations a dispatch row uses have kernels; a kernel set of any other
+// combination does not compile.
+enum : uint32_t {
+  kJFKCvtFormPlain = 0,
+  kJFKCvtFormUser = 1,        // reads the user colour table
+  kJFKCvtFormUnderWhite = 2,  // clears the under-white ink
+  kJFKCvtFormPd = 4,          // pattern dither on inks 1 and 2
+  kJFKCvtFormWp = 8,          // computes the W ink of white print
+};
+
+// The kernel forms (JFKColorConvertForm.h): form bits over a dimension
+// policy. The bits sit beside this declaration so that the headers naming
+// kernels by their bits need not include the kernel core.
 template <class Dim, uint32_t Bits>
 struct JFKColorConvertForm;
 
@@ -104,7 +117,7 @@ template <int N, class Form>
 using JFKColorConvert3DKernelSet = JFKColorConvertKernelSet<jfk3d::Dim3, N, Form>;
 
 // The plain form: every pixel through the LUT, the inks written as they are.
-using JFKColorConvert3DPlainForm = JFKColorConvertForm<jfk3d::Dim3, 0>;
+using JFKColorConvert3DPlainForm = JFKColorConvertForm<jfk3d::Dim3, kJFKCvtFormPlain>;
 
 template <int N>
 using JFKColorConvert3DPlain = JFKColorConvert3DKernelSet<N, JFKColorConvert3DPlainForm>;

@@ -35,8 +35,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "halftone/colour/JFKColorConvertUnbuilt.h"
 #include "halftone/kernels3d/JFKColorConvert3DCore.h"
+#include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 
 template <class Dim, uint32_t Bits>
 struct JFKColorConvertForm {

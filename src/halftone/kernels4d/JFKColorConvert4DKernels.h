@@ -16,7 +16,6 @@
 #include <array>
 #include <cstdint>
 
-#include "halftone/colour/JFKColorConvertUnbuilt.h"
 #include "halftone/kernels3d/JFKColorConvert3DKernels.h"
 
 // The ink counts of the four-input family, in dispatch-row order.
@@ -34,6 +33,7 @@ constexpr bool JFKColorConvert4DIsInkCount(int n) {
 // form's dispatch row: all three plain, Normal with the user table,
 // Normal and ExpandH2NxV2 under-white, Normal with both.
 template <int N, uint32_t Form>
+  requires((Form & ~(kJFKCvtFormUser | kJFKCvtFormUnderWhite)) == 0)
 using JFKColorConvert4DFormSet = JFKColorConvertKernelSet<jfk3d::Dim4, N, JFKColorConvertForm<jfk3d::Dim4, Form>>;
 
 // The kernels by name.

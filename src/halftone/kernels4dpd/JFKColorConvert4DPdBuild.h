@@ -7,7 +7,6 @@
 #ifndef QZ_HALFTONE_KERNELS4DPD_JFKCOLORCONVERT4DPDBUILD_H
 #define QZ_HALFTONE_KERNELS4DPD_JFKCOLORCONVERT4DPDBUILD_H
 
-#include "halftone/colour/JFKColorConvertUnbuilt.h"
 #include "halftone/kernels3d/JFKColorConvert3DPlain.h"
 #include "halftone/kernels3d/JFKColorConvertPdForm.h"
 

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-#include "halftone/colour/JFKColorConvertUnbuilt.h"
 #include "halftone/kernels4d/JFKColorConvert4DKernels.h"
 
 // The pattern-dither form over a base form (JFKColorConvertPdForm.h).
@@ -24,6 +23,7 @@ using JFKColorConvert4DPdForm = JFKColorConvertPdForm<jfk3d::Dim4, JFKColorConve
 // The kernels of form bits Form (kJFKCvtFormUser, kJFKCvtFormUnderWhite; the
 // pattern-dither bit is implied) for N inks.
 template <int N, uint32_t Form>
+  requires((Form & ~(kJFKCvtFormUser | kJFKCvtFormUnderWhite)) == 0)
 using JFKColorConvert4DPdFormSet = JFKColorConvertKernelSet<jfk3d::Dim4, N, JFKColorConvert4DPdForm<Form>>;
 
 // The kernels by name.

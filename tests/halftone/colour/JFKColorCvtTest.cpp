@@ -103,22 +103,26 @@ TEST(JFKColorCvtTables, ColumnsOfEachForm) {
   EXPECT_NE(Color3DFuncTable[1].normal, Color3DPatternDFuncTable[1].normal);
 }
 
-TEST(JFKColorCvtTables, UnbuiltKernelsFailAndWriteNothing) {
-  JfkMemory mem;
-  JFKIntermediateData* interm = JFKCreateIntermediateData(4, 8, 1, 0, nullptr, -1, mem.get());
-  ASSERT_NE(interm, nullptr);
-  const uint8_t px[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-  const uint8_t* planes[8] = {px, px, px, px, px, px, px, px};
-  const uint8_t* const* in = planes;
-  const uint8_t zero = 0;
-  const uint8_t* intents[2] = {&zero, &zero};
-  // Every slot of the tables holds a built kernel now: the stand-in itself.
-  using Unbuilt = JFKColorConvertUnbuiltSet<4, 4, kJFKCvtFormPd>;
-  for (JFKColorConvertKernel k : {&Unbuilt::Normal, &Unbuilt::ExpandH2NxV2, &Unbuilt::ReduceH}) {
-    EXPECT_EQ(k(nullptr, nullptr, interm, 0, 1, 1, 1, &in, intents, 0, 0, 4), 1);
-  }
-  for (int c = 0; c < 4; ++c)
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(JFKGetInkQuantityBuf(interm, c, 0)[x], 0);
+// A kernel set exists only for the form bits a dispatch row uses; any other
+// combination fails to compile rather than stand for a kernel that writes
+// nothing.
+template <int N, uint32_t Form>
+concept Has3DFormSet = requires { typename JFKColorConvert3DFormSet<N, Form>; };
+template <int N, uint32_t Form>
+concept Has4DFormSet = requires { typename JFKColorConvert4DFormSet<N, Form>; };
+template <int N, uint32_t Form>
+concept Has4DPdFormSet = requires { typename JFKColorConvert4DPdFormSet<N, Form>; };
+
+TEST(JFKColorCvtTables, OnlyFormsWithARowHaveKernels) {
+  static_assert(Has3DFormSet<4, kJFKCvtFormUser> && Has3DFormSet<4, kJFKCvtFormWp> &&
+                Has3DFormSet<4, kJFKCvtFormPd> && Has3DFormSet<4, kJFKCvtFormUser | kJFKCvtFormPd>);
+  static_assert(!Has3DFormSet<4, kJFKCvtFormUnderWhite> && !Has3DFormSet<4, kJFKCvtFormWp | kJFKCvtFormPd> &&
+                !Has3DFormSet<4, kJFKCvtFormUser | kJFKCvtFormWp>);
+  static_assert(Has4DFormSet<4, kJFKCvtFormPlain> && Has4DFormSet<4, kJFKCvtFormUser | kJFKCvtFormUnderWhite>);
+  static_assert(!Has4DFormSet<4, kJFKCvtFormWp> && !Has4DFormSet<4, kJFKCvtFormPd>);
+  static_assert(Has4DPdFormSet<4, kJFKCvtFormUser | kJFKCvtFormUnderWhite>);
+  static_assert(!Has4DPdFormSet<4, kJFKCvtFormWp> && !Has4DPdFormSet<4, kJFKCvtFormPd>);
+  // The four-input LUT grid every four-input row reads.
   EXPECT_EQ(JFKGetColorCvt4DLutGridNumCore(), 32u);
 }
 

@@ -1,4 +1,5 @@
 #include "support/JobStream.h"
+#include "support/RasterStream.h"
 
 #include <algorithm>
 #include <cctype>
@@ -313,7 +314,9 @@ RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan spa
     for (std::size_t i = span.first; i < span.end && i < items.size(); ++i) {
         const JobItem& it = items[i];
         if (it.mode != 0) continue;
-        if (it.name == "ESC ( v" && it.params.size() == 4) line += le32(it.params);
+        int32_t feed = 0;
+        if (it.name == "ESC ( v" && VerticalFeed(it.params.data(), static_cast<uint32_t>(it.params.size()), &feed))
+            line += feed;
         else if (it.name == "ESC ( $" && it.params.size() == 4) dot = le32(it.params);
         else if (it.name == "CR") dot = 0;
         else if (it.kind == JobItemKind::kRaster && it.params.size() >= 9) {

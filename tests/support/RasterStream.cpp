@@ -22,6 +22,12 @@ uint32_t DotsOf(const std::vector<uint8_t>& row, uint32_t bits) {
 
 }  // namespace
 
+bool VerticalFeed(const uint8_t* params, uint32_t n, int32_t* lines) {
+  if (n != 2 && n != 4 && n != 5) return false;
+  *lines = static_cast<int32_t>(Le(params, n == 2 ? 2 : 4));
+  return true;
+}
+
 bool RasterStream::Fail(const std::string& why) {
   if (error_.empty()) error_ = why;
   return false;
@@ -43,6 +49,18 @@ std::vector<uint8_t> RasterStream::Codes() const {
   std::vector<uint8_t> out;
   for (const auto& [code, unused] : dots_) out.push_back(code);
   return out;
+}
+
+const std::vector<uint8_t>* RasterStream::Plane(uint8_t code) const {
+  const auto it = dots_.find(code);
+  return it == dots_.end() ? nullptr : &it->second;
+}
+
+long RasterStream::RepeatedDots() const {
+  long n = 0;
+  for (const auto& [code, hits] : hits_)
+    for (uint16_t h : hits) n += h > 1;
+  return n;
 }
 
 uint8_t RasterStream::LayerCode(uint8_t code, uint32_t row) const {
@@ -132,8 +150,8 @@ bool RasterStream::Decode(const std::vector<uint8_t>& bytes) {
       const uint32_t n = Le(p + 3, 2);
       if (static_cast<uint32_t>(end - p - 5) < n) return Fail("command past the end");
       const uint8_t c = p[2];
-      if (c == 0x76 && n == 4) {
-        const auto feed = static_cast<int32_t>(Le(p + 5, 4));
+      int32_t feed = 0;
+      if (c == 0x76 && VerticalFeed(p + 5, n, &feed)) {
         position_ += feed;
         ++feeds_;
         if (feed == 0) ++zeroFeeds_;

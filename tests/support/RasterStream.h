@@ -27,6 +27,12 @@
 
 namespace qztest {
 
+// The feed of an ESC ( v command from its parameters: a u16 (2 bytes), an
+// i32 (4 bytes, the pass engine's feeds, negative upward), or an i32 and
+// the byte 01 (5 bytes, the upper skip the page's commands send before the
+// first pass). False for any other length.
+bool VerticalFeed(const uint8_t* params, uint32_t n, int32_t* lines);
+
 struct RasterGeometry {
   uint32_t bits = 1;                // bits per dot
   int32_t pitch = 1;                // rasters between the rows of one header
@@ -61,6 +67,10 @@ public:
   uint8_t Dot(uint8_t code, int32_t line, int32_t x) const;
   uint16_t Hits(uint8_t code, int32_t line, int32_t x) const;
   std::vector<uint8_t> Codes() const;
+  // One colour's canvas, lines x dots row by row (null when the colour
+  // printed nothing), and the cells of all colours printed more than once.
+  const std::vector<uint8_t>* Plane(uint8_t code) const;
+  long RepeatedDots() const;
 
   int Feeds() const { return feeds_; }
   int ZeroFeeds() const { return zeroFeeds_; }

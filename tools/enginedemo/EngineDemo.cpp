@@ -12,7 +12,8 @@
 // Forms (one page in the four-pass mode with matrix dither; the RGB image
 // through qzcg*, the CMYK forms as CMYK rows through the job interface):
 //  - user: a band of the image's pixels marked for the user colour table
-//    (host colour 1, 1, 1), whose entry 1 prints ink 4 at full amount;
+//    (host colour 1, 1, 1, a value the rest of the image is kept from),
+//    whose entry 1 prints ink 4 at full amount;
 //  - pattern-dither: levels 64 at inks 1 and 2 in both level sets (light
 //    flat areas of those inks take a re-looked-up amount);
 //  - white-print: on the white-ink model (qz_resgen --white-ink), white
@@ -127,6 +128,12 @@ uint32_t OutputPosition(uint8_t code)
 // image's pixels. False when a set-up cannot be made.
 bool UserSetup(RgbImage* img, qztest::EngineSetup* setup)
 {
+    // The binder marks every pixel whose first two components are 1, so the
+    // image must hold that value nowhere but in the band: elsewhere such
+    // pixels (the dark end of a grey ramp holds 1, 1, 1) go one level down
+    // in those components, which no print shows.
+    for (size_t i = 0; i + 2 < img->rgb.size(); i += 3)
+        if (img->rgb[i] == 1 && img->rgb[i + 1] == 1) img->rgb[i] = img->rgb[i + 1] = 0;
     // The second sixth of the rows, left half, marked for entry 1.
     for (int y = img->height / 6; y < img->height / 3; ++y)
         for (int x = 0; x < img->width / 2; ++x) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "IndexPage.h"
 #include "PngWriter.h"
 #include "jfk_engine.h"
 
@@ -32,18 +33,6 @@ void Append(std::string* out, const char* format, ...)
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     *out += line;
-}
-
-std::string Escape(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
-    }
-    return out;
 }
 
 std::string BaseName(const std::string& path)
@@ -230,19 +219,26 @@ bool WriteText(const std::string& path, const std::string& text)
     return static_cast<bool>(f);
 }
 
+std::string Figure(const std::string& stem, const char* suffix, const std::string& caption)
+{
+    const std::string file = BaseName(stem) + suffix;
+    int width = 0, height = 0;
+    if (!tools::PngSize(stem + suffix, &width, &height)) return {};
+    return tools::HtmlFigure(file, width, height, caption);
+}
+
 std::string Html(const std::string& stem, const std::string& summary)
 {
     const std::string name = BaseName(stem);
-    std::string h = "<section>\n<h2>RH data served by the engine (job mode bit 2)</h2>\n";
+    using tools::HtmlEscape;
+    std::string h = tools::SectionStart({tools::SectionId(name + "-rh"), "RH data served by the engine (job mode bit 2)", {}});
     h += "<p>The blocks the job's engine instance built for a printer that halftones by itself, read back through "
-         "JFK_GetRH* after the page: <a href=\"" + Escape(name) + "-rh.txt\">" + Escape(name) + "-rh.txt</a></p>\n";
-    h += "<pre>" + Escape(summary) + "</pre>\n<div class=\"row\">\n";
-    h += "<figure><a href=\"" + Escape(name) + "-rh-lut.png\"><img src=\"" + Escape(name) +
-         "-rh-lut.png\" alt=\"LUT\"></a><figcaption>the 64-node LUT: a row per ink in LUT order, a tile per "
-         "blue node 0, 9, ..., 63 (red down, green across; dark = much ink)</figcaption></figure>\n";
-    h += "<figure><a href=\"" + Escape(name) + "-rh-dither.png\"><img src=\"" + Escape(name) +
-         "-rh-dither.png\" alt=\"dither masks\"></a><figcaption>the dither mask(s), thresholds as gray "
-         "levels</figcaption></figure>\n";
+         "JFK_GetRH* after the page: <a href=\"" + HtmlEscape(name) + "-rh.txt\">" + HtmlEscape(name) + "-rh.txt</a></p>\n";
+    h += "<pre>" + HtmlEscape(summary) + "</pre>\n<div class=\"row\">\n";
+    h += Figure(stem, "-rh-lut.png",
+                "the 64-node LUT: a row per ink in LUT order, a tile per blue node 0, 9, ..., 63 (red down, green "
+                "across; dark = much ink)");
+    h += Figure(stem, "-rh-dither.png", "the dither mask(s), thresholds as gray levels");
     h += "</div>\n</section>\n";
     return h;
 }

@@ -1,19 +1,32 @@
 // Reads a print stream back: parses it command by command and prints a
 // summary (bytes, commands, pages). On the raster route it decodes each
-// page's raster part into dots (rows of one raster command `pitch` rasters
-// apart, 1 unless given; with --layered the model's layered-colour mode,
-// whose rows carry two inks) and prints the dots per ink code and dot size and
-// the dot counts the stream itself carries at the end of the job; on the
-// page-image route it decodes each page's image objects. With a preview
-// prefix it writes, per page, the decoded dots of each ink as a PGM and all
-// inks composited into a colour PPM, or the decoded page image as a PPM, each
-// also as a PNG. With --html it appends a section on the stream to an HTML
-// file (the demo's index page): its title, options, route (when the stream
-// does not tell it: a raster stream made through the job interface) and
-// input image given by --title, --options, --route and --input.
+// page's raster part into dots in the page's own frame (line 0 and dot 0
+// the page's top-left corner, every feed counted from the page's start;
+// with --layered the model's layered-colour mode, whose rows carry two
+// inks), finds how far apart the rows of one raster command lie unless
+// --pitch gives it (and says when a given pitch makes rows collide), and
+// prints where the ink is, the dots per ink code and dot size and the dot
+// counts the stream itself carries at the end of the job; on the page-image
+// route it decodes each page's image objects. With a preview prefix it
+// writes, per page, the decoded dots of each ink as a PGM and all inks
+// composited into a colour PPM, or the decoded page image as a PPM, each
+// also as a PNG. A raster preview shows the page from its top-left corner
+// at --page-size (dots x lines; the demo gives its input image's size), or
+// down to the last line and dot that carry ink, so previews of one page lie
+// over each other and over the input image.
 //
-//   qz_streaminfo [--pitch N] [--layered] [--html index.html [--title T] [--options O] [--route R]
-//                 [--input in.png]] job.prn [preview-prefix]
+// With --html it appends a section on the stream to the fragment of an
+// index page: its title, options, route (when the stream does not tell it:
+// a raster stream made through the job interface), input image and a
+// region shown at 1:1 given by --title, --options, --route, --input and
+// --crop; with --failed the section says why no stream was made.
+// --finish-html turns the fragment into the page (heading --title).
+//
+//   qz_streaminfo [--pitch N] [--layered] [--page-size WxH]
+//                 [--html index.html [--title T] [--options O] [--route R] [--input in.png] [--crop x,y,w,h]]
+//                 job.prn [preview-prefix]
+//   qz_streaminfo --html index.html [--title T] [--options O] [--route R] --failed WHY job.prn
+//   qz_streaminfo --finish-html index.html [--title T]
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -25,7 +38,9 @@
 #include <string>
 #include <vector>
 
+#include "IndexPage.h"
 #include "PngWriter.h"
+#include "RasterPage.h"
 #include "StreamReport.h"
 #include "support/JobRaster.h"
 #include "support/JobStream.h"
@@ -42,91 +57,6 @@ std::string BaseName(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// How an ink darkens white paper where it covers it fully: the share of
-// red, green and blue it lets through. Codes 0 to 5 follow the ink sets
-// (black, the three inks every set has and the light partners of the first
-// two); 7 and 11 are the demo model's further inks, drawn as blue and
-// deep yellow; 16, the white ink of the white-ink model, as a pale blue grey
-// (on paper it would not show); the coat-ink model draws 8 and 14 as the
-// light partners, 9 as blue and the coat (10) as a faint warm grey; any
-// other code as a mid grey.
-std::array<double, 3> InkFilter(uint8_t code)
-{
-    switch (code) {
-    case 0: return {0.05, 0.05, 0.05};
-    case 1: return {0.1, 0.85, 1.0};
-    case 2: return {1.0, 0.1, 0.75};
-    case 3: return {1.0, 0.95, 0.1};
-    case 4:
-    case 8: return {0.6, 0.95, 1.0};
-    case 5:
-    case 14: return {1.0, 0.6, 0.9};
-    case 7:
-    case 9: return {0.3, 0.3, 0.9};
-    case 10: return {0.85, 0.8, 0.7};
-    case 11: return {1.0, 0.8, 0.1};
-    case 16: return {0.75, 0.82, 0.9};
-    default: return {0.5, 0.5, 0.5};
-    }
-}
-
-// One preview pixel stands for step x step dots; a dot covers its share by
-// its size (value / 3 of a 2-bit dot).
-struct Preview {
-    int step, width, height;
-};
-
-Preview PreviewOf(const qztest::RasterExtent& e)
-{
-    const int w = e.endDot - e.firstDot, h = e.endLine - e.firstLine;
-    const int step = std::max(1, (std::max(w, h) + 1199) / 1200);
-    return {step, (w + step - 1) / step, (h + step - 1) / step};
-}
-
-double Coverage(const qztest::RasterStream& dots, uint8_t code, int bits, int step, int px, int py)
-{
-    const double full = static_cast<double>((1 << bits) - 1) * step * step;
-    long sum = 0;
-    for (int dy = 0; dy < step; ++dy)
-        for (int dx = 0; dx < step; ++dx) sum += dots.Dot(code, py * step + dy, px * step + dx);
-    return sum / full;
-}
-
-bool WritePreviews(const std::string& prefix, const qztest::RasterStream& dots, const qztest::RasterExtent& e,
-                   int bits, streaminfo::PageReport* page)
-{
-    const Preview pv = PreviewOf(e);
-    const std::vector<uint8_t> codes = dots.Codes();
-    std::vector<double> rgb(static_cast<size_t>(pv.width) * pv.height * 3, 1.0);
-    std::vector<uint8_t> gray(static_cast<size_t>(pv.width) * pv.height);
-    bool ok = true;
-    std::vector<streaminfo::Preview> inks;
-    for (uint8_t code : codes) {
-        const std::array<double, 3> filter = InkFilter(code);
-        for (int y = 0; y < pv.height; ++y)
-            for (int x = 0; x < pv.width; ++x) {
-                const double c = Coverage(dots, code, bits, pv.step, x, y);
-                gray[static_cast<size_t>(y) * pv.width + x] = static_cast<uint8_t>(255 - static_cast<int>(c * 255 + 0.5));
-                // Subtractive mixing: each ink passes its share of the light
-                // that the inks before it let through.
-                double* px = &rgb[(static_cast<size_t>(y) * pv.width + x) * 3];
-                for (int k = 0; k < 3; ++k) px[k] *= 1.0 - c * (1.0 - filter[k]);
-            }
-        const std::string stem = prefix + "-ink" + std::to_string(code);
-        ok = tools::WritePnmAndPng(stem, pv.width, pv.height, 1, gray) && ok;
-        inks.push_back({BaseName(stem) + ".png", "ink code " + std::to_string(code)});
-    }
-    std::vector<uint8_t> composite(rgb.size());
-    for (size_t i = 0; i < rgb.size(); ++i) composite[i] = static_cast<uint8_t>(static_cast<int>(rgb[i] * 255 + 0.5));
-    ok = tools::WritePnmAndPng(prefix + "-dots", pv.width, pv.height, 3, composite) && ok;
-    page->previews.push_back({BaseName(prefix) + "-dots.png", "decoded dots, all inks" +
-                                  (pv.step > 1 ? " (" + std::to_string(pv.step) + " x " + std::to_string(pv.step) +
-                                                     " dots a pixel)"
-                                               : std::string())});
-    page->previews.insert(page->previews.end(), inks.begin(), inks.end());
-    return ok;
 }
 
 // The job's own counts: per plane, dots in tens of thousands (the engine
@@ -206,27 +136,110 @@ int PageImages(const std::vector<qztest::JobItem>& items, const char* prefix, St
                       pg.encoding.empty() ? "no image" : pg.encoding.c_str(), pg.objects, pg.width, pg.height,
                       pg.areaWidth, pg.areaHeight, pg.terminated ? ", cancelled" : "");
         std::printf("  page %zu: %s\n", p + 1, line);
-        report->pages.push_back({line, {}});
+        report->pages.push_back({line, {}, {}});
+        report->pixels += static_cast<long long>(pg.width) * pg.height;
         if (prefix == nullptr || pg.width == 0 || pg.height == 0) continue;
         const std::string stem = std::string(prefix) + "-p" + std::to_string(p + 1) + "-image";
         if (!tools::WritePnmAndPng(stem, static_cast<int>(pg.width), static_cast<int>(pg.height), 3, pg.rgb))
             status = 2;
-        report->pages.back().previews.push_back({BaseName(stem) + ".png", "decoded page image (" + pg.encoding + ")"});
+        report->pages.back().previews.push_back({BaseName(stem) + ".png", "decoded page image (" + pg.encoding + ")",
+                                                 static_cast<int>(pg.width), static_cast<int>(pg.height), true});
     }
     return status;
 }
 
 // The rows of the model's layered-colour mode: two inks on each nozzle line.
-std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> LayeredRows()
+streaminfo::RowLayers LayeredRows()
 {
     for (const qztest::ModelWeave& w : qztest::kModelWeaves)
         if (w.layered) return qztest::ModelRowLayers(w);
     return {};
 }
 
+struct ReadOptions {
+    int32_t pitch = 0;  // 0: found from the rows
+    bool layered = false;
+    streaminfo::Frame pageSize;  // empty: down to the ink
+    const char* prefix = nullptr;
+};
+
+// One raster page decoded, reported and previewed; false when it could not
+// be decoded or its previews written, or its rows collide.
+bool RasterPageReport(const qztest::StreamBytes& stream, const std::vector<qztest::JobItem>& items,
+                      qztest::PageSpan span, size_t number, const ReadOptions& o,
+                      std::map<uint8_t, DotCounts>* thousands, StreamReport* report)
+{
+    report->pages.emplace_back();
+    streaminfo::PageReport& page = report->pages.back();
+    const std::string which = "page " + std::to_string(number);
+    const streaminfo::RasterPage rp =
+        streaminfo::DecodeRasterPage(stream, items, span, o.pitch, o.layered ? LayeredRows() : streaminfo::RowLayers{});
+    if (rp.extent.Empty()) {
+        page.summary = "no raster data";
+        std::printf("  %s: %s\n", which.c_str(), page.summary.c_str());
+        return true;
+    }
+    if (!rp.error.empty()) {
+        page.summary = "raster part not decoded: " + rp.error;
+        std::printf("  %s: %s\n", which.c_str(), page.summary.c_str());
+        report->problems.push_back(which + ": " + page.summary);
+        return false;
+    }
+    bool ok = true;
+    const streaminfo::Frame frame =
+        !o.pageSize.Empty() ? o.pageSize : streaminfo::Frame{std::max(0, rp.ink.endDot), std::max(0, rp.ink.endLine)};
+    page.summary = std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                   " dots from the page's top-left corner; ";
+    page.summary += rp.ink.Empty() ? std::string("no dots printed")
+                                   : "ink on lines " + std::to_string(rp.ink.firstLine) + " to " +
+                                         std::to_string(rp.ink.endLine - 1) + ", dots " +
+                                         std::to_string(rp.ink.firstDot) + " to " + std::to_string(rp.ink.endDot - 1);
+    char share[64];
+    std::snprintf(share, sizeof share, "%.2f inked rows an inked line", rp.rowsPerLine);
+    page.summary += "; rows of a raster command " + std::to_string(rp.pitch) + " line(s) apart (" +
+                    (rp.pitchFound ? "found" : "given") + ", " + share + ")";
+    std::printf("  %s: %s\n", which.c_str(), page.summary.c_str());
+    if (rp.repeated != 0 || rp.fits != 0) {
+        std::string why = which + ": rows collide with rows " + std::to_string(rp.pitch) + " line(s) apart (" + share;
+        if (rp.repeated != 0) why += ", " + std::to_string(rp.repeated) + " dots printed more than once";
+        why += ")";
+        if (rp.fits != 0) why += "; the stream fits " + std::to_string(rp.fits) + " line(s) apart";
+        std::printf("  %s\n", why.c_str());
+        report->problems.push_back(why);
+        ok = false;
+    }
+    if (!o.pageSize.Empty())
+        if (const long outside = streaminfo::DotsOutside(rp, frame); outside != 0) {
+            page.notes.push_back(std::to_string(outside) + " dots lie outside the " + std::to_string(frame.width) +
+                                 " x " + std::to_string(frame.height) + " frame (counted, not drawn)");
+            std::printf("    %s\n", page.notes.back().c_str());
+        }
+    report->pixels += static_cast<long long>(frame.width) * frame.height;
+
+    for (uint8_t code : rp.dots->Codes()) {
+        DotCounts dotsOfPage{};
+        for (uint8_t v : *rp.dots->Plane(code)) ++dotsOfPage[v & ((1 << streaminfo::kDotBits) - 1)];
+        for (int size = 1; size < 4; ++size) {
+            report->dots[code][size] += dotsOfPage[size];
+            // rounded half up, as the engine reads out
+            (*thousands)[code][size] += (dotsOfPage[size] + 500) / 1000;
+        }
+    }
+    if (o.prefix != nullptr && !frame.Empty()) {
+        std::vector<streaminfo::Written> written;
+        if (!streaminfo::WritePreviews(std::string(o.prefix) + "-p" + std::to_string(number), rp, frame, &written)) {
+            std::fprintf(stderr, "qz_streaminfo: cannot write the previews of page %zu\n", number);
+            ok = false;
+        }
+        for (size_t k = 0; k < written.size(); ++k)
+            page.previews.push_back({written[k].file, written[k].caption, written[k].width, written[k].height, k == 0});
+    }
+    return ok;
+}
+
 // Reads the stream and reports it; the exit status says whether everything
 // decoded and the counts agreed (0), or not (2).
-int Inspect(const char* path, int32_t pitch, bool layered, const char* prefix, StreamReport* report)
+int Inspect(const char* path, const ReadOptions& o, StreamReport* report)
 {
     std::ifstream in(path, std::ios::binary);
     const qztest::StreamBytes stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -250,110 +263,108 @@ int Inspect(const char* path, int32_t pitch, bool layered, const char* prefix, S
         report->pageImage = true;
         std::printf("%s: %zu bytes, %zu commands, %d page-image commands\n", path, stream.size(), items.size(),
                     pageImage);
-        const int status = PageImages(items, prefix, report);
+        const int status = PageImages(items, o.prefix, report);
         PrintStreamDotCounts(items, nullptr, report);
         return status;
     }
     const std::vector<qztest::PageSpan> pages = qztest::PageSpans(items);
     std::printf("%s: %zu bytes, %zu commands, %zu page(s), %d raster commands\n", path, stream.size(), items.size(),
                 pages.size(), rasters);
-
-    // Each page decoded on a canvas just large enough for its raster
-    // commands (the head position counted from the page's first command).
-    constexpr int kBits = 2;
     std::map<uint8_t, DotCounts> thousands;
-    long twice = 0;
     int status = 0;
-    for (size_t p = 0; p < pages.size(); ++p) {
-        report->pages.emplace_back();
-        streaminfo::PageReport& page = report->pages.back();
-        const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, pages[p], pitch);
-        if (e.Empty()) {
-            page.summary = "no raster data";
-            std::printf("  page %zu: %s\n", p + 1, page.summary.c_str());
-            continue;
-        }
-        const std::vector<qztest::JobItem> pageItems(items.begin() + static_cast<long>(pages[p].first),
-                                                     items.begin() + static_cast<long>(pages[p].end));
-        qztest::RasterStream dots({.bits = kBits, .pitch = pitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
-                                   .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
-                                   .headOffsets = {}, .codes = {},
-                                   .layers = layered ? LayeredRows() : qztest::RasterGeometry{}.layers});
-        if (!dots.Decode(qztest::PassOutput(stream, pageItems))) {
-            page.summary = "raster part not decoded: " + dots.Error();
-            std::printf("  page %zu: %s\n", p + 1, page.summary.c_str());
-            report->problems.push_back("page " + std::to_string(p + 1) + ": " + page.summary);
-            status = 2;
-            continue;
-        }
-        page.summary = std::to_string(e.endDot - e.firstDot) + " x " + std::to_string(e.endLine - e.firstLine) +
-                       " dots from line " + std::to_string(e.firstLine) + ", dot " + std::to_string(e.firstDot);
-        std::printf("  page %zu: %s\n", p + 1, page.summary.c_str());
-        for (uint8_t code : dots.Codes()) {
-            DotCounts dotsOfPage{};
-            for (int y = 0; y < e.endLine - e.firstLine; ++y)
-                for (int x = 0; x < e.endDot - e.firstDot; ++x) {
-                    ++dotsOfPage[dots.Dot(code, y, x)];
-                    twice += dots.Hits(code, y, x) > 1;
-                }
-            for (int size = 0; size < 4; ++size) {
-                report->dots[code][size] += dotsOfPage[size];
-                // rounded half up, as the engine reads out
-                thousands[code][size] += (dotsOfPage[size] + 500) / 1000;
-            }
-        }
-        if (prefix != nullptr &&
-            !WritePreviews(std::string(prefix) + "-p" + std::to_string(p + 1), dots, e, kBits, &page)) {
-            std::fprintf(stderr, "qz_streaminfo: cannot write the previews of page %zu\n", p + 1);
-            status = 2;
-        }
-    }
+    for (size_t p = 0; p < pages.size(); ++p)
+        if (!RasterPageReport(stream, items, pages[p], p + 1, o, &thousands, report)) status = 2;
 
     std::printf("  decoded dots per ink (small / medium / large):\n");
     for (const auto& [code, c] : report->dots)
-        std::printf("    ink code %2d: %9ld dots (%ld / %ld / %ld)\n", code, c[1] + c[2] + c[3], c[1], c[2], c[3]);
-    if (twice != 0) {
-        std::printf("  %ld dots printed more than once\n", twice);
-        report->problems.push_back(std::to_string(twice) + " dots printed more than once");
-    }
+        std::printf("    ink code %2d: %9ld dots (%ld / %ld / %ld) %s\n", code, c[1] + c[2] + c[3], c[1], c[2], c[3],
+                    streaminfo::LookOf(code).name.c_str());
     const int counts = PrintStreamDotCounts(items, &thousands, report);
     return status != 0 ? status : counts;
 }
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: qz_streaminfo [--pitch N] [--layered] [--page-size WxH]\n"
+                 "                     [--html index.html [--title T] [--options O] [--route R] [--input in.png]\n"
+                 "                      [--crop x,y,w,h]] job.prn [preview-prefix]\n"
+                 "       qz_streaminfo --html index.html [--title T] [--options O] [--route R] --failed WHY job.prn\n"
+                 "       qz_streaminfo --finish-html index.html [--title T]\n");
+    return 1;
+}
+
+bool ParseSize(const std::string& text, streaminfo::Frame* frame)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const long w = std::strtol(text.c_str(), nullptr, 10), h = std::strtol(text.c_str() + x + 1, nullptr, 10);
+    if (w < 1 || h < 1 || w > 1 << 20 || h > 1 << 20) return false;
+    *frame = {static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    return true;
+}
+
+constexpr const char* kIntro =
+    "<p>Each stream was printed from the input image and read back by qz_streaminfo: the raster route's pages "
+    "decoded into dots (all inks composited, and each ink alone), the page-image route's pages decoded into the "
+    "page image. Every preview is drawn from the page's top-left corner, one pixel a dot, so it lies over the "
+    "input image and over the previews of the other streams. An image wider than the column is shown shrunk "
+    "smoothly by the factor under it (click it for its full size); the crops show one region at 1:1.</p>";
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int32_t pitch = 1;
-    bool layered = false;
-    const char* html = nullptr;
+    ReadOptions o;
+    const char *html = nullptr, *finish = nullptr, *failed = nullptr;
     streaminfo::StreamLabels labels;
     std::vector<const char*> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--pitch" && hasValue) pitch = std::atoi(argv[++i]);
-        else if (a == "--layered") layered = true;
-        else if (a == "--html" && hasValue) html = argv[++i];
+        if (a == "--pitch" && hasValue) {
+            o.pitch = std::atoi(argv[++i]);
+            if (o.pitch < 1) return Usage();
+        } else if (a == "--layered") o.layered = true;
+        else if (a == "--page-size" && hasValue) {
+            if (!ParseSize(argv[++i], &o.pageSize)) return Usage();
+        } else if (a == "--html" && hasValue) html = argv[++i];
+        else if (a == "--finish-html" && hasValue) finish = argv[++i];
+        else if (a == "--failed" && hasValue) failed = argv[++i];
         else if (a == "--title" && hasValue) labels.title = argv[++i];
         else if (a == "--options" && hasValue) labels.options = argv[++i];
         else if (a == "--route" && hasValue) labels.route = argv[++i];
         else if (a == "--input" && hasValue) labels.input = argv[++i];
-        else args.push_back(argv[i]);
+        else if (a == "--crop" && hasValue) {
+            if (!tools::ParseCrop(argv[++i], &labels.crop)) return Usage();
+        } else args.push_back(argv[i]);
     }
-    if (args.empty() || args.size() > 2 || pitch < 1 || (args[0][0] == '-' && args[0][1] != '\0')) {
-        std::fprintf(stderr, "usage: qz_streaminfo [--pitch N] [--layered] [--html index.html [--title T] [--options O] "
-                             "[--route R] [--input in.png]] job.prn [preview-prefix]\n");
-        return 1;
+    if (finish != nullptr) {
+        if (!args.empty() || html != nullptr) return Usage();
+        std::string error;
+        if (!tools::FinishIndexPage(finish, labels.title.empty() ? "Print streams read back" : labels.title, kIntro,
+                                    &error)) {
+            std::fprintf(stderr, "qz_streaminfo: %s\n", error.c_str());
+            return 2;
+        }
+        return 0;
     }
-    StreamReport report;
-    const int status = Inspect(args[0], pitch, layered, args.size() == 2 ? args[1] : nullptr, &report);
-    if (html != nullptr) {
-        if (labels.title.empty()) labels.title = BaseName(args[0]);
-        if (!streaminfo::AppendHtmlSection(html, report, labels)) {
+    if (args.empty() || args.size() > 2 || (args[0][0] == '-' && args[0][1] != '\0')) return Usage();
+    if (labels.title.empty()) labels.title = BaseName(args[0]);
+    if (failed != nullptr) {
+        if (html == nullptr || args.size() != 1) return Usage();
+        if (!streaminfo::AppendFailedSection(html, args[0], labels, failed)) {
             std::fprintf(stderr, "qz_streaminfo: cannot write %s\n", html);
             return 2;
         }
+        return 0;
+    }
+    o.prefix = args.size() == 2 ? args[1] : nullptr;
+    StreamReport report;
+    const int status = Inspect(args[0], o, &report);
+    if (html != nullptr && !streaminfo::AppendHtmlSection(html, report, labels)) {
+        std::fprintf(stderr, "qz_streaminfo: cannot write %s\n", html);
+        return 2;
     }
     return status;
 }

@@ -1,26 +1,15 @@
 #include "StreamReport.h"
 
-#include <fstream>
+#include <cstdio>
 #include <sstream>
+
+#include "RasterPage.h"
 
 namespace streaminfo {
 
 namespace {
 
-std::string Escape(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using tools::HtmlEscape;
 
 std::string BaseName(const std::string& path)
 {
@@ -28,10 +17,50 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void Figure(std::ostream& out, const std::string& file, const std::string& caption)
+std::string Folder(const std::string& path)
 {
-    out << "<figure><a href=\"" << Escape(file) << "\"><img src=\"" << Escape(file) << "\" alt=\"" << Escape(caption)
-        << "\"></a><figcaption>" << Escape(caption) << "</figcaption></figure>\n";
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The ink's name beside a swatch of its preview colour at full cover.
+std::string InkCell(uint8_t code)
+{
+    const InkLook look = LookOf(code);
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", static_cast<int>(look.filter[0] * 255 + 0.5),
+                  static_cast<int>(look.filter[1] * 255 + 0.5), static_cast<int>(look.filter[2] * 255 + 0.5));
+    return "<span class=\"swatch\" style=\"background: " + std::string(colour) + "\"></span> " +
+           HtmlEscape(look.name) + " (" + std::to_string(code) + ")";
+}
+
+std::string Route(const StreamReport& r, const StreamLabels& labels)
+{
+    return !labels.route.empty() ? labels.route : r.pageImage ? "page image (job interface)" : "raster (qzcg*)";
+}
+
+// The summary table's word on the stream's own dot counts.
+std::string CountsWord(const StreamReport& r)
+{
+    std::string word;
+    if (!r.hasCounts) word = "no counts in the stream";
+    else {
+        int compared = 0, differ = 0;
+        for (const PlaneCount& p : r.counts) {
+            compared += p.compared;
+            differ += p.compared && !p.agree;
+        }
+        word = compared == 0 ? "not compared" : differ == 0 ? "agree" : "DIFFER (" + std::to_string(differ) + " planes)";
+    }
+    if (!r.problems.empty()) word += "; " + std::to_string(r.problems.size()) + " problem(s)";
+    return word;
+}
+
+// The section's anchor: the stream's file name without its extension.
+std::string SectionOf(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return tools::SectionId(dot == std::string::npos || dot == 0 ? name : name.substr(0, dot));
 }
 
 }  // namespace
@@ -39,32 +68,37 @@ void Figure(std::ostream& out, const std::string& file, const std::string& capti
 bool AppendHtmlSection(const std::string& htmlPath, const StreamReport& r, const StreamLabels& labels)
 {
     std::ostringstream out;
-    const std::string name = BaseName(r.path);
-    out << "<section>\n<h2>" << Escape(labels.title) << "</h2>\n<table class=\"facts\">\n";
-    out << "<tr><th>stream</th><td><a href=\"" << Escape(name) << "\">" << Escape(name) << "</a></td></tr>\n";
-    const std::string route =
-        !labels.route.empty() ? labels.route : r.pageImage ? "page image (job interface)" : "raster (qzcg*)";
-    out << "<tr><th>route</th><td>" << Escape(route) << "</td></tr>\n";
-    if (!labels.options.empty()) out << "<tr><th>options</th><td><code>" << Escape(labels.options) << "</code></td></tr>\n";
+    const std::string name = BaseName(r.path), route = Route(r, labels);
+    char perPixel[32] = "";
+    if (r.pixels > 0) std::snprintf(perPixel, sizeof perPixel, "%.3f", static_cast<double>(r.bytes) / r.pixels);
+    out << tools::SectionStart({SectionOf(name), labels.title,
+                                {name, route, labels.options, std::to_string(r.pages.size()), std::to_string(r.bytes),
+                                 perPixel, CountsWord(r)}});
+    out << "<table class=\"facts\">\n<tr><th>stream</th><td><a href=\"" << HtmlEscape(name) << "\">" << HtmlEscape(name)
+        << "</a></td></tr>\n<tr><th>route</th><td>" << HtmlEscape(route) << "</td></tr>\n";
+    if (!labels.options.empty()) out << "<tr><th>options</th><td><code>" << HtmlEscape(labels.options) << "</code></td></tr>\n";
     out << "<tr><th>pages</th><td>" << r.pages.size() << "</td></tr>\n";
-    out << "<tr><th>bytes</th><td>" << r.bytes << " (" << r.commands << " commands)</td></tr>\n</table>\n";
-    for (const std::string& p : r.problems) out << "<p class=\"bad\">" << Escape(p) << "</p>\n";
+    out << "<tr><th>bytes</th><td>" << r.bytes << " (" << r.commands << " commands)</td></tr>\n";
+    if (r.pixels > 0)
+        out << "<tr><th>bytes per pixel</th><td>" << perPixel << " (" << r.pixels << " pixels of the pages)</td></tr>\n";
+    out << "</table>\n";
+    for (const std::string& p : r.problems) out << "<p class=\"bad\">" << HtmlEscape(p) << "</p>\n";
 
     if (!r.dots.empty()) {
         // Dots per ink: the decoded dots, and the stream's own counts beside
         // them in its unit (tens of thousands).
-        out << "<table class=\"dots\">\n<tr><th>ink code</th><th>decoded dots</th><th>small / medium / large</th>"
+        out << "<table class=\"dots\">\n<tr><th>ink</th><th>decoded dots</th><th>small / medium / large</th>"
                "<th>decoded, 10<sup>4</sup></th><th>the stream's count, 10<sup>4</sup></th><th></th></tr>\n";
         for (const auto& [code, c] : r.dots) {
-            out << "<tr><td>" << int(code) << "</td><td>" << c[1] + c[2] + c[3] << "</td><td>" << c[1] << " / " << c[2]
-                << " / " << c[3] << "</td>";
+            out << "<tr><td>" << InkCell(code) << "</td><td>" << c[1] + c[2] + c[3] << "</td><td>" << c[1] << " / "
+                << c[2] << " / " << c[3] << "</td>";
             const PlaneCount* plane = nullptr;
             for (const PlaneCount& p : r.counts)
                 if (p.inkCode == code) plane = &p;
             if (plane != nullptr && plane->compared) {
                 out << "<td>" << plane->decoded[0] << " / " << plane->decoded[1] << " / " << plane->decoded[2]
-                    << "</td><td>" << plane->own[0] << " / " << plane->own[1] << " / " << plane->own[2] << "</td><td class=\""
-                    << (plane->agree ? "ok\">agree" : "bad\">DIFFER") << "</td></tr>\n";
+                    << "</td><td>" << plane->own[0] << " / " << plane->own[1] << " / " << plane->own[2]
+                    << "</td><td class=\"" << (plane->agree ? "ok\">agree" : "bad\">DIFFER") << "</td></tr>\n";
             } else {
                 out << "<td></td><td>" << (r.hasCounts ? "no plane of this ink" : "no counts in the stream")
                     << "</td><td></td></tr>\n";
@@ -79,16 +113,39 @@ bool AppendHtmlSection(const std::string& htmlPath, const StreamReport& r, const
         out << "</p>\n";
     }
 
+    int inputWidth = 0, inputHeight = 0;
+    const bool input = !labels.input.empty() && tools::PngSize(Folder(htmlPath) + labels.input, &inputWidth, &inputHeight);
     for (size_t p = 0; p < r.pages.size(); ++p) {
-        out << "<h3>page " << p + 1 << "</h3>\n<p>" << Escape(r.pages[p].summary) << "</p>\n<div class=\"row\">\n";
-        if (!labels.input.empty()) Figure(out, labels.input, "input image");
-        for (const Preview& pv : r.pages[p].previews) Figure(out, pv.file, pv.caption);
+        const PageReport& page = r.pages[p];
+        out << "<h3>page " << p + 1 << "</h3>\n<p>" << HtmlEscape(page.summary) << "</p>\n";
+        for (const std::string& n : page.notes) out << "<p>" << HtmlEscape(n) << "</p>\n";
+        // The region worth seeing at 1:1, input beside output, then every
+        // image whole.
+        std::string crops;
+        if (!labels.crop.Empty()) {
+            if (input) crops += tools::HtmlCrop(labels.input, labels.crop.Within(inputWidth, inputHeight), "input image");
+            for (const Preview& pv : page.previews)
+                if (pv.cropped) crops += tools::HtmlCrop(pv.file, labels.crop.Within(pv.width, pv.height), pv.caption);
+        }
+        if (!crops.empty()) out << "<div class=\"row\">\n" << crops << "</div>\n";
+        out << "<div class=\"row\">\n";
+        if (input) out << tools::HtmlFigure(labels.input, inputWidth, inputHeight, "input image");
+        for (const Preview& pv : page.previews) out << tools::HtmlFigure(pv.file, pv.width, pv.height, pv.caption);
         out << "</div>\n";
     }
     out << "</section>\n";
-    std::ofstream file(htmlPath, std::ios::app);
-    file << out.str();
-    return file.good();
+    return tools::AppendToIndex(htmlPath, out.str());
+}
+
+bool AppendFailedSection(const std::string& htmlPath, const std::string& streamPath, const StreamLabels& labels,
+                         const std::string& why)
+{
+    const std::string name = BaseName(streamPath);
+    std::ostringstream out;
+    out << tools::SectionStart({SectionOf(name), labels.title,
+                                {name, labels.route, labels.options, "", "", "", "FAILED"}});
+    out << "<p class=\"bad\">FAILED: " << HtmlEscape(why) << "</p>\n</section>\n";
+    return tools::AppendToIndex(htmlPath, out.str());
 }
 
 }  // namespace streaminfo

@@ -10,17 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "IndexPage.h"
+
 namespace streaminfo {
 
 using DotCounts = std::array<long, 4>;  // by dot value 0 (unused), small, medium, large
 
 struct Preview {
-    std::string file;     // PNG file name, beside the index page
+    std::string file;  // PNG file name, beside the index page
     std::string caption;
+    int width = 0, height = 0;  // pixels
+    bool cropped = false;       // shown as the labels' 1:1 crop too
 };
 
 struct PageReport {
-    std::string summary;  // one line: size and position, or what was decoded
+    std::string summary;             // one line: frame and where the ink is, or what was decoded
+    std::vector<std::string> notes;  // what the reader should know (pitch found, dots outside the frame)
     std::vector<Preview> previews;
 };
 
@@ -35,6 +40,7 @@ struct PlaneCount {
 struct StreamReport {
     std::string path;
     size_t bytes = 0, commands = 0;
+    long long pixels = 0;  // of the pages' frames (raster) or decoded images (page image)
     bool pageImage = false;
     std::vector<PageReport> pages;
     std::map<uint8_t, DotCounts> dots;  // decoded dots per ink code, whole job
@@ -49,11 +55,17 @@ struct StreamLabels {
     std::string options;  // how the stream was made
     std::string route;    // the route and interface; empty: told by the stream
     std::string input;    // the input image's PNG, beside the index page
+    tools::Crop crop;     // a region shown at 1:1 from the input and the composite previews
 };
 
-// Appends the stream's section to an HTML file (the demo writes the page's
-// head and foot around the sections).
+// Appends the stream's section to the index page's fragment file
+// (tools::FinishIndexPage makes the page of it).
 bool AppendHtmlSection(const std::string& htmlPath, const StreamReport& report, const StreamLabels& labels);
+
+// Appends the section of a stream whose job failed: `why` in place of the
+// read-back.
+bool AppendFailedSection(const std::string& htmlPath, const std::string& streamPath, const StreamLabels& labels,
+                         const std::string& why);
 
 }  // namespace streaminfo
 

@@ -10,6 +10,26 @@
    Every byte of printer data reaches the host through the print-stream
    callback given to qzcgStartJob.
 
+   A job needs two print options chosen before qzcgStartJob: MediaType and
+   PageSize (without either, qzcgStartJob returns QZCG_ERR_PARAM and writes
+   nothing). Every other option may stay unchosen: Color then takes RGB
+   rows, HighSpeed and AutoCut are off, both densities 100. A choice holds
+   for the session's later jobs until it is chosen again; a refused choice
+   (QZCG_ERR_PARAM) leaves the earlier one. qzcgGetOptionList and
+   qzcgGetChoiceList name every option and choice (keywords match in any
+   case); PageSize also takes "custom.<width>x<height>" followed by the unit
+   "in", "cm" or "mm" (no unit: 1/72 inch), more than 3.5 and at most 36
+   inches wide and 5 to 708 inches long.
+
+   The MediaType choice fixes the source resolution (300, 600 or 1200 dpi,
+   the same across and down): every row and page attribute counts pixels
+   at that resolution.
+
+   Standard error: a job start reports the resource file's lookups there,
+   by design, in lines that begin "RES MGR : ": one for each optional
+   resource the file does not hold ("RES MGR : Failed to locate [type,
+   id]") even when the job starts, and why a file could not be used.
+
    Calls out of this order:
    - Without qzcgInitialize every function but qzcgRelease (QZCG_OK) and
      qzcgGetVersion returns QZCG_ERR_FAILURE.
@@ -95,9 +115,20 @@ QZ_EXPORT void qzcg_free(void* pointer);
 #define QZCG_ATTR_SWITCH_A 2
 #define QZCG_ATTR_SWITCH_B 3
 
+/* Starts a session. model names the printer model the host drives; every
+   model of this family shares one set of print options, so any string
+   selects the same ones, but it must not be null (QZCG_ERR_PARAM).
+   QZCG_ERR_CALLBACK when the callback block is null or incomplete. */
 QZ_EXPORT int qzcgInitialize(const char* model, const qzcgCallbacks* callbacks);
 QZ_EXPORT int qzcgRelease(void);
 QZ_EXPORT void qzcgGetVersion(int* major, int* minor);
+/* Names the model's resource file (type QZCG_RESOURCE_FILE; another type or
+   a null path: QZCG_ERR_PARAM, and the earlier path stays). Only the path
+   is kept: the file is first opened by qzcgStartJob, where a file that
+   cannot be opened or read, is not a resource file, lacks what the job
+   needs, or whose path is longer than 255 bytes fails the job start with
+   QZCG_ERR_FAILURE, nothing written, and a "RES MGR : " line on standard
+   error that says why. */
 QZ_EXPORT int qzcgSetResource(int type, const char* path);
 /* With null names, *count receives the number of entries. With names,
    *count is read first as the number of entries the array holds: at most
@@ -107,10 +138,30 @@ QZ_EXPORT int qzcgSetResource(int type, const char* path);
 QZ_EXPORT int qzcgGetOptionList(int* count, const char** names);
 QZ_EXPORT int qzcgGetChoiceList(const char* option, int* count, const char** names);
 QZ_EXPORT int qzcgSetPrintOption(const char* option, const char* choice);
+/* The printable width is the pixels of a full row, the printable height
+   the rows of a page, both at the medium's source resolution: the paper of
+   PageSize less 70/300 inch across and down (A4 at 600 dpi: 4820 x 6876). qzcgStartJob sets them from the options; before a session's
+   first job start they are 0. QZCG_ATTR_SWITCH_A and _B are reserved and
+   read 0. An unknown id or a null value: QZCG_ERR_PARAM. */
 QZ_EXPORT int qzcgGetPageAttribute(int id, unsigned int* value);
-/* jobName: zero-terminated within its first 32 bytes. */
+/* jobName: zero-terminated within its first 32 bytes (QZCG_ERR_PARAM
+   otherwise, or for a null stream or name). Applies the print options and
+   opens the resource file (see qzcgSetResource); QZCG_ERR_FAILURE when the
+   file, the job's set-up or the print stream fails. */
 QZ_EXPORT int qzcgStartJob(qzcgPrintStreamFunc printStream, const char* jobName);
 QZ_EXPORT int qzcgStartPage(void);
+/* One row of the open page, from the top. Samples are 8 bits; by Color:
+     "Color", "YellowBack" or none chosen: 3 bytes a pixel, R, G, B;
+     "Black", "Black2": 1 byte a pixel, gray.
+   A sample is light, as on a screen: 255 is paper white, 0 full ink. A
+   full row is QZCG_ATTR_PRINTABLE_WIDTH pixels; byteCount is the number of
+   bytes at row. A shorter row is padded with white on the right; of a
+   longer one only the full row's bytes are read and the rest is ignored.
+   pixelWidth is not read: the page's width comes from the options. Rows
+   past QZCG_ATTR_PRINTABLE_HEIGHT are dropped (QZCG_OK). A null row or a
+   negative byteCount: QZCG_ERR_PARAM; a band the job could not take:
+   QZCG_ERR_FAILURE, or QZCG_ERR_NOMEMORY when its buffer could not be
+   allocated. */
 QZ_EXPORT int qzcgRasterOut(const unsigned char* row, int byteCount, int pixelWidth);
 QZ_EXPORT int qzcgEndPage(int abort);
 QZ_EXPORT int qzcgEndJob(void);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "support/HostPrintMode.h"
 #include "support/JobFakes.h"
 #include "support/LinkTableBuilder.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -152,18 +154,112 @@ TEST_F(HostJobTest, RowLimitFirstRowAndAbort)
     EXPECT_EQ(fakes.CallsOf("irac.EndPage"), (std::vector<std::string>{"irac.EndPage 1"}));
 }
 
+// A row shorter than the page is white on the right, a longer one is cut at
+// the page's width; the page's width is the option's, pixelWidth is not read.
 TEST_F(HostJobTest, ShortRowsArePaddedLongRowsCut)
 {
     StartJob(4, 10);
-    ASSERT_EQ(0, qzcgStartPage());
     const uint8_t row[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-    ASSERT_EQ(0, qzcgRasterOut(row, 10, 4));
-    ASSERT_EQ(0, qzcgRasterOut(row, 20, 4));
-    ASSERT_EQ(0, qzcgEndPage(0));
-    ASSERT_EQ(fakes.lastPage->bands.size(), 1u);
     const std::vector<uint8_t> expect = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 0xFF, 0xFF, 0,
                                          1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11,   12,   0};
-    EXPECT_EQ(fakes.lastPage->bands[0].bytes, expect);
+    for (int pixelWidth : {4, 0, -7, 1000}) {
+        SCOPED_TRACE(pixelWidth);
+        ASSERT_EQ(0, qzcgStartPage());
+        fakes.lastPage->bands.clear();
+        ASSERT_EQ(0, qzcgRasterOut(row, 10, pixelWidth));
+        ASSERT_EQ(0, qzcgRasterOut(row, 20, pixelWidth));
+        ASSERT_EQ(0, qzcgEndPage(0));
+        ASSERT_EQ(fakes.lastPage->bands.size(), 1u);
+        EXPECT_EQ(fakes.lastPage->bands[0].bytes, expect);
+        EXPECT_EQ(fakes.lastPage->bands[0].clip.right, 4);
+    }
+}
+
+// The Color choice sets the row format: three bytes a pixel (R, G, B) for
+// colour and when no Color was chosen, one gray byte for the black ones. A
+// row of exactly that many bytes fills the page's width (nothing is padded).
+TEST_F(HostJobTest, RowFormatFollowsTheColourChoice)
+{
+    const struct {
+        const char* color;  // null: not chosen
+        int bytesPerPixel;
+        int stride;  // bytes a pixel in the band the job receives
+    } cases[] = {{nullptr, 3, 4}, {"Color", 3, 4}, {"YellowBack", 3, 4}, {"Black", 1, 1}, {"Black2", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.color ? c.color : "not chosen");
+        ASSERT_EQ(0, Init());
+        ASSERT_EQ(0, qzcgSetResource(1, path.c_str()));
+        Options();
+        if (c.color != nullptr) {
+            ASSERT_EQ(0, qzcgSetPrintOption("Color", c.color));
+        }
+        StartJob(4, 10);
+        ASSERT_EQ(0, qzcgStartPage());
+        fakes.lastPage->bands.clear();
+        std::vector<uint8_t> row(static_cast<size_t>(4 * c.bytesPerPixel));
+        for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i + 1);
+        ASSERT_EQ(0, qzcgRasterOut(row.data(), static_cast<int>(row.size()), 4));
+        ASSERT_EQ(0, qzcgEndPage(0));
+        ASSERT_EQ(fakes.lastPage->bands.size(), 1u);
+        const std::vector<uint8_t>& band = fakes.lastPage->bands[0].bytes;
+        ASSERT_GE(band.size(), static_cast<size_t>(4 * c.stride));
+        for (int x = 0; x < 4; ++x)
+            for (int k = 0; k < c.bytesPerPixel; ++k)
+                EXPECT_EQ(band[static_cast<size_t>(x * c.stride + k)], x * c.bytesPerPixel + k + 1) << x << "," << k;
+        ASSERT_EQ(0, qzcgEndJob());
+    }
+}
+
+// The printable width and height are 0 until a job starts; from then on they
+// are the page's row width and row count in pixels at the medium's source
+// resolution (300 dpi for PP_Std_Speed: A4 less 70/300 inch each way).
+TEST_F(HostJobTest, PageAttributesGiveTheRowWidth)
+{
+    unsigned width = 1, height = 1;
+    ASSERT_EQ(0, qzcgGetPageAttribute(QZCG_ATTR_PRINTABLE_WIDTH, &width));
+    ASSERT_EQ(0, qzcgGetPageAttribute(QZCG_ATTR_PRINTABLE_HEIGHT, &height));
+    EXPECT_EQ(0u, width);
+    EXPECT_EQ(0u, height);
+    ASSERT_EQ(0, qzcgStartJob(&Capture, "job"));
+    ASSERT_EQ(0, qzcgGetPageAttribute(QZCG_ATTR_PRINTABLE_WIDTH, &width));
+    ASSERT_EQ(0, qzcgGetPageAttribute(QZCG_ATTR_PRINTABLE_HEIGHT, &height));
+    EXPECT_EQ(2410u, width);   // 2480 - 70
+    EXPECT_EQ(3438u, height);  // 3508 - 70
+    // A row of that many pixels fills the page: its last pixel arrives.
+    std::vector<uint8_t> row(3 * size_t{width}, 0);
+    row[row.size() - 3] = 9;
+    ASSERT_EQ(0, qzcgStartPage());
+    ASSERT_EQ(0, qzcgRasterOut(row.data(), static_cast<int>(row.size()), static_cast<int>(width)));
+    ASSERT_EQ(0, qzcgEndPage(0));
+    ASSERT_EQ(fakes.lastPage->bands.size(), 1u);
+    const qztest::FakeBand& band = fakes.lastPage->bands[0];
+    EXPECT_EQ(band.clip.right, static_cast<int>(width));
+    EXPECT_EQ(band.bytes.at(4 * size_t{width} - 4), 9);
+    ASSERT_EQ(0, qzcgEndJob());
+}
+
+// Every job needs a medium and a page size; without either the job start
+// fails with -1200 and writes nothing.
+TEST_F(HostJobTest, AJobNeedsItsMediumAndPageSize)
+{
+    const struct {
+        bool media, size;
+        int result;
+    } cases[] = {{false, false, -1200}, {true, false, -1200}, {false, true, -1200}, {true, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.media) + std::to_string(c.size));
+        ASSERT_EQ(0, Init());
+        ASSERT_EQ(0, qzcgSetResource(1, path.c_str()));
+        if (c.media) {
+            ASSERT_EQ(0, qzcgSetPrintOption("MediaType", "PP_Std_Speed"));
+        }
+        if (c.size) {
+            ASSERT_EQ(0, qzcgSetPrintOption("PageSize", "A4_ASF"));
+        }
+        g_stream.clear();
+        EXPECT_EQ(c.result, qzcgStartJob(&Capture, "job"));
+        EXPECT_EQ(g_stream.empty(), c.result != 0);
+    }
 }
 
 TEST_F(HostJobTest, TwoPageJobStream)
@@ -335,6 +431,30 @@ TEST_F(HostJobTest, AFailedJobStartWritesNothing)
     EXPECT_EQ(-1000, qzcgStartJob(&Capture, "job"));
     EXPECT_TRUE(g_stream.empty());
     EXPECT_EQ(nullptr, lp_info->hTolva);
+    // qzcgSetResource only keeps the path: a file that is missing, not a
+    // file, or not a resource file fails the job start in the same way, and
+    // the loader says why on standard error.
+    const std::string missing = qztest::TempPath("missing.rsc");
+    const std::string empty = qztest::TempPath("empty.rsc");
+    std::ofstream{empty};
+    const struct {
+        std::string path;
+        std::string message;
+    } unreadable[] = {
+        {missing, "RES MGR : Failed to open Res File " + missing + "\n"},
+        {qztest::TempDir(), "RES MGR : "},
+        {empty, "RES MGR : Failed to locate"},
+    };
+    for (const auto& u : unreadable) {
+        SCOPED_TRACE(u.path);
+        ASSERT_EQ(0, qzcgSetResource(1, u.path.c_str()));
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(-1000, qzcgStartJob(&Capture, "job"));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(u.message), std::string::npos) << said;
+        EXPECT_TRUE(g_stream.empty());
+        EXPECT_EQ(nullptr, lp_info->hTolva);
+    }
     // The job that starts afterwards writes its header once.
     ASSERT_EQ(0, qzcgSetResource(1, path.c_str()));
     StartJob();

@@ -149,6 +149,10 @@ QZ_EXPORT int qzcgGetPageAttribute(int id, unsigned int* value);
    opens the resource file (see qzcgSetResource); QZCG_ERR_FAILURE when the
    file, the job's set-up or the print stream fails. */
 QZ_EXPORT int qzcgStartJob(qzcgPrintStreamFunc printStream, const char* jobName);
+/* A MediaType whose print mode the resource file lacks shows first here:
+   qzcgStartJob returns QZCG_OK, and the job's first qzcgStartPage returns
+   QZCG_ERR_FAILURE, since the print mode is looked up when the page's
+   halftone engine is made. */
 QZ_EXPORT int qzcgStartPage(void);
 /* One row of the open page, from the top. Samples are 8 bits; by Color:
      "Color", "YellowBack" or none chosen: 3 bytes a pixel, R, G, B;

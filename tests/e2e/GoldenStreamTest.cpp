@@ -309,6 +309,21 @@ std::vector<GoldenCase> Cases()
          raster({{page}, with({{"MediaType", qztest::kModelDirectMediaType}, {"HighSpeed", "Off"}}, "Q-Std")})},
         {"raster-direct-hybrid-2pages", "raster route, direct band engine, hybrid error diffusion, a job of two pages",
          raster({{page, second}, with({{"MediaType", qztest::kModelDirectMediaType}, {"HighSpeed", "Off"}}, "CAD")})},
+        // Media of other print resolutions and one bit a dot.
+        {"raster-1200x1200-4pass-dither", "raster route, 1200 dpi in and out (PP_CAD_Max), four passes, matrix dither",
+         raster({{page}, with({{"MediaType", "PP_CAD_Max"}, {"HighSpeed", "Off"}}, "Q-Std")})},
+        {"raster-600x1200-1pass-hybrid", "raster route, 300 dpi in, 600 x 1200 out (Coated_Std_Speed), one pass, "
+         "hybrid error diffusion on cells twice as high as wide",
+         raster({{page}, with({{"MediaType", "Coated_Std_Speed"}, {"HighSpeed", "On"}}, "CAD")})},
+        {"raster-1200x600-4pass-hybrid5", "raster route, 300 dpi in, 1200 x 600 out (Coated_Std_Quality), four passes, "
+         "hybrid error diffusion of type 5 on cells twice as wide as high",
+         raster({{page}, with({{"MediaType", "Coated_Std_Quality"}, {"HighSpeed", "Off"}}, "GIS")})},
+        {"raster-1bit-2400x1200-4pass-dither", "raster route, one bit a dot, 300 dpi in, 2400 x 1200 out "
+         "(Tracing_Std_Quality), four passes, matrix dither",
+         raster({{page}, with({{"MediaType", "Tracing_Std_Quality"}, {"HighSpeed", "Off"}}, "Q-Std")})},
+        {"raster-1bit-1200x1200-1pass-hybrid", "raster route, one bit a dot, 1200 dpi in and out (Economy_CAD_Max), "
+         "one pass, hybrid error diffusion",
+         raster({{page}, with({{"MediaType", "Economy_CAD_Max"}, {"HighSpeed", "On"}}, "CAD")})},
         {"cmyk-1pass-dither", "CMYK rows (job interface), one pass, matrix dither, the four-input LUT",
          [page] { return PrintCmyk({page}, {.highSpeed = true, .hybrid = false}, false); }},
         {"cmyk-4pass-dither-16bit-2pages", "CMYK rows of 16-bit samples (job interface), four passes, matrix dither, "

@@ -28,6 +28,7 @@ constexpr uint16_t kEngineByMedium = 40004;
 constexpr uint16_t kKeyMedium = 1;
 constexpr uint16_t kKeyHighSpeed = 9;
 constexpr uint16_t kKeyColourCorrection = 1001;
+constexpr uint16_t kKeyBits = 6;  // the medium's dot depth (bit_p_color)
 constexpr uint16_t kKeyFormatClass = 0;  // 0 for the mono format
 constexpr uint16_t kKeyInkSetByte1 = 15;  // the job data's first ink-set byte
 constexpr uint16_t kColourTypeByInkSet = 40005;
@@ -35,15 +36,70 @@ constexpr uint16_t kSubTypeByInkSet = 40006;
 // The index records and LUT resource of the four-input LUT (subType 1).
 constexpr uint16_t kCmykSubType = 1;
 constexpr uint32_t kCmykLutId = 5;
+// The SML of the one-bit print modes (one dot size per ink).
+constexpr uint32_t kOneDotSmlId = 6;
 constexpr uint16_t kColourCorrectionCad = 14;  // what the host's Mode=CAD gives
 constexpr uint16_t kColourCorrectionGis = 90;  // Mode=GIS
+
+// The host's MediaType value of a choice, -1 for a keyword the list does
+// not offer.
+int32_t MediaValue(const char* mediaType)
+{
+    for (int i = 0; i < ww_MediaTypeChoiceCount; ++i)
+        if (std::strcmp(ww_MediaTypeChoices[i].keyword, mediaType) == 0) return ww_MediaTypeChoices[i].value;
+    return -1;
+}
 
 // The medium key (link key 1) the host's MediaType choice gives.
 int32_t MediaKey(const char* mediaType)
 {
+    const int32_t value = MediaValue(mediaType);
+    return value < 0 ? -1 : value / 10;
+}
+
+// The option list's media row of a MediaType value (resolutions, mw_type
+// bits, dot depth).
+const int32_t* MediaRow(int32_t value)
+{
+    return resource_select_from(&ww_ResourceParameterTable, value);
+}
+
+// The rows of the mode-id table (link 11025) by the medium, the high-speed
+// flag and the dot depth (kAny: any): the one-bit media on the one-bit
+// weaves first (a medium of a weave below may have a one-bit quality too),
+// then each weave's medium, then every other medium on the one-pass mode
+// with the high-speed flag and on the four-pass mode without.
+struct ModeRow {
+    uint16_t medium, highSpeed, bits;
+    const ModelWeave* weave;
+};
+std::vector<ModeRow> ModeRows()
+{
+    std::vector<ModeRow> rows = {{kAny, 1, 1, &kModelOneBitWeaves[0]}, {kAny, kAny, 1, &kModelOneBitWeaves[1]}};
+    for (const ModelWeave& w : kModelWeaves)
+        rows.push_back({static_cast<uint16_t>(MediaKey(w.mediaType)),
+                        static_cast<uint16_t>(std::string(w.highSpeed) == "On" ? 1 : kAny), kAny, &w});
+    rows.push_back({kAny, 1, kAny, &kModelWeaves[0]});
+    rows.push_back({kAny, kAny, kAny, &kModelWeaves[1]});
+    return rows;
+}
+
+// The print resolutions and dot depths of the option list's media rows,
+// each once, in the list's order (plain paper's 600 x 600 at two bits
+// first): the engine's index has a print mode for each.
+struct PrintResolution {
+    int h, v, bits;
+    bool operator==(const PrintResolution&) const = default;
+};
+std::vector<PrintResolution> MediaResolutions()
+{
+    std::vector<PrintResolution> out;
     for (int i = 0; i < ww_MediaTypeChoiceCount; ++i)
-        if (std::strcmp(ww_MediaTypeChoices[i].keyword, mediaType) == 0) return ww_MediaTypeChoices[i].value / 10;
-    return -1;
+        if (const int32_t* row = MediaRow(ww_MediaTypeChoices[i].value)) {
+            const PrintResolution r{row[RP_PRT_RES_X], row[RP_PRT_RES_Y], row[RP_BIT_P_COLOR]};
+            if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+        }
+    return out;
 }
 
 void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
@@ -71,13 +127,8 @@ void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
     lt.MultiKey(kSubTypeByInkSet, {kKeyInkSetByte1}, {11014}, {{kModelCmykInkSetByte, kCmykSubType}, {kAny, 0}});
     lt.MultiKey(kEngineByMedium, {kKeyMedium}, {11039}, {{static_cast<uint16_t>(MediaKey(kModelDirectMediaType)), 1}});
     std::vector<std::vector<uint16_t>> modes;
-    for (const ModelWeave& w : kModelWeaves) {
-        const auto medium = static_cast<uint16_t>(MediaKey(w.mediaType));
-        modes.push_back({medium, static_cast<uint16_t>(std::string(w.highSpeed) == "On" ? 1 : kAny), w.modeId});
-    }
-    modes.push_back({kAny, 1, kModelModeId});
-    modes.push_back({kAny, kAny, kModelFourPassModeId});
-    lt.MultiKey(kModeByMedium, {kKeyMedium, kKeyHighSpeed}, {11025}, modes);
+    for (const ModeRow& r : ModeRows()) modes.push_back({r.medium, r.highSpeed, r.bits, r.weave->modeId});
+    lt.MultiKey(kModeByMedium, {kKeyMedium, kKeyHighSpeed, kKeyBits}, {11025}, modes);
     // Colour type 7: the job widens host RGB rows to 4-byte RGBX pixels
     // before they reach the page object, so the engine steps 4 bytes a pixel.
     // Then the dot counts the job reports, by the format class (0 mono): one
@@ -112,7 +163,7 @@ void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
     lt.AddTo(file);
 }
 
-IndexText ModelIndex()
+IndexText ModelIndex(const ModelRecipe& recipe)
 {
     IndexText index;
     IndexMode mode = DefaultIndexMode();
@@ -122,18 +173,28 @@ IndexText ModelIndex()
     mode["media"] = "PAPER3";
     mode["DocType"] = "PHOTO";
     index.modes.clear();
-    // Each halftone twice: subType 0 on the three-input LUT, subType 1 (a
-    // CMYK job) on the four-input one.
-    for (const char* halftone : {"DITHER", "HED5", "HED6"}) {
-        mode["Halftone"] = halftone;
-        index.modes.push_back(mode);
-    }
-    for (const char* halftone : {"DITHER", "HED5", "HED6"}) {
-        IndexMode cmyk = mode;
-        cmyk["Halftone"] = halftone;
-        cmyk["subType"] = std::to_string(kCmykSubType);
-        cmyk["CMM-ID"] = std::to_string(kCmykLutId);
-        index.modes.push_back(cmyk);
+    // Per print resolution and dot depth of the media (600 x 600 at two bits
+    // first), each halftone twice: subType 0 on the three-input LUT, subType
+    // 1 (a CMYK job) on the four-input one. One bit a dot takes the SML of
+    // one dot size.
+    std::vector<PrintResolution> resolutions = MediaResolutions();
+    if (!recipe.everyMedium) resolutions.resize(1);
+    for (const PrintResolution& r : resolutions) {
+        mode["H-RES"] = std::to_string(r.h);
+        mode["V-RES"] = std::to_string(r.v);
+        mode["OUT_BIT"] = std::to_string(r.bits);
+        mode["cSMB-ID"] = mode["mSMB-ID"] = std::to_string(r.bits == 1 ? kOneDotSmlId : 2);
+        for (const char* halftone : {"DITHER", "HED5", "HED6"}) {
+            mode["Halftone"] = halftone;
+            index.modes.push_back(mode);
+        }
+        for (const char* halftone : {"DITHER", "HED5", "HED6"}) {
+            IndexMode cmyk = mode;
+            cmyk["Halftone"] = halftone;
+            cmyk["subType"] = std::to_string(kCmykSubType);
+            cmyk["CMM-ID"] = std::to_string(kCmykLutId);
+            index.modes.push_back(cmyk);
+        }
     }
     index.media = {"PAPER0 PAPER1 PAPER2 PAPER3"};
     // A gray job (ink set 0) finds the same modes by the mono DocType line.
@@ -143,17 +204,17 @@ IndexText ModelIndex()
 
 // Two-bit output: three dot sizes per ink. Only the large dot is used,
 // its rate rising linearly to full scale, so tone 0 prints no dot and tone
-// 255 every dot.
-SmlResource ModelSml(const std::array<uint8_t, 8>& inks)
+// 255 every dot. One-bit output (`dotSizes` 1): the one dot the same way.
+SmlResource ModelSml(const std::array<uint8_t, 8>& inks, size_t dotSizes = 3)
 {
     SmlResource sml = MinimalSml();
     sml.colours.resize(inks.size(), sml.colours[0]);
     for (size_t i = 0; i < inks.size(); ++i) {
         SmlColour& c = sml.colours[i];
         c.inkCode = inks[i];
-        c.weights10 = {100, 300, 700};
-        c.rates.assign(3, std::vector<uint16_t>(256, 0));
-        for (uint32_t t = 0; t < 256; ++t) c.rates[2][t] = static_cast<uint16_t>(t * 4080 / 255);
+        c.weights10 = dotSizes == 1 ? std::vector<int16_t>{700} : std::vector<int16_t>{100, 300, 700};
+        c.rates.assign(dotSizes, std::vector<uint16_t>(256, 0));
+        for (uint32_t t = 0; t < 256; ++t) c.rates.back()[t] = static_cast<uint16_t>(t * 4080 / 255);
     }
     return sml;
 }
@@ -281,11 +342,12 @@ DitherOffset ModelOffsets()
 void AddEngineResources(ResourceFileBuilder& file, const ModelRecipe& recipe, ResourceForm form)
 {
     EngineResourceSet engine = MinimalEngineResources(form);
-    engine.Add(0, ModelIndex().Bytes(), form);
+    engine.Add(0, ModelIndex(recipe).Bytes(), form);
     const std::array<uint8_t, 8>& inks = ModelInks(recipe);
     engine.Add(1, ModelLut(recipe, inks, 3), form);
     engine.Add(kCmykLutId, ModelLut(recipe, inks, 4), form);
     engine.Add(2, ModelSml(inks).Bytes(), form);
+    engine.Add(kOneDotSmlId, ModelSml(inks, 1).Bytes(), form);
     engine.Add(3, ModelMatrix().Bytes(), form);
     engine.Add(4, ModelOffsets().Bytes(), form);
     if (recipe.ubecDither) {
@@ -317,7 +379,16 @@ struct ModelMode {
     uint8_t splitRepeat = 0;
     bool layered = false;
     bool complement = false;  // the missing-nozzle complement's unit blocks
+    uint16_t dotBits = 2;     // bits a dot of the halftone output
 };
+
+// The same weave under another id with one-bit dots.
+ModelMode OneBit(ModelMode m, uint32_t id)
+{
+    m.id = id;
+    m.dotBits = 1;
+    return m;
+}
 
 // A layer whose passes print with the mask group, from ring sub-row 0, and
 // (when given) share their nozzles' rasters under overlap mask 0.
@@ -526,13 +597,15 @@ PeResource ModelPassResource(const ModelRecipe& recipe)
     pass.commands.clear();
     pass.modes.clear();
     AddComplementModel(pass);
-    for (const ModelMode& m : {OnePassMode(), FourPassMode(), SplitFooterMode(), FTransMode(), MwswMode(), LayeredMode()}) {
+    for (const ModelMode& m : {OnePassMode(), FourPassMode(), SplitFooterMode(), FTransMode(), MwswMode(), LayeredMode(),
+                               OneBit(OnePassMode(), kModelOneBitWeaves[0].modeId),
+                               OneBit(FourPassMode(), kModelOneBitWeaves[1].modeId)}) {
         PeUnit unit = unitTemplate;
         unit.id = m.id;
         unit.sources[0].modeRefs = {{m.id, 0}};
         unit.sourceMask = 0x8;  // paper source 3: the print mode selects roll paper
         unit.colors = static_cast<int16_t>(inks.size());
-        unit.dotBits = 2;  // the halftone engine writes 2-bit dots
+        unit.dotBits = m.dotBits;  // as the halftone engine writes them
         unit.colorCodes = pass.changeFrom;
         unit.colorValues.assign(inks.size(), 0);
         unit.passCycle = m.passCycle;
@@ -605,6 +678,23 @@ std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(cons
     if (weave.layered)
         for (const auto& pair : kModelLayeredPairs) layers[pair[0]] = {{0, pair[0]}, {kModelLayerShift, pair[1]}};
     return layers;
+}
+
+bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* out)
+{
+    const int32_t value = MediaValue(mediaType);
+    const int32_t* row = value < 0 ? nullptr : MediaRow(value);
+    if (row == nullptr) return false;
+    // The high-speed flag: HighSpeed=On keeps the medium's own HS bit.
+    const bool hs = std::string(highSpeed) == "On" && (row[RP_MW_TYPE] & 0x4) != 0;
+    const auto matches = [](uint16_t key, int32_t v) { return key == kAny || key == v; };
+    for (const ModeRow& r : ModeRows())
+        if (matches(r.medium, value / 10) && matches(r.highSpeed, hs ? 1 : 0) && matches(r.bits, row[RP_BIT_P_COLOR])) {
+            *out = {mediaType, row[RP_SRC_RES_X], row[RP_SRC_RES_Y], row[RP_PRT_RES_X], row[RP_PRT_RES_Y],
+                    row[RP_BIT_P_COLOR], r.weave, value / 10 == MediaKey(kModelDirectMediaType)};
+            return true;
+        }
+    return false;
 }
 
 UbecMatrix ModelUbecMatrix()

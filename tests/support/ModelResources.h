@@ -45,6 +45,11 @@ struct ModelRecipe {
     // amount), and the other seven planes,
     // codes 1, 8, 2, 14, 3, 0, 9, take the model's inks in their places.
     bool coatInk = false;
+    // The engine's index holds a halftone print mode for every print
+    // resolution and dot depth of the option list's media; false: only
+    // plain paper's 600 x 600 two-bit modes (a file that lacks most media's
+    // modes: such a medium's job starts, its first page fails).
+    bool everyMedium = true;
 };
 
 // Print-mode keys of the model: the medium of the engine resources' print
@@ -138,6 +143,31 @@ inline constexpr std::array<ModelWeave, 6> kModelWeaves = {{
     {"one pass switching to the MWSW weave before the footer", "Economy_CAD_Speed", "Off", 0x29, 1, true},
     {"layered colours: two inks on each nozzle line", "LightCoated_CAD_Speed", "Off", 0x2A, 1, false, true},
 }};
+// The weaves of the media whose print mode writes one bit a dot (the
+// option list's film and tracing media, and Economy_CAD_Max): the one-pass
+// and the four-pass weave with one-bit units, picked by HighSpeed as on
+// plain paper.
+inline constexpr std::array<ModelWeave, 2> kModelOneBitWeaves = {{
+    {"one pass, one bit a dot", "Tracing_Std_Quality", "On", 0x2B, 1, true},
+    {"four passes, one bit a dot", "Tracing_Std_Quality", "Off", 0x2C, 2, true},
+}};
+
+// How the model prints a MediaType choice of the option list: its print
+// resolution and dot depth (the option's media row) and the weave its
+// print mode runs on with the given HighSpeed choice ("On" or another).
+// Every choice has one: the engine's index holds a halftone print mode for
+// every resolution and depth the media rows give, and the mode-id table a
+// weave for every medium. `direct`: the direct band engine prints it (its
+// rasters come in bands, the weave's queries aside). Null for a keyword
+// the list does not offer.
+struct ModelMedium {
+    const char* mediaType;
+    int srcResX, srcResY, prtResX, prtResY, bits;
+    const ModelWeave* weave;
+    bool direct;
+};
+bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* out);
+
 // The layered-colour mode's nozzle lines: each carries the first ink of a
 // pair (its code names the line's raster commands) on nozzles 0 to
 // kModelLayerShift - 1 and the second ink on the nozzles from there on.

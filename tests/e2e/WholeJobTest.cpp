@@ -416,6 +416,40 @@ TEST(WholeJob, ModeOptionChoosesTheHalftone)
     EXPECT_NE(dots["Q-Std"], dots["CAD"]);
     EXPECT_NE(dots["Q-Std"], dots["GIS"]);
     EXPECT_NE(dots["CAD"], dots["GIS"]);
+    for (const char* mode : {"CAD", "GIS"}) {
+        SCOPED_TRACE(mode);
+        std::vector<JobItem> items;
+        g_stream.clear();
+        const JobResult r = PrintJob(model, {ramp}, {{"Color", "Color"}, {"HighSpeed", "On"}, {"Mode", mode}});
+        ASSERT_EQ(r.endJob, QZCG_OK);
+        ASSERT_TRUE(ParseStream(&items));
+        const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, qztest::PageSpans(items)[0], 1);
+        const qztest::StreamBytes hybridStream = g_stream;
+        PrintJob(model, {ramp}, {{"Color", "Color"}, {"HighSpeed", "On"}, {"Mode", "Q-Std"}});
+        std::vector<JobItem> matrixItems;
+        ASSERT_TRUE(ParseStream(&matrixItems));
+        // The hybrid modes' matrix has eight levels: it places the dots of
+        // the level below each tone, error diffusion the rest, so the ramp
+        // keeps its tone (every ink's dots within 2 % of the matrix page's)
+        // while a tenth of the dots or more lie elsewhere.
+        const int dots = e.endDot - e.firstDot, lines = e.endLine - e.firstLine;
+        qztest::RasterStream hybrid(Geometry(qztest::kModelWeaves[0], -e.firstLine, e.firstDot, dots, lines));
+        qztest::RasterStream matrix(Geometry(qztest::kModelWeaves[0], -e.firstLine, e.firstDot, dots, lines));
+        ASSERT_TRUE(hybrid.Decode(qztest::PassOutput(hybridStream, items))) << hybrid.Error();
+        ASSERT_TRUE(matrix.Decode(qztest::PassOutput(g_stream, matrixItems))) << matrix.Error();
+        const std::vector<std::array<long, 4>> h = qztest::DotsBySize(hybrid, e), m = qztest::DotsBySize(matrix, e);
+        long differ = 0, all = 0;
+        for (size_t i = 0; i < qztest::kModelInks.size(); ++i) {
+            const uint8_t code = qztest::kModelInks[i];
+            EXPECT_NEAR(double(h[i][3]), double(m[i][3]), 0.02 * double(m[i][3])) << "ink " << int(code);
+            for (int y = 0; y < lines; ++y)
+                for (int x = 0; x < dots; ++x) {
+                    differ += (hybrid.Dot(code, y, x) != 0) != (matrix.Dot(code, y, x) != 0);
+                    all += matrix.Dot(code, y, x) != 0;
+                }
+        }
+        EXPECT_GT(differ, all / 10) << differ << " of " << all << " dots differ";
+    }
     // Any other Mode prints with the matrix.
     EXPECT_EQ(dots["Q-Std"], dots["NoCMM"]);
 }

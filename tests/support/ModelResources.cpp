@@ -38,6 +38,8 @@ constexpr uint16_t kCmykSubType = 1;
 constexpr uint32_t kCmykLutId = 5;
 // The SML of the one-bit print modes (one dot size per ink).
 constexpr uint32_t kOneDotSmlId = 6;
+// The dither matrix of the hybrid error diffusion's print modes.
+constexpr uint32_t kHybridMatrixId = 7;
 constexpr uint16_t kColourCorrectionCad = 14;  // what the host's Mode=CAD gives
 constexpr uint16_t kColourCorrectionGis = 90;  // Mode=GIS
 
@@ -186,11 +188,13 @@ IndexText ModelIndex(const ModelRecipe& recipe)
         mode["cSMB-ID"] = mode["mSMB-ID"] = std::to_string(r.bits == 1 ? kOneDotSmlId : 2);
         for (const char* halftone : {"DITHER", "HED5", "HED6"}) {
             mode["Halftone"] = halftone;
+            mode["ubec_dither"] = std::to_string(halftone[0] == 'H' && !recipe.ubecDither ? kHybridMatrixId : 3);
             index.modes.push_back(mode);
         }
         for (const char* halftone : {"DITHER", "HED5", "HED6"}) {
             IndexMode cmyk = mode;
             cmyk["Halftone"] = halftone;
+            cmyk["ubec_dither"] = std::to_string(halftone[0] == 'H' && !recipe.ubecDither ? kHybridMatrixId : 3);
             cmyk["subType"] = std::to_string(kCmykSubType);
             cmyk["CMM-ID"] = std::to_string(kCmykLutId);
             index.modes.push_back(cmyk);
@@ -327,6 +331,24 @@ const DitherMatrix& ModelMatrix()
     return matrix;
 }
 
+// The hybrid error diffusion's matrix: the same blue noise cut to
+// kHybridMatrixLevels levels (threshold = the rank's level x 4080 / levels).
+// The matrix places the dots of the tone's level below, and the diffusion
+// the rest.
+constexpr uint32_t kHybridMatrixLevels = 8;
+const DitherMatrix& ModelHybridMatrix()
+{
+    static const DitherMatrix matrix = [] {
+        DitherMatrix m = ModelMatrix();
+        const uint32_t n = uint32_t{m.width} * m.height;
+        const std::vector<uint32_t> ranks = VoidAndClusterRanks(m.width, m.height, 1);
+        for (size_t i = 0; i < ranks.size(); ++i)
+            m.thresholds[i] = static_cast<uint16_t>((uint64_t{ranks[i]} * kHybridMatrixLevels / n + 1) * 4080 / kHybridMatrixLevels - 1);
+        return m;
+    }();
+    return matrix;
+}
+
 // The matrix offsets: every dither order (ink) reads the matrix from a
 // place of its own, so that the inks do not put their dots on the same
 // pixels.
@@ -349,6 +371,7 @@ void AddEngineResources(ResourceFileBuilder& file, const ModelRecipe& recipe, Re
     engine.Add(2, ModelSml(inks).Bytes(), form);
     engine.Add(kOneDotSmlId, ModelSml(inks, 1).Bytes(), form);
     engine.Add(3, ModelMatrix().Bytes(), form);
+    engine.Add(kHybridMatrixId, ModelHybridMatrix().Bytes(), form);
     engine.Add(4, ModelOffsets().Bytes(), form);
     if (recipe.ubecDither) {
         engine.Add(3, ModelUbecMatrix().Bytes(), form);

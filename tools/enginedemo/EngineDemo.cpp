@@ -14,8 +14,9 @@
 //  - user: a band of the image's pixels marked for the user colour table
 //    (host colour 1, 1, 1, a value the rest of the image is kept from),
 //    whose entry 1 prints ink 4 at full amount;
-//  - pattern-dither: levels 64 at inks 1 and 2 in both level sets (light
-//    flat areas of those inks take a re-looked-up amount);
+//  - pattern-dither: levels 255 at inks 1 and 2 in both level sets: every
+//    flat 2 x 2 block with any amount of those inks takes a re-looked-up
+//    amount (a level or two of ink on this LUT, so few dots change);
 //  - white-print: on the white-ink model (qz_resgen --white-ink), white
 //    derived under paper (mode 0: the white ink alone where no other ink
 //    prints);
@@ -149,8 +150,8 @@ bool UserSetup(RgbImage* img, qztest::EngineSetup* setup)
 bool PatternDitherSetup(RgbImage*, qztest::EngineSetup* setup)
 {
     std::vector<uint32_t> levels(12, 0);
-    levels[OutputPosition(1)] = 64;
-    levels[OutputPosition(2)] = 64;
+    levels[OutputPosition(1)] = 255;
+    levels[OutputPosition(2)] = 255;
     setup->values = {{JFK_VALUE_PATTERN_DITHER1, levels}, {JFK_VALUE_PATTERN_DITHER2, levels}};
     return true;
 }

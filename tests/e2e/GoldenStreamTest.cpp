@@ -301,6 +301,12 @@ std::vector<GoldenCase> Cases()
          raster({{page}, with({{"MediaType", "Economy_CAD_Speed"}, {"HighSpeed", "Off"}}, "Q-Std")})},
         {"raster-layered-dither", "raster route, layered colours (two inks a nozzle line), matrix dither",
          raster({{page}, with({{"MediaType", "LightCoated_CAD_Speed"}, {"HighSpeed", "Off"}}, "Q-Std")})},
+        // White lines on top and rows past the end of a 4 x 5 inch page:
+        // the pass engine gets the page from the upper skip on, and its last
+        // pass prints nothing past the page length.
+        {"raster-1pass-dither-upperskip", "raster route, one pass, matrix dither, white top lines (the upper skip) "
+         "and rows past the end of a 4 x 5 inch page",
+         raster({{TestPage(96, 3000, 20)}, with({{"HighSpeed", "On"}, {"PageSize", "custom.4x5in"}}, "Q-Std")})},
         {"raster-1pass-gray-dither", "raster route, a black-only job of gray rows (Color=Black), one pass, matrix dither",
          raster({{page}, with(onePass, "Q-Std"), false, true})},
         {"raster-4pass-gray-dither-2pages", "raster route, a black-only job of gray rows, four passes, matrix dither, "

@@ -268,6 +268,13 @@ extern const IRAC_ENGINE_ENTRIES kIcmEngineEntries;
 // Feature bytes from the table's unit flags (job and page start).
 void ICM_DeriveFeatures(ICM_CONTEXT* context);
 void ICM_Updata_Bufferingarea(ICM_CONTEXT* context, MLE_CONTEXT* mle);
+// Sets the page length within a page (the upper skip, a growing page, a
+// change of specification) and makes it the scheduler's printable end. The
+// scheduler clips every nozzle range to the printable end it was given at
+// page start: a page that grows must print its new rasters, and a page cut
+// short must print nothing past its new end, where the ring still holds
+// lines of one ring height further up and the host sent none.
+void ICM_SetPageLength(ICM_CONTEXT* context, int32_t length);
 int ICM_Calc_ARC_vpos(ICM_CONTEXT* context, uint32_t vpos);
 
 // Pass output loop.

@@ -147,6 +147,11 @@ void ICM_Updata_Bufferingarea(ICM_CONTEXT* c, MLE_CONTEXT* mle) {
     c->bufferingEnd = c->pageLength;
 }
 
+void ICM_SetPageLength(ICM_CONTEXT* c, int32_t length) {
+  c->pageLength = length;
+  MLE_SetNotPrintRaster(c->mle, -1, length);
+}
+
 int ICM_Calc_ARC_vpos(ICM_CONTEXT* c, uint32_t vpos) {
   const RSC_RECORD100* r = c->table->record100;
   ICM_ARC* b = c->arc;
@@ -269,7 +274,7 @@ int ICM_DrawData(ICM_CONTEXT* c, const IRAC_DRAWDATA* d) {
       } else {
         return fail(kIcmErrDrawArgument);
       }
-      c->pageLength = static_cast<int32_t>(L);
+      ICM_SetPageLength(c, static_cast<int32_t>(L));
       c->pageGrown = 1;
     }
   } else if (int64_t{c->nextLine} >= c->printData.pageLength) {

@@ -564,9 +564,6 @@ int ICM_Draw_Rasterdata(ICM_CONTEXT* c) {
     }
     if (c->pageGrown != 0) {
       c->pageGrown = 0;
-      // The scheduler clips every nozzle range to the printable end it got
-      // at page start; the grown rasters must be printable too.
-      MLE_SetNotPrintRaster(c->mle, -1, c->pageLength);
       uint32_t vpos = 0;
       if (uint32_t rc = ICM_Scheduler().ChangeMicroWeaveLogic(c->mle, -1, static_cast<uint32_t>(c->pageLength), &vpos);
           rc != 0)

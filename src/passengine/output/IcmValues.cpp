@@ -240,7 +240,7 @@ int ICM_SetValue_LENGTH(ICM_CONTEXT* c, int32_t length) {
   if (uint32_t rc = ICM_Scheduler().ReCreateSchedulingTable(c->mle, static_cast<uint32_t>(length)); rc != 0)
     return fail(rc);
   c->vpos = static_cast<int32_t>(MLE_GetVPos(c->mle));
-  c->pageLength = length;
+  ICM_SetPageLength(c, length);
   ICM_ResetComplement(c);
   if (uint32_t rc = PMM_ReAlloc_POLMaskPattern(c->pol, c->mle, &c->callbacks); rc != 0) return fail(rc);
   ICM_Updata_Bufferingarea(c, c->mle);
@@ -278,7 +278,7 @@ int ICM_ChangePageLength(ICM_CONTEXT* c, uint32_t passesBack, int32_t length) {
     return fail(static_cast<int>(rc));
   QZC_StartPage(c->qzc, static_cast<uint32_t>(c->vpos));
   c->passCount -= passesBack;
-  c->pageLength = static_cast<int32_t>(P);
+  ICM_SetPageLength(c, static_cast<int32_t>(P));
   c->done = 0;
   c->specChanged = 1;
   ICM_Updata_Bufferingarea(c, c->mle);

@@ -731,6 +731,27 @@ TEST(IcmStreamOracle, AGrowingPagePrintsEveryLineItWasGiven) {
   ExpectImage(s, image, 1, 6, 1);
 }
 
+TEST(IcmStreamOracle, AShortenedPagePrintsNothingPastItsEnd) {
+  // The length setting before the first pass (the front end's upper skip)
+  // makes a page of 40 lines one of 29. The one-pass head of 8 nozzles
+  // prints its last pass from raster 24 to 31, and ring slots 5 to 7 still
+  // hold lines 21 to 23: the page prints its 29 lines and nothing below.
+  EngineHost host;
+  qztest::PeResource r = mletest::ModeResource(Mode({8}, 1, 0, {Layer(1, 0, 0, {8}, {{0, 8}})}));
+  Engine e(host, PageSetup{.rle = 1}, 40, 6, &r);
+  ASSERT_EQ(e.StartJob(), 0);
+  ASSERT_EQ(e.StartPage(), 0);
+  int32_t length = 29;
+  ASSERT_EQ(IRAC_SetValue(e.Instance(), 1, &length), 0);
+  auto image = Image(29, 6, 0.5, 4);
+  ASSERT_EQ(e.DrawAll(image), 0);
+  ASSERT_EQ(e.EndPage(), 0);
+  image.resize(40, std::vector<uint8_t>(6));
+  qztest::RasterStream s(Geometry(1, 1, e.Start(), 0, 48, 40));
+  ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+  ExpectImage(s, image, 1, 6, 1);
+}
+
 TEST(IcmStreamOracle, SplitHeadsSendEachShareUnderItsOwnCode) {
   // Feature 0x200 with two splits: rows 0, 2, 4, ... of the head go out
   // under code 21, rows 1, 3, 5, ... under code 22 (one raster lower); a

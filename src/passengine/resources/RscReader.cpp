@@ -306,7 +306,11 @@ uint32_t UnitRecords(Parse& p, RSC_CURSOR& c) {
     RSC_SPLIT_RECORD* r = icm->splitRecord = EngineAlloc<RSC_SPLIT_RECORD>(p.cb);
     if (r == nullptr) return kRscErrSplitRecord;
     if (!c.U8(&r->value) || !c.U16(&r->splitNum) || r->splitNum < 1) return kRscErrFormat;
-    const int64_t n = int64_t{mle->headNum} * (icm->colorNum < 0 ? 0 : icm->colorNum) * r->splitNum;
+    const int64_t colours = icm->colorNum < 0 ? 0 : icm->colorNum;
+    const int64_t n = int64_t{mle->headNum} * colours * r->splitNum;
+    // The nozzle-line order reads one head's codes (colours x splits); a
+    // unit without heads has no code table to read them from.
+    if (n < colours * r->splitNum) return kRscErrFormat;
     RSC_TRY(ReadArray(c, p.cb, r->codes, n, kRscErrSplitRecord));
     // A split head has S times the nozzles (and overlaps) of its count.
     for (int h = 0; h < mle->headNum; ++h) {
@@ -341,6 +345,18 @@ uint32_t UnitRecords(Parse& p, RSC_CURSOR& c) {
     RSC_TRY(ReadArray(c, p.cb, r->shifts, r->n, kRscErrRecord40));
   }
   return 0;
+}
+
+// The scheduler numbers a head's nozzles, and the heads' nozzles in one
+// row, as signed 16-bit values: every head (split heads counted whole) and
+// the row of all heads, overlaps taken once, must fit them.
+uint32_t NozzleNumbersFit(const RSC_MLE_TABLE* mle) {
+  int64_t row = 0;
+  for (int h = 0; h < mle->headNum; ++h) {
+    if (mle->headNozzles[h] > INT16_MAX) return kRscErrFormat;
+    row += mle->headNozzles[h] - (h > 0 ? int64_t{mle->headOverlaps[h - 1]} : 0);
+  }
+  return row > INT16_MAX ? kRscErrFormat : 0;
 }
 
 // Items 14-20: attribute blocks, complement blocks, footer split, unit array.
@@ -444,6 +460,7 @@ uint32_t UnitEntry(Parse& p, RSC_CURSOR& c) {
   RSC_TRY(SourceLists(p, c));
   RSC_TRY(ColorTables(p, c));
   RSC_TRY(UnitRecords(p, c));
+  RSC_TRY(NozzleNumbersFit(mle));
   RSC_TRY(UnitBlocks(p, c));
   const int n = p.paperSources, r = p.rank;
   if (!ReadSourceList(c, n, r, &mle->htMaskSwitchStart) || !ReadSourceList(c, n, r, &mle->brsCalcMethod) ||

@@ -247,6 +247,45 @@ const Refusal kRefusals[] = {
      },
      {1, 1},
      kRscErrFormat},
+    // A unit without heads has no split codes for the nozzle-line order to
+    // read (it once indexed a null code table).
+    {"split record of a unit without heads",
+     [](PeResource& r) {
+       r.headNozzles.clear();
+       r.units[0].sources[0].unitFlags = 0x200;
+       r.units[0].splitNum = 2;
+     },
+     {1, 1},
+     kRscErrFormat},
+    // Nozzle numbers of the scheduler are signed 16-bit.
+    {"head of 32768 nozzles", [](PeResource& r) { r.headNozzles = {32768}; }, {1, 1}, kRscErrFormat},
+    {"split head of 2 x 20000 nozzles",
+     [](PeResource& r) {
+       r.headNozzles = {20000};
+       r.units[0].sources[0].unitFlags = 0x200;
+       r.units[0].splitNum = 2;
+       r.units[0].splitCodes = {1, 2};
+     },
+     {1, 1},
+     kRscErrFormat},
+    {"two heads of 20000 nozzles in a row of 40000",
+     [](PeResource& r) {
+       r.headNozzles = {20000, 20000};
+       r.headOverlaps = {0};
+       r.units[0].colorCodes = {1, 1};
+       r.units[0].useHead = {1, 1};
+     },
+     {1, 1},
+     kRscErrFormat},
+    {"two heads of 20000 nozzles overlapping in a row of 32767",
+     [](PeResource& r) {
+       r.headNozzles = {20000, 20000};
+       r.headOverlaps = {7233};
+       r.units[0].colorCodes = {1, 1};
+       r.units[0].useHead = {1, 1};
+     },
+     {1, 1},
+     0},
     {"record100 count 0", [](PeResource& r) { r.units[0].sources[0].unitFlags = 0x100; }, {1, 1}, kRscErrFormat},
     {"record2000 count 0", [](PeResource& r) { r.units[0].sources[0].unitFlags = 0x2000; }, {1, 1}, kRscErrFormat},
     {"negative matrix size",

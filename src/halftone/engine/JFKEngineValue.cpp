@@ -69,6 +69,9 @@ uint32_t SetOneValue(JFKInstance* inst, uint32_t id, const void* value, const JF
       return 0;
     }
     case JFK_VALUE_WPRINT_OUTPUT:
+      // Modes 0-2 only: the setter also takes -1 (white print off, the
+      // default), which a caller's word must not reach as 0xFFFFFFFF.
+      if (word[0] > 2) return 20109;
       return JFKSetColorCvtWPrintOutputInfo(&s.wprint, word) == 1 ? 0 : 20109;
     case JFK_VALUE_WPRINT_INK:
       return JFKSetColorCvtWPrintWInfo(&s.wprint, word) == 1 ? 0 : 20110;

@@ -377,6 +377,7 @@ TEST_F(JFKEngineTest, SetValueLimitsChangeNothingWhenRefused) {
       {JFK_VALUE_DUTY_FACTOR1, std::vector<uint32_t>(12, 1024), 20107},
       {JFK_VALUE_DUTY_FACTOR2, std::vector<uint32_t>(12, 1024), 20108},
       {JFK_VALUE_WPRINT_OUTPUT, {3}, 20109},
+      {JFK_VALUE_WPRINT_OUTPUT, {0xFFFFFFFF}, 20109},  // -1 read unsigned
       {JFK_VALUE_WPRINT_INK, with(wInfo, 0, 32769), 20110},
       {JFK_VALUE_WPRINT_REDUCTION, with(reduction, 0, 2), 20111},
       {999, {0}, 20106},
@@ -397,10 +398,11 @@ TEST_F(JFKEngineTest, SetValueLimitsChangeNothingWhenRefused) {
   EXPECT_EQ(Inst()->settings.patternDither[1][0], 255u);
   EXPECT_EQ(Inst()->settings.patternDither[1][1], 7u);
   EXPECT_NE(Inst()->state & kJFKStateValueSet, 0u);
-  uint32_t zero = 0, off = 0xFFFFFFFF;
+  uint32_t zero = 0, two = 2;
   EXPECT_EQ(JFK_SetValue(handle_, JFK_VALUE_TEXT_ENHANCE, &zero), 0u);
   EXPECT_EQ(JFK_SetValue(handle_, JFK_VALUE_UNDER_WHITE, &zero), 0u);
-  EXPECT_EQ(JFK_SetValue(handle_, JFK_VALUE_WPRINT_OUTPUT, &off), 0u);
+  EXPECT_EQ(JFK_SetValue(handle_, JFK_VALUE_WPRINT_OUTPUT, &two), 0u);
+  EXPECT_EQ(Inst()->settings.wprint.outputMode, 2);
 }
 
 TEST_F(JFKEngineTest, SetValueAcceptsWhatItsInstanceAllows) {

@@ -53,14 +53,36 @@ void* EngineHost::Alloc(int size) {
   if (size > 0 && static_cast<uint64_t>(size) > h->largest_) h->largest_ = static_cast<uint64_t>(size);
   if (h->failAt_ != 0 && h->allocCalls_ == h->failAt_) return nullptr;
   if (size <= 0) return nullptr;
+  const auto bytes = static_cast<uint64_t>(size);
+  if (h->budget_ != 0 && h->liveBytes_ + bytes > h->budget_) {
+    h->overBudget_ = true;
+    return nullptr;
+  }
   void* p = std::calloc(1, static_cast<size_t>(size));
-  if (p != nullptr) ++h->live_;
+  if (p != nullptr) {
+    ++h->live_;
+    h->Count(p, bytes);
+  }
   return p;
+}
+
+void EngineHost::Count(void* block, uint64_t bytes) {
+  sizes_[block] = bytes;
+  liveBytes_ += bytes;
+  if (liveBytes_ > peakBytes_) peakBytes_ = liveBytes_;
+}
+
+void EngineHost::Uncount(void* block) {
+  auto it = sizes_.find(block);
+  if (it == sizes_.end()) return;
+  liveBytes_ -= it->second;
+  sizes_.erase(it);
 }
 
 int EngineHost::Free(void* block) {
   if (block == nullptr) return 1;
   --current_->live_;
+  current_->Uncount(block);
   std::free(block);
   return 1;
 }
@@ -68,7 +90,17 @@ int EngineHost::Free(void* block) {
 void* EngineHost::Realloc(void* block, uint32_t size) {
   if (size == 0) return nullptr;
   if (block == nullptr) return Alloc(static_cast<int>(size));
-  return std::realloc(block, size);
+  EngineHost* h = current_;
+  auto it = h->sizes_.find(block);
+  const uint64_t old = it != h->sizes_.end() ? it->second : 0;
+  if (h->budget_ != 0 && size > old && h->liveBytes_ + (size - old) > h->budget_) {
+    h->overBudget_ = true;
+    return nullptr;
+  }
+  h->Uncount(block);
+  void* p = std::realloc(block, size);
+  h->Count(p != nullptr ? p : block, p != nullptr ? size : old);
+  return p;
 }
 
 int EngineHost::Send(void* context, unsigned char* bytes, uint32_t length, int flush) {

@@ -1,7 +1,8 @@
 // A fake host for the pass engine: the 19-slot host table and the engine's
 // 17-slot table over test-controlled services.
-//   - allocation counts live blocks and calls, answers null for size 0 (as
-//     the library's allocator does) and can fail the k-th call;
+//   - allocation counts live blocks, their bytes and calls, answers null
+//     for size 0 (as the library's allocator does), can fail the k-th call
+//     and refuses what would take the live bytes past a budget;
 //   - send captures the bytes and the flush flag of every call and can fail
 //     the k-th send;
 //   - resources are kept by id and served the way the front end serves them
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "passengine/frontend/IracTypes.h"
@@ -46,6 +48,12 @@ public:
   long AllocCalls() const { return allocCalls_; }
   long Live() const { return live_; }
   uint64_t LargestRequest() const { return largest_; }
+  // Bytes live now and at most so far; with a budget (0: none) a block that
+  // would take the live bytes past it answers null and is remembered.
+  uint64_t LiveBytes() const { return liveBytes_; }
+  uint64_t PeakBytes() const { return peakBytes_; }
+  void SetBudget(uint64_t bytes) { budget_ = bytes; }
+  bool OverBudget() const { return overBudget_; }
 
   // Send: the k-th call from now fails (answers 0); 0 fails none.
   void FailSend(long k) { sendFailAt_ = k > 0 ? sendCalls_ + k : 0; }
@@ -60,6 +68,8 @@ public:
   static EngineHost* Current() { return current_; }
 
 private:
+  void Count(void* block, uint64_t bytes);
+  void Uncount(void* block);
   static void* Alloc(int size);
   static int Free(void* block);
   static void* Realloc(void* block, uint32_t size);
@@ -75,6 +85,11 @@ private:
   long failAt_ = 0;
   long live_ = 0;
   uint64_t largest_ = 0;
+  uint64_t liveBytes_ = 0;
+  uint64_t peakBytes_ = 0;
+  uint64_t budget_ = 0;
+  bool overBudget_ = false;
+  std::unordered_map<void*, uint64_t> sizes_;
   long sendCalls_ = 0;
   long sendFailAt_ = 0;
   std::vector<SentChunk> sent_;

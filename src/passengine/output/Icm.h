@@ -213,6 +213,7 @@ struct ICM_CONTEXT {
   ICM_SWITCH_RECORD switches[2];
   // Ring and masks.
   uint32_t ringHeight;  // also the buffering margin in use
+  uint32_t ringLines;   // lines the ring stores (at most ringHeight)
   ICM_MASK_INFO mask;
   PMM_POL_STATE* pol;
   uint16_t repeatNum;
@@ -267,6 +268,10 @@ extern const IRAC_ENGINE_ENTRIES kIcmEngineEntries;
 
 // Feature bytes from the table's unit flags (job and page start).
 void ICM_DeriveFeatures(ICM_CONTEXT* context);
+// Whether the ring keeps every line of a page of this many lines apart
+// while the buffering margin is in use (a page set longer than the job's
+// page length may not fit a ring sized by that length).
+bool ICM_RingHoldsPage(const ICM_CONTEXT* context, int64_t length);
 void ICM_Updata_Bufferingarea(ICM_CONTEXT* context, MLE_CONTEXT* mle);
 // Sets the page length within a page (the upper skip, a growing page, a
 // change of specification) and makes it the scheduler's printable end. The

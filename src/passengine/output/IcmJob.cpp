@@ -23,7 +23,16 @@ uint32_t LargestHeadHeight(const MLE_CONTEXT* mle) {
   return static_cast<uint32_t>(std::clamp<int64_t>(h, 1, 0x7FFFFFFF));
 }
 
+// Roll paper (paper source 3) grows its page as lines arrive, so only the
+// head bounds its ring: a head taller than this many rasters (over two
+// metres at 720 rasters an inch) is refused as a ring that cannot be made.
+constexpr uint64_t kRollRingLinesMax = uint64_t{1} << 16;
+
 }  // namespace
+
+bool ICM_RingHoldsPage(const ICM_CONTEXT* c, int64_t length) {
+  return c->ringLines >= c->ringHeight || length <= int64_t{c->ringLines};
+}
 
 void ICM_DeriveFeatures(ICM_CONTEXT* c) {
   const uint32_t u = c->table->unitFlags;
@@ -116,6 +125,17 @@ int ICM_StartJob(IRAC_INSTANCE_DEF** out, const IRAC_JOB_IDENTITY* identity, con
   const uint64_t page = static_cast<uint64_t>(std::max<int32_t>(printData->pageLength, 0));
   const uint64_t ring = std::max<uint64_t>(std::min<uint64_t>(t->bufferingMargin, page + head), head);
   c->ringHeight = static_cast<uint32_t>(std::max<uint64_t>(ring, 1));
+  // The margin holds passes back until their lines arrive, and a head taller
+  // than the page keeps it above the page's length; but a page of fixed
+  // length stores no more lines than it has, each in a slot of its own, so
+  // the ring holds at most those (the head's nozzle and pitch words alone
+  // could ask for gigabytes for a page of a few lines).
+  c->ringLines = c->ringHeight;
+  if (identity->paperSource != 3) {
+    c->ringLines = static_cast<uint32_t>(std::min<uint64_t>(c->ringHeight, std::max<uint64_t>(page, 1)));
+  } else if (head > kRollRingLinesMax) {
+    return fail(static_cast<int>(kRbmErrRing));
+  }
 
   int32_t h = 1;
   int32_t m = 1;
@@ -137,7 +157,7 @@ int ICM_StartJob(IRAC_INSTANCE_DEF** out, const IRAC_JOB_IDENTITY* identity, con
   if (uint32_t rc = PMM_Alloc_POLMaskPattern(&c->pol, t, c->mle, cb); rc != 0) return fail(static_cast<int>(rc));
   uint32_t subRow = 0;
   if (uint32_t rc = RBM_Constructor(&c->rbm, printData->lineWidth, static_cast<int16_t>(printData->colorNum),
-                                    static_cast<int8_t>(printData->ringFlag), c->ringHeight, c->rsc, &subRow, cb);
+                                    static_cast<int8_t>(printData->ringFlag), c->ringLines, c->rsc, &subRow, cb);
       rc != 0)
     return fail(static_cast<int>(rc));
   c->repeatNum = RBM_GetRepeatNum(c->rbm);

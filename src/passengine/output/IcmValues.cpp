@@ -232,7 +232,7 @@ int ICM_SetValue_LENGTH(ICM_CONTEXT* c, int32_t length) {
   if (c->state != kIcmStatePage || c->passCount != 0) return kIcmErrSettingState;
   uint32_t minimum = 0;
   if (uint32_t rc = MLE_GetMinLength(c->mle, &minimum); rc != 0) return static_cast<int>(rc);
-  if (length < 1 || static_cast<int64_t>(minimum) > length) return kIcmErrLength;
+  if (length < 1 || static_cast<int64_t>(minimum) > length || !ICM_RingHoldsPage(c, length)) return kIcmErrLength;
   const auto fail = [c](uint32_t code) {
     c->state = kIcmStateDrawFailed;
     return static_cast<int>(code);
@@ -261,7 +261,9 @@ int ICM_ChangePageLength(ICM_CONTEXT* c, uint32_t passesBack, int32_t length) {
   if (c->specChanged != 0) return fail(kIcmErrSpecTwice);
   if (passesBack > c->passCount) return fail(kIcmErrSpecRefused);
   uint32_t minimum = 0;
-  if (MLE_GetMinLength(c->mle, &minimum) != 0 || static_cast<int64_t>(minimum) > length) return kIcmErrSpecRefused;
+  if (MLE_GetMinLength(c->mle, &minimum) != 0 || static_cast<int64_t>(minimum) > length ||
+      !ICM_RingHoldsPage(c, length))
+    return kIcmErrSpecRefused;
   const RSC_ICM_TABLE* t = c->table;
   const int64_t P = int64_t{length} - t->ignoreRasterTop - t->ignoreRasterBottom;
   if (P < 1) return fail(kIcmErrSpecRefused);

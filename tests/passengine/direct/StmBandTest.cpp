@@ -160,4 +160,28 @@ TEST(StmBand, EmissionByteForByte) {
   }
 }
 
+// A band line count far beyond the page (one flipped byte of resource 768)
+// sizes nothing by itself: the band holds the page's lines, which go out as
+// one band at its end, as they would under any taller band. T 6; line 0
+// l 0, r 5; line 1 l 3, r 2: x 0, w 4.
+TEST(StmBand, BandTallerThanThePageIsSizedByThePage) {
+  for (const uint32_t bandLines : {65568u, 1048576u}) {
+    SCOPED_TRACE(bandLines);
+    JobSetup setup = Plain(1, 4, bandLines);
+    setup.pageLength = 2;
+    qztest::EngineHost host;
+    {
+      Job job(host, setup);
+      ASSERT_EQ(job.Start(), 0);
+      ASSERT_EQ(job.StartPage(0), 0);
+      ASSERT_EQ(job.Draw(0, {One({0x80, 0x00, 0x00, 0x00}), One({0x00, 0x00, 0x00, 0x01})}), 0);
+      ASSERT_EQ(job.EndPage(), 0);
+      EXPECT_EQ(qztest::ToHex(host.SentBytes()),
+                qztest::ToHex(Hex("1B 69 21 04 01 04 00 02 00 00 08 00 00 00  80 00 00 00  00 00 00 01  0D")));
+    }
+    EXPECT_EQ(host.Live(), 0);
+    EXPECT_LE(host.PeakBytes(), 8u << 10);
+  }
+}
+
 }  // namespace

@@ -94,6 +94,47 @@ TEST_F(FakeScheduleTest, RingFollowsThePageNotTheMarginWord) {
   }
 }
 
+// A head taller than the page (nozzle count and pitch are resource words)
+// holds passes back until their lines arrive, but the ring stores only the
+// page's lines: a 40-line page under a head of 65,533 rasters takes a few
+// hundred bytes of ring, prints every dot, and cannot be set longer than
+// the ring holds. On roll paper, whose page grows, a head beyond 65,536
+// rasters is refused as a ring that cannot be made.
+TEST_F(FakeScheduleTest, RingOfAHeadTallerThanThePageHoldsThePage) {
+  constexpr int kLines = 40;
+  constexpr uint32_t kWidth = 7;
+  const PageSetup setup{.rle = 1};
+  qztest::PeResource tall = Resource(setup);
+  tall.headNozzles = {32767};
+  EngineHost host;
+  Use(qztest::Interleave(8, setup.pitch, kLines, 1));
+  Engine e(host, setup, kLines, kWidth, &tall);
+  ASSERT_EQ(e.StartJob(), 0);
+  EXPECT_EQ(e.Icm()->ringHeight, 65533u);  // 32,766 x pitch 2 + 1
+  EXPECT_EQ(e.Icm()->ringLines, static_cast<uint32_t>(kLines));
+  EXPECT_LE(host.LargestRequest(), 1u << 12);
+  EXPECT_TRUE(ICM_RingHoldsPage(e.Icm(), kLines));
+  EXPECT_FALSE(ICM_RingHoldsPage(e.Icm(), kLines + 1));
+  ASSERT_EQ(e.StartPage(), 0);
+  const auto image = Image(kLines, kWidth, 0.3, 12);
+  ASSERT_EQ(e.DrawAll(image), 0);
+  ASSERT_EQ(e.EndPage(), 0);
+  qztest::RasterStream s(Geometry(1, setup.pitch, e.Start(), 0, static_cast<int32_t>(kWidth * 8), kLines));
+  ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+  ExpectImage(s, image, 1, kWidth, 1);
+
+  PageSetup roll = setup;
+  roll.paperSource = 3;
+  roll.pitch = 3;
+  qztest::PeResource rollTall = Resource(roll);
+  rollTall.headNozzles = {32767};
+  EngineHost rollHost;
+  Engine r(rollHost, roll, kLines, kWidth, &rollTall);
+  EXPECT_EQ(r.StartJob(), static_cast<int>(kRbmErrRing));
+  EXPECT_LE(rollHost.LargestRequest(), 1u << 20);
+  EXPECT_EQ(rollHost.Live(), 0);
+}
+
 // Heads that print each line in K sub-rows at 1/q of its density: every
 // interleaved pass is repeated once per sub-row (shift counts 1 .. K), so
 // each line is printed by K passes, each putting down its own share.

@@ -80,13 +80,32 @@ struct Bottom {
   }
 
   // Searches the pass's range [a, b) upwards for the first nozzle that a
-  // dummy entry hands over; -1 when none does.
+  // dummy entry hands over; -1 when none does. The nozzle is the lowest n
+  // at which an entry's first nozzle prints the pass's raster of n (the
+  // first such entry in row order, as the search would find it), found in
+  // one walk over the dummy rows instead of one search per nozzle of the
+  // range; only then does the search hand it over.
   int64_t FirstTaken(int64_t x, int a, int b, int group, int64_t* entry, int64_t* row) {
-    for (int n = a; n < b; ++n) {
-      *entry = SearchNozzle(x + int64_t{n} * pitch, x + int64_t{b} * pitch, group, 0, row);
-      if (*entry >= 0) return n;
+    if (dummies < 1 || s.dummyLayers == nullptr || a >= b) return -1;
+    const MLE_MW_LAYER& l = *s.dummyLayers[0];
+    int64_t best = b;
+    int64_t xr = PassPosition(l, l.startRaster, startPass);
+    for (int64_t r = 0; r < rows; xr += Feed(l, l.feedPhase + startPass + r), ++r) {
+      // Row positions only grow: past the layer's end, or past the last
+      // raster the range can still improve on, no row prints a target.
+      if (xr > l.endRaster || xr > x + (best - 1) * pitch) break;
+      const int64_t d = xr - x;
+      if (Mod(d, pitch) != 0) continue;
+      for (int j = 0; j < dummies; ++j) {
+        const MLE_NOZZLE_RANGE& e = Dummy(r, j);
+        if (e.first >= e.end || (group != 0 && e.maskGroup != group)) continue;
+        const int64_t n = FloorDiv(d, pitch) + e.first;
+        if (n >= a && n < best) best = n;
+      }
     }
-    return -1;
+    if (best >= b) return -1;
+    *entry = SearchNozzle(x + best * pitch, x + int64_t{b} * pitch, group, 0, row);
+    return *entry >= 0 ? best : -1;
   }
 
   // Mask groups of the bottom passes from the normal and the kind-21
@@ -416,10 +435,33 @@ struct Bottom {
   }
 };
 
+// The footer passes up to the first one that prints no raster of the page
+// for any colour (at least one). The footer count drops that pass and every
+// later one (they stand lower still), and the dummy nozzles they would take
+// over print below the page, so nothing is sized, searched or compared for
+// them: a footer layer running far below a short page costs nothing.
+int32_t FooterPassesInPage(const MLE_CONTEXT* c, const MLE_SCHEDULE& s, int topShift) {
+  const MLE_MW_LAYER* f = s.slots[kS2];
+  if (f == nullptr || s.phaseCount[5] <= 1) return s.phaseCount[5];
+  // Raster of nozzle 0 of the highest colour, from the fill's pass position.
+  const MleHighest h = MleHighestColour(c);
+  const int64_t lowest = int64_t{h.offset} + int64_t{h.shift} * s.mode.nozzlePitch - topShift;
+  int64_t k = 0;
+  Walk(*f, int64_t{f->startRaster} + topShift, INT64_MIN, INT64_MAX, [&](int64_t, int64_t x, int64_t) {
+    if (k >= s.phaseCount[5] || x + lowest >= s.pageLength) return false;
+    ++k;
+    return true;
+  });
+  return static_cast<int32_t>(std::max<int64_t>(k, 1));
+}
+
 }  // namespace
 
 uint32_t MakeBottomTables(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* callbacks) {
   MLE_SCHEDULE& s = context->schedule;
+  int smallest = 0;
+  for (int u = 0; u < context->uniqueNum && u < kMleMaxColors; ++u) smallest = std::min<int>(smallest, context->uniqueOffset[u]);
+  s.phaseCount[5] = FooterPassesInPage(context, s, smallest);
   s.footer = EngineAlloc<MLE_NOZZLE_RANGE>(callbacks, static_cast<uint64_t>(s.phaseCount[5]));
   if (s.footer == nullptr) return kMleErrScheduleAlloc;
   int dummies = 0;
@@ -435,8 +477,6 @@ uint32_t MakeBottomTables(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* ca
     s.dummyHeads = EngineAlloc<MLE_NOZZLE_RANGE>(callbacks, uint64_t{static_cast<uint32_t>(s.dummyPassNum)} * dummies);
     if (s.dummyHeads == nullptr || s.dummyLayers == nullptr) return kMleErrScheduleAlloc;
   }
-  int smallest = 0;
-  for (int u = 0; u < context->uniqueNum && u < kMleMaxColors; ++u) smallest = std::min<int>(smallest, context->uniqueOffset[u]);
   Bottom b{context, s, s.mode.nozzlePitch, dummies, s.dummyPassNum, 0, smallest, std::max<int>(context->table->mirNum, 1)};
   const bool ftrans = s.slots[kS10] != nullptr, mwsw = s.slots[kS6] != nullptr;
   const int footerPasses = s.phaseCount[5];

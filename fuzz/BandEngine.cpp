@@ -6,8 +6,10 @@
 // each kind, the ring's expansion kinds (repeat factor and sub-rows), split
 // and remap records, layered colours, the multi-row form and run-length
 // coding. Whatever the resource holds, a job either starts or fails with a
-// code, every page call returns, and after the job's end every block the
-// engine took is back.
+// code, every page call returns, after the job's end every block the
+// engine took is back, and the engine never holds more than a page of at
+// most 4 colours x 40 bytes x 400 lines can use (kBudget: the ring, the
+// schedule and the head tables of such a page take well under a tenth).
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr size_t kHeader = 12;
+constexpr uint64_t kBudget = uint64_t{64} << 20;
 constexpr int8_t kInk = 5;  // the page's inks are kInk, kInk + 1, ... (the seeds' change-ink table)
 
 void Run(FuzzInput& in, const uint8_t* resource, size_t size)
@@ -37,6 +40,7 @@ void Run(FuzzInput& in, const uint8_t* resource, size_t size)
     const bool abort = in.U8() == 0xA5;
 
     qztest::EngineHost host;
+    host.SetBudget(kBudget);
     host.SetResource(256, std::vector<uint8_t>(resource, resource + size));
     IRACS_IDENTIFIER identifier{1, paperSource, 0, 0, 0};
     IRACS_PRINTDATA_INFO printData{width, static_cast<int32_t>(lines), colours};
@@ -74,6 +78,7 @@ void Run(FuzzInput& in, const uint8_t* resource, size_t size)
     }
     IRAC_EndJob(instance);
     FuzzCheck(host.Live() == 0, "every block the engine took is back");
+    FuzzCheck(!host.OverBudget(), "the engine's memory stays within what the page can use");
 }
 
 // The seeds' resource: one head of `nozzles`, one mode of one layer

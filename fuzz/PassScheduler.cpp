@@ -3,8 +3,9 @@
 // When the resource module accepts it and a page schedule can be built, the
 // scheduler steps through the page (up to a pass limit) and cuts the head
 // table for every head and colour of every pass; every cut range must lie
-// within its head and within the page's arrays, and everything allocated
-// must be gone after the destructors.
+// within its head and within the page's arrays, everything allocated
+// must be gone after the destructors, and the scheduler never holds more
+// than a page of at most 3,000 lines can use (kBudget).
 #include "FuzzTarget.h"
 #include "passengine/scheduler/Mle.h"
 #include "passengine/scheduler/MleQueries.h"
@@ -13,6 +14,8 @@
 #include "support/PassEngineResourceBuilder.h"
 
 namespace {
+
+constexpr uint64_t kBudget = uint64_t{64} << 20;
 
 void Step(MLE_CONTEXT* mle, int colours) {
   const int heads = mle->table->headNum;
@@ -54,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int colours = 1 + in.U8() % 4;
     const IRAC_JOB_IDENTITY identity = {1, 1};
     qztest::EngineHost host;
+    host.SetBudget(kBudget);
     host.SetResource(kRscResourceId, in.Take(in.Left()));
     RSC_CONTEXT* rsc = nullptr;
     if (RSC_Constructor(&rsc, &identity, &host.Engine()) == 0) {
@@ -70,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     RSC_Destructor(rsc);
     FuzzCheck(host.Live() == 0, "everything is freed");
+    FuzzCheck(!host.OverBudget(), "the scheduler's memory stays within what the page can use");
     return 0;
 }
 

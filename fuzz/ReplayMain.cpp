@@ -1,10 +1,13 @@
 // The replay program of a fuzz target. Without arguments it runs the target
 // over its fixed inputs and a fixed set of corrupted variants of each (cut
-// short, bytes flipped, bytes set to 0x00 and 0xFF, repeated); with
-// --write-seeds DIR it writes the fixed inputs there as a starting corpus;
-// with file arguments it runs the target over each file (a crash input
-// found by the fuzzer, say).
+// short, bytes flipped, bytes set to 0x00 and 0xFF, repeated), then over
+// every input kept in the target's corpus folder (inputs the fuzzer found);
+// with --write-seeds DIR it writes the fixed and the kept inputs there as a
+// starting corpus; with file arguments it runs the target over each file (a
+// crash input found by the fuzzer, say).
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,12 +62,32 @@ bool ReadFile(const char* path, FuzzBytes& out)
     return true;
 }
 
+// The files of the target's corpus folder in name order (none when the
+// folder does not exist).
+std::vector<std::filesystem::path> KeptInputs()
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(QZ_FUZZ_CORPUS_DIR, ec))
+        if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--write-seeds") == 0) {
-        const std::vector<FuzzBytes> seeds = FuzzSeeds();
+        std::vector<FuzzBytes> seeds = FuzzSeeds();
+        for (const auto& path : KeptInputs()) {
+            FuzzBytes input;
+            if (!ReadFile(path.c_str(), input)) {
+                std::fprintf(stderr, "cannot read %s\n", path.c_str());
+                return 1;
+            }
+            seeds.push_back(std::move(input));
+        }
         for (size_t i = 0; i < seeds.size(); ++i) {
             const std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);
             std::ofstream out(path, std::ios::binary);
@@ -93,6 +116,16 @@ int main(int argc, char** argv)
             Run(v);
             ++runs;
         }
-    std::printf("%zu inputs replayed\n", runs);
+    size_t kept = 0;
+    for (const auto& path : KeptInputs()) {
+        FuzzBytes input;
+        if (!ReadFile(path.c_str(), input)) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
+            return 1;
+        }
+        Run(input);
+        ++kept;
+    }
+    std::printf("%zu inputs replayed, %zu kept inputs\n", runs, kept);
     return 0;
 }

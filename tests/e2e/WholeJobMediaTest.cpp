@@ -28,6 +28,69 @@ namespace {
 
 using qztest::JobItem;
 
+struct JobCodes {
+    int startJob = 0, startPage = 0, rows = 0, endPage = 0, endJob = 0;
+};
+
+// Every call succeeded; else the codes.
+::testing::AssertionResult AllOk(const JobCodes& r)
+{
+    if (r.startJob == QZCG_OK && r.startPage == QZCG_OK && r.rows == QZCG_OK && r.endPage == QZCG_OK &&
+        r.endJob == QZCG_OK)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "job start " << r.startJob << ", page start " << r.startPage << ", rows "
+                                         << r.rows << ", page end " << r.endPage << ", job end " << r.endJob;
+}
+
+// One page through qzcg* (rows of `channels` bytes a pixel), every call's
+// code kept; the stream lands in host::Stream().
+JobCodes PrintPage(const std::string& model, const qztest::JobOptions& options, const std::vector<uint8_t>& rows,
+                   int width, int channels)
+{
+    JobCodes r;
+    qztest::host::Stream().clear();
+    static int marker = 0;
+    const qzcgCallbacks callbacks{nullptr, qztest::host::Alloc, qztest::host::Free, qztest::host::FixedTime,
+                                  &marker, &marker, &marker, &marker};
+    EXPECT_EQ(qzcgInitialize("media", &callbacks), QZCG_OK);
+    EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()), QZCG_OK);
+    for (const auto& [key, value] : options) EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
+    r.startJob = qzcgStartJob(qztest::host::Capture, "media");
+    if (r.startJob == QZCG_OK) {
+        r.startPage = qzcgStartPage();
+        const size_t stride = static_cast<size_t>(width) * channels;
+        for (size_t at = 0; at < rows.size() && r.startPage == QZCG_OK && r.rows == QZCG_OK; at += stride)
+            r.rows = qzcgRasterOut(&rows[at], static_cast<int>(stride), width);
+        r.endPage = qzcgEndPage(r.startPage == QZCG_OK && r.rows == QZCG_OK ? 0 : 1);
+        r.endJob = qzcgEndJob();
+    }
+    qzcgRelease();
+    return r;
+}
+
+// The captured stream's one page decoded at the medium's depth and weave.
+::testing::AssertionResult DecodePage(const qztest::ModelMedium& m, std::vector<JobItem>* items,
+                                      qztest::RasterExtent* e, std::vector<std::array<long, 4>>* dots)
+{
+    std::string error;
+    qztest::PassRasterReader reader;
+    if (!qztest::ParseJobStream(qztest::host::Stream(), items, &error, &reader))
+        return ::testing::AssertionFailure() << error;
+    const std::vector<qztest::PageSpan> spans = qztest::PageSpans(*items);
+    if (spans.size() != 1) return ::testing::AssertionFailure() << spans.size() << " pages";
+    // The direct band engine sends each band's rows one raster apart.
+    const int32_t pitch = m.direct ? 1 : m.weave->pitch;
+    *e = qztest::MeasureRasterExtent(*items, spans[0], pitch);
+    if (e->Empty()) return ::testing::AssertionFailure() << "no raster";
+    qztest::RasterStream s({.bits = static_cast<uint32_t>(m.bits), .pitch = pitch, .startLine = -e->firstLine,
+                            .leftOffset = e->firstDot, .dots = e->endDot - e->firstDot, .lines = e->endLine - e->firstLine,
+                            .headOffsets = {}, .codes = {},
+                            .layers = m.direct ? qztest::ModelRowLayers({}) : qztest::ModelRowLayers(*m.weave)});
+    if (!s.Decode(qztest::PassOutput(qztest::host::Stream(), *items))) return ::testing::AssertionFailure() << s.Error();
+    *dots = qztest::DotsBySize(s, *e);
+    return ::testing::AssertionSuccess();
+}
+
 TEST(WholeJobMedia, EveryMediumPrintsAtItsResolutionAndDepth)
 {
     const std::string model =
@@ -45,26 +108,15 @@ TEST(WholeJobMedia, EveryMediumPrintsAtItsResolutionAndDepth)
         qztest::ModelMedium m;
         ASSERT_TRUE(qztest::ModelMediumOf(media, highSpeed, &m));
         weaves.insert(m.weave->modeId);
-        qztest::PrintRecorded(model,
-                              {{"MediaType", media}, {"PageSize", pageSize}, {"HighSpeed", highSpeed}, {"Mode", "Q-Std"}},
-                              {img}, "media");
-        if (HasFailure()) return;
+        const JobCodes r = PrintPage(model,
+                                     {{"MediaType", media}, {"PageSize", pageSize}, {"Color", "Color"},
+                                      {"HighSpeed", highSpeed}, {"Mode", "Q-Std"}},
+                                     img.rgb, img.width, 3);
+        ASSERT_TRUE(AllOk(r));
         std::vector<JobItem> items;
-        std::string error;
-        qztest::PassRasterReader reader;
-        ASSERT_TRUE(qztest::ParseJobStream(qztest::host::Stream(), &items, &error, &reader)) << error;
-        const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
-        ASSERT_EQ(spans.size(), 1u);
-        // The direct band engine sends each band's rows one raster apart.
-        const int32_t pitch = m.direct ? 1 : m.weave->pitch;
-        const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, spans[0], pitch);
-        ASSERT_FALSE(e.Empty());
-        qztest::RasterStream s({.bits = static_cast<uint32_t>(m.bits), .pitch = pitch, .startLine = -e.firstLine,
-                                .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
-                                .headOffsets = {}, .codes = {},
-                                .layers = m.direct ? qztest::ModelRowLayers({}) : qztest::ModelRowLayers(*m.weave)});
-        ASSERT_TRUE(s.Decode(qztest::PassOutput(qztest::host::Stream(), items))) << s.Error();
-        const std::vector<std::array<long, 4>> dots = qztest::DotsBySize(s, e);
+        qztest::RasterExtent e;
+        std::vector<std::array<long, 4>> dots;
+        ASSERT_TRUE(DecodePage(m, &items, &e, &dots));
         ASSERT_EQ(dots.size(), qztest::kModelInks.size());
         // Each pixel of the source becomes (print / source resolution) dots
         // across and down, all of them at full tone: the largest dot the
@@ -90,6 +142,47 @@ TEST(WholeJobMedia, EveryMediumPrintsAtItsResolutionAndDepth)
     EXPECT_EQ(weaves.size(), qztest::kModelWeaves.size() + qztest::kModelOneBitWeaves.size());
 }
 
+// A black-only job (Color=Black, gray rows) on every medium: the layered
+// weave's media print it on the one- or four-pass weave, every other medium
+// on its own. A gray ramp prints in black alone, and the job's dot counts
+// agree with the decoded dots.
+TEST(WholeJobMedia, EveryMediumPrintsABlackOnlyJob)
+{
+    const std::string model = qztest::WriteModelResourceFile("media-gray.rsc", {});
+    constexpr int kWidth = 64, kHeight = 8;
+    std::vector<uint8_t> ramp;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) ramp.push_back(static_cast<uint8_t>(x * 4));
+    for (int i = 0; i < ww_MediaTypeChoiceCount; ++i) {
+        const char* media = ww_MediaTypeChoices[i].keyword;
+        const char* highSpeed = i % 2 == 0 ? "Off" : "On";
+        SCOPED_TRACE(std::string(media) + ", HighSpeed=" + highSpeed);
+        qztest::ModelMedium m;
+        ASSERT_TRUE(qztest::ModelMediumOf(media, highSpeed, &m, true));
+        EXPECT_FALSE(m.weave->layered);
+        const JobCodes r = PrintPage(model, {{"MediaType", media}, {"PageSize", "A4_ASF"}, {"Color", "Black"},
+                                             {"HighSpeed", highSpeed}},
+                                     ramp, kWidth, 1);
+        ASSERT_TRUE(AllOk(r));
+        std::vector<JobItem> items;
+        qztest::RasterExtent e;
+        std::vector<std::array<long, 4>> dots;
+        ASSERT_TRUE(DecodePage(m, &items, &e, &dots));
+        std::vector<std::array<long, 4>> black;
+        for (size_t k = 0; k < dots.size(); ++k) {
+            EXPECT_EQ(dots[k][1] + dots[k][2] + dots[k][3] > 0, qztest::kModelInks[k] == 0) << int(qztest::kModelInks[k]);
+            if (qztest::kModelInks[k] == 0) black.push_back(dots[k]);
+        }
+        // The job counts its one plane, or all eight where the medium prints
+        // black through the colour format (the film and tracing media).
+        std::vector<std::array<uint32_t, 3>> planes;
+        ASSERT_TRUE(qztest::StreamDotCounts(items, &planes));
+        std::vector<std::array<long, 3>> thousands;
+        qztest::AddThousands(planes.size() == 1 ? black : dots, &thousands);
+        qztest::ExpectStreamDotCounts(items, thousands);
+    }
+}
+
 // A resource file without the halftone print mode of a medium: the library
 // finds the print mode when it makes the page's halftone engine, at the
 // first page start, so the job starts and its first page fails with
@@ -98,21 +191,16 @@ TEST(WholeJobMedia, MediumWithoutPrintModeFailsAtTheFirstPageStart)
 {
     const std::string model = qztest::WriteModelResourceFile(
         "media-600.rsc", {.passResource = true, .exactLut = true, .everyMedium = false});
-    static int marker = 0;
-    const qzcgCallbacks callbacks{nullptr, qztest::host::Alloc, qztest::host::Free, qztest::host::FixedTime,
-                                  &marker, &marker, &marker, &marker};
-    ASSERT_EQ(qzcgInitialize("media", &callbacks), QZCG_OK);
-    EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()), QZCG_OK);
-    EXPECT_EQ(qzcgSetPrintOption("MediaType", "PP_CAD_Max"), QZCG_OK);  // 1200 x 1200
-    EXPECT_EQ(qzcgSetPrintOption("PageSize", "A4_ASF"), QZCG_OK);
-    EXPECT_EQ(qzcgSetPrintOption("Color", "Color"), QZCG_OK);
-    EXPECT_EQ(qzcgStartJob(qztest::host::Capture, "media"), QZCG_OK);
-    EXPECT_EQ(qzcgStartPage(), QZCG_ERR_FAILURE);
-    EXPECT_EQ(qzcgEndPage(1), QZCG_ERR_FAILURE);
-    qzcgEndJob();
-    EXPECT_EQ(qzcgRelease(), QZCG_OK);
-    // 600 x 600 from the same file.
-    qztest::PrintRecorded(model, {{"MediaType", "PP_CAD_Speed"}}, {qztest::ExactPatches(8, 4, 16)}, "media");
+    const qztest::RgbPage img = qztest::ExactPatches(8, 4, 16);
+    const qztest::JobOptions options = {{"PageSize", "A4_ASF"}, {"Color", "Color"}};
+    qztest::JobOptions lacking = options, plain = options;
+    lacking.emplace_back("MediaType", "PP_CAD_Max");  // 1200 x 1200
+    plain.emplace_back("MediaType", "PP_CAD_Speed");  // 600 x 600
+    const JobCodes r = PrintPage(model, lacking, img.rgb, img.width, 3);
+    EXPECT_EQ(r.startJob, QZCG_OK);
+    EXPECT_EQ(r.startPage, QZCG_ERR_FAILURE);
+    EXPECT_EQ(r.endPage, QZCG_ERR_FAILURE);
+    EXPECT_TRUE(AllOk(PrintPage(model, plain, img.rgb, img.width, 3)));
 }
 
 }  // namespace

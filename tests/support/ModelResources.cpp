@@ -67,22 +67,26 @@ const int32_t* MediaRow(int32_t value)
 }
 
 // The rows of the mode-id table (link 11025) by the medium, the high-speed
-// flag and the dot depth (kAny: any): the one-bit media on the one-bit
-// weaves first (a medium of a weave below may have a one-bit quality too),
-// then each weave's medium, then every other medium on the one-pass mode
+// flag, the dot depth and the format class (kAny: any): the one-bit media
+// on the one-bit weaves first (a medium of a weave below may have a one-bit
+// quality too), then each weave's medium (the layered weave only for colour
+// jobs, class 1: its nozzle lines carry ink pairs, which a black-only job's
+// one plane does not fill), then every other medium on the one-pass mode
 // with the high-speed flag and on the four-pass mode without.
 struct ModeRow {
-    uint16_t medium, highSpeed, bits;
+    uint16_t medium, highSpeed, bits, formatClass;
     const ModelWeave* weave;
 };
 std::vector<ModeRow> ModeRows()
 {
-    std::vector<ModeRow> rows = {{kAny, 1, 1, &kModelOneBitWeaves[0]}, {kAny, kAny, 1, &kModelOneBitWeaves[1]}};
+    std::vector<ModeRow> rows = {{kAny, 1, 1, kAny, &kModelOneBitWeaves[0]},
+                                 {kAny, kAny, 1, kAny, &kModelOneBitWeaves[1]}};
     for (const ModelWeave& w : kModelWeaves)
         rows.push_back({static_cast<uint16_t>(MediaKey(w.mediaType)),
-                        static_cast<uint16_t>(std::string(w.highSpeed) == "On" ? 1 : kAny), kAny, &w});
-    rows.push_back({kAny, 1, kAny, &kModelWeaves[0]});
-    rows.push_back({kAny, kAny, kAny, &kModelWeaves[1]});
+                        static_cast<uint16_t>(std::string(w.highSpeed) == "On" ? 1 : kAny), kAny,
+                        static_cast<uint16_t>(w.layered ? 1 : kAny), &w});
+    rows.push_back({kAny, 1, kAny, kAny, &kModelWeaves[0]});
+    rows.push_back({kAny, kAny, kAny, kAny, &kModelWeaves[1]});
     return rows;
 }
 
@@ -129,8 +133,8 @@ void AddLinkTables(ResourceFileBuilder& file, const ModelRecipe& recipe)
     lt.MultiKey(kSubTypeByInkSet, {kKeyInkSetByte1}, {11014}, {{kModelCmykInkSetByte, kCmykSubType}, {kAny, 0}});
     lt.MultiKey(kEngineByMedium, {kKeyMedium}, {11039}, {{static_cast<uint16_t>(MediaKey(kModelDirectMediaType)), 1}});
     std::vector<std::vector<uint16_t>> modes;
-    for (const ModeRow& r : ModeRows()) modes.push_back({r.medium, r.highSpeed, r.bits, r.weave->modeId});
-    lt.MultiKey(kModeByMedium, {kKeyMedium, kKeyHighSpeed, kKeyBits}, {11025}, modes);
+    for (const ModeRow& r : ModeRows()) modes.push_back({r.medium, r.highSpeed, r.bits, r.formatClass, r.weave->modeId});
+    lt.MultiKey(kModeByMedium, {kKeyMedium, kKeyHighSpeed, kKeyBits, kKeyFormatClass}, {11025}, modes);
     // Colour type 7: the job widens host RGB rows to 4-byte RGBX pixels
     // before they reach the page object, so the engine steps 4 bytes a pixel.
     // Then the dot counts the job reports, by the format class (0 mono): one
@@ -703,7 +707,7 @@ std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(cons
     return layers;
 }
 
-bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* out)
+bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* out, bool gray)
 {
     const int32_t value = MediaValue(mediaType);
     const int32_t* row = value < 0 ? nullptr : MediaRow(value);
@@ -712,7 +716,8 @@ bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* ou
     const bool hs = std::string(highSpeed) == "On" && (row[RP_MW_TYPE] & 0x4) != 0;
     const auto matches = [](uint16_t key, int32_t v) { return key == kAny || key == v; };
     for (const ModeRow& r : ModeRows())
-        if (matches(r.medium, value / 10) && matches(r.highSpeed, hs ? 1 : 0) && matches(r.bits, row[RP_BIT_P_COLOR])) {
+        if (matches(r.medium, value / 10) && matches(r.highSpeed, hs ? 1 : 0) && matches(r.bits, row[RP_BIT_P_COLOR]) &&
+            matches(r.formatClass, gray ? 0 : 1)) {
             *out = {mediaType, row[RP_SRC_RES_X], row[RP_SRC_RES_Y], row[RP_PRT_RES_X], row[RP_PRT_RES_Y],
                     row[RP_BIT_P_COLOR], r.weave, value / 10 == MediaKey(kModelDirectMediaType)};
             return true;

@@ -158,15 +158,16 @@ inline constexpr std::array<ModelWeave, 2> kModelOneBitWeaves = {{
 // Every choice has one: the engine's index holds a halftone print mode for
 // every resolution and depth the media rows give, and the mode-id table a
 // weave for every medium. `direct`: the direct band engine prints it (its
-// rasters come in bands, the weave's queries aside). Null for a keyword
-// the list does not offer.
+// rasters come in bands, the weave's queries aside). `gray`: a black-only
+// job (Color=Black), which the layered weave's media print on the one- or
+// four-pass weave. False for a keyword the list does not offer.
 struct ModelMedium {
     const char* mediaType;
     int srcResX, srcResY, prtResX, prtResY, bits;
     const ModelWeave* weave;
     bool direct;
 };
-bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* out);
+bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* out, bool gray = false);
 
 // The layered-colour mode's nozzle lines: each carries the first ink of a
 // pair (its code names the line's raster commands) on nozzles 0 to

@@ -17,8 +17,9 @@
    page -2; any call on a destroyed handle -5. DestroyJob with a
    page open ends a banner (continuous) page first; any other open page is
    dropped, so a host ends its page with TerminatePage before DestroyJob.
-   The resource index is process-wide: each InitJob with a resource file
-   replaces it; one refused for want of a resource name leaves it alone. */
+   The resource index is process-wide: each InitJob whose resource file
+   opens and indexes replaces it; one refused for want of a resource name,
+   or whose file cannot be opened or indexed, leaves it alone. */
 #ifndef QZ_JOB_INTERFACE_H
 #define QZ_JOB_INTERFACE_H
 

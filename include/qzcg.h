@@ -99,7 +99,11 @@ typedef struct qzcgCallbacks {
 } qzcgCallbacks;
 
 /* Heap hooks: the allocation pair used by qzcg_malloc and qzcg_free.
-   qzcgInitialize installs the host's pair here. */
+   qzcgInitialize installs the host's pair here (slots 1 and 2). A pair with
+   a null function is refused: the stored pair stays. Set the hooks outside
+   a session, or within one only to a pair that frees what the pair before
+   it allocated: the session's blocks (its media options among them) are
+   given back through qzcg_free when the session ends. */
 QZ_EXPORT void qzcg_heap_set_extern_functions(qzcgAllocFunc alloc, qzcgFreeFunc free);
 /* Zero-filled allocation through the stored function; null on failure. */
 QZ_EXPORT void* qzcg_malloc(size_t size);

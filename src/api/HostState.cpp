@@ -18,6 +18,10 @@ qzcgFreeFunc memFree = nullptr;
 
 QZ_EXPORT void qzcg_heap_set_extern_functions(qzcgAllocFunc alloc, qzcgFreeFunc free)
 {
+    // Without both functions nothing could be allocated, or what the session
+    // holds could not be given back: such a pair is not taken.
+    if (alloc == nullptr || free == nullptr)
+        return;
     memAlloc = alloc;
     memFree = free;
 }

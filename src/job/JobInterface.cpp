@@ -165,9 +165,10 @@ QZ_EXPORT int InitJob(HTOLVA3* handle, PRTSTRUCT3* prt, TOLVAOPT* opt)
             delete log;
             return kBadRecord;
         }
-        // A file that cannot be indexed leaves an empty index (the loader
-        // drops the previous one first) and no job.
-        const int loaded = qzs_resLoadFile(rscFile);
+        // The new file is indexed before the old index goes: one that cannot
+        // be opened or indexed leaves the index that a job running beside
+        // this one reads, and makes no job.
+        const int loaded = qzs_resReplaceFile(rscFile);
         if (loaded != 0) {
             const int status = loaded == -2 ? kNoMemory : kBadRecord;
             Msg(log, tag, "failed to load the resource file   ErrorCode=%d\n\n", status);

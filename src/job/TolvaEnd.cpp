@@ -172,6 +172,11 @@ int CTolva::DestroyJob()
     m_ulDocStarted = 0;
     m_ulPageCounter = 0;
     m_ulAccumLength = 0;
+    // A page still open went with the job's objects: a ResetJob that rebuilt
+    // the job starts without one, so its TerminatePage is refused rather than
+    // reaching a sequencer the new job has not made yet.
+    m_ulPageOpen = 0;
+    m_ulContinuous = 0;
     return m_lStatus;
 }
 

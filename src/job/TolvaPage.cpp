@@ -44,7 +44,13 @@ int CTolva::InitPage(tagHTSTRUCT3_5* ht)
         return Fail(-1);
     if (m_ulJobState != 1)
         return Fail(TOLVA_ERR_STATE);
-    m_pPrtMode->RefreshInitPage(static_cast<int>(ht->color_correction));
+    // A page table whose look-up ran out of memory fails the page start.
+    if (const int r = Guard(TOLVA_ERR_BUILD, [&] {
+            m_pPrtMode->RefreshInitPage(static_cast<int>(ht->color_correction));
+            return 0;
+        });
+        r != 0)
+        return r;
     const tagPRTINFOSTRUCT& info = m_pPrtMode->GetPrtInfo();
 
     // Halftone type and colour correction as the print mode adjusts them.
@@ -282,10 +288,11 @@ int CTolva::BandOut(const tagRECT* clip, tagBANDBMP* in, tagBANDBMP*, const tagR
 {
     if (clip == nullptr || in == nullptr || band == nullptr)
         return Fail(-1);
-    if ((clip->right == 0 && clip->bottom == 0) || clip->right == clip->left)
-        return 0;
+    // Without an open page even an empty band is out of order.
     if (!m_ulPageOpen || m_pHalftone == nullptr)
         return Fail(TOLVA_ERR_STATE);
+    if ((clip->right == 0 && clip->bottom == 0) || clip->right == clip->left)
+        return 0;
     if (clip->right < clip->left || clip->bottom < clip->top || band->right < band->left || band->bottom < band->top)
         return Fail(-1);
     return BandOutPixels(clip, in, band, osdep, true);
@@ -332,7 +339,7 @@ int CTolva::TerminatePageEx(tagTPINFOSTRUCT* info)
 
 int CTolva::TerminatePage()
 {
-    if (!m_ulPageOpen)
+    if (!m_ulPageOpen || m_pMWCmd == nullptr)
         return Fail(TOLVA_ERR_STATE);
     // A cancelled page still sends the lines the page object holds back
     // (its EndPage), as the serial walk has sent them by now: what prints

@@ -1,11 +1,24 @@
 #include "platform/Mem.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+std::atomic<long> g_failIn{-1};  // allocations left before the one that fails
+
+}  // namespace
+
+long Mem_FailAllocationForTest(long n)
+{
+    return g_failIn.exchange(n < 0 ? -1 : n);
+}
 
 void* Mem_Alloc(int size)
 {
     if (size <= 0) return nullptr;
+    if (g_failIn.load(std::memory_order_relaxed) >= 0 && g_failIn.fetch_sub(1) == 0) return nullptr;
     return std::calloc(1, static_cast<size_t>(size));
 }
 

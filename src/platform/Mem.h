@@ -8,6 +8,11 @@
 
 // Zeroed allocation; size 0 or negative gives null.
 void* Mem_Alloc(int size);
+// Test seam: the allocation `n` calls of Mem_Alloc from now (0: the next one)
+// fails as if memory had run out; -1 switches the failure off. Returns the
+// calls that were still left before the failure: -1 once it has happened
+// (or when none was set).
+long Mem_FailAllocationForTest(long n);
 // Frees a non-null pointer; returns 1.
 int Mem_Free(void* p);
 void* Mem_Copy(void* dst, const void* src, int n);

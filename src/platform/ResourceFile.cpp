@@ -157,11 +157,13 @@ void* ReadResource(int id, int type, uint32_t* sizeOut)
 
 }  // namespace
 
-int qzs_resLoadFile(const char* path)
+namespace {
+
+// Opens the file at path and indexes it into entries, with the loader's
+// messages: 0, -1 when it cannot be opened (also a null or too long path),
+// -2 out of memory. Touches no process-wide state.
+int ReadIndex(const char* path, std::vector<qzsResIndexEntry>& entries)
 {
-    std::lock_guard<std::mutex> lock(gResLock);
-    ReleaseIndex();
-    _QZS_gResInfo.path[0] = '\0';
     if (!path) {
         err_msg("RES MGR : No Res File path given\n");
         return -1;
@@ -171,8 +173,6 @@ int qzs_resLoadFile(const char* path)
         err_msg("RES MGR : Res File path too long (%zu characters, at most %zu)\n", len, kPathCapacity - 1);
         return -1;
     }
-    std::memcpy(_QZS_gResInfo.path, path, len + 1);
-
     ResFd fd(path);
     uint64_t fileSize = 0;
     if (!fd.ok() || !fd.RegularSize(&fileSize)) {
@@ -180,14 +180,42 @@ int qzs_resLoadFile(const char* path)
         return -1;
     }
     try {
-        std::vector<qzsResIndexEntry> entries;
         IndexEntries(fd, fileSize, entries);
-        _QZS_gResInfo.entries.swap(entries);
     } catch (const std::bad_alloc&) {
         err_msg("RES MGR : Low Mem...Bailing out");
-        ReleaseIndex();
         return -2;
     }
+    return 0;
+}
+
+// Makes entries, read from path, the process-wide index; the caller holds
+// the lock.
+void InstallIndex(const char* path, std::vector<qzsResIndexEntry>& entries)
+{
+    _QZS_gResInfo.entries.swap(entries);
+    std::memcpy(_QZS_gResInfo.path, path, std::strlen(path) + 1);
+}
+
+}  // namespace
+
+int qzs_resLoadFile(const char* path)
+{
+    std::lock_guard<std::mutex> lock(gResLock);
+    ReleaseIndex();
+    _QZS_gResInfo.path[0] = '\0';
+    std::vector<qzsResIndexEntry> entries;
+    const int r = ReadIndex(path, entries);
+    if (r == 0) InstallIndex(path, entries);
+    return r;
+}
+
+int qzs_resReplaceFile(const char* path)
+{
+    std::vector<qzsResIndexEntry> entries;
+    const int r = ReadIndex(path, entries);
+    if (r != 0) return r;
+    std::lock_guard<std::mutex> lock(gResLock);
+    InstallIndex(path, entries);
     return 0;
 }
 

@@ -25,6 +25,10 @@ struct qzsResIndexEntry {
 // 0 success, -1 the file cannot be opened (also a null path, a path longer
 // than 255 characters, or something that is not a regular file), -2 out of memory.
 int qzs_resLoadFile(const char* path);
+// The same results, but the file is opened and indexed before anything is
+// dropped: only a file that indexed replaces the index (and the file that
+// lookups read); a refused one leaves both as they were.
+int qzs_resReplaceFile(const char* path);
 // Frees the index; returns 0.
 int qzs_resUnLoadFile();
 // A newly allocated, zero-initialised copy of the first entry with this

@@ -148,7 +148,7 @@ void CLinkRscTables::FreeRscLinkTable(RscLinkResult* result)
 RscLinkResult* CLinkRscTables::GetRscLinkTable(int16_t id, const CLRKeySet* keys) const
 {
     auto result = std::make_unique<RscLinkResult>(kLinkResultCapacity);
-    if (!result->IsAllocated()) return nullptr;
+    if (!result->IsAllocated()) throw kLinkNoMemory;
 
     // A chain may be as long as its tables make it; only coming back to a
     // record already read (a cycle) fails.
@@ -218,7 +218,7 @@ CLinkRscTables::MultiKey CLinkRscTables::EvalMultiKey(uint16_t id, const CLRKeyS
         // More values than a result holds fail only once a row is taken.
         if (nvalues > static_cast<uint64_t>(kMaxLinkPairs)) return MultiKey::Failed;
         auto result = std::make_unique<RscLinkResult>(static_cast<int16_t>(nvalues));
-        if (!result->IsAllocated()) return MultiKey::Failed;
+        if (!result->IsAllocated()) throw kLinkNoMemory;
         for (uint64_t v = 0; v < nvalues; ++v) {
             uint16_t value = t.At(row + nkeys + v);
             if (IsLinkReference(value)) {

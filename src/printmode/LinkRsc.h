@@ -32,6 +32,9 @@ constexpr int kLinkResourceType = 3000;
 constexpr int kMaxLinkPairs = 99;              // most pairs one result can hold
 constexpr int kLinkResultCapacity = 100;
 constexpr int kMaxLinkSteps = 100;             // leaf reference depth
+// Thrown by the look-ups when a result cannot be allocated: running out of
+// memory is not a missing table, whose caller would go on with defaults.
+constexpr const char* kLinkNoMemory = "Memory Allocation Exception";
 
 inline bool IsLinkReference(uint16_t v) { return v >= kLinkFirstReference && v != kLinkAbsent; }
 
@@ -133,7 +136,8 @@ public:
 
     // The (type, value) pairs of the chain starting at table id; null when a
     // table is missing or malformed, a leaf lookup fails, the chain is too
-    // long or more than 99 pairs would result.
+    // long or more than 99 pairs would result. Both look-ups throw
+    // kLinkNoMemory when a result cannot be allocated.
     RscLinkResult* GetRscLinkTable(int16_t id, const CLRKeySet* keys) const;
     // The pairs of the first matching row of multi-key table id; null when
     // no row matches or the table fails.

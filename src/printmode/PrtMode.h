@@ -7,7 +7,10 @@
 //
 // The constructor throws "Illegal Parameter Exception" for inconsistent
 // option words or an unusable plane count, and "Load Resource Exception" for
-// a missing required table or value.
+// a missing required table or value. A look-up whose result cannot be
+// allocated throws "Memory Allocation Exception" out of the constructor,
+// GetLinkResource and RefreshInitPage alike: no table is then taken as
+// absent and replaced by its defaults.
 #ifndef QZ_PRINTMODE_PRTMODE_H
 #define QZ_PRINTMODE_PRTMODE_H
 
@@ -44,7 +47,8 @@ public:
     // base + 1 + k; 23000 + k: u16 LE at base + 2k. 0 for an absent value,
     // an unknown type or a position outside the block.
     int SetSN04RscParam(RscLinkResult* result, uint8_t* block, int base);
-    // Per page: the colour correction keys tables 29500 and 30000.
+    // Per page: the colour correction keys tables 29500 and 30000. Throws
+    // "Memory Allocation Exception" as the constructor does.
     void RefreshInitPage(int colourCorrection);
     // Planes of a printer format 0..16; 0 for any other.
     static int GetNumPlane(int prtFormat);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "HostFixture.h"
@@ -244,10 +245,6 @@ TEST_F(HostInterfaceTest, InitializeClearsStickyStreamError)
 
 TEST(HostHeap, MallocZeroFillsAndFreeIgnoresNull)
 {
-    qzcg_heap_set_extern_functions(nullptr, nullptr);
-    EXPECT_EQ(nullptr, qzcg_malloc(16));
-    qzcg_free(nullptr);
-
     g_allocs = g_frees = 0;
     g_failAfter = -1;
     qzcg_heap_set_extern_functions(CountingAlloc, CountingFree);
@@ -259,6 +256,22 @@ TEST(HostHeap, MallocZeroFillsAndFreeIgnoresNull)
     qzcg_free(nullptr);
     EXPECT_EQ(1, g_allocs);
     EXPECT_EQ(1, g_frees);
+}
+
+// A pair with a null function is not taken, also inside a session: the
+// session's media options are still given back at its end (the fixture
+// counts every block), and qzcg_malloc still allocates.
+TEST_F(HostInterfaceTest, HeapHooksRefuseANullFunction)
+{
+    ASSERT_EQ(0, Init());
+    const std::pair<qzcgAllocFunc, qzcgFreeFunc> pairs[] = {
+        {nullptr, nullptr}, {CountingAlloc, nullptr}, {nullptr, CountingFree}};
+    for (const auto& [alloc, free] : pairs) {
+        qzcg_heap_set_extern_functions(alloc, free);
+        void* p = qzcg_malloc(8);
+        EXPECT_NE(nullptr, p);
+        qzcg_free(p);
+    }
 }
 
 TEST(HostVersion, OneZeroAndNullsSkipped)

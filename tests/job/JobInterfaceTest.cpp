@@ -1,5 +1,6 @@
 #include "JobFixture.h"
 #include "platform/DVQLog.h"
+#include "platform/Mem.h"
 #include "platform/ResourceFile.h"
 #include "support/TempDir.h"
 
@@ -57,23 +58,31 @@ TEST_F(JobTest, MissingOrVersionZeroRecordsGiveNoJob)
     EXPECT_TRUE(fakes.binderPaths.empty());  // nothing was built
 }
 
-// A second job without a resource file is refused and leaves the running
-// job's resource index alone.
+// A second job without a resource file, or with one that cannot be opened,
+// is refused and leaves the running job's resource index alone.
 TEST_F(JobTest, NoResourceFileGivesNoJobAndKeepsTheRunningJobsIndex)
 {
     StartOk();  // a resource index is loaded
     const char* nameless[1] = {nullptr};
+    const std::string dir = qztest::TempDir();
+    const char* unopenable[2][1] = {{"/nonexistent/model.rsc"}, {dir.c_str()}};
     struct Case {
         const char* what;
         const char** names;
         uint32_t count;
-    } cases[] = {{"no names", nullptr, 1}, {"count 0", rsc, 0}, {"null name", nameless, 1}};
+    } cases[] = {{"no names", nullptr, 1},
+                 {"count 0", rsc, 0},
+                 {"null name", nameless, 1},
+                 {"missing file", unopenable[0], 1},
+                 {"a directory", unopenable[1], 1}};
     for (const Case& c : cases) {
         TOLVAOPT none = opt;
         none.lppszRsc_File = c.names;
         none.NumRsc = c.count;
         HTOLVA3 second = reinterpret_cast<HTOLVA3>(1);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(InitJob(&second, &prt, &none), -1) << c.what;
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(second, nullptr) << c.what;
         void* table = qzs_FindResource(20500, 3000);
         EXPECT_NE(table, nullptr) << c.what;
@@ -99,6 +108,44 @@ TEST_F(JobTest, ThrownTextsAndIntsFromMakers)
     fakes.passEngineBinderThrows = -401;
     EXPECT_EQ(Start(), -401);
     EXPECT_EQ(handle, nullptr);
+}
+
+// Every allocation of the job start and of the first page start that fails
+// fails that start (-10 for the print mode's look-ups): no job runs on, and
+// no page is printed, with the defaults of a table it could not read.
+TEST_F(JobTest, AnAllocationFailureFailsTheJobOrPageStart)
+{
+    long n = 0;
+    for (;; ++n) {
+        Mem_FailAllocationForTest(n);
+        const int status = Start();
+        if (Mem_FailAllocationForTest(-1) >= 0) {
+            ASSERT_EQ(status, 0);
+            break;
+        }
+        EXPECT_EQ(status, -10) << "allocation " << n;
+        EXPECT_EQ(handle, nullptr) << "allocation " << n;
+    }
+    EXPECT_GE(n, 4) << "one result per required table";
+    DestroyJob(handle);
+    handle = nullptr;
+
+    HTSTRUCT3 ht{};
+    ht.version = 5;
+    for (n = 0;; ++n) {
+        StartOk();
+        Mem_FailAllocationForTest(n);
+        const int status = InitPage(handle, &ht);
+        if (Mem_FailAllocationForTest(-1) >= 0) {
+            EXPECT_EQ(status, 0);
+            break;
+        }
+        EXPECT_EQ(status, -10) << "allocation " << n;
+        EXPECT_EQ(Job().GetPageObject(), nullptr) << "allocation " << n;
+        DestroyJob(handle);
+        handle = nullptr;
+    }
+    EXPECT_GE(n, 2) << "the two page tables";
 }
 
 // A resource file that cannot be opened is a missing record: no job.

@@ -279,9 +279,11 @@ TEST_F(PageTest, Bands)
     tagRECT clip{0, 0, 4, 2}, band{0, 0, 4, 2};
     uint8_t rows[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     tagBANDBMP bmp{4, rows};
-    EXPECT_EQ(BandOut(handle, &clip, &bmp, nullptr, &band, nullptr), -2);  // no page
-    ASSERT_EQ(Page(), 0);
     tagRECT empty{0, 0, 0, 0}, thin{3, 0, 3, 2};
+    // No page: every band is out of order, an empty one too.
+    for (const tagRECT* c : {&clip, &empty, &thin})
+        EXPECT_EQ(BandOut(handle, const_cast<tagRECT*>(c), &bmp, nullptr, &band, nullptr), -2);
+    ASSERT_EQ(Page(), 0);
     EXPECT_EQ(BandOut(handle, &empty, &bmp, nullptr, &band, nullptr), 0);
     EXPECT_EQ(BandOut(handle, &thin, &bmp, nullptr, &band, nullptr), 0);
     tagRECT inverted{0, 2, 4, 1};
@@ -291,6 +293,28 @@ TEST_F(PageTest, Bands)
     EXPECT_EQ(fakes.lastPage->bands[0].bytes, std::vector<uint8_t>(rows, rows + 8));
     fakes.page.bandOutResult = -3001;
     EXPECT_EQ(BandOut(handle, &clip, &bmp, nullptr, &band, nullptr), -3001);
+}
+
+// A ResetJob that rebuilds the job while a page is open: the page went with
+// the old job's objects, so its end and bands are refused (the new job has
+// no sequencer before its first page), and the new job's pages run.
+TEST_F(PageTest, APageOpenWhenResetJobRebuildsTheJobGoesWithIt)
+{
+    StartOk();
+    ASSERT_EQ(Page(), 0);
+    PRTSTRUCT3 next = prt;
+    next.quality_type = 2;
+    ASSERT_EQ(ResetJob(&handle, &next, &opt), 0);
+    ASSERT_EQ(Job().GetMWCmd(), nullptr);
+    tagRECT clip{0, 0, 4, 2}, band{0, 0, 4, 2};
+    uint8_t rows[8] = {};
+    tagBANDBMP bmp{4, rows};
+    EXPECT_EQ(BandOut(handle, &clip, &bmp, nullptr, &band, nullptr), -2);
+    EXPECT_EQ(TerminatePage(handle), -2);
+    EXPECT_EQ(EndPage(), -2);
+    ASSERT_EQ(Page(), 0);
+    EXPECT_EQ(BandOut(handle, &clip, &bmp, nullptr, &band, nullptr), 0);
+    EXPECT_EQ(EndPage(), 0);
 }
 
 TEST_F(PageTest, FlippedBandsAndRgbWidening)

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Mem.h"
 #include "printmode/DebugExport.h"
 #include "PrintModeFixture.h"
 
@@ -403,4 +404,54 @@ TEST_F(PrintModeTest, RefreshInitPage)
     mode->RefreshInitPage(2);
     EXPECT_EQ(Info().usLink30000, 0xFFFF);
     EXPECT_EQ(duty(), (std::vector<int32_t>{1024, 1024, 1024, 1024, 1024}));
+}
+
+// Running out of memory in a look-up is not a missing table: wherever the
+// result of a chain or of a multi-key row cannot be allocated, the print
+// mode fails with the allocation text, at construction and per page, and
+// never goes on with the defaults of an absent table.
+TEST_F(PrintModeTest, ALookUpWithoutMemoryFailsInsteadOfTakingDefaults)
+{
+    constexpr const char* kNoMemory = "Memory Allocation Exception";
+    lt.Chain(28500, {{28500, 2}, qztest::MultiRef(25500)});
+    lt.MultiKey(25500, {/*media*/ 1}, {28502}, {{3, 4}});
+    lt.Table(29500, {{30000, 7}, {30001, 5}});
+    BuildOk();
+    ASSERT_EQ(Info().usCmdSetPageLang, 4);
+    const tagPRTINFOSTRUCT built = Info();
+    mode->RefreshInitPage(2);
+    ASSERT_EQ(Info().usLink30000, 7);
+    const tagPRTINFOSTRUCT refreshed = Info();
+
+    // Allocation n of the construction fails; once n passes the last one,
+    // the mode is built as before.
+    long n = 0;
+    for (;; ++n) {
+        Mem_FailAllocationForTest(n);
+        const std::string text = Build();
+        if (Mem_FailAllocationForTest(-1) >= 0) {
+            ASSERT_EQ(text, "");
+            EXPECT_EQ(std::memcmp(&Info(), &built, sizeof built), 0);
+            break;
+        }
+        EXPECT_EQ(text, kNoMemory) << "allocation " << n;
+    }
+    EXPECT_GE(n, 8) << "one result per table read";
+    for (n = 0;; ++n) {
+        BuildOk();
+        Mem_FailAllocationForTest(n);
+        std::string text;
+        try {
+            mode->RefreshInitPage(2);
+        } catch (const char* thrown) {
+            text = thrown;
+        }
+        if (Mem_FailAllocationForTest(-1) >= 0) {
+            ASSERT_EQ(text, "");
+            EXPECT_EQ(std::memcmp(&Info(), &refreshed, sizeof refreshed), 0);
+            break;
+        }
+        EXPECT_EQ(text, kNoMemory) << "allocation " << n;
+    }
+    EXPECT_GE(n, 1);
 }

@@ -174,8 +174,13 @@ QZ_EXPORT int qzcgRasterOut(const unsigned char* row, int byteCount, int pixelWi
 QZ_EXPORT int qzcgEndPage(int abort);
 QZ_EXPORT int qzcgEndJob(void);
 
-/* A nozzle the printer cannot fire. The pass engine sends it no dots and
-   has the passes that overlap its rasters print them instead. */
+/* A nozzle the printer cannot fire. The pass engine sends it no dots. Where
+   the weave has another pass over the nozzle's raster, that pass prints the
+   lost dots instead (when its own nozzle of the ink is missing too, the
+   raster stays without them and is not counted). A raster that one pass
+   alone prints (in a multi-pass weave the rasters at the top and foot of a
+   page) keeps none of the nozzle's dots: qzcgGetUnprintedRasters counts
+   those rasters. */
 typedef struct qzcgMissingNozzle {
     int head;    /* head number, from 0 (at most 32767) */
     int inkCode; /* colour code of the ink's nozzle line (0-255) */
@@ -196,6 +201,16 @@ typedef struct qzcgMissingNozzle {
    at its first pass (QZCG_ERR_FAILURE, before any of its dots) when an
    entry names a head, ink code or nozzle that its print mode does not have. */
 QZ_EXPORT int qzcgSetMissingNozzles(const qzcgMissingNozzle* nozzles, int count);
+
+/* The rasters the page ended last (by qzcgEndPage, or by qzcgEndJob)
+   could not print for its missing nozzles: one for each ink and raster,
+   inked or blank, that only the pass of a missing nozzle prints, counted
+   over the passes the page printed (a cancelled page's count stops where
+   it stopped). 0 without missing nozzles, off the raster-command route, and
+   until a page of the session has ended; the count stays until the next
+   page ends. QZCG_ERR_FAILURE without qzcgInitialize, QZCG_ERR_PARAM for a
+   null count. */
+QZ_EXPORT int qzcgGetUnprintedRasters(unsigned int* count);
 
 #ifdef __cplusplus
 } /* extern "C" */

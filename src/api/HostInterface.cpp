@@ -7,6 +7,7 @@
 #include "api/PrintOptions.h"
 #include "api/PrintStream.h"
 #include "api/RasterPipeline.h"
+#include "job/JobQueries.h"
 #include "job_interface.h"
 #include "passengine/frontend/IracMissingNozzles.h"
 #include "platform/HostClock.h"
@@ -65,6 +66,8 @@ int EndOpenPage(tagQZCGINFO* info, int abort)
     }
     TPINFOSTRUCT tp{1, abort ? 1u : 0u};
     const int status = TerminatePageEx(info->hTolva, &tp);
+    uint32_t unprinted = 0;
+    info->unprintedRasters = GetUnprintedRasters(info->hTolva, &unprinted) == 0 ? unprinted : 0;
     FreePipeline(info);
     return status != 0 || lastBand != 0 ? QZCG_ERR_FAILURE : QZCG_OK;
 }

@@ -27,6 +27,7 @@ struct tagQZCGINFO {
     int32_t rowLimit;               // rows of the current page
     void* lpPipeline;               // raster pipeline
     void* lpRasterContext;          // its raster context
+    uint32_t unprintedRasters;      // of the page ended last (qzcgGetUnprintedRasters)
 };
 
 extern tagQZCGINFO* lp_info;

@@ -1,5 +1,7 @@
 // The host's list of missing nozzles: checked and copied between jobs, for
-// the pass engine of every job started after it.
+// the pass engine of every job started after it; and what a page could not
+// print for want of them.
+#include <climits>
 #include <new>
 
 #include "api/HostState.h"
@@ -43,5 +45,16 @@ QZ_EXPORT int qzcgSetMissingNozzles(const qzcgMissingNozzle* nozzles, int count)
     } catch (const std::bad_alloc&) {
         return QZCG_ERR_NOMEMORY;
     }
+    return QZCG_OK;
+}
+
+QZ_EXPORT int qzcgGetUnprintedRasters(unsigned int* count)
+{
+    if (lp_info == nullptr)
+        return QZCG_ERR_FAILURE;
+    if (count == nullptr)
+        return QZCG_ERR_PARAM;
+    static_assert(UINT_MAX >= UINT32_MAX, "the count fits the host's unsigned int");
+    *count = lp_info->unprintedRasters;
     return QZCG_OK;
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "job/JobDump.h"
+#include "job/JobQueries.h"
 #include "job/JobRecordConvert.h"
 #include "job/Tolva.h"
 #include "platform/DVQLog.h"
@@ -309,6 +310,17 @@ QZ_EXPORT int GetInkPlaneCount(HTOLVA3 handle, uint32_t* planes)
                      if (planes == nullptr)
                          return kBadRecord;
                      *planes = job.GetInkPlaneCount();
+                     return 0;
+                 });
+}
+
+int GetUnprintedRasters(HTOLVA3 handle, uint32_t* count)
+{
+    return OnJob(handle, "ORNUAPI2::GetUnprintedRasters()",
+                 "failed to CTolva::GetUnprintedRasters()   ErrorCode=%d\n\n", [&](CTolva& job, CDVQLog*) {
+                     if (count == nullptr)
+                         return kBadRecord;
+                     *count = job.GetUnprintedRasters();
                      return 0;
                  });
 }

@@ -102,6 +102,9 @@ public:
     int GetInkAmount(uint32_t* out);
     // The number of values GetInkAmount writes: one per counted plane.
     uint32_t GetInkPlaneCount() const;
+    // Rasters of the page (the open one, else the last ended) that no pass
+    // printed (CIRAC::GetUnprintedRasters); 0 off the raster-command route.
+    uint32_t GetUnprintedRasters() const;
     // The print mode's border rectangle in printer dots: mode 0 none, 3 left
     // and right only, 15 all four sides; -1 marks a side without border.
     void SetBorderInfo(const tagRECT* in, tagRECT* out, int* mode) const;

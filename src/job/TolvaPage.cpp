@@ -452,3 +452,8 @@ uint32_t CTolva::GetInkPlaneCount() const
     static_assert(kDotWeightPlanes <= QZ_INK_AMOUNT_MAX_PLANES);
     return std::min<uint32_t>(m_ulDotBytes / sizeof(tagSMLDATA), kDotWeightPlanes);
 }
+
+uint32_t CTolva::GetUnprintedRasters() const
+{
+    return m_pOutput != nullptr ? m_pOutput->GetIRAC()->GetUnprintedRasters() : 0;
+}

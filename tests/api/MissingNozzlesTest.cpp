@@ -82,4 +82,18 @@ TEST_F(MissingNozzlesTest, RefusedListsLeaveTheKeptOne)
     EXPECT_TRUE(Kept().empty());
 }
 
+// The count of rasters a page could not print: refused without a session
+// or a place to put it; 0 in a session no page has ended in yet. (Whole
+// jobs that lose nozzles check the counts.)
+TEST_F(MissingNozzlesTest, UnprintedRastersOfASessionWithoutPages)
+{
+    unsigned count = 7;
+    EXPECT_EQ(-1000, qzcgGetUnprintedRasters(&count));
+    EXPECT_EQ(7u, count);
+    ASSERT_EQ(0, Init());
+    EXPECT_EQ(-1200, qzcgGetUnprintedRasters(nullptr));
+    EXPECT_EQ(0, qzcgGetUnprintedRasters(&count));
+    EXPECT_EQ(0u, count);
+}
+
 }  // namespace

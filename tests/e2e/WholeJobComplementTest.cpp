@@ -1,7 +1,8 @@
 // Whole jobs with missing nozzles: the four-pass weave of the model prints
 // the same exact-LUT patches with and without a list of lost nozzles, and
 // the two pages decoded from the stream are held against each other and
-// against the weave's own schedule.
+// against the weave's own schedule, and the count of rasters the host
+// learns the page could not print against that schedule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@ struct Printed {
     std::vector<JobItem> items;
     Bytes stream;
     qztest::RasterExtent extent;
+    std::vector<unsigned> unprinted;  // per page, as the host learns it
 };
 
 Printed Print(const std::string& model, const char* mode, const qztest::RgbPage& page,
@@ -42,7 +44,7 @@ Printed Print(const std::string& model, const char* mode, const qztest::RgbPage&
     qztest::PrintRecorded(model,
                           {{"PageSize", kPageSize}, {"MediaType", kFourPass.mediaType},
                            {"HighSpeed", kFourPass.highSpeed}, {"Mode", mode}},
-                          {page}, "complement", missing);
+                          {page}, "complement", missing, &p.unprinted);
     p.stream = qztest::host::Stream();
     std::string error;
     qztest::PassRasterReader reader;
@@ -85,6 +87,7 @@ struct Case {
     const char* name;
     std::vector<qzcgMissingNozzle> missing;
     bool lostOnlyRasters;  // some rasters are printed only by lost nozzles
+    bool onePassRasters;   // some lost nozzle prints rasters no other pass prints
 };
 
 TEST(WholeJob, MissingNozzlesAreComplemented)
@@ -95,9 +98,12 @@ TEST(WholeJob, MissingNozzlesAreComplemented)
     const Coverage cover = Schedule((1500 - 70) * 2);
     const Case cases[] = {
         // Each of these shares its rasters with a nozzle that still prints.
-        {"inks 1 and 5", {{0, 1, 3}, {0, 1, 60}, {0, 5, 44}, {0, 5, 45}}, false},
+        {"inks 1 and 5", {{0, 1, 3}, {0, 1, 60}, {0, 5, 44}, {0, 5, 45}}, false, true},
         // Nozzles 10 and 55 print the two passes of the same rasters.
-        {"both passes of some rasters of ink 3", {{0, 3, 10}, {0, 3, 55}}, true},
+        {"both passes of some rasters of ink 3", {{0, 3, 10}, {0, 3, 55}}, true, true},
+        // Nozzle 89 prints rasters at the page's foot that no other pass
+        // prints; the patches at the top keep every dot.
+        {"a nozzle alone at the page's foot", {{0, 1, 89}}, false, true},
     };
     for (const char* mode : {"Q-Std", "CAD"}) {
         const Printed whole = Print(model, mode, page, {});
@@ -173,6 +179,17 @@ TEST(WholeJob, MissingNozzlesAreComplemented)
             // Exactly the rasters both of whose passes are lost lose their dots.
             EXPECT_EQ(lostOnly > 0, k.lostOnlyRasters);
             EXPECT_EQ(lostDots > 0, k.lostOnlyRasters);
+
+            // The host learns how many rasters of the page's schedule, inked
+            // or not, one pass alone prints with a lost nozzle. (A raster
+            // whose every overlapping pass has lost its nozzle, as in the
+            // second case, is left to those passes and not counted.)
+            unsigned unprinted = 0;
+            for (const auto& [where, nozzles] : cover)
+                unprinted += nozzles.size() == 1 && missing.count({where.first, nozzles[0]}) != 0;
+            EXPECT_EQ(whole.unprinted, std::vector<unsigned>{0});
+            EXPECT_EQ(lost.unprinted, std::vector<unsigned>{unprinted});
+            EXPECT_EQ(unprinted > 0, k.onePassRasters);
         }
     }
 }

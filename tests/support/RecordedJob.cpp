@@ -14,7 +14,8 @@ namespace qztest {
 
 std::vector<CapturedPage> PrintRecorded(const std::string& model, const JobOptions& options,
                                         const std::vector<RgbPage>& pages, const char* jobName,
-                                        const std::vector<qzcgMissingNozzle>& missing)
+                                        const std::vector<qzcgMissingNozzle>& missing,
+                                        std::vector<unsigned>* unprinted)
 {
     host::Stream().clear();
     CapturedPages().clear();
@@ -41,6 +42,11 @@ std::vector<CapturedPage> PrintRecorded(const std::string& model, const JobOptio
                 rc = qzcgRasterOut(&page.rgb[static_cast<size_t>(y) * page.width * 3], page.width * 3, page.width);
             EXPECT_EQ(rc, QZCG_OK);
             EXPECT_EQ(qzcgEndPage(rc == QZCG_OK ? 0 : 1), QZCG_OK);
+            if (unprinted != nullptr) {
+                unsigned count = 0;
+                EXPECT_EQ(qzcgGetUnprintedRasters(&count), QZCG_OK);
+                unprinted->push_back(count);
+            }
         }
         EXPECT_EQ(qzcgEndJob(), QZCG_OK);
     } else {

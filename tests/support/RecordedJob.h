@@ -39,10 +39,12 @@ using JobOptions = std::vector<std::pair<const char*, const char*>>;
 // PageSize=A4_ASF, Color=Color, then `options`, and the missing nozzles
 // when there are any) with the recording wrapper in place; the stream lands
 // in host::Stream(). Every call must succeed (failures are reported to the
-// running test). The recorded pages.
+// running test). The recorded pages; with `unprinted`, each page's
+// qzcgGetUnprintedRasters after its qzcgEndPage.
 std::vector<CapturedPage> PrintRecorded(const std::string& model, const JobOptions& options,
                                         const std::vector<RgbPage>& pages, const char* jobName,
-                                        const std::vector<qzcgMissingNozzle>& missing = {});
+                                        const std::vector<qzcgMissingNozzle>& missing = {},
+                                        std::vector<unsigned>* unprinted = nullptr);
 
 // Dots of each model ink (kModelInks order) by value 0-3 on a decoded page.
 std::vector<std::array<long, 4>> DotsBySize(const RasterStream& s, const RasterExtent& e);

@@ -5,6 +5,7 @@
 #ifndef QZ_PASSENGINE_IRAC_H
 #define QZ_PASSENGINE_IRAC_H
 
+#include <atomic>
 #include <cstdint>
 
 // What the engine's page start asks of the page being started: its output
@@ -71,12 +72,17 @@ public:
     uint32_t GetFirstLine() const { return m_ulFirstLine; }
     uint32_t GetEndLine() const { return m_ulEndLine; }
     int32_t GetSkipLength() const { return m_lSkipLength; }
+    // Rasters of the page (from its start) that no pass prints: with missing
+    // nozzles, those the engine's complement search finds no other pass for
+    // and leaves to the host, once per ink and raster; saturates.
+    uint32_t GetUnprintedRasters() const { return m_ulUnprinted.load(std::memory_order_relaxed); }
 
 protected:
     uint16_t m_usHeadLength[2] = {0, 0};
     uint32_t m_ulFirstLine = 0xFFFFFFFFu;
     uint32_t m_ulEndLine = 0;
     int32_t m_lSkipLength = 0;
+    std::atomic<uint32_t> m_ulUnprinted{0};
 };
 
 #endif

@@ -38,6 +38,8 @@ constexpr int kNotifyComplementRasters = 2;
 // The list the engine's slot-15 query answers from: one job runs at a time,
 // and the slot carries no context of its own.
 std::atomic<const CCMN_LOSS_NOZZLE_LIST*> g_lossList{nullptr};
+// The wrapper of that job: slot 14 counts its complement rasters there.
+std::atomic<CIRACEngine*> g_complementJob{nullptr};
 
 constexpr int kErrCountTooLarge = 14;  // reported as -2014
 
@@ -133,6 +135,8 @@ CIRACEngine::~CIRACEngine()
     EndJob();
     const CCMN_LOSS_NOZZLE_LIST* mine = &m_lossList;
     g_lossList.compare_exchange_strong(mine, nullptr);
+    CIRACEngine* self = this;
+    g_complementJob.compare_exchange_strong(self, nullptr);
     if (m_pRscDLL != nullptr && m_pRscDLL->GetIRAC() == this) m_pRscDLL->SetIRAC(nullptr);
 }
 
@@ -174,6 +178,7 @@ int CIRACEngine::StartJob()
     // Missing nozzles: the complement goes on with room for 32 pass offsets
     // of the ink with the most of them, in every colour.
     g_lossList.store(&m_lossList);
+    g_complementJob.store(this);
     ICM_PMC_PARAM complement = {
         static_cast<uint16_t>(std::min<int64_t>(kLossNozzleMaxLimit, int64_t{m_printData.colorNum} * kComplementPasses *
                                                                          m_lossMaxPerInk)),
@@ -189,9 +194,18 @@ uint8_t CIRACEngine::QueryLossNozzles(int, int, void** list, int, int, int)
 
 uint8_t CIRACEngine::NotifyComplement(int code, void* record, const void*)
 {
-    if (code == kNotifyComplementRasters && record != nullptr)
-        QZF_DebugLog("complement rasters left to the host: %u\n",
-                     unsigned{static_cast<const NHC_COMPLEMENT_LIST*>(record)->count});
+    if (code != kNotifyComplementRasters || record == nullptr)
+        return 1;
+    // Nothing here prints them for the engine: they are the page's rasters
+    // that no pass prints.
+    const uint32_t count = static_cast<const NHC_COMPLEMENT_LIST*>(record)->count;
+    QZF_DebugLog("complement rasters left to the host: %u\n", unsigned{count});
+    if (CIRACEngine* job = g_complementJob.load(); job != nullptr && count != 0) {
+        uint32_t now = job->m_ulUnprinted.load(std::memory_order_relaxed);
+        while (!job->m_ulUnprinted.compare_exchange_weak(now, count > UINT32_MAX - now ? UINT32_MAX : now + count,
+                                                         std::memory_order_relaxed)) {
+        }
+    }
     return 1;
 }
 
@@ -199,6 +213,7 @@ int CIRACEngine::StartPage(CIRACPage* page)
 {
     m_ulFirstLine = 0xFFFFFFFFu;
     m_ulEndLine = 0;
+    m_ulUnprinted.store(0, std::memory_order_relaxed);
     if (page == nullptr) return ConvertIRACError(kIracErrNullStartPage);
     const int rc = page->GetHalftoneColor(reinterpret_cast<signed char*>(m_inkCodes));
     if (rc != 0) return rc;

@@ -62,7 +62,8 @@ public:
 
     // Host slot 15: the list of the job that set the complement on (null
     // when none runs); always answered. Slot 14: the complement rasters left
-    // to the host are logged by count and accepted.
+    // to the host are logged by count, added to that job's unprinted
+    // rasters (GetUnprintedRasters) and accepted.
     static uint8_t QueryLossNozzles(int a, int b, void** list, int c, int d, int e);
     static uint8_t NotifyComplement(int code, void* record, const void* table);
 

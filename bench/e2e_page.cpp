@@ -324,6 +324,8 @@ const int kRegistered = [] {
     Register("Page/36x48in/HybridED/OnePass", kHybridOnePass, 600, 0, 0);
     Register("Page/36x48in/MatrixDither/300dpiIn", kMatrixStd, 300, 0, 0);
     Register("Page/36x4in/MatrixDither", kMatrix, 600, 5, 4);
+    // A short page, where the band workers' start weighs most.
+    Register("Page/36x1in/MatrixDither", kMatrix, 600, 5, 1);
     Register("Page/36x4in/HybridED", kHybrid, 600, 5, 4);
     return 0;
 }();

@@ -125,7 +125,10 @@ int CIntentX::StartPage()
     if (sent == 0) sent = TakeKeptError();
     StopWorkers();
     StopMatrixWorkers();
-    if (m_pool != nullptr) m_pool->instancesStarted = false;
+    if (m_pool != nullptr) {
+        m_pool->pageInstances = 0;
+        m_pool->pageEnded = false;
+    }
     m_convStarted = false;
     m_prevBottom = 0;
     m_bBandSeen = false;
@@ -143,10 +146,9 @@ int CIntentX::EndPage()
     if (sent == 0) sent = TakeKeptError();
     StopWorkers();
     StopMatrixWorkers();
-    if (m_pool != nullptr && m_pool->instancesStarted) {
-        for (void* h : m_pool->handles)
-            if (h != nullptr) m_pJFK->JFK_EndPage(h);
-        m_pool->instancesStarted = false;
+    if (m_pool != nullptr && !m_pool->pageEnded) {
+        for (int w = 0; w < m_pool->pageInstances; ++w) m_pJFK->JFK_EndPage(m_pool->handles[w]);
+        m_pool->pageEnded = true;
     }
     if (m_convStarted) {
         for (void* h : m_convHandles)
@@ -170,9 +172,9 @@ int CIntentX::GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
     // The band workers' instances halftoned lines of the main instance's.
     void* main[1 + kHtMaxBandWorkers] = {m_hJFK[0]};
     int mains = 1;
+    // Only those the page started: the others still hold an earlier page's.
     if (m_pool != nullptr)
-        for (void* h : m_pool->handles)
-            if (h != nullptr) main[mains++] = h;
+        for (int w = 0; w < m_pool->pageInstances; ++w) main[mains++] = m_pool->handles[w];
     for (int i = 0; i <= m_nExtraHandles; ++i) {
         if (m_hJFK[i] == nullptr) continue;
         const int rc = i == 0 ? CHalftone::GetDotCount(main, mains, first, second, bytes, colours)

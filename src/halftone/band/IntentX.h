@@ -158,6 +158,7 @@ protected:
     bool MatrixWorkersCanTake() const;
     // Worker instances made and started for the page, threads running.
     int StartMatrixWorkers();
+    int AddMatrixWorker();
     void StopMatrixWorkers();
     void DeleteMatrixInstances();
     void MatrixWorkerLoop(int worker);

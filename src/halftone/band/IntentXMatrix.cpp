@@ -34,6 +34,11 @@
 namespace {
 
 constexpr uint32_t kUnitsPerWorker = 4;
+// Another worker starts when more than this many ink units per running
+// worker wait to be taken: each start makes an engine instance (a colour
+// table build, a few milliseconds), worth it only for a lasting backlog.
+// Below kUnitsPerWorker, so the ring leaves room to reach every worker.
+constexpr size_t kWaitingPerWorker = 2;
 
 }  // namespace
 
@@ -98,20 +103,12 @@ int CIntentX::StartMatrixWorkers()
         m_pool->workers = std::min(m_bandWorkers, kHtMaxBandWorkers);
     }
     tagHTMATRIXPOOL& p = *m_pool;
-    if (p.handles[0] == nullptr) {
-        // Without instances the object stays serial.
-        for (int w = 0; w < p.workers; ++w) {
-            if ((p.handles[w] = MakeWorkerInstance()) == nullptr) {
-                DeleteMatrixInstances();
-                m_bandWorkers = 1;
-                return 1;
-            }
-        }
+    // Bands after the page's end: its instances start again.
+    if (p.pageEnded) {
+        p.pageInstances = 0;
+        p.pageEnded = false;
     }
-    if (!p.instancesStarted) {
-        if (const int rc = StartWorkerInstances(p.handles, p.workers); rc != 0) return rc;
-        p.instancesStarted = true;
-    }
+    if (p.handles[0] == nullptr && !p.grow) return 1;
 
     // Rings for the band's geometry (kept while it stays the same).
     const size_t rowBytes = m_bmp.WidthBytes;
@@ -154,14 +151,41 @@ int CIntentX::StartMatrixWorkers()
             p.quit = false;
             p.error = 0;
             p.busy = 0;
+            p.waiting = 0;
             p.head = p.take = p.sent = 0;
         }
-        try {
-            for (int w = 0; w < p.workers; ++w) p.threads.emplace_back([this, w] { MatrixWorkerLoop(w); });
-        } catch (const std::system_error&) {
-            StopMatrixWorkers();
-            return 1;
+        // One worker to begin with; more as the queue grows.
+        if (const int rc = AddMatrixWorker(); rc != 0) {
+            // Without the first instance the object stays serial.
+            if (p.handles[0] == nullptr) m_bandWorkers = 1;
+            return rc;
         }
+    }
+    return 0;
+}
+
+// Starts the next worker: its instance made when it has none and started for
+// the page when it was not. 0, 1 when it could not be started (no instance
+// or thread: the running workers go on alone, or with none the band takes
+// the serial walk), or a failure of the page's engine calls.
+int CIntentX::AddMatrixWorker()
+{
+    tagHTMATRIXPOOL& p = *m_pool;
+    const int w = static_cast<int>(p.threads.size());
+    if (w >= p.workers) return 1;
+    if (p.handles[w] == nullptr && (!p.grow || (p.handles[w] = MakeWorkerInstance()) == nullptr)) {
+        p.grow = false;
+        return 1;
+    }
+    if (w >= p.pageInstances) {
+        if (const int rc = StartWorkerInstances(&p.handles[w], 1); rc != 0) return rc;
+        p.pageInstances = w + 1;
+    }
+    try {
+        p.threads.emplace_back([this, w] { MatrixWorkerLoop(w); });
+    } catch (const std::system_error&) {
+        p.grow = false;
+        return 1;
     }
     return 0;
 }
@@ -181,6 +205,7 @@ void CIntentX::StopMatrixWorkers()
     std::fill(p.units.begin(), p.units.end(), tagHTMATRIXUNIT{});
     p.take = p.sent = p.head;
     p.busy = 0;
+    p.waiting = 0;
     p.error = 0;
 }
 
@@ -189,7 +214,7 @@ void CIntentX::DeleteMatrixInstances()
     if (m_pool == nullptr) return;
     for (void*& h : m_pool->handles)
         if (h != nullptr) DeleteJFKHandle(h), h = nullptr;
-    m_pool->instancesStarted = false;
+    m_pool->pageInstances = 0;
 }
 
 void CIntentX::DropMatrixUnits()
@@ -199,6 +224,7 @@ void CIntentX::DropMatrixUnits()
     std::unique_lock<std::mutex> lock(p.mutex);
     // Workers finish the units they hold (their slots are written until then).
     p.take = p.head;
+    p.waiting = 0;
     while (p.busy > 0) {
         p.mainWaiting = true;
         p.done.wait(lock);
@@ -233,6 +259,7 @@ void CIntentX::MatrixWorkerLoop(int w)
         tagHTMATRIXUNIT& unit = p.units[slot];
         unit.state = tagHTMATRIXUNIT::kTaken;
         ++p.busy;
+        --p.waiting;
         const tagHTMATRIXUNIT u = unit;
         lock.unlock();
 
@@ -300,13 +327,19 @@ int CIntentX::QueueMatrixGroup(int lines, uint8_t** rows, uint8_t** intent)
     for (int i = 0; i < lines && p.spareBytes != 0; ++i)
         std::memcpy(p.spare.data() + (slot * 2 + static_cast<size_t>(i)) * p.spareBytes,
                     m_cbSpare[static_cast<size_t>(i)].data(), p.spareBytes);
+    bool behind;
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         p.units[slot] = u;
         ++p.head;
+        behind = ++p.waiting > kWaitingPerWorker * p.threads.size();
     }
     p.work.notify_one();
     p.lineNext += static_cast<uint32_t>(lines);
+    // The running workers fall behind: one more (a failure to start it
+    // leaves the running ones).
+    if (behind && static_cast<int>(p.threads.size()) < p.workers)
+        if (const int rc = AddMatrixWorker(); rc < 0) return rc;
     return 0;
 }
 

@@ -30,11 +30,17 @@ struct tagHTMATRIXUNIT {
 // Slot s of the rings belongs to unit s mod slots. A slot is written by the
 // calling thread while its unit is free, by one worker while the unit is
 // taken, and read by the calling thread once it is done.
+//
+// Workers start one at a time, each when the units waiting to be taken
+// outnumber the running workers twice over: a page whose groups the running workers keep up with
+// never makes the rest of the instances (each one a colour-table build).
 struct tagHTMATRIXPOOL {
-    int workers = 0;
-    void* handles[kHtMaxBandWorkers] = {};  // one engine instance per worker
-    bool instancesStarted = false;           // for this page
-    std::vector<std::thread> threads;
+    int workers = 0;                         // at most this many
+    void* handles[kHtMaxBandWorkers] = {};  // one engine instance per worker, made when it first starts
+    int pageInstances = 0;                   // handles [0, n) started for this page (their counts are its)
+    bool pageEnded = false;                  // and ended with it
+    bool grow = true;                        // false once an instance could not be made
+    std::vector<std::thread> threads;        // the running workers, worker w in threads[w]
 
     uint32_t slots = 0;
     size_t rowBytes = 0, intentBytes = 0, spareBytes = 0, outRowBytes = 0;
@@ -52,6 +58,7 @@ struct tagHTMATRIXPOOL {
     std::condition_variable done;  // the calling thread waits here
     uint64_t head = 0, take = 0, sent = 0;
     int busy = 0;                  // units taken and not finished
+    uint32_t waiting = 0;          // ink units queued and not taken
     bool quit = false;
     bool mainWaiting = false;
     int error = 0;                 // the first failure of a worker

@@ -2,9 +2,8 @@
 // engine (whose output rows carry the line number each group was halftoned
 // at) the page must send the same calls with the same rows, however the
 // workers' pace interleaves; a worker's failure comes back from the call
-// that finds it after exactly the calls in front of it; a cancelled page
-// sends no more than the serial walk had sent, and the next page prints
-// whole.
+// that finds it after exactly the calls in front of it; workers start as
+// the queue grows, and a page counts the dots of the instances it started.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "halftone/band/IntentX.h"
+#include "printstream/SmlData.h"
 #include "support/BandRig.h"
 
 using namespace qztest;
@@ -160,3 +160,53 @@ TEST_F(ThreeWorkers, WorkerFailureComesBackFromTheCallThatFindsIt)
     }
 }
 
+
+// A page of one line group queues one unit: one worker starts, so one
+// instance is made besides the main one. On a page after a long one (whose
+// queue, with the workers dawdling, started more of them) only the
+// instances that page started count its dots: main + the first worker.
+TEST_F(ThreeWorkers, WorkersStartAsTheQueueGrows)
+{
+    BandParams p;
+    p.height = 400;
+    p.halftoneType = 3;
+    p.width = 24;
+    auto band = [](CIntentX& page, int top, int lines) {
+        TestBand b(24, lines);
+        for (int y = 0; y < lines; ++y) b.Ink(y);
+        tagBANDBMP bmp = b.Bmp();
+        const tagRECT rect = {0, top, 24, top + lines};
+        const tagRECT clip = {0, 0, 24, lines};
+        EXPECT_EQ(page.BandOut(&clip, &bmp, nullptr, &rect, nullptr), 0);
+    };
+    {
+        StampEngine engine;
+        BandRig rig(p);
+        CIntentX page(&rig.init);
+        ASSERT_EQ(page.StartPage(), 0);
+        band(page, 0, 2);
+        ASSERT_EQ(page.EndPage(), 0);
+        EXPECT_EQ(engine.Instances().size(), 2u);
+    }
+    StampEngine engine;
+    engine.script.jitter = true;
+    BandRig rig(p);
+    CIntentX page(&rig.init);
+    ASSERT_EQ(page.StartPage(), 0);
+    for (int top = 0; top < 300; top += 30) band(page, top, 30);
+    ASSERT_EQ(page.EndPage(), 0);
+    ASSERT_EQ(page.StartPage(), 0);
+    band(page, 0, 2);
+    ASSERT_EQ(page.EndPage(), 0);
+    const std::vector<StampInstance*> made = engine.Instances();
+    ASSERT_GE(made.size(), 2u);
+    tagSMLDATA counts[4] = {};
+    ASSERT_EQ(page.GetDotCount(counts, nullptr, sizeof counts, 4), 0);
+    // The stamp engine's raw small-dot count of colour c is c + 1 + 1000 x
+    // the instance's id; the page adds its instances' before scaling to
+    // thousands.
+    for (int c = 0; c < 4; ++c) {
+        const unsigned raw = 2 * static_cast<unsigned>(c + 1) + 1000 * static_cast<unsigned>(made[0]->id + made[1]->id);
+        EXPECT_EQ(counts[c].ulSmall, (raw + 500) / 1000) << "colour " << c << ", " << made.size() << " instances";
+    }
+}

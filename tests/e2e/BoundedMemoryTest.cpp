@@ -151,6 +151,12 @@ Growth PrintPageGrowthInChild(const std::string& model, const Page& page)
 TEST(BoundedMemory, PeakMemoryDoesNotGrowWithThePageLength)
 {
     const std::string model = qztest::WriteModelResourceFile("model.rsc", {});
+    // The matrix band workers start as a page's work grows, each with an
+    // engine instance of its own, up to the thread count: with two, both
+    // pages run both.
+    const char* threads = std::getenv("QZ_THREADS");
+    const std::string oldThreads = threads != nullptr ? threads : "";
+    setenv("QZ_THREADS", "2", 1);
 
     // Nearly the narrowest user-defined paper (3.6 inches, 2,022 dots printed),
     // 600 dpi in and out: a third of an inch of a 5-inch paper against 3
@@ -172,6 +178,8 @@ TEST(BoundedMemory, PeakMemoryDoesNotGrowWithThePageLength)
             EXPECT_LT(longPage.rssKb - shortPage.rssKb, 3 * 1024) << figures;
         }
     }
+    if (threads != nullptr) setenv("QZ_THREADS", oldThreads.c_str(), 1);
+    else unsetenv("QZ_THREADS");
 }
 
 }  // namespace

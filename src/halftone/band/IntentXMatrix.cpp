@@ -34,11 +34,12 @@
 namespace {
 
 constexpr uint32_t kUnitsPerWorker = 4;
-// Another worker starts when more than this many ink units per running
-// worker wait to be taken: each start makes an engine instance (a colour
-// table build, a few milliseconds), worth it only for a lasting backlog.
-// Below kUnitsPerWorker, so the ring leaves room to reach every worker.
-constexpr size_t kWaitingPerWorker = 2;
+// Another worker starts for every this many pixels (window width x lines)
+// of ink units the page has queued: each start makes an engine instance (a
+// colour-table build, a few milliseconds of work), worth it only for about
+// as much halftoning. Counted from the queue, not from the workers' pace, so
+// a page makes the same instances on every run.
+constexpr uint64_t kPixelsPerWorker = uint64_t{1} << 18;
 
 }  // namespace
 
@@ -151,9 +152,9 @@ int CIntentX::StartMatrixWorkers()
             p.quit = false;
             p.error = 0;
             p.busy = 0;
-            p.waiting = 0;
             p.head = p.take = p.sent = 0;
         }
+        p.queuedPixels = 0;
         // One worker to begin with; more as the queue grows.
         if (const int rc = AddMatrixWorker(); rc != 0) {
             // Without the first instance the object stays serial.
@@ -205,7 +206,6 @@ void CIntentX::StopMatrixWorkers()
     std::fill(p.units.begin(), p.units.end(), tagHTMATRIXUNIT{});
     p.take = p.sent = p.head;
     p.busy = 0;
-    p.waiting = 0;
     p.error = 0;
 }
 
@@ -224,7 +224,6 @@ void CIntentX::DropMatrixUnits()
     std::unique_lock<std::mutex> lock(p.mutex);
     // Workers finish the units they hold (their slots are written until then).
     p.take = p.head;
-    p.waiting = 0;
     while (p.busy > 0) {
         p.mainWaiting = true;
         p.done.wait(lock);
@@ -259,7 +258,6 @@ void CIntentX::MatrixWorkerLoop(int w)
         tagHTMATRIXUNIT& unit = p.units[slot];
         unit.state = tagHTMATRIXUNIT::kTaken;
         ++p.busy;
-        --p.waiting;
         const tagHTMATRIXUNIT u = unit;
         lock.unlock();
 
@@ -327,18 +325,17 @@ int CIntentX::QueueMatrixGroup(int lines, uint8_t** rows, uint8_t** intent)
     for (int i = 0; i < lines && p.spareBytes != 0; ++i)
         std::memcpy(p.spare.data() + (slot * 2 + static_cast<size_t>(i)) * p.spareBytes,
                     m_cbSpare[static_cast<size_t>(i)].data(), p.spareBytes);
-    bool behind;
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         p.units[slot] = u;
         ++p.head;
-        behind = ++p.waiting > kWaitingPerWorker * p.threads.size();
     }
     p.work.notify_one();
     p.lineNext += static_cast<uint32_t>(lines);
-    // The running workers fall behind: one more (a failure to start it
-    // leaves the running ones).
-    if (behind && static_cast<int>(p.threads.size()) < p.workers)
+    // Work enough for one more worker (a failure to start it leaves the
+    // running ones).
+    p.queuedPixels += static_cast<uint64_t>(lines) * static_cast<uint64_t>(std::max(u.right - u.left, 0));
+    if (static_cast<int>(p.threads.size()) < p.workers && p.queuedPixels > kPixelsPerWorker * p.threads.size())
         if (const int rc = AddMatrixWorker(); rc < 0) return rc;
     return 0;
 }

@@ -31,9 +31,10 @@ struct tagHTMATRIXUNIT {
 // calling thread while its unit is free, by one worker while the unit is
 // taken, and read by the calling thread once it is done.
 //
-// Workers start one at a time, each when the units waiting to be taken
-// outnumber the running workers twice over: a page whose groups the running workers keep up with
-// never makes the rest of the instances (each one a colour-table build).
+// Workers start one at a time: one with the page's first band on the
+// workers, one more for every kPixelsPerWorker pixels of ink units queued,
+// so a small page never makes the rest of the instances (each one a
+// colour-table build).
 struct tagHTMATRIXPOOL {
     int workers = 0;                         // at most this many
     void* handles[kHtMaxBandWorkers] = {};  // one engine instance per worker, made when it first starts
@@ -58,13 +59,14 @@ struct tagHTMATRIXPOOL {
     std::condition_variable done;  // the calling thread waits here
     uint64_t head = 0, take = 0, sent = 0;
     int busy = 0;                  // units taken and not finished
-    uint32_t waiting = 0;          // ink units queued and not taken
     bool quit = false;
     bool mainWaiting = false;
     int error = 0;                 // the first failure of a worker
 
-    // The calling thread's own: the page line behind the queued units.
+    // The calling thread's own: the page line behind the queued units, and
+    // the pixels of the ink units queued since the workers started.
     uint32_t lineNext = 0;
+    uint64_t queuedPixels = 0;
 };
 
 #endif

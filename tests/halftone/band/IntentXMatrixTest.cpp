@@ -161,45 +161,43 @@ TEST_F(ThreeWorkers, WorkerFailureComesBackFromTheCallThatFindsIt)
 }
 
 
-// A page of one line group queues one unit: one worker starts, so one
-// instance is made besides the main one. On a page after a long one (whose
-// queue, with the workers dawdling, started more of them) only the
-// instances that page started count its dots: main + the first worker.
+// Workers start as the page queues work: one for the first group, one more
+// for every 2^18 pixels of groups queued. A page of one narrow line group
+// makes one instance besides the main one; a page of 300 lines of 2,048
+// pixels (614,400) starts all three workers, and the page after it, of one
+// group again, counts the dots of the main instance and the first worker
+// only (the other two still hold the long page's).
 TEST_F(ThreeWorkers, WorkersStartAsTheQueueGrows)
 {
+    constexpr int kWidth = 2048;
     BandParams p;
     p.height = 400;
     p.halftoneType = 3;
-    p.width = 24;
+    p.width = kWidth;
     auto band = [](CIntentX& page, int top, int lines) {
-        TestBand b(24, lines);
+        TestBand b(kWidth, lines);
         for (int y = 0; y < lines; ++y) b.Ink(y);
         tagBANDBMP bmp = b.Bmp();
-        const tagRECT rect = {0, top, 24, top + lines};
-        const tagRECT clip = {0, 0, 24, lines};
+        const tagRECT rect = {0, top, kWidth, top + lines};
+        const tagRECT clip = {0, 0, kWidth, lines};
         EXPECT_EQ(page.BandOut(&clip, &bmp, nullptr, &rect, nullptr), 0);
     };
-    {
-        StampEngine engine;
-        BandRig rig(p);
-        CIntentX page(&rig.init);
-        ASSERT_EQ(page.StartPage(), 0);
-        band(page, 0, 2);
-        ASSERT_EQ(page.EndPage(), 0);
-        EXPECT_EQ(engine.Instances().size(), 2u);
-    }
     StampEngine engine;
-    engine.script.jitter = true;
     BandRig rig(p);
     CIntentX page(&rig.init);
     ASSERT_EQ(page.StartPage(), 0);
+    band(page, 0, 2);
+    ASSERT_EQ(page.EndPage(), 0);
+    EXPECT_EQ(engine.Instances().size(), 2u);
+    ASSERT_EQ(page.StartPage(), 0);
     for (int top = 0; top < 300; top += 30) band(page, top, 30);
     ASSERT_EQ(page.EndPage(), 0);
+    const std::vector<StampInstance*> made = engine.Instances();
+    ASSERT_EQ(made.size(), 4u);
     ASSERT_EQ(page.StartPage(), 0);
     band(page, 0, 2);
     ASSERT_EQ(page.EndPage(), 0);
-    const std::vector<StampInstance*> made = engine.Instances();
-    ASSERT_GE(made.size(), 2u);
+    EXPECT_EQ(engine.Instances().size(), 4u);
     tagSMLDATA counts[4] = {};
     ASSERT_EQ(page.GetDotCount(counts, nullptr, sizeof counts, 4), 0);
     // The stamp engine's raw small-dot count of colour c is c + 1 + 1000 x
@@ -207,6 +205,6 @@ TEST_F(ThreeWorkers, WorkersStartAsTheQueueGrows)
     // thousands.
     for (int c = 0; c < 4; ++c) {
         const unsigned raw = 2 * static_cast<unsigned>(c + 1) + 1000 * static_cast<unsigned>(made[0]->id + made[1]->id);
-        EXPECT_EQ(counts[c].ulSmall, (raw + 500) / 1000) << "colour " << c << ", " << made.size() << " instances";
+        EXPECT_EQ(counts[c].ulSmall, (raw + 500) / 1000) << "colour " << c;
     }
 }

@@ -1,6 +1,7 @@
 // Page operations of the job object: bands into the page object, the end of
 // a page with its results for the sequencer, and the ink used.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "calib/BRS.h"
@@ -371,7 +372,17 @@ int CTolva::TerminatePage()
             if (r != 0)
                 return r;
             if (m_pJobDots != nullptr) {
-                r = m_pHalftone->GetDotCount(m_pJobDots, m_pPageDots, m_ulDotBytes, info.lNumPlane);
+                // A cancelled page counts the dots it printed: the pass engine
+                // ends the page without printing what it still holds and
+                // tells its dots, which the page's own counts leave out. When
+                // it cannot tell them, the counts stay those of every line
+                // handed in.
+                std::array<uint64_t, 3 * kHtMaxColors> dropped{};
+                CIRAC* engine = GetRoute() == JOB_ROUTE_RASTER && m_pOutput ? m_pOutput->GetIRAC() : nullptr;
+                const bool drops = abort && engine != nullptr && engine->CountDroppedDots(dropped.data(), kHtMaxColors) == 0;
+                r = drops ? m_pHalftone->GetPrintedDotCount(m_pJobDots, m_pPageDots, m_ulDotBytes, info.lNumPlane,
+                                                            dropped.data())
+                          : m_pHalftone->GetDotCount(m_pJobDots, m_pPageDots, m_ulDotBytes, info.lNumPlane);
                 if (r != 0)
                     return r;
             }

@@ -1,10 +1,13 @@
 // A page the host cancels (qzcgEndPage(1)) prints the same bytes whatever
 // the thread count: every line handed in before the cancel is halftoned and
 // goes to the pass engine, as the serial walk sends it, and the engine's
-// abort drops only what it still holds. Each case prints a gradient page
-// cancelled part of the way down with QZ_THREADS 1, 2 and 8.
+// abort drops only what it still holds. The job's dot counts are the dots
+// the stream prints: what the abort drops is not counted. Each case prints
+// a gradient page cancelled part of the way down with QZ_THREADS 1, 2 and
+// 8.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "support/JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
+#include "support/RasterStream.h"
 #include "support/RecordedJob.h"
 
 namespace {
@@ -72,6 +76,30 @@ Bytes PrintCancelled(const std::string& model, const Options& options, const qzt
     return ok ? stream : Bytes{};
 }
 
+// Per ink and dot size, the thousands of dots the stream's one page prints,
+// decoded at the weave's pitch (the direct engine's bands at pitch 1).
+std::vector<std::array<long, 3>> PrintedThousands(const Bytes& stream, const std::vector<qztest::JobItem>& items,
+                                                  const qztest::ModelWeave* weave)
+{
+    std::vector<std::array<long, 3>> thousands;
+    const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
+    EXPECT_EQ(spans.size(), 1u);
+    if (spans.size() != 1) return thousands;
+    const int32_t pitch = weave != nullptr ? weave->pitch : 1;
+    const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, spans[0], pitch);
+    EXPECT_FALSE(e.Empty());
+    const std::vector<qztest::JobItem> page(items.begin() + static_cast<long>(spans[0].first),
+                                            items.begin() + static_cast<long>(spans[0].end));
+    qztest::RasterStream s({.bits = qztest::kRecordedBits, .pitch = pitch, .startLine = -e.firstLine,
+                            .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
+                            .headOffsets = {}, .codes = {},
+                            .layers = weave != nullptr ? qztest::ModelRowLayers(*weave)
+                                                       : decltype(qztest::RasterGeometry::layers){}});
+    EXPECT_TRUE(s.Decode(qztest::PassOutput(stream, page))) << s.Error();
+    qztest::AddThousands(qztest::DotsBySize(s, e), &thousands);
+    return thousands;
+}
+
 TEST(CancelledPage, SameBytesForEveryThreadCount)
 {
     const std::string model =
@@ -81,19 +109,22 @@ TEST(CancelledPage, SameBytesForEveryThreadCount)
         const char* medium;
         const char* highSpeed;
         const char* mode;
+        const qztest::ModelWeave* weave;  // null: the direct engine
     };
+    const qztest::ModelWeave* onePass = &qztest::kModelWeaves[0];
+    const qztest::ModelWeave* fourPasses = &qztest::kModelWeaves[1];
     const Case cases[] = {
-        {"one pass, matrix dither", "PP_CAD_Speed", "On", "Q-Std"},
-        {"four passes, matrix dither", "PP_CAD_Speed", "Off", "Q-Std"},
-        {"one pass, hybrid error diffusion", "PP_CAD_Speed", "On", "CAD"},
-        {"four passes, hybrid error diffusion", "PP_CAD_Speed", "Off", "CAD"},
-        {"direct engine, matrix dither", qztest::kModelDirectMediaType, "On", "Q-Std"},
-        {"direct engine, hybrid error diffusion", qztest::kModelDirectMediaType, "On", "CAD"},
+        {"one pass, matrix dither", "PP_CAD_Speed", "On", "Q-Std", onePass},
+        {"four passes, matrix dither", "PP_CAD_Speed", "Off", "Q-Std", fourPasses},
+        {"one pass, hybrid error diffusion", "PP_CAD_Speed", "On", "CAD", onePass},
+        {"four passes, hybrid error diffusion", "PP_CAD_Speed", "Off", "CAD", fourPasses},
+        {"direct engine, matrix dither", qztest::kModelDirectMediaType, "On", "Q-Std", nullptr},
+        {"direct engine, hybrid error diffusion", qztest::kModelDirectMediaType, "On", "CAD", nullptr},
     };
     // Ink from the first row; cancelled well inside the page, in a band of
     // the direct engine and in front of the weave's last passes.
-    const qztest::RgbPage page{700, 420, qztest::GradientRows(700, 420)};
-    constexpr int kRows = 171;
+    const qztest::RgbPage page{1400, 420, qztest::GradientRows(1400, 420)};
+    constexpr int kRows = 191;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Options options = {{"MediaType", c.medium}, {"PageSize", "custom.4x5in"}, {"Color", "Color"},
@@ -109,8 +140,8 @@ TEST(CancelledPage, SameBytesForEveryThreadCount)
         std::string error;
         qztest::PassRasterReader reader;
         ASSERT_TRUE(qztest::ParseJobStream(serial, &items, &error, &reader)) << error;
-        ASSERT_EQ(qztest::PageSpans(items).size(), 1u);
-        EXPECT_FALSE(qztest::MeasureRasterExtent(items, qztest::PageSpans(items)[0]).Empty());
+        // The job's dot counts are those of the dots printed.
+        qztest::ExpectStreamDotCounts(items, PrintedThousands(serial, items, c.weave));
         for (const char* threads : {"2", "8"}) {
             ThreadCount n(threads);
             // Runs apart: the workers' pace differs from run to run.

@@ -115,6 +115,7 @@ public:
     int StartJob() override { return 0; }
     int StartPage(CIRACPage*) override { return 0; }
     int GetUseHead(IRACS_USE_HEAD**) override { return 1; }
+    int CountDroppedDots(uint64_t*, uint32_t) override { return 0; }
     int EndPage(int) override { return 0; }
     int EndJob() override { return 0; }
     int RasterOut(uint32_t, uint32_t, uint8_t**, uint32_t) override { return 0; }

@@ -206,6 +206,16 @@ int FakePage::GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
     return 0;
 }
 
+int FakePage::GetPrintedDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours,
+                                 const uint64_t* dropped)
+{
+    // The dropped dots of the first colour name the call; the page's own
+    // counts are added as by GetDotCount.
+    m_job.Log("page.GetPrintedDotCount " + std::to_string(dropped[0]) + " " + std::to_string(dropped[1]) + " " +
+              std::to_string(dropped[2]));
+    return GetDotCount(first, second, bytes, colours);
+}
+
 // ---- FakeIRAC --------------------------------------------------------------
 
 FakeIRAC::FakeIRAC(FakeJob& job, const tagIRACINITSTRUCT& i) : init(i), m_job(job)
@@ -250,6 +260,14 @@ int FakeIRAC::GetUseHead(IRACS_USE_HEAD** out)
     m_useHead.flags = m_useHeadFlags.data();
     *out = &m_useHead;
     return 0;
+}
+
+int FakeIRAC::CountDroppedDots(uint64_t* counts, uint32_t colours)
+{
+    m_job.Log("irac.CountDroppedDots " + std::to_string(colours));
+    const std::vector<uint64_t>& d = m_job.irac.droppedDots;
+    std::copy_n(d.begin(), std::min<size_t>(d.size(), size_t{colours} * 3), counts);
+    return m_job.irac.countDroppedResult;
 }
 
 int FakeIRAC::EndPage(int abort)

@@ -73,6 +73,8 @@ public:
     int StartPage() override;
     int GetHalftoneColor(signed char* codes) override;
     int GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours) override;
+    int GetPrintedDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours,
+                           const uint64_t* dropped) override;
 
     tagHTINITSTRUCT init;  // the latest block seen
     std::vector<FakeBand> bands;
@@ -90,6 +92,9 @@ struct FakeIracScript {
     // Reported after each EndPage.
     uint32_t firstLine = 0xFFFFFFFFu, endLine = 0;
     int32_t skipLength = 0;
+    // What CountDroppedDots writes (3 per colour from colour 0) and returns.
+    std::vector<uint64_t> droppedDots;
+    int countDroppedResult = 0;
     // Head-use record; empty: GetUseHead fails.
     std::optional<std::vector<int8_t>> useHead;
     void* instance = reinterpret_cast<void*>(0x1234);
@@ -103,6 +108,7 @@ public:
     int StartJob() override;
     int StartPage(CIRACPage* page) override;
     int GetUseHead(IRACS_USE_HEAD** out) override;
+    int CountDroppedDots(uint64_t* counts, uint32_t colours) override;
     int EndPage(int abort) override;
     int EndJob() override;
     int RasterOut(uint32_t count, uint32_t first, uint8_t** rows, uint32_t width) override;

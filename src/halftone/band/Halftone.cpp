@@ -500,9 +500,9 @@ int CHalftone::GetDotCount(void* handle, tagSMLDATA* first, tagSMLDATA* second, 
 }
 
 int CHalftone::GetDotCount(void* const* handles, int n, tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
-                           int colours)
+                           int colours, const uint64_t* dropped)
 {
-    if (n == 1) return GetDotCount(handles[0], first, second, bytes, colours);
+    if (n == 1 && dropped == nullptr) return GetDotCount(handles[0], first, second, bytes, colours);
     if (handles == nullptr || n < 1 || handles[0] == nullptr || first == nullptr) return kHtErrNullArray;
     uint64_t raw[3 * kHtMaxExtraHandles] = {};
     for (int h = 0; h < n; ++h) {
@@ -511,6 +511,8 @@ int CHalftone::GetDotCount(void* const* handles, int n, tagSMLDATA* first, tagSM
         if (code != 0) return ConvertJFKError(code);
         for (size_t i = 0; i < std::size(raw); ++i) raw[i] += counts[i];
     }
+    if (dropped != nullptr)
+        for (size_t i = 0; i < std::size(raw); ++i) raw[i] -= std::min(raw[i], dropped[i]);
     // Scaled as one instance scales its own counts (thousands, rounded).
     unsigned counts[3 * kHtMaxExtraHandles] = {};
     for (size_t i = 0; i < std::size(raw); ++i)

@@ -149,6 +149,13 @@ public:
     int GetHalftoneColor(signed char* codes) override = 0;
     // Adds the dot counts gathered so far into first (and second when given).
     virtual int GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours) = 0;
+    // The same at the end of a page that did not print every dot it was
+    // given (a cancelled page): dropped holds, 3 per colour (small, medium,
+    // large; kHtMaxColors colours in the output colour order), the dots that
+    // did not print, taken off the page's own before they are scaled, so the
+    // counts are those of the dots printed.
+    virtual int GetPrintedDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours,
+                                   const uint64_t* dropped) = 0;
 
     // The page length in source lines and its vertically scaled value (the
     // second is what the page-language sequencer receives).
@@ -221,9 +228,11 @@ protected:
                     int colours);
     // The same for the dots of several instances that halftoned lines of
     // one colour set between them: the counts are added before they are
-    // scaled, so the result is what one instance would give.
+    // scaled, so the result is what one instance would give. With dropped
+    // (3 per colour, as GetPrintedDotCount takes them), those are taken off
+    // the sums before they are scaled.
     int GetDotCount(void* const* handles, int n, tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
-                    int colours);
+                    int colours, const uint64_t* dropped = nullptr);
     static void AddDotCounts(const unsigned* counts, int n, tagSMLDATA* first, tagSMLDATA* second);
     int SendHJFKLUTData(const uint8_t* blob, int size);
     int OutputZRAS3SLUT(void** handles);

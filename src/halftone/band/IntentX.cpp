@@ -166,15 +166,29 @@ int CIntentX::GetHalftoneColor(signed char* codes)
 
 int CIntentX::GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours)
 {
+    return GetPrintedDotCount(first, second, bytes, colours, nullptr);
+}
+
+int CIntentX::GetPrintedDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours,
+                                 const uint64_t* dropped)
+{
     if (m_nExtraHandles == -1) return 0;
     // The counts of queued lines belong in them.
     if (const int rc = SendQueuedLines(); rc != 0) return rc;
     // The band workers' instances halftoned lines of the main instance's.
-    void* main[1 + kHtMaxBandWorkers] = {m_hJFK[0]};
+    void* main[1 + kHtMaxBandWorkers + kHtMaxExtraHandles] = {m_hJFK[0]};
     int mains = 1;
     // Only those the page started: the others still hold an earlier page's.
     if (m_pool != nullptr)
         for (int w = 0; w < m_pool->pageInstances; ++w) main[mains++] = m_pool->handles[w];
+    if (dropped != nullptr && m_hJFK[0] != nullptr) {
+        // The dropped dots are not told apart by instance: every instance's
+        // dots are added up first (the per-ink instances' too), and one sum
+        // less the dropped ones is scaled.
+        for (int i = 1; i <= m_nExtraHandles; ++i)
+            if (m_hJFK[i] != nullptr) main[mains++] = m_hJFK[i];
+        return CHalftone::GetDotCount(main, mains, first, second, bytes, colours, dropped);
+    }
     for (int i = 0; i <= m_nExtraHandles; ++i) {
         if (m_hJFK[i] == nullptr) continue;
         const int rc = i == 0 ? CHalftone::GetDotCount(main, mains, first, second, bytes, colours)

@@ -115,6 +115,8 @@ public:
     int StartPage() override;
     int GetHalftoneColor(signed char* codes) override;
     int GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours) override;
+    int GetPrintedDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours,
+                           const uint64_t* dropped) override;
 
     // Blank tests over pixels [left, right) of a row.
     static bool IsBlankRGBXRaster(const uint8_t* row, int left, int right);

@@ -143,6 +143,10 @@ int STM_GetValue_MINIMUM_LENGTH(STM_CONTEXT* c, uint32_t* r);
 int STM_GetValue_SWITCHING_POSITION(STM_CONTEXT* c, ICM_SWITCHING* r);
 int STM_GetValue_USE_HEAD(STM_CONTEXT* c, void** r);
 int STM_GetValue_LAYERS_INKCODE(STM_CONTEXT* c, STM_LAYERS_INKCODE* r);
+// Value key 11 (a cancelled page, state 2, else 55): the dots of the
+// unfinished band's lines (IRACS_DROPPED_DOTS); the band is dropped and the
+// page ends as STM_EndPage ends it, with nothing left to send.
+int STM_GetValue_DROPPED_DOTS(STM_CONTEXT* c, IRACS_DROPPED_DOTS* r);
 int STM_SetValue_UNITRASTER(STM_CONTEXT* c, uint32_t value);
 int STM_SetValue_LENGTH(STM_CONTEXT* c, int32_t length);
 int STM_SetValue_BITLEN(STM_CONTEXT* c, uint32_t value);

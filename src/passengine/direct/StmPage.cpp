@@ -1,4 +1,5 @@
 // Direct band engine: page start, line hand-over and page end.
+#include <algorithm>
 #include <climits>
 
 #include "passengine/direct/Stm.h"
@@ -158,4 +159,20 @@ int STM_EndPage(STM_CONTEXT* c) {
   }
   c->state = kStmStateEnded;
   return kStmErrEndPageState;
+}
+
+int STM_GetValue_DROPPED_DOTS(STM_CONTEXT* c, IRACS_DROPPED_DOTS* r) {
+  if (c->state != kStmStatePage) return kStmErrQueryState;
+  if (r->counts == nullptr) return 22;
+  std::fill_n(r->counts, uint64_t{r->colors} * 3, uint64_t{0});
+  // The band's lines as stored: each a whole band line, zero around the
+  // line's data, shifted by whole dots.
+  const uint32_t n = c->lineCounter - c->bandStart;
+  const uint32_t colors = std::min<uint32_t>(r->colors, static_cast<uint32_t>(c->printData.colorNum));
+  for (uint32_t s = 0; s < n; ++s)
+    for (uint32_t col = 0; col < colors; ++col)
+      if ((c->lineColors[s] & (1u << col)) != 0)
+        QZC_CountRowDots(c->bands[col] + uint64_t{s} * c->stride, c->stride, c->bits, r->counts + 3 * col);
+  c->bandStart = c->lineCounter;
+  return STM_EndPage(c);
 }

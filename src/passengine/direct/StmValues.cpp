@@ -120,6 +120,8 @@ int STM_GetValue(STM_CONTEXT* c, int key, void* record) {
       return STM_GetValue_USE_HEAD(c, static_cast<void**>(record));
     case 100:
       return STM_GetValue_LAYERS_INKCODE(c, static_cast<STM_LAYERS_INKCODE*>(record));
+    case kIracKeyDroppedDots:
+      return STM_GetValue_DROPPED_DOTS(c, static_cast<IRACS_DROPPED_DOTS*>(record));
     default:
       return 22;
   }

@@ -49,6 +49,12 @@ public:
     virtual int StartPage(CIRACPage* page) = 0;
     // 0 and the head-use record, else nonzero and nothing written.
     virtual int GetUseHead(IRACS_USE_HEAD** out) = 0;
+    // A cancelled page, once its last line is in: the engine page ends
+    // without printing what the engine still holds, and counts receives the
+    // dots of it, 3 per colour (small, medium, large; colours in the page's
+    // ink-code order, `colours` of them). 0 or a driver code; EndPage(1)
+    // follows.
+    virtual int CountDroppedDots(uint64_t* counts, uint32_t colours) = 0;
     // abort: the engine job is aborted and forgotten (0).
     virtual int EndPage(int abort) = 0;
     // Ends the engine job when one exists; 0.

@@ -226,6 +226,13 @@ int CIRACEngine::GetUseHead(IRACS_USE_HEAD** out)
     return ConvertIRACError(m_pBinder->IRAC_GetValue(m_pInstance, kKeyUseHead, out));
 }
 
+int CIRACEngine::CountDroppedDots(uint64_t* counts, uint32_t colours)
+{
+    if (m_pInstance == nullptr) return ConvertIRACError(kIracErrNullEndPage);
+    IRACS_DROPPED_DOTS record = {colours, counts};
+    return ConvertIRACError(m_pBinder->IRAC_GetValue(m_pInstance, kIracKeyDroppedDots, &record));
+}
+
 int CIRACEngine::EndPage(int abort)
 {
     if (abort != 0) {

@@ -31,6 +31,7 @@ public:
     int StartJob() override;
     int StartPage(CIRACPage* page) override;
     int GetUseHead(IRACS_USE_HEAD** out) override;
+    int CountDroppedDots(uint64_t* counts, uint32_t colours) override;
     int EndPage(int abort) override;
     int EndJob() override;
     // A count above 0xFFFF is refused with -2014.

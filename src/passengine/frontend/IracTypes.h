@@ -118,6 +118,20 @@ struct IRAC_DRAWDATA {
   void* reserved;  // null
 };
 
+// Value key 11 of both engines, asked when a page is cancelled, after its
+// last line and before the abort: the page ends without printing what the
+// engine still holds (the band engine's rasters that its passes have not
+// printed yet, the direct engine's unfinished band), and the record gets
+// the dots of it, which the page's dot counts must not include. counts:
+// the caller's 3 x colors entries, overwritten with the dropped dots of
+// each colour (the page's ink-code order) by value 1, 2 and 3. Only the
+// abort or the job's end may follow.
+constexpr int kIracKeyDroppedDots = 11;
+struct IRACS_DROPPED_DOTS {
+  uint32_t colors;
+  uint64_t* counts;
+};
+
 // Result codes of the entry functions. Engine codes are positive, 0 is
 // success; the host side maps a code v to -2000 - v.
 constexpr int kIracErrNullStartPage = 1;

@@ -234,6 +234,11 @@ struct ICM_CONTEXT {
   uint64_t headPoolFrom;
   IcmHeadPool* headPool;
   uint8_t* laneBuffers;
+  // While a cancelled page drains (key 11): the dots of the rows its passes
+  // would send are added here, 3 per colour, and nothing is sent; null
+  // otherwise.
+  uint64_t* droppedDots;
+  uint32_t droppedColors;
   ICM_FEATURES features;
   ICM_BLANK_SKIP* blankSkip;
   void* colorMonoBlock;

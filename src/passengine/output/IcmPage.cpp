@@ -4,11 +4,18 @@
 
 #include "passengine/frontend/EngineMemory.h"
 #include "passengine/output/Icm.h"
+#include "passengine/output/IcmValues.h"
 #include "passengine/scheduler/MleQueries.h"
 
 namespace {
 
 constexpr uint16_t kEmpty = 0xFFFF;
+
+// The host's print stream and complement notification while a cancelled
+// page drains: nothing reaches the printer or the host, and every call is
+// taken as done.
+int DropSend(void*, unsigned char*, uint32_t, int) { return 1; }
+uint8_t DropNotify(int, void*, const void*) { return 1; }
 
 int Find(const uint8_t* list, int n, uint8_t code, int from = 0) {
   for (int j = from; j < n && list != nullptr; ++j)
@@ -322,5 +329,27 @@ int ICM_EndPage(ICM_CONTEXT* c) {
   ICM_EndComplement(c);
   MLE_EndPage(c->mle);
   if (rc != 0) c->state = kIcmStatePageFailed;
+  return rc;
+}
+
+int ICM_GetValue_DROPPED_DOTS(ICM_CONTEXT* c, IRACS_DROPPED_DOTS* r) {
+  if (c->state != kIcmStatePage) return kIcmErrQueryState;
+  if (r->counts == nullptr) return 22;
+  std::fill_n(r->counts, uint64_t{r->colors} * 3, uint64_t{0});
+  // The page end's own walk, so what is counted is exactly what it would
+  // send: the rasters stored so far, padded to the page length, and every
+  // pass that prints them.
+  IRACS_ENGINE_CALLBACKS& cb = c->callbacks;
+  const auto send = cb.Send;
+  const auto notify = cb.ComplementNotify;
+  cb.Send = DropSend;
+  if (notify != nullptr) cb.ComplementNotify = DropNotify;
+  c->droppedDots = r->counts;
+  c->droppedColors = r->colors;
+  const int rc = ICM_EndPage(c);
+  c->droppedDots = nullptr;
+  c->droppedColors = 0;
+  cb.Send = send;
+  cb.ComplementNotify = notify;
   return rc;
 }

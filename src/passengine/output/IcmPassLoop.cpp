@@ -188,6 +188,22 @@ int WalkRows(ICM_CONTEXT* c, const HeadJob& j, Emit&& emit, EmitNull&& emitNull)
       emitNull);
 }
 
+// The dots of a head's rows as they would be sent (each through its mask),
+// added to the drained page's counts of the row's plane instead of sending
+// the rows.
+int CountRows(ICM_CONTEXT* c, const HeadJob& j) {
+  const uint32_t bits = c->table->dotBits;
+  return WalkStoredRows(
+      c, j,
+      [&](const ICM_STORED_ROW& r, int32_t, int16_t plane, int16_t) {
+        if (plane >= 0 && static_cast<uint32_t>(plane) < c->droppedColors)
+          QZC_CountRowDots(Masked(r, Source(c, r.ring, j, c->lineBuffer), j, c->lineBuffer), j.bytes, bits,
+                           c->droppedDots + 3 * static_cast<uint32_t>(plane));
+        return 0;
+      },
+      [] { return 0; });
+}
+
 // True when a head's rows are walked exactly as the run-length size estimate
 // (ICM_IsRLECompress) counts them: one split, no missing-nozzle complement,
 // and every layer's nozzle block inside the head, after the one before. Then
@@ -453,9 +469,11 @@ int SendPass(ICM_CONTEXT* c, bool multiRow) {
       j.step = static_cast<int32_t>(n);
       // Rows that may go coded in the single-row form are coded once, the
       // form picked on the way; else the estimate picks it first.
-      const bool codedOnce = !multiRow && t->multiRowRaster == 0 && t->overlapNum < 2 && QZC_CheckCompress(c->qzc) &&
-                             WalkMatchesEstimate(c, j);
-      const uint8_t compress = multiRow || codedOnce ? 1 : ICM_IsRLECompress(c, s, h, j.top, j.bytes);
+      // A drained page only counts its rows: no form to pick.
+      const bool counting = c->droppedDots != nullptr;
+      const bool codedOnce = !counting && !multiRow && t->multiRowRaster == 0 && t->overlapNum < 2 &&
+                             QZC_CheckCompress(c->qzc) && WalkMatchesEstimate(c, j);
+      const uint8_t compress = counting || multiRow || codedOnce ? 1 : ICM_IsRLECompress(c, s, h, j.top, j.bytes);
       const int32_t rows = j.rows / static_cast<int32_t>(n);
       for (uint32_t split = 0; split < n; ++split) {
         const uint8_t code = SlotCode(c, s, h, split);
@@ -464,6 +482,10 @@ int SendPass(ICM_CONTEXT* c, bool multiRow) {
           ICM_SetGradDisPOLMaskInfo(&c->mask.gradationIndex, gradCount, c->mle, s, static_cast<int32_t>(n - 1 - split));
         j.first = static_cast<int32_t>(split);
         j.code = code;
+        if (counting) {
+          if (int rc = CountRows(c, j); rc != 0) return rc;
+          continue;
+        }
         if (uint32_t rc = QZC_SendHPos(c->qzc, hpos); rc != 0) return static_cast<int>(rc);
         int rc = 0;
         if (multiRow) {

@@ -119,6 +119,10 @@ struct ICM_PMC_PARAM {
 // offset cannot be kept in 16 bits or for a negative maximum. CMS stays
 // off without a CMS unit table, NHC without the host's notification.
 int ICM_SetValue_COMPLEMENT(ICM_CONTEXT* c, const ICM_PMC_PARAM* value);
+// Value key 11 (a cancelled page, state 2, else 55): the page end's drain
+// with every row counted instead of sent (IRACS_DROPPED_DOTS); the page
+// ends as ICM_EndPage ends it, and its code is returned.
+int ICM_GetValue_DROPPED_DOTS(ICM_CONTEXT* c, IRACS_DROPPED_DOTS* r);
 int ICM_SetOn_Rasterdata_forLayeredHT(ICM_CONTEXT* c);
 bool ICM_IsStatusBeforeStartPage(const ICM_CONTEXT* c);
 int ICM_SetValue_UNITRASTER(ICM_CONTEXT* c, uint32_t value);

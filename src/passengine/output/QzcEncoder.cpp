@@ -5,7 +5,9 @@
 #include "passengine/output/QzcEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "passengine/frontend/EngineMemory.h"
 #include "passengine/output/QzcRunLength.h"
@@ -412,6 +414,29 @@ uint32_t QZC_ClacRunLengthEncodingSizeWithin(QZC_CONTEXT* context, const uint8_t
   if (row == nullptr) return bytes == 0 ? 0 : kQzcNoEstimate;
   return static_cast<uint32_t>(
       std::min<uint64_t>(QzcRunLengthSize(row, bytes, Parameter(context), budget), kQzcNoEstimate));
+}
+
+void QZC_CountRowDots(const uint8_t* row, uint32_t bytes, uint32_t bits, uint64_t* counts) {
+  if (row == nullptr || (bits != 1 && bits != 2)) return;
+  // Eight bytes at a time: a two-bit dot's high bit moved onto its low bit
+  // tells the three values apart (3 both, 2 high only, 1 low only).
+  constexpr uint64_t kLow = 0x5555555555555555ull;
+  uint64_t ones = 0, twos = 0, threes = 0;
+  for (uint32_t at = 0; at < bytes; at += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, row + at, std::min<uint32_t>(8, bytes - at));
+    if (bits == 1) {
+      ones += static_cast<uint64_t>(std::popcount(w));
+      continue;
+    }
+    const uint64_t high = (w >> 1) & kLow, low = w & kLow;
+    ones += static_cast<uint64_t>(std::popcount(low & ~high));
+    twos += static_cast<uint64_t>(std::popcount(high & ~low));
+    threes += static_cast<uint64_t>(std::popcount(high & low));
+  }
+  counts[0] += ones;
+  counts[1] += twos;
+  counts[2] += threes;
 }
 
 bool QZC_CheckCompress(const QZC_CONTEXT* context) { return context->table->rleParameter != 0; }

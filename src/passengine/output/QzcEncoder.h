@@ -141,6 +141,10 @@ uint32_t QZC_ClacRunLengthEncodingSize(QZC_CONTEXT* context, const uint8_t* row,
 // size passes `budget` (the answer is then above it).
 uint32_t QZC_ClacRunLengthEncodingSizeWithin(QZC_CONTEXT* context, const uint8_t* row, uint32_t bytes,
                                              uint64_t budget);
+// Adds the dots of a row of `bits`-bit dots (1 or 2, the first dot in the
+// high bits of a byte) to counts[0 .. 2] by value 1, 2 and 3: the dots the
+// row prints, by size (a one-bit dot has value 1). Other widths add nothing.
+void QZC_CountRowDots(const uint8_t* row, uint32_t bytes, uint32_t bits, uint64_t* counts);
 bool QZC_CheckCompress(const QZC_CONTEXT* context);
 uint8_t QZC_GetDotSize(const QZC_CONTEXT* context);
 uint32_t QZC_SumAllocateMemorySize(const QZC_CONTEXT* context);

@@ -107,6 +107,7 @@ public:
     return result;
   }
   int GetDotCount(tagSMLDATA*, tagSMLDATA*, unsigned, int) override { return 0; }
+  int GetPrintedDotCount(tagSMLDATA*, tagSMLDATA*, unsigned, int, const uint64_t*) override { return 0; }
 };
 
 int SendNothing(void*, unsigned char*, unsigned, int) { return 1; }

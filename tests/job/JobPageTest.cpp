@@ -405,6 +405,35 @@ TEST_F(PageTest, InkAmount)
     EXPECT_EQ(out[4], 9u);  // one value per plane, no more
 }
 
+TEST_F(PageTest, ACancelledPageCountsWithoutTheDotsTheEngineDropped)
+{
+    // With dot counting, a cancelled page asks the pass engine for the dots
+    // it drops once every line is in, before the counts are read, and the
+    // page object takes them off; a completed page does not ask, and an
+    // engine that cannot tell leaves the counts of every line handed in.
+    Format({{11006, 0x08}});
+    StartOk();
+    fakes.irac.droppedDots = {5, 6, 7};
+    const std::string ask = "irac.CountDroppedDots " + std::to_string(kHtMaxColors);
+    const struct {
+        uint32_t abort;
+        int countResult;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {1, 0, {"page.EndPage", ask, "page.GetPrintedDotCount 48 4 5 6 7", "irac.EndPage 1", "mwcmd.EndPage"}},
+        {0, 0, {"page.EndPage", "page.GetDotCount 48 4", "irac.EndPage 0", "mwcmd.EndPage"}},
+        {1, -2030, {"page.EndPage", ask, "page.GetDotCount 48 4", "irac.EndPage 1", "mwcmd.EndPage"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "abort " << c.abort << ", count " << c.countResult);
+        fakes.irac.countDroppedResult = c.countResult;
+        ASSERT_EQ(Page(), 0);
+        fakes.ClearCalls();
+        ASSERT_EQ(EndPage(c.abort), 0);
+        EXPECT_EQ(fakes.Calls(), c.calls);
+    }
+}
+
 TEST_F(PageTest, InkPlaneCountWithoutDotCounting)
 {
     StartOk();

@@ -193,6 +193,23 @@ int FakePage::GetHalftoneColor(signed char* codes)
 int FakePage::GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours)
 {
     m_job.Log("page.GetDotCount " + std::to_string(bytes) + " " + std::to_string(colours));
+    AddDots(first, second, bytes, colours);
+    return 0;
+}
+
+int FakePage::GetPrintedDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours,
+                                 const uint64_t* dropped)
+{
+    // The dropped dots of the first colour end the line; the page's own
+    // counts are added as by GetDotCount.
+    m_job.Log("page.GetPrintedDotCount " + std::to_string(bytes) + " " + std::to_string(colours) + " " +
+              std::to_string(dropped[0]) + " " + std::to_string(dropped[1]) + " " + std::to_string(dropped[2]));
+    AddDots(first, second, bytes, colours);
+    return 0;
+}
+
+void FakePage::AddDots(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours) const
+{
     const tagSMLDATA& d = m_job.page.dotsPerCall;
     for (int c = 0; c < colours && static_cast<unsigned>(c + 1) * sizeof(tagSMLDATA) <= bytes; ++c) {
         for (tagSMLDATA* rec : {first, second}) {
@@ -203,17 +220,6 @@ int FakePage::GetDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes,
             rec[c].ulLarge += d.ulLarge;
         }
     }
-    return 0;
-}
-
-int FakePage::GetPrintedDotCount(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours,
-                                 const uint64_t* dropped)
-{
-    // The dropped dots of the first colour name the call; the page's own
-    // counts are added as by GetDotCount.
-    m_job.Log("page.GetPrintedDotCount " + std::to_string(dropped[0]) + " " + std::to_string(dropped[1]) + " " +
-              std::to_string(dropped[2]));
-    return GetDotCount(first, second, bytes, colours);
 }
 
 // ---- FakeIRAC --------------------------------------------------------------

@@ -80,6 +80,9 @@ public:
     std::vector<FakeBand> bands;
 
 private:
+    // Adds the scripted dots per call to every colour that fits.
+    void AddDots(tagSMLDATA* first, tagSMLDATA* second, unsigned bytes, int colours) const;
+
     FakeJob& m_job;
 };
 

@@ -7,6 +7,7 @@
 // hold one raster header per colour and band that has data.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <random>
 
@@ -136,6 +137,60 @@ TEST(StmDifferential, DecodedStreamEqualsTheStackedLines) {
   // Both forms of block were exercised.
   EXPECT_GT(coded, 100);
   EXPECT_GT(headers - coded, 100);
+}
+
+TEST(StmDifferential, ACancelledPageTellsTheDotsOfItsUnfinishedBand) {
+  // The same pages cancelled after their last line: value key 11 sends
+  // nothing and ends the page, and per colour and dot value the dots it
+  // tells and those the stream prints add up to the lines handed over.
+  std::mt19937 rng(4302);
+  uint64_t droppedInAll = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const Page p = RandomPage(rng);
+    const JobSetup& s = p.setup;
+    SCOPED_TRACE(testing::Message() << "trial " << trial << ": bits " << s.bits << ", band " << s.resource.bandLines);
+    const auto colours = static_cast<uint32_t>(s.inks.size());
+    std::vector<uint64_t> dropped(3 * colours, 7);
+    IRACS_DROPPED_DOTS record{colours, dropped.data()};
+    qztest::EngineHost host;
+    {
+      Job job(host, s);
+      ASSERT_EQ(job.Start(), 0);
+      EXPECT_EQ(IRAC_GetValue(job.Instance(), kIracKeyDroppedDots, &record), kStmErrQueryState);  // no page
+      ASSERT_EQ(job.StartPage(p.left), 0);
+      for (const std::vector<uint32_t>& call : p.calls) {
+        std::vector<Line> lines;
+        for (uint32_t line : call) lines.push_back(p.lines.at(line));
+        ASSERT_EQ(job.Draw(call.front(), lines), 0);
+      }
+      const size_t sent = host.SentBytes().size();
+      ASSERT_EQ(IRAC_GetValue(job.Instance(), kIracKeyDroppedDots, &record), 0);
+      EXPECT_EQ(host.SentBytes().size(), sent);
+      EXPECT_EQ(job.Stm()->state, kStmStateJob);
+      job.Abort();
+    }
+    EXPECT_EQ(host.Live(), 0);
+
+    const uint32_t dotsPerLine = s.width * 8 / s.bits;
+    qztest::RasterGeometry geometry;
+    geometry.bits = s.bits;
+    geometry.dots = p.left + static_cast<int32_t>(dotsPerLine) + 64;
+    geometry.lines = p.lines.empty() ? 1 : static_cast<int32_t>(p.lines.rbegin()->first + 1);
+    qztest::RasterStream stream(geometry);
+    ASSERT_TRUE(stream.Decode(host.SentBytes())) << stream.Error();
+    for (uint32_t c = 0; c < colours; ++c) {
+      std::array<uint64_t, 4> handed{}, printed{};
+      for (const auto& [line, l] : p.lines)
+        for (uint32_t d = 0; d < dotsPerLine; ++d) ++handed[DotOf(l[c], s.bits, d)];
+      for (int32_t y = 0; y < geometry.lines; ++y)
+        for (int32_t x = 0; x < geometry.dots; ++x) ++printed[stream.Dot(s.resource.colorCodes[c], y, x)];
+      for (uint32_t v = 1; v <= 3; ++v) {
+        EXPECT_EQ(printed[v] + dropped[3 * c + v - 1], handed[v]) << "colour " << c << ", value " << v;
+        droppedInAll += dropped[3 * c + v - 1];
+      }
+    }
+  }
+  EXPECT_GT(droppedInAll, 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // into dots.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 
@@ -752,6 +753,63 @@ TEST(IcmStreamOracle, HeadWorkersSendTheCallingThreadsBytes) {
     }
   }
   EXPECT_GT(pooledCases, 20);
+}
+
+TEST(IcmStreamOracle, ACancelledPageTellsTheDotsItDrops) {
+  // Every mode above, cancelled after three fifths of its lines: value key
+  // 11 ends the page without sending another byte, and per colour and dot
+  // value the dots it tells are exactly those handed in that the stream
+  // does not print.
+  uint64_t droppedInAll = 0, printedInAll = 0;
+  for (const OracleCase& k : OracleCases()) {
+    SCOPED_TRACE(k.name);
+    EngineHost host;
+    qztest::PeResource r = mletest::ModeResource(k.mode);
+    if (!k.codes.empty()) r.units[0].colorCodes = k.codes;
+    Engine e(host, k.setup, k.lines, k.width, &r);
+    ASSERT_EQ(e.StartJob(), 0);
+    const auto colors = static_cast<uint32_t>(k.setup.colors);
+    std::vector<uint64_t> dropped(3 * colors, 7);
+    IRACS_DROPPED_DOTS record{colors, dropped.data()};
+    EXPECT_EQ(IRAC_GetValue(e.Instance(), kIracKeyDroppedDots, &record), kIcmErrQueryState);  // no page
+    ASSERT_EQ(e.StartPage(k.left), 0);
+    auto image = Image(k.lines, k.width * colors, k.density, 21);
+    image.resize(static_cast<size_t>(k.lines * 3 / 5));
+    ASSERT_EQ(e.DrawAll(image), 0);
+    const size_t sent = host.SentBytes().size();
+    IRACS_DROPPED_DOTS noCounts{colors, nullptr};
+    EXPECT_EQ(IRAC_GetValue(e.Instance(), kIracKeyDroppedDots, &noCounts), 22);
+    ASSERT_EQ(IRAC_GetValue(e.Instance(), kIracKeyDroppedDots, &record), 0);
+    EXPECT_EQ(host.SentBytes().size(), sent);
+    EXPECT_EQ(e.Icm()->state, kIcmStateJob);
+    IRAC_AbortJob(e.Instance());
+    e.Forget();
+
+    const int32_t dots = static_cast<int32_t>(k.width * 8 / k.setup.dotBits);
+    qztest::RasterGeometry g = Geometry(k.setup.dotBits, k.mode.pitch, e.Start(), k.left, dots, k.lines);
+    g.codes = k.codeMap;
+    qztest::RasterStream s(g);
+    ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+    const uint32_t bits = k.setup.dotBits, perByte = 8 / bits;
+    for (uint32_t c = 0; c < colors; ++c) {
+      std::array<uint64_t, 4> handed{}, printed{};
+      for (size_t line = 0; line < image.size(); ++line)
+        for (uint32_t x = 0; x < k.width * perByte; ++x) {
+          const uint8_t byte = image[line][c * k.width + x / perByte];
+          ++handed[(byte >> (8 - bits * (x % perByte + 1))) & ((1u << bits) - 1)];
+        }
+      for (int32_t line = 0; line < k.lines; ++line)
+        for (int32_t x = 0; x < dots; ++x) ++printed[s.Dot(static_cast<uint8_t>(c + 1), line, x)];
+      for (uint32_t v = 1; v <= 3; ++v) {
+        EXPECT_EQ(printed[v] + dropped[3 * c + v - 1], handed[v]) << "colour " << c << ", value " << v;
+        droppedInAll += dropped[3 * c + v - 1];
+        printedInAll += printed[v];
+      }
+    }
+  }
+  // The cut lies inside the pages: some of each printed, some dropped.
+  EXPECT_GT(droppedInAll, 0u);
+  EXPECT_GT(printedInAll, 0u);
 }
 
 TEST(IcmStreamOracle, AGrowingPagePrintsEveryLineItWasGiven) {

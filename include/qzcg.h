@@ -175,12 +175,12 @@ QZ_EXPORT int qzcgEndPage(int abort);
 QZ_EXPORT int qzcgEndJob(void);
 
 /* A nozzle the printer cannot fire. The pass engine sends it no dots. Where
-   the weave has another pass over the nozzle's raster, that pass prints the
-   lost dots instead (when its own nozzle of the ink is missing too, the
-   raster stays without them and is not counted). A raster that one pass
-   alone prints (in a multi-pass weave the rasters at the top and foot of a
-   page) keeps none of the nozzle's dots: qzcgGetUnprintedRasters counts
-   those rasters. */
+   the weave has another pass over the nozzle's raster whose nozzle of the
+   ink works, that pass prints the lost dots instead. A raster that no
+   working nozzle prints keeps none of its dots: one that one pass alone
+   prints (in a multi-pass weave the rasters at the top and foot of a page)
+   with a missing nozzle, and one whose every pass has lost its nozzle of
+   the ink. qzcgGetUnprintedRasters counts those rasters. */
 typedef struct qzcgMissingNozzle {
     int head;    /* head number, from 0 (at most 32767) */
     int inkCode; /* colour code of the ink's nozzle line (0-255) */
@@ -204,7 +204,8 @@ QZ_EXPORT int qzcgSetMissingNozzles(const qzcgMissingNozzle* nozzles, int count)
 
 /* The rasters the page ended last (by qzcgEndPage, or by qzcgEndJob)
    could not print for its missing nozzles: one for each ink and raster,
-   inked or blank, that only the pass of a missing nozzle prints, counted
+   inked or blank, that only missing nozzles print (in one pass or in
+   each of the passes over it), counted
    over the passes the page printed (a cancelled page's count stops where
    it stopped). 0 without missing nozzles, off the raster-command route, and
    until a page of the session has ended; the count stays until the next

@@ -88,6 +88,7 @@ struct Case {
     std::vector<qzcgMissingNozzle> missing;
     bool lostOnlyRasters;  // some rasters are printed only by lost nozzles
     bool onePassRasters;   // some lost nozzle prints rasters no other pass prints
+    bool sharedRasters;    // some rasters are shared by passes that all lost their nozzle
 };
 
 TEST(WholeJob, MissingNozzlesAreComplemented)
@@ -98,12 +99,15 @@ TEST(WholeJob, MissingNozzlesAreComplemented)
     const Coverage cover = Schedule((1500 - 70) * 2);
     const Case cases[] = {
         // Each of these shares its rasters with a nozzle that still prints.
-        {"inks 1 and 5", {{0, 1, 3}, {0, 1, 60}, {0, 5, 44}, {0, 5, 45}}, false, true},
+        {"inks 1 and 5", {{0, 1, 3}, {0, 1, 60}, {0, 5, 44}, {0, 5, 45}}, false, true, false},
         // Nozzles 10 and 55 print the two passes of the same rasters.
-        {"both passes of some rasters of ink 3", {{0, 3, 10}, {0, 3, 55}}, true, true},
+        {"both passes of some rasters of ink 3", {{0, 3, 10}, {0, 3, 55}}, true, true, true},
         // Nozzle 89 prints rasters at the page's foot that no other pass
         // prints; the patches at the top keep every dot.
-        {"a nozzle alone at the page's foot", {{0, 1, 89}}, false, true},
+        {"a nozzle alone at the page's foot", {{0, 1, 89}}, false, true, false},
+        // Nozzle 44 prints the other pass of nozzle 89's rasters down to
+        // the foot, where 89 goes on alone.
+        {"both passes down to the page's foot", {{0, 1, 44}, {0, 1, 89}}, true, true, true},
     };
     for (const char* mode : {"Q-Std", "CAD"}) {
         const Printed whole = Print(model, mode, page, {});
@@ -181,15 +185,20 @@ TEST(WholeJob, MissingNozzlesAreComplemented)
             EXPECT_EQ(lostDots > 0, k.lostOnlyRasters);
 
             // The host learns how many rasters of the page's schedule, inked
-            // or not, one pass alone prints with a lost nozzle. (A raster
-            // whose every overlapping pass has lost its nozzle, as in the
-            // second case, is left to those passes and not counted.)
-            unsigned unprinted = 0;
-            for (const auto& [where, nozzles] : cover)
-                unprinted += nozzles.size() == 1 && missing.count({where.first, nozzles[0]}) != 0;
+            // or not, no working nozzle prints: those one pass alone prints
+            // with a lost nozzle, and those whose every pass has lost its
+            // nozzle of the ink.
+            unsigned unprinted = 0, onePass = 0;
+            for (const auto& [where, nozzles] : cover) {
+                bool allLost = true;
+                for (int nozzle : nozzles) allLost = allLost && missing.count({where.first, nozzle}) != 0;
+                unprinted += allLost;
+                onePass += allLost && nozzles.size() == 1;
+            }
             EXPECT_EQ(whole.unprinted, std::vector<unsigned>{0});
             EXPECT_EQ(lost.unprinted, std::vector<unsigned>{unprinted});
-            EXPECT_EQ(unprinted > 0, k.onePassRasters);
+            EXPECT_EQ(onePass > 0, k.onePassRasters);
+            EXPECT_EQ(unprinted > onePass, k.sharedRasters);
         }
     }
 }

@@ -214,6 +214,10 @@ uint32_t CCMN_SetComplateRasterInfo(int16_t ink, int16_t lossIndex, uint32_t ras
   r.headTableWord = headTableWord;
   r.cmsType = type;
   r.lossNozzle = &c->loss[ink][lossIndex];
+  // No pass is known to cover the raster until the pass watch has seen it
+  // (the watch clears a record it takes anyway; one it does not take must
+  // not read as lost from what a former raster of the slot left).
+  for (uint8_t* bitmap : r.bitmaps) std::fill(bitmap, bitmap + c->bitmapBytes, uint8_t{0});
   ++count;
   return 0;
 }
@@ -339,6 +343,25 @@ void CCMN_UpdateLossPattern(CCMN_CONTEXT* c, int16_t ink, int32_t index, int16_t
   if (primaryLost == 1) r.bitmaps[kCcmnPrimaryLost][at] |= mask;
   if (secondaryPresent == 1) r.bitmaps[kCcmnSecondaryPresent][at] |= mask;
   if (secondaryPresent == 1 && secondaryLost == 1) r.bitmaps[kCcmnSecondaryLost][at] |= mask;
+}
+
+void CCMN_GetLostPasses(const CCMN_CONTEXT* c, int16_t ink, int32_t index, uint32_t* covered, uint32_t* lost) {
+  const CCMN_COMPLEMENT_RASTER& r = Record(c, ink, index);
+  const auto word = [&r](CcmnBitmap b) {
+    uint32_t w = 0;
+    for (int i = 0; i < kCcmnBitmapBytes; ++i) w |= uint32_t{r.bitmaps[b][i]} << (8 * i);
+    return w;
+  };
+  // Where a second head shares the raster, the pass loses it only with
+  // both nozzles.
+  *covered = word(kCcmnCovered);
+  *lost = *covered & word(kCcmnPrimaryLost) & (word(kCcmnSecondaryLost) | ~word(kCcmnSecondaryPresent));
+}
+
+bool CCMN_IsComplateRasterLost(const CCMN_CONTEXT* c, int16_t ink, int32_t index) {
+  uint32_t covered = 0, lost = 0;
+  CCMN_GetLostPasses(c, ink, index, &covered, &lost);
+  return covered != 0 && lost == covered;
 }
 
 void CCMN_GetLossPattern(const CCMN_CONTEXT* c, int16_t ink, int32_t index, int16_t passOffset, uint8_t* primaryLost,

@@ -235,5 +235,13 @@ void CCMN_UpdateLossPattern(CCMN_CONTEXT* context, int16_t ink, int32_t index, i
                             uint8_t secondaryPresent, uint8_t primaryLost, uint8_t secondaryLost);
 void CCMN_GetLossPattern(const CCMN_CONTEXT* context, int16_t ink, int32_t index, int16_t passOffset,
                          uint8_t* primaryLost, uint8_t* secondaryLost, uint8_t* covered, uint8_t* secondaryPresent);
+// The pass offsets (bit n for offset n) under which the pass watch saw the
+// record's raster, and those of them that lost it: its nozzle is lost and,
+// where a second head shares the raster, that head's nozzle too.
+void CCMN_GetLostPasses(const CCMN_CONTEXT* context, int16_t ink, int32_t index, uint32_t* covered, uint32_t* lost);
+// True when the watch saw the raster under some pass and every such pass
+// lost it: no working nozzle prints the raster. A record the watch did not
+// take (none since it was recorded) answers false.
+bool CCMN_IsComplateRasterLost(const CCMN_CONTEXT* context, int16_t ink, int32_t index);
 
 #endif

@@ -85,10 +85,16 @@ uint32_t LNC_Proc(LNC_HANDLE* h, const LNC_RESOURCE_HOLDER* holder, MLE_CONTEXT*
     for (int16_t i = 0; i < static_cast<int16_t>(inks); ++i)
       if (uint32_t rc = SearchInk(h, holder, mle, i, n, P, W); rc != 0) return rc;
   }
+  // The pass watch runs before the notification: a raster whose every pass
+  // has lost its nozzle is one no pass mask can print, and the host is told
+  // of it with those one pass alone prints.
   const uint8_t cmsOn = CMS_GetOnOff(h->cms);
+  const PMC_RESOURCE* pmc = holder != nullptr ? holder->pmc : nullptr;
+  if (PmcOn(h))
+    if (uint32_t rc = PMC_Watch(pmc, store, mle, cmsOn); rc != 0) return rc;
   if (h->nhc != nullptr && NHC_GetOnOff(h->nhc) == 1)
     if (uint32_t rc = NHC_Proc(h->nhc, store, cmsOn); rc != 0) return rc;
-  if (PmcOn(h)) return PMC_Proc(h->pmc, holder != nullptr ? holder->pmc : nullptr, store, mle, cmsOn);
+  if (PmcOn(h)) return PMC_SetPMCInfo(mle, h->pmc, pmc, store, cmsOn);
   return 0;
 }
 

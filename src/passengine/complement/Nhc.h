@@ -1,7 +1,8 @@
 // NHC, the complement-raster notification: after each search it lists the
 // complement rasters the host is to complement itself (all of them, or
-// with CMS on those of type 2) and hands the list to the host through
-// callback slot 14 with code 2.
+// with CMS on those of type 2 and, once each, those the pass watch found no
+// working nozzle for) and hands the list to the host through callback
+// slot 14 with code 2.
 #ifndef QZ_PASSENGINE_COMPLEMENT_NHC_H
 #define QZ_PASSENGINE_COMPLEMENT_NHC_H
 

@@ -53,10 +53,16 @@ constexpr uint32_t kPmcErrContext = 958;
 uint32_t PMC_InitWorkArea(PMC_CONTEXT* context, const CCMN_CONTEXT* store);
 void PMC_ExitWorkArea(PMC_CONTEXT* context, const CCMN_CONTEXT* store);
 
-// The pass watch over the store's complement rasters (with the CMS on byte
-// 1 only those of type 1), then PMC_SetPMCInfo.
+// PMC_Watch, then PMC_SetPMCInfo.
 uint32_t PMC_Proc(PMC_CONTEXT* context, const PMC_RESOURCE* resource, CCMN_CONTEXT* store, MLE_CONTEXT* mle,
                   uint8_t cmsOn);
+// The pass watch over the store's complement rasters (with the CMS on byte
+// 1 only those of type 1): per pass offset whether a nozzle of the pass
+// prints the raster, whether it (and its overlap partner) is lost and its
+// stack, into the record's pass fields. It leaves the ring alone, so the
+// notification can learn from it which rasters no working nozzle prints
+// before the ring takes any entry.
+uint32_t PMC_Watch(const PMC_RESOURCE* resource, CCMN_CONTEXT* store, MLE_CONTEXT* mle, uint8_t cmsOn);
 uint32_t PMC_SetPMCInfo(MLE_CONTEXT* mle, PMC_CONTEXT* context, const PMC_RESOURCE* resource, CCMN_CONTEXT* store,
                         uint8_t cmsOn);
 // Appends to the list of the slot `passOffset` ahead; a full list and a

@@ -60,12 +60,12 @@ struct Tally {
 };
 
 void TallyPasses(CCMN_CONTEXT* store, int16_t ink, int32_t r, Tally& t) {
+  uint32_t covered = 0, lostPasses = 0;
+  CCMN_GetLostPasses(store, ink, r, &covered, &lostPasses);
   for (int16_t q = 0; q < CCMN_GetComplatePassNumMax(store) && q < kCcmnPassMax; ++q) {
-    uint8_t primaryLost = 0, secondaryLost = 0, covered = 0, secondaryPresent = 0;
-    CCMN_GetLossPattern(store, ink, r, q, &primaryLost, &secondaryLost, &covered, &secondaryPresent);
-    if (covered == 0) continue;
+    if (((covered >> q) & 1) == 0) continue;
     const int s = CCMN_GetComplateStackNo(store, ink, r, q) % kStacks;
-    const uint8_t lost = secondaryPresent != 0 ? (primaryLost & secondaryLost) : primaryLost;
+    const auto lost = static_cast<uint8_t>((lostPasses >> q) & 1);
     t.sum[s] = static_cast<uint8_t>(t.sum[s] + lost);
     t.count[s] = static_cast<uint8_t>(t.count[s] + 1);
     t.pattern[s] = static_cast<uint8_t>(t.pattern[s] * 2 + lost);
@@ -155,6 +155,11 @@ uint32_t HeadsMaskedOut(CCMN_CONTEXT* store, MLE_CONTEXT* mle, int16_t ink, int1
 }  // namespace
 
 uint32_t PMC_Proc(PMC_CONTEXT* c, const PMC_RESOURCE* res, CCMN_CONTEXT* store, MLE_CONTEXT* mle, uint8_t cmsOn) {
+  if (uint32_t rc = PMC_Watch(res, store, mle, cmsOn); rc != 0) return rc;
+  return PMC_SetPMCInfo(mle, c, res, store, cmsOn);
+}
+
+uint32_t PMC_Watch(const PMC_RESOURCE* res, CCMN_CONTEXT* store, MLE_CONTEXT* mle, uint8_t cmsOn) {
   uint16_t inks = 0, positions = 0;
   CCMN_GetInkInfo(store, &inks, &positions);
   const uint16_t passMax = CCMN_GetComplatePassNumMax(store);
@@ -164,8 +169,7 @@ uint32_t PMC_Proc(PMC_CONTEXT* c, const PMC_RESOURCE* res, CCMN_CONTEXT* store, 
     uint16_t word = 0;
     if (uint32_t rc = MLE_GetHeadPosAfterPass(mle, p, &present, &headPosition, &position, &firstHead, &word); rc != 0)
       return rc;
-    if (present == 0 || CCMN_JudgeSearchLoopEnd(store, mle, position) == 1)
-      return PMC_SetPMCInfo(mle, c, res, store, cmsOn);
+    if (present == 0 || CCMN_JudgeSearchLoopEnd(store, mle, position) == 1) return 0;
     CCMN_CollectHeadInfo(mle, store);
     for (int16_t i = 0; i < static_cast<int16_t>(inks); ++i) {
       const int64_t o = static_cast<int16_t>(MLE_GetOffsetNozzle(mle, i));

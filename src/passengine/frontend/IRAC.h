@@ -79,7 +79,7 @@ public:
     uint32_t GetEndLine() const { return m_ulEndLine; }
     int32_t GetSkipLength() const { return m_lSkipLength; }
     // Rasters of the page (from its start) that no pass prints: with missing
-    // nozzles, those the engine's complement search finds no other pass for
+    // nozzles, those the engine's complement finds no working nozzle for
     // and leaves to the host, once per ink and raster; saturates.
     uint32_t GetUnprintedRasters() const { return m_ulUnprinted.load(std::memory_order_relaxed); }
 

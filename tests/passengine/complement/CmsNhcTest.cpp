@@ -2,6 +2,10 @@
 // table) and the host notification of complement rasters.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
+#include <vector>
+
 #include "ComplementRig.h"
 #include "passengine/output/PmmMaskSets.h"
 
@@ -106,6 +110,54 @@ TEST(Nhc, ListsTheComplementRasters) {
   NHC_ExitWorkArea(r.h->nhc, c);
   EXPECT_EQ(r.h->nhc->records, nullptr);
   EXPECT_EQ(NHC_Proc(r.h->nhc, c, 0), kNhcErrContext);
+}
+
+// With CMS on, a raster the pass masks were to print is listed too when the
+// pass watch saw every pass covering it lose it, once per raster.
+TEST(Nhc, ListsRastersNoWorkingNozzlePrints) {
+  Rig r(TwoColours());
+  ASSERT_EQ(r.Init(kLncModuleNhc | kLncModuleCms, 16), 0u);
+  ASSERT_EQ(r.Report({Lost(0, 1, 3), Lost(0, 1, 5)}), 0u);
+  CCMN_CONTEXT* c = r.Store();
+  struct Watched {
+    uint32_t raster;
+    uint8_t type;
+    // Per covered pass offset: {offset, nozzle lost, a second head shares
+    // the raster, its nozzle lost}.
+    std::vector<std::array<uint8_t, 4>> passes;
+  };
+  const Watched records[] = {
+      {10, 1, {{0, 1, 0, 0}, {2, 1, 0, 0}}},  // 0: both passes lost: listed
+      {10, 1, {{0, 1, 0, 0}, {2, 1, 0, 0}}},  // 1: the same raster from the other nozzle: not again
+      {11, 1, {{0, 1, 0, 0}, {1, 0, 0, 0}}},  // 2: pass 1 prints it
+      {12, 1, {{0, 1, 1, 0}}},                // 3: the second head's nozzle prints it
+      {13, 1, {{0, 1, 1, 1}, {3, 1, 0, 0}}},  // 4: both heads and the other pass lost: listed
+      {14, 1, {}},                            // 5: not watched
+      {15, 1, {{0, 1, 0, 0}}},                // 6: lost, but listed by record 7 (host's type)
+      {15, 2, {}},                            // 7
+  };
+  // Every record slot held a lost raster of an earlier search: a slot
+  // keeps none of its bits (record 5).
+  for (int32_t at = 0; at < static_cast<int32_t>(std::size(records)); ++at) {
+    ASSERT_EQ(CCMN_SetComplateRasterInfo(0, 0, 99, 1, 1, c), 0u);
+    CCMN_UpdateLossPattern(c, 0, at, 4, 0, 1, 0);
+    EXPECT_TRUE(CCMN_IsComplateRasterLost(c, 0, at));
+  }
+  CCMN_ResetComplateRasterInfo(c);
+  for (const Watched& w : records) {
+    const auto at = static_cast<int32_t>(CCMN_GetComplateRasterNum(c, 0));
+    ASSERT_EQ(CCMN_SetComplateRasterInfo(0, static_cast<int16_t>(at % 2), w.raster, 1, w.type, c), 0u);
+    for (const auto& p : w.passes) CCMN_UpdateLossPattern(c, 0, at, p[0], p[2], p[1], p[3]);
+  }
+  EXPECT_EQ(NHC_Proc(r.h->nhc, c, 1), 0u);
+  ASSERT_EQ(ScriptedHost::notified.size(), 1u);
+  std::vector<uint32_t> listed;
+  for (const NHC_COMPLEMENT_RECORD& n : ScriptedHost::notified[0]) listed.push_back(n.raster);
+  EXPECT_EQ(listed, (std::vector<uint32_t>{10, 13, 15}));
+  EXPECT_EQ(ScriptedHost::notified[0][0].lossNozzle, &c->loss[0][0]);
+  // CMS off: every record, as before.
+  EXPECT_EQ(NHC_Proc(r.h->nhc, c, 0), 0u);
+  EXPECT_EQ(ScriptedHost::notified[1].size(), std::size(records));
 }
 
 TEST(Nhc, WorkAreaOnlyWhenOn) {

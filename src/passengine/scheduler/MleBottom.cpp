@@ -455,6 +455,20 @@ int32_t FooterPassesInPage(const MLE_CONTEXT* c, const MLE_SCHEDULE& s, int topS
   return static_cast<int32_t>(std::max<int64_t>(k, 1));
 }
 
+// Rows of the dummy head table from the takeover's start pass down to the
+// last that stands above the page's end for the highest colour. A row below
+// prints nothing of the page, and any nozzle taken from it prints below
+// the page too, so the table stops there rather than at the dummy layer's
+// end: a dummy layer running far below a short page sizes nothing.
+int32_t DummyRowsInPage(const MLE_CONTEXT* c, const MLE_SCHEDULE& s, int topShift, int64_t start) {
+  if (s.dummyPassNum <= 0 || s.dummyLayers == nullptr || s.dummyLayers[0] == nullptr) return s.dummyPassNum;
+  const MLE_MW_LAYER& l = *s.dummyLayers[0];
+  const MleHighest h = MleHighestColour(c);
+  const int64_t lowest = int64_t{h.offset} + int64_t{h.shift} * s.mode.nozzlePitch - topShift;
+  const int64_t last = std::min<int64_t>(l.endRaster, int64_t{s.pageLength} - std::min<int64_t>(lowest, 0) - 1);
+  return static_cast<int32_t>(std::clamp<int64_t>(PassCount(l, l.startRaster, last) - start, 0, s.dummyPassNum));
+}
+
 }  // namespace
 
 uint32_t MakeBottomTables(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* callbacks) {
@@ -473,12 +487,14 @@ uint32_t MakeBottomTables(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* ca
   // pass already reaches the page end), so every footer entry stays empty
   // and the footer count falls to one pass that prints nothing.
   if (dummies == 0 || s.dummyPassNum < 0) return kMleErrDummyPasses;
-  if (s.dummyPassNum > 0) {
-    s.dummyHeads = EngineAlloc<MLE_NOZZLE_RANGE>(callbacks, uint64_t{static_cast<uint32_t>(s.dummyPassNum)} * dummies);
+  const bool ftrans = s.slots[kS10] != nullptr, mwsw = s.slots[kS6] != nullptr;
+  const int32_t rows = DummyRowsInPage(context, s, smallest, s.phaseCount[!ftrans && mwsw ? 3 : 2]);
+  if (const uint32_t work = MleCheckHeadTableWork(context, int64_t{rows} * dummies); work != 0) return work;
+  if (rows > 0) {
+    s.dummyHeads = EngineAlloc<MLE_NOZZLE_RANGE>(callbacks, uint64_t{static_cast<uint32_t>(rows)} * dummies);
     if (s.dummyHeads == nullptr || s.dummyLayers == nullptr) return kMleErrScheduleAlloc;
   }
-  Bottom b{context, s, s.mode.nozzlePitch, dummies, s.dummyPassNum, 0, smallest, std::max<int>(context->table->mirNum, 1)};
-  const bool ftrans = s.slots[kS10] != nullptr, mwsw = s.slots[kS6] != nullptr;
+  Bottom b{context, s, s.mode.nozzlePitch, dummies, rows, 0, smallest, std::max<int>(context->table->mirNum, 1)};
   const int footerPasses = s.phaseCount[5];
   MLE_NOZZLE_RANGE* reference = nullptr;
   if (s.split != nullptr && (reference = EngineAlloc<MLE_NOZZLE_RANGE>(callbacks, static_cast<uint64_t>(footerPasses))) == nullptr)

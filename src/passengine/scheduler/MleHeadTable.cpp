@@ -3,6 +3,7 @@
 // choose (one table, kBuilders, below); then the POL numbers and parity,
 // the folded position and the trimming of the used nozzle bounds.
 #include <algorithm>
+#include <cmath>
 
 #include "passengine/scheduler/MleLayer.h"
 
@@ -86,6 +87,19 @@ B Phase5Second(int type) {
     default: return B::None;
   }
 }
+// The builder of sweep k (0..2) for a layer type in a phase; split: phase 5
+// with a split record, whose one sweep has only the footer, the split POL
+// and the footer head overlap.
+B SweepBuilder(int k, int type, int phase, bool split) {
+  if (split) return k != 0 ? B::None : type == 2 ? B::Footer : type == 4 ? B::PolSplit : type == 17 ? B::HeadsFooter : B::None;
+  if (k == 0) return kBuilders[type][phase];
+  if (phase == 3) return k == 1 ? Phase3Second(type) : Phase3Third(type);
+  return phase == 5 && k == 1 ? Phase5Second(type) : B::None;
+}
+// Sweeps over the layer records: three in phase 3, two in phase 5 without
+// a split record, one elsewhere.
+int SweepCount(int phase, bool split) { return split ? 1 : phase == 3 ? 3 : phase == 5 ? 2 : 1; }
+
 // Types that copy head 0's mask group and sub-mask to every head after
 // their builder.
 bool CopiesEntry(int type, int phase) {
@@ -300,8 +314,9 @@ struct Table {
       if (kind == 2 && c >= MwswCount()) return false;
       int a = RangeFirst(l, f), b = RangeEnd(l, f), group = Group(l, l.maskPhase + c), sub = Sub(l, l.subMaskPhase + c);
       if (kind == 0) {
+        // Footer entries end with the footer count: so do the passes to pair.
         const MLE_NOZZLE_RANGE* r = FooterEntry(c);
-        if (r == nullptr) return true;
+        if (r == nullptr) return false;
         a = r->first, b = r->end, group = r->maskGroup, sub = r->subMask;
       }
       if (x == p || group != e.maskGroup) return true;
@@ -351,7 +366,8 @@ struct Table {
   void FTransPol(const MLE_MW_LAYER& l, const MLE_HEAD_ENTRY& e, int head) {
     Walk(l, l.startRaster, WindowLow(), UsedLimit(l), [&](int64_t k, int64_t x, int64_t) {
       const MLE_FTRANS_ENTRY* r = FTransEntry(k);
-      if (r == nullptr || r->maskGroup != e.maskGroup) return true;
+      if (r == nullptr) return false;  // past the FTrans entries, nothing pairs
+      if (r->maskGroup != e.maskGroup) return true;
       bool changed = false;
       MapRange(x, p, pitch, r->trimmedOverlapStart, r->end, largest, [&](int n, int32_t offset) {
         if (h.nozzleStates[n] != 1) return;
@@ -456,12 +472,12 @@ struct Table {
       }
   }
 
-  template <typename Choose>
-  void Sweep(Choose&& choose) {
-    for (int32_t i = 0; i < s.mode.layerNum; ++i) {
-      const MLE_MW_LAYER& l = s.mode.layers[i];
-      Run(choose(Type(l.layerKind)), l);
-    }
+  void Sweeps(bool split) {
+    for (int k = 0; k < SweepCount(phase, split); ++k)
+      for (int32_t i = 0; i < s.mode.layerNum; ++i) {
+        const MLE_MW_LAYER& l = s.mode.layers[i];
+        Run(SweepBuilder(k, Type(l.layerKind), phase, split), l);
+      }
   }
 };
 
@@ -546,16 +562,8 @@ int MakeHeadTable(MLE_CONTEXT* context, int64_t pass) {
     // footer pass; only the split POL layer moves it.
     const MLE_NOZZLE_RANGE* r = b.FooterEntry(tp);
     s.split->splitPoint = r != nullptr ? r->first : 0;
-    b.Sweep([](int type) { return type == 2 ? B::Footer : type == 4 ? B::PolSplit : type == 17 ? B::HeadsFooter : B::None; });
-  } else {
-    b.Sweep([phase](int type) { return kBuilders[type][phase]; });
-    if (phase == 3) {
-      b.Sweep(Phase3Second);
-      b.Sweep(Phase3Third);
-    } else if (phase == 5) {
-      b.Sweep(Phase5Second);
-    }
   }
+  b.Sweeps(split);
 
   switch (phase) {
     case 0:
@@ -616,4 +624,86 @@ int MakeHeadTable(MLE_CONTEXT* context, int64_t pass) {
   }
   Trim(h, largest);
   return 1;
+}
+
+namespace {
+
+// Widest nozzle range of a layer, within the per-nozzle arrays.
+int64_t RangeWidth(const MLE_MW_LAYER& l, int largest) {
+  int64_t w = 0;
+  for (int f = 0; f < l.feedNum; ++f) w = std::max<int64_t>(w, RangeEnd(l, f) - RangeFirst(l, f));
+  return std::min<int64_t>(w, largest);
+}
+
+// Passes of l that one walk can visit: those within the walk's window (a
+// head height either side of the pass), and no more than l has or than
+// the table the walk pairs them with (cap).
+double WalkPasses(const MLE_MW_LAYER& l, int largest, int pitch, double cap) {
+  const double cycle = std::max<int>(l.feedSum, 1), feeds = std::max<int>(l.feedNum, 1);
+  const double window = (2.0 * largest * pitch / cycle + 2) * feeds;
+  const double all = static_cast<double>(PassCount(l, l.startRaster, l.endRaster)) + feeds;
+  return std::min({window, all, cap + feeds});
+}
+
+}  // namespace
+
+double MleHeadTableWork(const MLE_CONTEXT* context) {
+  const MLE_SCHEDULE& s = context->schedule;
+  const MLE_MW_MODE& m = s.mode;
+  const int largest = std::max<int>(s.largestNozzleEnd, 1);
+  const int pitch = std::max<int>(m.nozzlePitch, 1);
+  const int heads = std::max<int>(context->table->headNum, 1);
+  const double layers = std::max<int32_t>(m.layerNum, 0);
+  const double unbounded = INFINITY;
+  double work = 0;
+  for (int phase = 0; phase < kMlePhaseNum; ++phase) {
+    if (s.phaseCount[phase] <= 0) continue;
+    const bool split = phase == 5 && s.split != nullptr;
+    const bool mwsw = s.phaseCount[3] >= 1;
+    // The reset and the trim of the per-nozzle arrays, the POL numbers.
+    double pass = 2.0 * largest + heads;
+    for (int k = 0; k < SweepCount(phase, split); ++k)
+      for (int32_t i = 0; i < m.layerNum; ++i) {
+        const MLE_MW_LAYER& l = m.layers[i];
+        const double width = static_cast<double>(RangeWidth(l, largest));
+        // A walk over l: every visited pass maps at most l's widest range.
+        auto walk = [&](double cap) { return WalkPasses(l, largest, pitch, cap) * (1 + width); };
+        pass += 1;
+        switch (SweepBuilder(k, Type(l.layerKind), phase, split)) {
+          case B::None: break;
+          case B::Update: case B::Pol3: case B::Pol2: case B::PolSplit: case B::UpperPol:
+            pass += walk(unbounded);
+            break;
+          case B::Append1Update:
+            pass += largest + walk(unbounded);
+            break;
+          case B::NormalUpdate:
+            if (mwsw) pass += walk(unbounded);
+            break;
+          case B::MwswUpdate: case B::MwswPol6: case B::MwswPol7:
+            if (mwsw) pass += walk(s.phaseCount[3]);
+            break;
+          case B::FooterUpdate:
+            if (mwsw) pass += walk(s.phaseCount[5]);
+            break;
+          case B::FTransAppend: case B::FTransPol:
+            pass += largest + walk(s.phaseCount[4]);
+            break;
+          case B::Priority3: case B::Priority2:
+            // The normal layer's passes, each clearing and setting up to
+            // three ranges, and the partner looked up among the layers.
+            if (s.slots[2] != nullptr)
+              pass += layers + WalkPasses(*s.slots[2], largest, pitch, unbounded) * (1 + 3.0 * largest);
+            break;
+          case B::PolAppend2: case B::PolAppend3:
+            pass += layers + largest;
+            break;
+          default:  // appends, footer, overlap copies: one range each
+            pass += largest;
+            break;
+        }
+      }
+    work += pass * s.phaseCount[phase];
+  }
+  return work;
 }

@@ -125,6 +125,12 @@ uint32_t MakeBottomTables(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* ca
 // or a folded position is not a whole number of nozzles away.
 int MakeHeadTable(MLE_CONTEXT* context, int64_t pass);
 uint32_t GetNozzleInfo(MLE_CONTEXT* context, int32_t head, int32_t colour);
+// An upper bound of the steps that building every head table of the
+// schedule's page takes (walks, ranges, resets).
+double MleHeadTableWork(const MLE_CONTEXT* context);
+// 249 when that work, with the bottom tables' searches over the dummy
+// entries, is more than the page can ask for (MleSchedule.cpp).
+uint32_t MleCheckHeadTableWork(const MLE_CONTEXT* context, int64_t dummyEntries);
 void SetHeadDefaultPOLNum(int16_t headNum, uint16_t* polNumbers);
 int64_t MleTotalPasses(const MLE_CONTEXT* context);
 // The colour whose first nozzle lies highest on the page (smallest nozzle

@@ -486,6 +486,30 @@ void FoldFooter(Build& b) {
 
 }  // namespace
 
+// Steps the page's schedule may take for each line of the page and each
+// nozzle of the virtual head. A pass's head table walks the passes of the
+// layers within a head height of it, and the page has as many passes as
+// its lines and the head's height ask for; the weaves of a real head take
+// a few hundred steps for each (the model's four-pass weave with its
+// footer about 430 on a 200-line page, its other weaves under 100). A
+// weave that would take more (a tall head fed a raster or a few at a time,
+// every pass walking tens of thousands of others) is no weave a head
+// prints with, and is refused before its first pass instead of keeping
+// the page busy for minutes. Nothing in the records bounds the walks
+// otherwise: feeds, ranges and the pitch are each a head's own.
+constexpr double kScheduleStepsPerLine = 8192;
+
+uint32_t MleCheckHeadTableWork(const MLE_CONTEXT* context, int64_t dummyEntries) {
+  const MLE_SCHEDULE& s = context->schedule;
+  // The bottom tables: every FTrans and footer pass, and every consumed
+  // dummy entry, searches the dummy head table from its first row.
+  const double bottom = static_cast<double>(dummyEntries) *
+                        (static_cast<double>(s.phaseCount[4]) + s.phaseCount[5] + 2 + static_cast<double>(dummyEntries));
+  const double work = MleHeadTableWork(context) + bottom;
+  const double budget = kScheduleStepsPerLine * (std::max<int32_t>(s.pageLength, 0) + static_cast<double>(s.largestNozzleEnd) + 1);
+  return work > budget ? kMleErrMode : 0;
+}
+
 MleHighest MleHighestColour(const MLE_CONTEXT* context) {
   const MLE_CONTEXT* c = context;
   const int pitch = c->schedule.mode.nozzlePitch;
@@ -562,8 +586,10 @@ uint32_t CreateSchedule(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* call
   const bool folded = (m.modeFlags & kFlagFolded) != 0;
   if (folded && s.phaseCount[5] != 0) {
     FoldFooter(b);
+    if (const uint32_t work = MleCheckHeadTableWork(context, 0); work != 0) return work;
   } else if (s.phaseCount[5] == 0) {
     FitEnd(b);
+    if (const uint32_t work = MleCheckHeadTableWork(context, 0); work != 0) return work;
   } else if (const uint32_t bottom = MakeBottomTables(context, callbacks); bottom != 0) {
     return bottom;
   }

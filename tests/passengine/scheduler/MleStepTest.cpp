@@ -523,6 +523,86 @@ TEST(MleStep, LayersFarBeyondThePageAreRefusedBeforeAllocation) {
   }
 }
 
+// A weave whose head tables would each walk tens of thousands of passes
+// over a short page (a head of 32,000 nozzles fed one raster at a time, at
+// pitch 1 and at a pitch of over 2,000 rasters) is refused (249) before its
+// first pass; it kept a 200-line page busy for minutes. The same weaves on
+// a head of 64 nozzles at pitch 1 print.
+TEST(MleStep, WeavesWalkingMoreThanThePageCanUseAreRefused) {
+  auto upper = [](uint16_t nozzles, uint16_t pitch) {
+    return Recipe({nozzles}, pitch, 0,
+                  {WeaveLayer(0, -int32_t{nozzles} * pitch, -1, {1}, {{0, nozzles}}), WeaveLayer(1, 0, 0, {1}, {{0, nozzles}})});
+  };
+  auto pol = [](uint16_t nozzles) {
+    return Recipe({nozzles}, 1, 0,
+                  {WeaveLayer(0, 0, 100, {1}, {{0, nozzles}}), WeaveLayer(1, 0, 0, {1}, {{0, nozzles}}),
+                   WeaveLayer(3, 0, 0, {1}, {{0, static_cast<uint16_t>(nozzles / 2)}}, {0}, {0}, {5})});
+  };
+  struct Case {
+    const char* what;
+    ModeRecipe mode;
+    uint32_t rc;
+  };
+  const Case cases[] = {
+      {"upper layer over 32,000 nozzles", upper(32000, 1), kMleErrMode},
+      {"upper layer over 32,000 nozzles at pitch 2049", upper(32000, 2049), kMleErrMode},
+      {"upper and POL layers over 32,000 nozzles", pol(32000), kMleErrMode},
+      {"upper layer over 64 nozzles", upper(64, 1), 0},
+      // 131,000 passes fed a raster apart, each walking all the others.
+      {"upper layer over 64 nozzles at pitch 2049", upper(64, 2049), kMleErrMode},
+      {"upper and POL layers over 64 nozzles", pol(64), 0},
+  };
+  for (const Case& k : cases) {
+    Scheduler s(ModeResource(k.mode));
+    ASSERT_EQ(s.rc, 0u) << k.what;
+    const uint8_t colour[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, 200, 1, colour, 0, nullptr), 0u) << k.what;
+    uint32_t vpos = 0;
+    EXPECT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), k.rc) << k.what;
+    MLE_EndPage(s.mle);
+  }
+}
+
+// The dummy head table holds the dummy passes that can print a raster of
+// the page: a dummy layer running 60,000 rasters below a 40-line page (a
+// layer's range of 32,000 nozzles lets its passes reach that far) sizes a
+// table of a few rows, and the footer takes over the same nozzles as from
+// a dummy layer ending with the page.
+TEST(MleStep, DummyHeadTableEndsWithThePage) {
+  const qztest::PeLayer normal = WeaveLayer(1, 0, -24, {8}, {{0, 8}}), footer = WeaveLayer(2, -16, 0, {4}, {{0, 8}});
+  // Widens the per-nozzle arrays, and so the reach of every layer, without
+  // printing (a kind-12 layer acts only beside an FTrans layer).
+  const qztest::PeLayer wide = WeaveLayer(12, 0, 0, {8}, {{0, 32000}});
+  std::vector<MLE_NOZZLE_RANGE> footers[2];
+  uint64_t largest[2] = {};
+  const int32_t ends[2] = {0, 60000};
+  for (int k = 0; k < 2; ++k) {
+    Scheduler s(ModeResource(Recipe({8}, 1, 0, {normal, footer, wide, WeaveLayer(5, 0, ends[k], {1}, {{0, 8}})})));
+    const uint8_t colour[] = {1};
+    ASSERT_EQ(MLE_StartPage(s.mle, 40, 1, colour, 0, nullptr), 0u);
+    uint32_t vpos = 0;
+    ASSERT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), 0u) << ends[k];
+    const MLE_SCHEDULE& sc = s.mle->schedule;
+    if (k == 1) {
+      EXPECT_GT(sc.dummyPassNum, 50000);
+    }
+    footers[k].assign(sc.footer, sc.footer + sc.phaseCount[5]);
+    largest[k] = s.host.LargestRequest();
+    MLE_EndPage(s.mle);
+  }
+  ASSERT_EQ(footers[0].size(), footers[1].size());
+  ASSERT_FALSE(footers[0].empty());
+  for (size_t i = 0; i < footers[0].size(); ++i) {
+    EXPECT_EQ(footers[0][i].first, footers[1][i].first) << i;
+    EXPECT_EQ(footers[0][i].end, footers[1][i].end) << i;
+    EXPECT_EQ(footers[0][i].maskGroup, footers[1][i].maskGroup) << i;
+  }
+  // The largest block is the per-nozzle offsets (4 bytes a nozzle), not
+  // the dummy table (6 bytes a row).
+  EXPECT_EQ(largest[1], largest[0]);
+  EXPECT_EQ(largest[1], 32000u * 4);
+}
+
 // A footer split empties the dummy passes of each mask group beyond the
 // first (repeat count - 1) x pitch and switches off, in the footer passes
 // its counters flag, the nozzles beyond the split point. Where that would

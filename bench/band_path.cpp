@@ -249,7 +249,10 @@ public:
         }
     }
     int Serial() { return CallJFKHalftone(m_hJFK[0], 2, m_rows, nullptr); }
-    int Convert(int line) { return CallJFKConvertColor(m_hJFK[0], 2, m_rows, nullptr, m_inkRows.data(), line); }
+    int Convert(int line)
+    {
+        return ConvertColorGroup(m_hJFK[0], 2, m_rows, nullptr, m_left, m_right, m_inkRows.data(), line);
+    }
     int Ink(int c, int line) { return CallJFKHalftoneHT(m_hJFK[c + 1], 2, m_inkRows.data(), m_outRows.data(), line, 0, m_left, m_right); }
 
 private:

@@ -212,7 +212,7 @@ const JFKBinding::Procs StampEngine::kProcs = {
     &StampProcs::Delete,          &StampProcs::SetBRS,  &StampProcs::StartPage,
     &StampProcs::Halftone,        &StampProcs::Convert, &StampProcs::EndPage,
     &StampProcs::ColorOrder,      &StampProcs::BufferSize, &StampProcs::DotCount,
-    &StampProcs::Slut,            &StampProcs::Reset};
+    &StampProcs::Slut,            &StampProcs::Reset,      nullptr};
 
 StampEngine::StampEngine()
 {

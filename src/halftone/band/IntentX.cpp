@@ -85,11 +85,18 @@ CIntentX::~CIntentX()
 
 void* CIntentX::MakeWorkerInstance()
 {
-    _JFK_IMAGE_INFO image = m_image;
-    _JFK_HALFTONE_INFO halftone = m_halftone;
-    _JFK_OPTION_INFO option = m_option;
     void* h = nullptr;
-    if (m_pJFK->JFK_CreateInstance(&h, &image, &halftone, &option, m_pUser, 1) != 0 || h == nullptr) return nullptr;
+    // Made as the main instance was, the worker reads the main instance's
+    // colour LUTs: rebuilding them is most of an instance's making, and
+    // they are not changed after it.
+    if (m_pZRAS3 != nullptr || m_pJFK->CreateInstanceReadingLuts(&h, m_hJFK[0]) != 0 || h == nullptr) {
+        _JFK_IMAGE_INFO image = m_image;
+        _JFK_HALFTONE_INFO halftone = m_halftone;
+        _JFK_OPTION_INFO option = m_option;
+        h = nullptr;
+        if (m_pJFK->JFK_CreateInstance(&h, &image, &halftone, &option, m_pUser, 1) != 0 || h == nullptr)
+            return nullptr;
+    }
     if (m_pBRS != nullptr) {
         _JFK_BRS_FUNC brs = {nullptr, m_pBRS};
         m_pJFK->JFK_SetBRSFunc(h, &brs);

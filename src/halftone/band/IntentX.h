@@ -149,8 +149,9 @@ protected:
     virtual int BeginWorker(CTHREAD_STRUCT_tag* thread);
 
     // An engine instance made from the records the main instance was made
-    // from (its DocType already the one that worked), with the banding
-    // hook; null when none can be had.
+    // from (its DocType already the one that worked), reading the main
+    // instance's colour LUTs where the engine can share them, with the
+    // banding hook; null when none can be had.
     void* MakeWorkerInstance();
     // Starts n instances for the page as the main instance has it: its start
     // positions, then the positions the end of the upper skip brought.

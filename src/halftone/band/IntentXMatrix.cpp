@@ -3,11 +3,11 @@
 // can be converted and halftoned side by side. The calling thread walks the
 // band as the serial walk does, copies each group's rows into a ring slot
 // and queues it; a fixed pool of workers (one engine instance each, made
-// like the page's main instance and started with the page's switching
-// positions) takes the queued groups in order; the calling thread sends the
-// finished ones to the pass engine in page order, so the output calls are
-// those of the serial walk, and the dots counted by all instances are added
-// before they are scaled.
+// like the page's main instance, reading its colour LUTs, and started with
+// the page's switching positions) takes the queued groups in order; the
+// calling thread sends the finished ones to the pass engine in page order,
+// so the output calls are those of the serial walk, and the dots counted by
+// all instances are added before they are scaled.
 //
 // The workers take bands only once the page's upper skip has ended (and,
 // with SP, something was sent): from then on every unit moves the page line
@@ -35,9 +35,9 @@ namespace {
 
 constexpr uint32_t kUnitsPerWorker = 4;
 // Another worker starts for every this many pixels (window width x lines)
-// of ink units the page has queued: each start makes an engine instance (a
-// colour-table build, a few milliseconds of work), worth it only for about
-// as much halftoning. Counted from the queue, not from the workers' pace, so
+// of ink units the page has queued: each start makes an engine instance
+// (its resources read and tables set up, the colour LUTs read from the main
+// instance), worth it only for about as much halftoning. Counted from the queue, not from the workers' pace, so
 // a page makes the same instances on every run.
 constexpr uint64_t kPixelsPerWorker = uint64_t{1} << 18;
 

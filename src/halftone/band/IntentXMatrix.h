@@ -33,8 +33,7 @@ struct tagHTMATRIXUNIT {
 //
 // Workers start one at a time: one with the page's first band on the
 // workers, one more for every kPixelsPerWorker pixels of ink units queued,
-// so a small page never makes the rest of the instances (each one a
-// colour-table build).
+// so a small page never makes the rest of the instances.
 struct tagHTMATRIXPOOL {
     int workers = 0;                         // at most this many
     void* handles[kHtMaxBandWorkers] = {};  // one engine instance per worker, made when it first starts

@@ -97,14 +97,18 @@ struct JFKZRAS2DataNeeds {
 // A set that needs UBEC builds each intent's UBEC data manager from the
 // intent's LUT slice, SML manager (set 0) and dither data manager; intent
 // 0's must exist with data for every area. Everything the set holds is its
-// own copy: it stays valid after the read controller is deleted.
+// own copy: it stays valid after the read controller is deleted, except
+// with lutsFrom: a set built from the same inputs before, whose colour LUTs
+// this one reads instead of building them again (they are the costly part:
+// the rebuild onto the target grid). lutsFrom must then outlive the set.
 JFKZRAS2Data* JFKCreateZRAS2DataFromNeeds(const JFKResReadController* ctrl,
                                           const JFKZRAS2DataNeeds* needs,
                                           const _JFK_HALFTONE_INFO* ht,
                                           const _JFK_OPTION_INFO* option,
                                           const uint32_t* const smlDuty[2],
                                           const _JFK_CALLBACK_FUNC* callbacks,
-                                          const JFKClrMgr* clr, JFKMemMgr* mem, const char* mode);
+                                          const JFKClrMgr* clr, JFKMemMgr* mem, const char* mode,
+                                          const JFKZRAS2Data* lutsFrom = nullptr);
 
 // Frees every data set of the set and the set: 0, 1 for null, or the first
 // failing deletion's code (the rest are still freed).

@@ -18,16 +18,23 @@ namespace {
 
 bool BuildLuts(JFKZRAS2Data* set, const JFKResReadController* ctrl, uint32_t intents,
                const JFKZRAS2DataNeeds& n, const _JFK_HALFTONE_INFO* ht,
-               const _JFK_OPTION_INFO* option, const JFKClrMgr* clr, JFKMemMgr* mem) {
+               const _JFK_OPTION_INFO* option, const JFKClrMgr* clr, JFKMemMgr* mem,
+               const JFKZRAS2Data* lutsFrom) {
   if (n.needLut != 0) {
     // The adjustment block is the option record's first sixteen words.
     const auto* adjust = reinterpret_cast<const int32_t*>(option);
     for (uint32_t i = 0; i < intents; ++i) {
       const JFKLutResParser* p = JFKGetLutParser(ctrl, i);
       if (p == nullptr) continue;
-      set->lutSlc[i] = JFKCreateZRAS2LutSlc(p, n.lutType, n.lutGridNum, n.lutGridInfoType, ht,
-                                            adjust, option->aucDutyFactor, n.clearMode[i], clr,
-                                            mem);
+      const JFKZRAS2LutSlc* from = lutsFrom != nullptr ? lutsFrom->lutSlc[i] : nullptr;
+      if (from != nullptr && from->type == n.lutType && from->shared == 0 &&
+          (n.lutType == kJFKLutSlcType3D || n.lutType == kJFKLutSlcType4D)) {
+        set->lutSlc[i] = JFKShareZRAS2LutSlc(from, mem);
+      } else {
+        set->lutSlc[i] = JFKCreateZRAS2LutSlc(p, n.lutType, n.lutGridNum, n.lutGridInfoType, ht,
+                                              adjust, option->aucDutyFactor, n.clearMode[i], clr,
+                                              mem);
+      }
       if (set->lutSlc[i] == nullptr) return false;
     }
     if (set->lutSlc[0] == nullptr) return false;
@@ -152,7 +159,8 @@ JFKZRAS2Data* JFKCreateZRAS2DataFromNeeds(const JFKResReadController* ctrl,
                                           const _JFK_OPTION_INFO* option,
                                           const uint32_t* const smlDuty[2],
                                           const _JFK_CALLBACK_FUNC* callbacks,
-                                          const JFKClrMgr* clr, JFKMemMgr* mem, const char* mode) {
+                                          const JFKClrMgr* clr, JFKMemMgr* mem, const char* mode,
+                                          const JFKZRAS2Data* lutsFrom) {
   if (ctrl == nullptr || needs == nullptr || ht == nullptr || option == nullptr || clr == nullptr)
     return nullptr;
   auto* set = static_cast<JFKZRAS2Data*>(JFKAllocMem(mem, sizeof(JFKZRAS2Data)));
@@ -162,7 +170,7 @@ JFKZRAS2Data* JFKCreateZRAS2DataFromNeeds(const JFKResReadController* ctrl,
   const bool ok =
       JFKChooseZRAS2DutyFactor(smlDuty, option, mode, &applyDuty) == 0 &&
       (intents == 1 || intents == 2) &&
-      BuildLuts(set, ctrl, intents, *needs, ht, option, clr, mem) &&
+      BuildLuts(set, ctrl, intents, *needs, ht, option, clr, mem, lutsFrom) &&
       BuildSml(set, ctrl, intents, *needs, applyDuty, smlDuty, ht, option, callbacks, clr, mem) &&
       BuildDither(set, ctrl, intents, *needs, clr, mem) && BuildUbec(set, intents, *needs, clr, mem) &&
       StorePatternDitherUpper(set, intents, *needs, clr, mem);

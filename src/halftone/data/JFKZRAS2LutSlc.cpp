@@ -52,6 +52,7 @@ uint32_t JFKSetZRAS2LUTSlcPatternDitherUpperValue(JFKZRAS2LutSlc* slc, uint32_t 
                                                   int32_t order) {
   JFKColorCvtLut* lut = ColorLut(slc);
   if (lut == nullptr || order < 0 || order >= 12) return 0;
+  if (slc->shared != 0) return lut->patternDitherUpper[order] == value ? 1 : 0;
   lut->patternDitherUpper[order] = value;
   return 1;
 }
@@ -71,10 +72,21 @@ JFKZRAS2LutSlc* Wrap(void* lut, uint32_t type, JFKMemMgr* mem) {
   }
   slc->lut = lut;
   slc->type = type;
+  slc->shared = 0;
   return slc;
 }
 
 }  // namespace
+
+JFKZRAS2LutSlc* JFKShareZRAS2LutSlc(const JFKZRAS2LutSlc* from, JFKMemMgr* mem) {
+  if (ColorLut(from) == nullptr) return nullptr;
+  auto* slc = static_cast<JFKZRAS2LutSlc*>(JFKAllocMem(mem, sizeof(JFKZRAS2LutSlc)));
+  if (slc == nullptr) return nullptr;
+  slc->lut = from->lut;
+  slc->type = from->type;
+  slc->shared = 1;
+  return slc;
+}
 
 JFKZRAS2LutSlc* JFKCreateZRAS2LutSlc(const JFKLutResParser* parser, uint32_t type,
                                      int32_t targetGrid, uint32_t /*gridInfoType*/,
@@ -104,7 +116,8 @@ JFKZRAS2LutSlc* JFKCreateZRAS2LutSlcOnlyDbg(const JFKLutResParser* parser, uint3
 uint32_t JFKDeleteZRAS2LutSlc(JFKZRAS2LutSlc* slc, JFKMemMgr* mem) {
   if (slc == nullptr) return kJFKLutSlcErrNull;
   if (slc->type == kJFKLutSlcType3D || slc->type == kJFKLutSlcType4D) {
-    JFKDeleteZRAS2LutColorData(static_cast<JFKColorCvtLut*>(slc->lut), mem);
+    // A shared LUT is its owner's to free.
+    if (slc->shared == 0) JFKDeleteZRAS2LutColorData(static_cast<JFKColorCvtLut*>(slc->lut), mem);
   } else if (slc->type == kJFKLutSlcTypeGRYX) {
     JFKDeleteZRAS2LutGRYXData(static_cast<JFKZRAS2LutGRYXData*>(slc->lut), mem);
   } else {
@@ -118,7 +131,7 @@ uint32_t JFK8SetZRAS2LutSlcCopyAdditionalLUT(JFKZRAS2LutSlc* slc, const JFKAddit
                                              const char* mode, const JFKClrMgr* clr,
                                              JFKMemMgr* mem) {
   JFKColorCvtLut* lut = ColorLut(slc);
-  if (lut == nullptr) return 1;
+  if (lut == nullptr || slc->shared != 0) return 1;
   JFKAdditionalLut* copy = JFK8SetZRAS2LutColorCopyAdditionalLUT(add, entryCount, duty, mode, clr, mem);
   if (copy == nullptr) return 1;
   // A second copy replaces the first.

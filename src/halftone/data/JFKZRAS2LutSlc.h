@@ -20,6 +20,7 @@ constexpr uint32_t kJFKLutSlcTypeGRYX = 17;
 struct JFKZRAS2LutSlc {
   void* lut;      // JFKColorCvtLut (types 3, 4) or JFKZRAS2LutGRYXData (17)
   uint32_t type;
+  uint32_t shared = 0;  // 1: the LUT is another set's, read here and never changed or freed
 };
 static_assert(sizeof(JFKZRAS2LutSlc) == 16);
 
@@ -41,10 +42,16 @@ JFKZRAS2LutSlc* JFKCreateZRAS2LutSlc(const JFKLutResParser* parser, uint32_t typ
 // colour-convert modes 1, 2 and 5.
 JFKZRAS2LutSlc* JFKCreateZRAS2LutSlcOnlyDbg(const JFKLutResParser* parser, uint32_t ccMode,
                                             const _JFK_HALFTONE_INFO* ht, JFKMemMgr* mem);
-// 6201 null slice, 6202 unknown type, else frees the LUT and the slice.
+// A slice of another set that reads the colour LUT of `from` (type 3 or 4)
+// instead of building its own: null for a null or GRYX slice or no memory.
+// The LUT stays the owner's: it must outlive this slice, which never writes
+// it, so instances halftoning side by side can read it at once.
+JFKZRAS2LutSlc* JFKShareZRAS2LutSlc(const JFKZRAS2LutSlc* from, JFKMemMgr* mem);
+// 6201 null slice, 6202 unknown type, else frees the LUT (unless shared) and
+// the slice.
 uint32_t JFKDeleteZRAS2LutSlc(JFKZRAS2LutSlc* slc, JFKMemMgr* mem);
 // Stores a duty-scaled copy of the host's additional LUT in a colour LUT:
-// 0, or 1 for a null or GRYX slice or a refused copy.
+// 0, or 1 for a null, GRYX or shared slice or a refused copy.
 uint32_t JFK8SetZRAS2LutSlcCopyAdditionalLUT(JFKZRAS2LutSlc* slc, const JFKAdditionalLut* add,
                                              int32_t entryCount, const uint8_t* duty,
                                              const char* mode, const JFKClrMgr* clr,
@@ -60,7 +67,8 @@ uint32_t* JFKGetZRAS2LutDbgDecTable(const JFKZRAS2LutSlc* slc);
 uint32_t* JFKGetZRAS2LutDbgEncTable(const JFKZRAS2LutSlc* slc);
 uint32_t* JFKGetZRAS2LutGridPosTable(const JFKZRAS2LutSlc* slc);
 // Stores the pattern-dither upper value of a LUT colour order (0..11): 1, or
-// 0 for a null slice, type 17 or an order outside 0..11.
+// 0 for a null slice, type 17 or an order outside 0..11. A shared slice
+// stores nothing: 1 when its owner stored the same value, else 0.
 uint32_t JFKSetZRAS2LUTSlcPatternDitherUpperValue(JFKZRAS2LutSlc* slc, uint32_t value,
                                                   int32_t order);
 

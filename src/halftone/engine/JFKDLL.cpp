@@ -1,5 +1,6 @@
 #include "halftone/engine/JFKDLL.h"
 
+#include "halftone/engine/JFKInstance.h"
 #include "halftone/engine/JfkFn.h"
 
 JFKBinding::Procs JFKBinding::Linked()
@@ -8,7 +9,7 @@ JFKBinding::Procs JFKBinding::Linked()
             A_QzhtJFK_DeleteInstance,  A_QzhtJFK_SetBRSFunc,                A_QzhtJFK_StartPage,
             A_QzhtJFK_Halftone,        A_QzhtJFK_ConvertColor,              A_QzhtJFK_EndPage,
             A_QzhtJFK_GetOutputColorOrder, A_QzhtJFK_GetOutputBufferSize,   A_QzhtJFK_GetDotCount,
-            A_QzhtJFK_GetSlut,         A_QzhtJFK_ResetSwitchingPos};
+            A_QzhtJFK_GetSlut,         A_QzhtJFK_ResetSwitchingPos,         JFKCreateInstanceReadingLuts};
 }
 
 CJFKDLL::CJFKDLL(const char* path) : CDLLBinder(path)

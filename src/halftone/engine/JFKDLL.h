@@ -1,6 +1,6 @@
 // Binder of the halftone engine. The engine is linked into the library, so
-// binding fills a table of its fourteen entry points; the path is only
-// stored. The binder also holds the host callback table that every engine
+// binding fills a table of its fourteen entry points, and of the library's
+// own instance maker that shares colour LUTs; the path is only stored. The binder also holds the host callback table that every engine
 // instance of the job copies. Each member forwards to its entry and returns
 // the entry's result unchanged.
 #ifndef QZ_HALFTONE_JFKDLL_H
@@ -34,6 +34,9 @@ struct JFKBinding {
         uint32_t (*GetDotCount)(void* handle, unsigned int* counts, int scale);
         uint32_t (*GetSlut)(void* handle, unsigned char** data, int* size);
         uint32_t (*ResetSwitchingPos)(void* handle, int* positions);
+        // Not an engine entry: an instance made as `source` was, reading its
+        // colour LUTs (null in a table that cannot share them).
+        uint32_t (*CreateInstanceReadingLuts)(void** handle, void* source);
     };
     // The library's own entries.
     static Procs Linked();
@@ -54,6 +57,13 @@ public:
     {
         m_callback.pvUserContext = userContext;
         return m_proc.CreateInstance(handle, image, halftone, option, &m_callback, jobMode);
+    }
+    // Another instance made as `source` was, reading its colour LUTs rather
+    // than building them; 1 (no instance) when the bound table cannot share.
+    uint32_t CreateInstanceReadingLuts(void** handle, void* source)
+    {
+        if (m_proc.CreateInstanceReadingLuts == nullptr) return 1;
+        return m_proc.CreateInstanceReadingLuts(handle, source);
     }
     void JFK_DeleteInstance(void* handle) { m_proc.DeleteInstance(handle); }
     uint32_t JFK_SetBRSFunc(void* handle, const _JFK_BRS_FUNC* brs) { return m_proc.SetBRSFunc(handle, brs); }

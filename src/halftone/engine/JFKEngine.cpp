@@ -113,7 +113,8 @@ uint32_t StartWithResources(JFKInstance* inst, JFKResReadController* res) {
   const uint32_t* const smlDuty[2] = {inst->settings.dutyFactor[0], inst->settings.dutyFactor[1]};
   if ((inst->jobMode & JFK_JOBMODE_ZRAS2) != 0) {
     zras2 = JFKCreateZRAS2Data(res, ht, &inst->halftone, &inst->option, smlDuty, inst->settings.patternDither,
-                               &inst->callbacks, clr, mem, kJFKDutyFactorMode);
+                               &inst->callbacks, clr, mem, kJFKDutyFactorMode,
+                               inst->lutOwner != nullptr ? inst->lutOwner->zras2 : nullptr);
     if (zras2 == nullptr) return 20207;
   }
   if ((inst->jobMode & JFK_JOBMODE_ZRAS3) != 0) {
@@ -237,9 +238,12 @@ uint32_t JFK_CreateInstanceEx(void** handle, const _JFK_IMAGE_INFO* image, const
   }
   inst->mem = mem;
   inst->state = 0;
-  inst->image = *image;
-  inst->halftone = *halftone;
-  inst->option = *option;
+  inst->image = inst->givenImage = *image;
+  inst->halftone = inst->givenHalftone = *halftone;
+  inst->option = inst->givenOption = *option;
+  inst->lutOwner = nullptr;
+  inst->lutReaders = 0;
+  inst->deletedWhileRead = 0;
   if (!JFKCopyOptionBlobs(&inst->option, callbacks, mem)) {
     JFKDeleteMemMgr(mem);
     return 20005;
@@ -282,18 +286,44 @@ uint32_t JFK_StartJob(void* handle) {
   return 0;
 }
 
-uint32_t JFK_CreateInstance(void** handle, const _JFK_IMAGE_INFO* image, const _JFK_HALFTONE_INFO* halftone,
-                            const _JFK_OPTION_INFO* option, const _JFK_CALLBACK_FUNC* callbacks, uint32_t jobMode) {
+namespace {
+
+// Makes and starts an instance; with an owner, reading the owner's colour
+// LUTs. 0, 201 when it cannot be made, 202 when it does not start.
+uint32_t MakeStarted(void** handle, const _JFK_IMAGE_INFO* image, const _JFK_HALFTONE_INFO* halftone,
+                     const _JFK_OPTION_INFO* option, const _JFK_CALLBACK_FUNC* callbacks, uint32_t jobMode,
+                     JFKInstance* owner) {
   if (JFK_CreateInstanceEx(handle, image, halftone, option, callbacks, jobMode) != 0) return 201;
+  JFKInstance* inst = JFKInstanceOf(*handle);
+  inst->lutOwner = owner;
   if (JFK_StartJob(*handle) != 0) {
     // A caller that retries with other settings must not collect half-built
     // instances.
+    inst->lutOwner = nullptr;
     JFK_DeleteInstance(*handle);
     *handle = nullptr;
     return 202;
   }
-  JFKInstanceOf(*handle)->state |= kJFKStateByCreateInstance;
+  inst->state |= kJFKStateByCreateInstance;
+  if (owner != nullptr) ++owner->lutReaders;
   return 0;
+}
+
+}  // namespace
+
+uint32_t JFK_CreateInstance(void** handle, const _JFK_IMAGE_INFO* image, const _JFK_HALFTONE_INFO* halftone,
+                            const _JFK_OPTION_INFO* option, const _JFK_CALLBACK_FUNC* callbacks, uint32_t jobMode) {
+  return MakeStarted(handle, image, halftone, option, callbacks, jobMode, nullptr);
+}
+
+uint32_t JFKCreateInstanceReadingLuts(void** handle, void* source) {
+  if (handle != nullptr) *handle = nullptr;
+  JFKInstance* src = JFKInstanceOf(source);
+  if (handle == nullptr || src == nullptr || !JFKIsStarted(src) || (src->state & kJFKStateByCreateInstance) == 0 ||
+      src->deletedWhileRead != 0)
+    return 201;
+  return MakeStarted(handle, &src->givenImage, &src->givenHalftone, &src->givenOption, &src->callbacks, src->jobMode,
+                     src->lutOwner != nullptr ? src->lutOwner : src);
 }
 
 uint32_t JFK_EndJob(void* handle) { return handle == nullptr ? 20301 : 0; }
@@ -301,7 +331,13 @@ uint32_t JFK_EndJob(void* handle) { return handle == nullptr ? 20301 : 0; }
 void JFK_DeleteInstance(void* handle) {
   JFKInstance* inst = JFKInstanceOf(handle);
   if (inst == nullptr) return;
+  if (inst->lutReaders != 0) {
+    inst->deletedWhileRead = 1;
+    return;
+  }
+  JFKInstance* owner = inst->lutOwner;
   JFKDeleteMemMgr(inst->mem);
+  if (owner != nullptr && --owner->lutReaders == 0 && owner->deletedWhileRead != 0) JFKDeleteMemMgr(owner->mem);
 }
 
 uint32_t JFK_GetErrorInfo(char** text) { return JFKGetErrorInfo(text); }

@@ -258,11 +258,11 @@ JFKZRAS2Data* JFKCreateZRAS2Data(const JFKResReadController* res, const JFKHtCon
                                  const _JFK_HALFTONE_INFO* halftone, const _JFK_OPTION_INFO* option,
                                  const uint32_t* const smlDuty[2], const uint32_t patternDither[2][12],
                                  const _JFK_CALLBACK_FUNC* callbacks, const JFKClrMgr* clr, JFKMemMgr* mem,
-                                 const char* mode) {
+                                 const char* mode, const JFKZRAS2Data* lutsFrom) {
   if (ctrl == nullptr || option == nullptr) return nullptr;
   JFKZRAS2DataNeeds n;
   JFKGetHtCtrlZRAS2DataNeeds(ctrl, option, patternDither, &n);
-  return JFKCreateZRAS2DataFromNeeds(res, &n, halftone, option, smlDuty, callbacks, clr, mem, mode);
+  return JFKCreateZRAS2DataFromNeeds(res, &n, halftone, option, smlDuty, callbacks, clr, mem, mode, lutsFrom);
 }
 
 // ---- Accessors ------------------------------------------------------------

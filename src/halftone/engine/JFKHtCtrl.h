@@ -110,12 +110,14 @@ uint32_t JFKTextEnhance(const JFKHtController* ctrl, const uint8_t* const* in, u
 void JFKGetHtCtrlZRAS2DataNeeds(const JFKHtController* ctrl, const _JFK_OPTION_INFO* option,
                                 const uint32_t patternDither[2][12], JFKZRAS2DataNeeds* needs);
 
-// The host-side data set from what the controller answers (null on failure).
+// The host-side data set from what the controller answers (null on
+// failure); with lutsFrom, reading that set's colour LUTs (see
+// JFKCreateZRAS2DataFromNeeds).
 JFKZRAS2Data* JFKCreateZRAS2Data(const JFKResReadController* res, const JFKHtController* ctrl,
                                  const _JFK_HALFTONE_INFO* halftone, const _JFK_OPTION_INFO* option,
                                  const uint32_t* const smlDuty[2], const uint32_t patternDither[2][12],
                                  const _JFK_CALLBACK_FUNC* callbacks, const JFKClrMgr* clr, JFKMemMgr* mem,
-                                 const char* mode);
+                                 const char* mode, const JFKZRAS2Data* lutsFrom = nullptr);
 
 // Accessors; each answers its fallback for a null controller.
 uint32_t JFKNeedLut(const JFKHtController* ctrl);

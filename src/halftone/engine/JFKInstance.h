@@ -45,7 +45,29 @@ struct JFKInstance {
   JFKColorCvtSettings settings;
   JFKAdditionalLut additionalLut[2];  // host copies of values 1280 and 1281
   uint32_t state;
+  // The records as handed to the creation (the option's blob pointers the
+  // host's), from which JFKCreateInstanceReadingLuts makes another instance.
+  _JFK_IMAGE_INFO givenImage;
+  _JFK_HALFTONE_INFO givenHalftone;
+  _JFK_OPTION_INFO givenOption;
+  // The instance whose colour LUTs this one reads (null: its own), and how
+  // many instances read this one's. An instance deleted while read is freed
+  // with its last reader.
+  JFKInstance* lutOwner;
+  uint32_t lutReaders;
+  uint32_t deletedWhileRead;
 };
+
+// Makes an instance as JFK_CreateInstance makes one from the records the
+// source instance was made with, except that it reads the source's colour
+// LUTs (or those the source reads) instead of rebuilding them: the LUTs are
+// not changed after the start, so instances that halftone side by side can
+// share them. The source must be started and made by JFK_CreateInstance,
+// and the option blobs it was given must still be readable. The owner of the
+// LUTs stays in memory until its last reader is deleted, whatever the order
+// of the deletions; instances are made and deleted on one thread. 0, or
+// JFK_CreateInstance's codes (201 also for an unusable source).
+uint32_t JFKCreateInstanceReadingLuts(void** handle, void* source);
 
 // The handle as an instance; null for null.
 inline JFKInstance* JFKInstanceOf(void* handle) { return static_cast<JFKInstance*>(handle); }

@@ -5,13 +5,16 @@
 // itself. The error carried from line to line and band to band is what the
 // per-ink instances must keep exactly as the main instance keeps it; bands
 // past 64 output lines wrap the rings while lines are sent, and the
-// conversion must still be told the line the workers halftone.
+// conversion must still be told the line the workers halftone. The
+// conversion instances read the main instance's colour LUT, not a rebuilt
+// copy of their own.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "halftone/band/IntentX.h"
@@ -19,6 +22,8 @@
 #include "halftone/engine/JFKHtCtrl.h"
 #include "halftone/engine/JFKInstance.h"
 #include "halftone/colour/JFKIntermediateData.h"
+#include "halftone/data/JFKZRAS2Data.h"
+#include "halftone/data/JFKZRAS2LutSlc.h"
 #include "support/BandRig.h"
 #include "support/DiffusionEngine.h"
 
@@ -44,6 +49,19 @@ public:
             for (size_t i = 0; i < dots.size(); ++i) dots[i] += counts[i];
         }
         return dots;
+    }
+    // Conversion instances of the page that read the main instance's colour
+    // LUT (not one of their own), and all it made.
+    std::pair<int, int> ConvertersReadingTheMainLut() const
+    {
+        const auto lut = [](void* h) { return JFKInstanceOf(h)->zras2->lutSlc[0]->lut; };
+        int reading = 0, made = 0;
+        for (void* h : m_convHandles) {
+            if (h == nullptr) continue;
+            ++made;
+            reading += lut(h) == lut(m_hJFK[0]) ? 1 : 0;
+        }
+        return {reading, made};
     }
     // The ink planes (bit p) that instance slot h's last band copied in.
     uint32_t PlanesHeld(int h) const
@@ -107,8 +125,11 @@ std::vector<SinkCall> RunPage(int inks, int height, int v, std::vector<uint32_t>
     EXPECT_EQ(page->GetDotCount(scaled, nullptr, sizeof scaled, inks), 0);
     if (dots != nullptr) *dots = page->RawDots(inks);
     EXPECT_EQ(page->EndPage(), 0);
-    if constexpr (std::is_same_v<Page, HybridIntentX>)
+    if constexpr (std::is_same_v<Page, HybridIntentX>) {
         for (int c = 0; c < inks && held != nullptr; ++c) held->push_back(page->PlanesHeld(c + 1));
+        const auto [reading, made] = page->ConvertersReadingTheMainLut();
+        EXPECT_EQ(reading, made);
+    }
     return rig.out->calls;
 }
 

@@ -9,6 +9,9 @@
 
 #include "halftone/engine/JFKDLL.h"
 #include "halftone/engine/JFKErrorInfo.h"
+#include "halftone/engine/JFKInstance.h"
+#include "halftone/data/JFKZRAS2Data.h"
+#include "halftone/data/JFKZRAS2LutSlc.h"
 #include "jfk_engine.h"
 #include "platform/ResourceFile.h"
 #include "support/EngineResources.h"
@@ -188,6 +191,70 @@ TEST(JFKEngineBand, SameBandThroughTheBinderOverAResourceFile) {
   Bound engine;
   RunBand(engine);
   qzs_resUnLoadFile();
+}
+
+// The colour LUT an instance's conversion reads.
+const void* LutOf(void* h) {
+  const JFKZRAS2Data* set = JFKInstanceOf(h)->zras2;
+  return set != nullptr && set->lutSlc[0] != nullptr ? set->lutSlc[0]->lut : nullptr;
+}
+
+// The band's dot rows from a started instance.
+std::vector<std::vector<uint8_t>> Halftoned(void* h) {
+  int positions[1] = {0};
+  EXPECT_EQ(JFK_StartPage(h, positions), 0u);
+  Band band;
+  int any = -1;
+  EXPECT_EQ(JFK_Halftone(h, band.out, &any, band.in, nullptr, kWidth, 0, 2, 0), 0u);
+  EXPECT_EQ(JFK_EndPage(h), 0u);
+  return band.rows;
+}
+
+// Band workers make instances as the main one was made: those read the main
+// instance's LUT (the costly part of the making) rather than rebuilding it,
+// halftone as an instance of their own would, and the LUT stays until its
+// last reader goes, whichever instance is deleted first.
+TEST(JFKEngineBand, InstancesMadeLikeAnotherReadItsLut) {
+  qztest::JfkHost::Reset();
+  qztest::EngineResourceSet set = FlatLutResources();
+  const _JFK_CALLBACK_FUNC cb = set.Callbacks();
+  _JFK_IMAGE_INFO image{3, 1, 1, 0, kWidth};
+  _JFK_HALFTONE_INFO ht = qztest::DefaultHalftoneInfo(1);
+  ht.ulHScale = 1;
+  _JFK_OPTION_INFO opt;
+  ASSERT_EQ(JFK_GetDefaultValue(&opt), 0u);
+  void* own = nullptr;
+  void* owner = nullptr;
+  ASSERT_EQ(JFK_CreateInstance(&own, &image, &ht, &opt, &cb, 1), 0u) << JFKGetErrorInfo(nullptr);
+  ASSERT_EQ(JFK_CreateInstance(&owner, &image, &ht, &opt, &cb, 1), 0u);
+  const auto expected = Halftoned(own);
+
+  void* reader = nullptr;
+  void* second = nullptr;  // made like the reader: it reads the owner's LUT too
+  ASSERT_EQ(JFKCreateInstanceReadingLuts(&reader, owner), 0u);
+  ASSERT_EQ(JFKCreateInstanceReadingLuts(&second, reader), 0u);
+  ASSERT_NE(LutOf(owner), nullptr);
+  EXPECT_NE(LutOf(own), LutOf(owner));
+  EXPECT_EQ(LutOf(reader), LutOf(owner));
+  EXPECT_EQ(LutOf(second), LutOf(owner));
+
+  JFK_DeleteInstance(owner);
+  EXPECT_EQ(Halftoned(reader), expected);
+  JFK_DeleteInstance(reader);
+  EXPECT_EQ(Halftoned(second), expected);
+  JFK_DeleteInstance(second);
+  JFK_DeleteInstance(own);
+  EXPECT_EQ(qztest::JfkHost::live, 0);
+  EXPECT_EQ(set.outstanding, 0);
+
+  // Only a started instance made whole by JFK_CreateInstance can be copied.
+  void* h = reinterpret_cast<void*>(1);
+  EXPECT_EQ(JFKCreateInstanceReadingLuts(&h, nullptr), 201u);
+  EXPECT_EQ(h, nullptr);
+  ASSERT_EQ(JFK_CreateInstanceEx(&own, &image, &ht, &opt, &cb, 1), 0u);
+  EXPECT_EQ(JFKCreateInstanceReadingLuts(&h, own), 201u);
+  JFK_DeleteInstance(own);
+  EXPECT_EQ(qztest::JfkHost::live, 0);
 }
 
 }  // namespace

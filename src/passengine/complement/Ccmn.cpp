@@ -215,9 +215,10 @@ uint32_t CCMN_SetComplateRasterInfo(int16_t ink, int16_t lossIndex, uint32_t ras
   r.cmsType = type;
   r.lossNozzle = &c->loss[ink][lossIndex];
   // No pass is known to cover the raster until the pass watch has seen it
-  // (the watch clears a record it takes anyway; one it does not take must
-  // not read as lost from what a former raster of the slot left).
+  // (a record must not read as lost from what a former raster of the slot
+  // left).
   for (uint8_t* bitmap : r.bitmaps) std::fill(bitmap, bitmap + c->bitmapBytes, uint8_t{0});
+  r.covered = r.printed = 0;
   ++count;
   return 0;
 }
@@ -332,6 +333,7 @@ void CCMN_ResetLossPattern(CCMN_CONTEXT* c, int16_t ink, int32_t index) {
   CCMN_COMPLEMENT_RASTER& r = Record(c, ink, index);
   for (uint8_t* bitmap : r.bitmaps) std::fill(bitmap, bitmap + c->bitmapBytes, uint8_t{0});
   std::fill(std::begin(r.stackPassNum), std::end(r.stackPassNum), uint8_t{0});
+  r.covered = r.printed = 0;
 }
 
 void CCMN_UpdateLossPattern(CCMN_CONTEXT* c, int16_t ink, int32_t index, int16_t passOffset, uint8_t secondaryPresent,
@@ -358,10 +360,35 @@ void CCMN_GetLostPasses(const CCMN_CONTEXT* c, int16_t ink, int32_t index, uint3
   *lost = *covered & word(kCcmnPrimaryLost) & (word(kCcmnSecondaryLost) | ~word(kCcmnSecondaryPresent));
 }
 
+void CCMN_UpdateRasterCover(CCMN_CONTEXT* c, int16_t ink, int32_t index, uint8_t secondaryPresent, uint8_t primaryLost,
+                            uint8_t secondaryLost) {
+  CCMN_COMPLEMENT_RASTER& r = Record(c, ink, index);
+  r.covered = 1;
+  if (primaryLost != 1 || (secondaryPresent == 1 && secondaryLost != 1)) r.printed = 1;
+}
+
 bool CCMN_IsComplateRasterLost(const CCMN_CONTEXT* c, int16_t ink, int32_t index) {
-  uint32_t covered = 0, lost = 0;
-  CCMN_GetLostPasses(c, ink, index, &covered, &lost);
-  return covered != 0 && lost == covered;
+  const CCMN_COMPLEMENT_RASTER& r = Record(c, ink, index);
+  return r.covered != 0 && r.printed == 0;
+}
+
+uint32_t CCMN_GetLostRasterNum(const CCMN_CONTEXT* c) {
+  uint16_t inks = 0, positions = 0;
+  CCMN_GetInkInfo(c, &inks, &positions);
+  uint32_t n = 0;
+  for (int16_t i = 0; i < static_cast<int16_t>(inks); ++i) {
+    const uint16_t count = CCMN_GetComplateRasterNum(c, i);
+    for (int32_t r = 0; r < count; ++r) {
+      if (!CCMN_IsComplateRasterLost(c, i, r)) continue;
+      // Counted by its first lost record.
+      const uint32_t raster = Record(c, i, r).raster;
+      bool first = true;
+      for (int32_t o = 0; o < r && first; ++o)
+        first = Record(c, i, o).raster != raster || !CCMN_IsComplateRasterLost(c, i, o);
+      n += first ? 1 : 0;
+    }
+  }
+  return n;
 }
 
 void CCMN_GetLossPattern(const CCMN_CONTEXT* c, int16_t ink, int32_t index, int16_t passOffset, uint8_t* primaryLost,

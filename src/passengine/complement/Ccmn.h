@@ -68,6 +68,11 @@ struct CCMN_COMPLEMENT_RASTER {
   uint8_t* stackNo;                    // per pass offset, 32 bytes
   uint8_t cmsType;
   CCMN_LOSS_NOZZLE* lossNozzle;
+  // What the pass watch saw of the raster over every pass, whatever the
+  // record's type and head-table word: a nozzle of the ink prints it in
+  // some pass, and a working one does.
+  uint8_t covered;
+  uint8_t printed;
 };
 
 // One head of one ink in the pass last collected.
@@ -239,9 +244,19 @@ void CCMN_GetLossPattern(const CCMN_CONTEXT* context, int16_t ink, int32_t index
 // record's raster, and those of them that lost it: its nozzle is lost and,
 // where a second head shares the raster, that head's nozzle too.
 void CCMN_GetLostPasses(const CCMN_CONTEXT* context, int16_t ink, int32_t index, uint32_t* covered, uint32_t* lost);
-// True when the watch saw the raster under some pass and every such pass
-// lost it: no working nozzle prints the raster. A record the watch did not
-// take (none since it was recorded) answers false.
+// A pass prints the record's raster with a nozzle of the ink (the pass
+// watch, for every record and every pass it looks at); the pass loses it
+// when that nozzle is lost and, where a second head shares the raster, that
+// head's nozzle too. CCMN_ResetLossPattern forgets it.
+void CCMN_UpdateRasterCover(CCMN_CONTEXT* context, int16_t ink, int32_t index, uint8_t secondaryPresent,
+                            uint8_t primaryLost, uint8_t secondaryLost);
+// True when the watch saw a pass print the raster and every such pass lose
+// it: no working nozzle prints the raster. A record the watch has not seen
+// since it was recorded answers false.
 bool CCMN_IsComplateRasterLost(const CCMN_CONTEXT* context, int16_t ink, int32_t index);
+// The rasters of the complement records that no working nozzle prints, one
+// for each ink and raster however many records (lost nozzles, heads,
+// passes) name it.
+uint32_t CCMN_GetLostRasterNum(const CCMN_CONTEXT* context);
 
 #endif

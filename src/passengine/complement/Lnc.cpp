@@ -66,6 +66,7 @@ uint32_t LNC_InitWorkArea(LNC_HANDLE* h, int16_t inkNum, int16_t headNum, int16_
   if (h == nullptr || h->ccmn == nullptr || h->cms == nullptr || h->pmc == nullptr || h->nhc == nullptr)
     return kLncErrAllocate;
   if (LNC_HasWorkArea(h)) return kComplementErrWorkArea;
+  h->unprinted = 0;
   if (h->on == 1)
     if (uint32_t rc = CCMN_InitWorkArea(h->ccmn, inkNum, headNum, positionsPerHead, lineTable, split, splitTable,
                                         polMaskInfo, polMaskTable, virtualNozzleNum);

@@ -20,6 +20,9 @@ struct LNC_HANDLE {
   PMC_CONTEXT* pmc;
   NHC_CONTEXT* nhc;
   const IRACS_ENGINE_CALLBACKS* callbacks;
+  // Rasters no working nozzle prints, one for each ink and raster, over the
+  // searches since the work areas were set up; saturates.
+  uint32_t unprinted;
 };
 
 constexpr uint32_t kLncErrAllocate = 930;
@@ -65,6 +68,11 @@ uint32_t LNC_GetPOLMaskTable(const LNC_HANDLE* handle, const LNC_RESOURCE_HOLDER
 uint32_t LNC_ResetPassComplateInfo(LNC_HANDLE* handle);
 uint8_t LNC_IsSkipOlMaskProc(LNC_HANDLE* handle, MLE_CONTEXT* mle, int16_t ink, int16_t head, int16_t nozzle,
                              int8_t colorCode);
+// The rasters the searches since LNC_InitWorkArea found that no working
+// nozzle prints (a lost nozzle alone, or lost in every pass over the
+// raster, with both heads where two share it): one for each ink and
+// raster, whatever the notification lists; kept after LNC_ExitWorkArea.
+uint32_t LNC_GetUnprintedRasters(const LNC_HANDLE* handle);
 // Entries the current pass has for the ink (0 with PMC off).
 uint16_t LNC_GetPassMaskEntryNum(const LNC_HANDLE* handle, int16_t ink);
 

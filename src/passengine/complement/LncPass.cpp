@@ -85,16 +85,17 @@ uint32_t LNC_Proc(LNC_HANDLE* h, const LNC_RESOURCE_HOLDER* holder, MLE_CONTEXT*
     for (int16_t i = 0; i < static_cast<int16_t>(inks); ++i)
       if (uint32_t rc = SearchInk(h, holder, mle, i, n, P, W); rc != 0) return rc;
   }
-  // The pass watch runs before the notification: a raster whose every pass
-  // has lost its nozzle is one no pass mask can print, and the host is told
-  // of it with those one pass alone prints.
+  // The pass watch runs before the notification and the ring: what it saw
+  // counts the rasters no working nozzle prints.
   const uint8_t cmsOn = CMS_GetOnOff(h->cms);
+  const bool pmcOn = PmcOn(h);
   const PMC_RESOURCE* pmc = holder != nullptr ? holder->pmc : nullptr;
-  if (PmcOn(h))
-    if (uint32_t rc = PMC_Watch(pmc, store, mle, cmsOn); rc != 0) return rc;
+  if (uint32_t rc = PMC_Watch(pmc, store, mle, cmsOn, pmcOn); rc != 0) return rc;
+  const uint32_t lost = CCMN_GetLostRasterNum(store);
+  h->unprinted = lost > UINT32_MAX - h->unprinted ? UINT32_MAX : h->unprinted + lost;
   if (h->nhc != nullptr && NHC_GetOnOff(h->nhc) == 1)
     if (uint32_t rc = NHC_Proc(h->nhc, store, cmsOn); rc != 0) return rc;
-  if (PmcOn(h)) return PMC_SetPMCInfo(mle, h->pmc, pmc, store, cmsOn);
+  if (pmcOn) return PMC_SetPMCInfo(mle, h->pmc, pmc, store, cmsOn);
   return 0;
 }
 
@@ -141,6 +142,8 @@ uint8_t LNC_IsSkipOlMaskProc(LNC_HANDLE* h, MLE_CONTEXT* mle, int16_t ink, int16
                              int8_t colorCode) {
   return PmcOn(h) ? PMC_IsSkipOlMaskProc(h->pmc, h->ccmn, mle, ink, head, nozzle, colorCode) : 0;
 }
+
+uint32_t LNC_GetUnprintedRasters(const LNC_HANDLE* h) { return h != nullptr ? h->unprinted : 0; }
 
 uint16_t LNC_GetPassMaskEntryNum(const LNC_HANDLE* h, int16_t ink) {
   return PmcOn(h) ? PMC_GetPassComplateNum(h->pmc, ink) : 0;

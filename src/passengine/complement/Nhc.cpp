@@ -20,33 +20,6 @@ void NHC_ExitWorkArea(NHC_CONTEXT* context, const CCMN_CONTEXT*) {
   context->recordNum = 0;
 }
 
-namespace {
-
-// Whether record r of the ink is listed. With CMS off every record is. With
-// it on, those of the host's type; and a raster no working nozzle prints
-// (the pass watch saw every pass lose it, so no pass mask can print it
-// either), once: by its first such record, unless a record of the host's
-// type lists it already. Such a raster has a record for each lost nozzle
-// that reaches it.
-bool Listed(const CCMN_CONTEXT* store, int16_t ink, int32_t r, uint8_t cmsOn) {
-  if (cmsOn != 1 || CCMN_GetCMSComplateType(store, ink, r) == kCmsTypeHost) return true;
-  if (!CCMN_IsComplateRasterLost(store, ink, r)) return false;
-  uint32_t raster = 0, other = 0;
-  uint16_t word = 0;
-  CCMN_GetComplateRasterPos(store, ink, r, &raster, &word);
-  const uint16_t n = CCMN_GetComplateRasterNum(store, ink);
-  for (int32_t o = 0; o < n; ++o) {
-    if (o == r) continue;
-    CCMN_GetComplateRasterPos(store, ink, o, &other, &word);
-    if (other == raster &&
-        (CCMN_GetCMSComplateType(store, ink, o) == kCmsTypeHost || (o < r && CCMN_IsComplateRasterLost(store, ink, o))))
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 uint32_t NHC_Proc(NHC_CONTEXT* context, const CCMN_CONTEXT* store, uint8_t cmsOn) {
   if (context->records == nullptr) return kNhcErrContext;
   uint16_t k = 0;
@@ -55,7 +28,7 @@ uint32_t NHC_Proc(NHC_CONTEXT* context, const CCMN_CONTEXT* store, uint8_t cmsOn
   for (int16_t i = 0; static_cast<int16_t>(inks) >= 1 && i < static_cast<int16_t>(inks); ++i) {
     const uint16_t n = CCMN_GetComplateRasterNum(store, i);
     for (int32_t r = 0; r < n && k < context->recordNum; ++r) {
-      if (!Listed(store, i, r, cmsOn)) continue;
+      if (cmsOn == 1 && CCMN_GetCMSComplateType(store, i, r) != kCmsTypeHost) continue;
       NHC_COMPLEMENT_RECORD& out = context->records[k++];
       uint32_t raster = 0;
       uint16_t word = 0;

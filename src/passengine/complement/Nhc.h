@@ -1,8 +1,9 @@
 // NHC, the complement-raster notification: after each search it lists the
 // complement rasters the host is to complement itself (all of them, or
-// with CMS on those of type 2 and, once each, those the pass watch found no
-// working nozzle for) and hands the list to the host through callback
-// slot 14 with code 2.
+// with CMS on those of type 2) and hands the list to the host through
+// callback slot 14 with code 2. A raster is listed once for each record of
+// it (each lost nozzle, head and pass that reaches it); the count of the
+// rasters no working nozzle prints is the search's (LNC_GetUnprintedRasters).
 #ifndef QZ_PASSENGINE_COMPLEMENT_NHC_H
 #define QZ_PASSENGINE_COMPLEMENT_NHC_H
 

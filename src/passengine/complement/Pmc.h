@@ -56,13 +56,17 @@ void PMC_ExitWorkArea(PMC_CONTEXT* context, const CCMN_CONTEXT* store);
 // PMC_Watch, then PMC_SetPMCInfo.
 uint32_t PMC_Proc(PMC_CONTEXT* context, const PMC_RESOURCE* resource, CCMN_CONTEXT* store, MLE_CONTEXT* mle,
                   uint8_t cmsOn);
-// The pass watch over the store's complement rasters (with the CMS on byte
-// 1 only those of type 1): per pass offset whether a nozzle of the pass
-// prints the raster, whether it (and its overlap partner) is lost and its
-// stack, into the record's pass fields. It leaves the ring alone, so the
-// notification can learn from it which rasters no working nozzle prints
-// before the ring takes any entry.
-uint32_t PMC_Watch(const PMC_RESOURCE* resource, CCMN_CONTEXT* store, MLE_CONTEXT* mle, uint8_t cmsOn);
+// The pass watch over the store's complement rasters, pass by pass through
+// the search window. For every record, whether a nozzle of the ink prints
+// its raster in some pass and whether a working one does
+// (CCMN_IsComplateRasterLost). With `complement`, for the records PMC
+// complements (with the CMS on byte 1 only those of type 1) under the
+// passes of their head-table word: per pass offset whether a nozzle prints
+// the raster, whether it (and its overlap partner) is lost and its stack,
+// into the record's pass fields. It leaves the ring alone, so the search
+// can count the rasters no working nozzle prints before the ring takes any
+// entry.
+uint32_t PMC_Watch(const PMC_RESOURCE* resource, CCMN_CONTEXT* store, MLE_CONTEXT* mle, uint8_t cmsOn, bool complement);
 uint32_t PMC_SetPMCInfo(MLE_CONTEXT* mle, PMC_CONTEXT* context, const PMC_RESOURCE* resource, CCMN_CONTEXT* store,
                         uint8_t cmsOn);
 // Appends to the list of the slot `passOffset` ahead; a full list and a

@@ -155,11 +155,11 @@ uint32_t HeadsMaskedOut(CCMN_CONTEXT* store, MLE_CONTEXT* mle, int16_t ink, int1
 }  // namespace
 
 uint32_t PMC_Proc(PMC_CONTEXT* c, const PMC_RESOURCE* res, CCMN_CONTEXT* store, MLE_CONTEXT* mle, uint8_t cmsOn) {
-  if (uint32_t rc = PMC_Watch(res, store, mle, cmsOn); rc != 0) return rc;
+  if (uint32_t rc = PMC_Watch(res, store, mle, cmsOn, true); rc != 0) return rc;
   return PMC_SetPMCInfo(mle, c, res, store, cmsOn);
 }
 
-uint32_t PMC_Watch(const PMC_RESOURCE* res, CCMN_CONTEXT* store, MLE_CONTEXT* mle, uint8_t cmsOn) {
+uint32_t PMC_Watch(const PMC_RESOURCE* res, CCMN_CONTEXT* store, MLE_CONTEXT* mle, uint8_t cmsOn, bool complement) {
   uint16_t inks = 0, positions = 0;
   CCMN_GetInkInfo(store, &inks, &positions);
   const uint16_t passMax = CCMN_GetComplatePassNumMax(store);
@@ -174,34 +174,47 @@ uint32_t PMC_Watch(const PMC_RESOURCE* res, CCMN_CONTEXT* store, MLE_CONTEXT* ml
     for (int16_t i = 0; i < static_cast<int16_t>(inks); ++i) {
       const int64_t o = static_cast<int16_t>(MLE_GetOffsetNozzle(mle, i));
       for (int32_t r = 0; r < CCMN_GetComplateRasterNum(store, i); ++r) {
-        if (!Taken(store, i, r, cmsOn)) continue;
         uint32_t raster = 0;
         uint16_t rasterWord = 0;
         CCMN_GetComplateRasterPos(store, i, r, &raster, &rasterWord);
         if (p == 0) CCMN_ResetLossPattern(store, i, r);
         if (o + static_cast<int32_t>(position) > static_cast<int32_t>(raster)) continue;
+        // The pass fields are those of the records PMC complements, under
+        // the passes of their own head-table word, and only those records'
+        // failures end the watch; whether any working nozzle prints the
+        // raster is seen for every record and pass.
+        const bool takes = complement && Taken(store, i, r, cmsOn);
         uint8_t hit = 0;
         uint16_t v = 0;
-        if (uint32_t rc = CCMN_CalcVirtualNozzleNo(store, mle, i, raster, headPosition, &hit, &v); rc != 0) return rc;
+        if (uint32_t rc = CCMN_CalcVirtualNozzleNo(store, mle, i, raster, headPosition, &hit, &v); rc != 0) {
+          if (takes) return rc;
+          continue;
+        }
         if (hit == 0) continue;
         uint8_t twoHeads = 0;
         CCMN_HEAD_INFO first{}, second{};
         CCMN_GetIncludeHeadInfo(store, v, i, &twoHeads, &first, &second);
         const int n = static_cast<int16_t>(v - first.headOffset);
         if ((first.used[0] == 0 && first.used[1] == 0) || n < first.used[0] || n >= first.used[1]) continue;
-        if (word != rasterWord) continue;
         // A nozzle the pass leaves idle (mask kind 0) does not print the
         // raster: the pass is not one of its passes.
         if (!Prints(store, mle, i, first.headIndex, n)) continue;
+        const bool watched = takes && word == rasterWord;
         uint8_t flag = 0;
         CCMN_REAL_NOZZLE real[2] = {};
-        if (uint32_t rc = CCMN_ConvertRealNozzleInfo(store, mle, i, v, &flag, &real[0], &real[1]); rc != 0) return rc;
+        if (uint32_t rc = CCMN_ConvertRealNozzleInfo(store, mle, i, v, &flag, &real[0], &real[1]); rc != 0) {
+          if (watched) return rc;
+          CCMN_UpdateRasterCover(store, i, r, 0, 0, 0);  // no lost nozzle known to print it there
+          continue;
+        }
         const uint8_t primaryLost = CCMN_GetNozzleState(store, i, static_cast<int16_t>(real[0].head),
                                                         static_cast<int16_t>(real[0].nozzle), real[0].colorCode);
         const uint8_t secondaryLost =
             flag == 1 ? CCMN_GetNozzleState(store, i, static_cast<int16_t>(real[1].head),
                                             static_cast<int16_t>(real[1].nozzle), real[1].colorCode)
                       : 0;
+        CCMN_UpdateRasterCover(store, i, r, twoHeads, primaryLost, secondaryLost);
+        if (!watched) continue;
         const int s = StackOf(first, n);
         if (p >= passMax || p >= kCcmnPassMax || s < 0 || s >= kStacks) return kPmcErrPassOffset;
         if (CCMN_GetComplatePMCKind(store, i, r, static_cast<int8_t>(s)) != 2) {

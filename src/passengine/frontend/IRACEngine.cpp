@@ -38,8 +38,6 @@ constexpr int kNotifyComplementRasters = 2;
 // The list the engine's slot-15 query answers from: one job runs at a time,
 // and the slot carries no context of its own.
 std::atomic<const CCMN_LOSS_NOZZLE_LIST*> g_lossList{nullptr};
-// The wrapper of that job: slot 14 counts its complement rasters there.
-std::atomic<CIRACEngine*> g_complementJob{nullptr};
 
 constexpr int kErrCountTooLarge = 14;  // reported as -2014
 
@@ -135,8 +133,6 @@ CIRACEngine::~CIRACEngine()
     EndJob();
     const CCMN_LOSS_NOZZLE_LIST* mine = &m_lossList;
     g_lossList.compare_exchange_strong(mine, nullptr);
-    CIRACEngine* self = this;
-    g_complementJob.compare_exchange_strong(self, nullptr);
     if (m_pRscDLL != nullptr && m_pRscDLL->GetIRAC() == this) m_pRscDLL->SetIRAC(nullptr);
 }
 
@@ -178,7 +174,6 @@ int CIRACEngine::StartJob()
     // Missing nozzles: the complement goes on with room for 32 pass offsets
     // of the ink with the most of them, in every colour.
     g_lossList.store(&m_lossList);
-    g_complementJob.store(this);
     ICM_PMC_PARAM complement = {
         static_cast<uint16_t>(std::min<int64_t>(kLossNozzleMaxLimit, int64_t{m_printData.colorNum} * kComplementPasses *
                                                                          m_lossMaxPerInk)),
@@ -196,17 +191,20 @@ uint8_t CIRACEngine::NotifyComplement(int code, void* record, const void*)
 {
     if (code != kNotifyComplementRasters || record == nullptr)
         return 1;
-    // Nothing here prints them for the engine: they are the page's rasters
-    // that no pass prints.
-    const uint32_t count = static_cast<const NHC_COMPLEMENT_LIST*>(record)->count;
-    QZF_DebugLog("complement rasters left to the host: %u\n", unsigned{count});
-    if (CIRACEngine* job = g_complementJob.load(); job != nullptr && count != 0) {
-        uint32_t now = job->m_ulUnprinted.load(std::memory_order_relaxed);
-        while (!job->m_ulUnprinted.compare_exchange_weak(now, count > UINT32_MAX - now ? UINT32_MAX : now + count,
-                                                         std::memory_order_relaxed)) {
-        }
-    }
+    // Nothing here prints them for the engine; the page's count of rasters
+    // no pass prints is the engine's own (value key 12, read at page end).
+    QZF_DebugLog("complement rasters left to the host: %u\n",
+                 unsigned{static_cast<const NHC_COMPLEMENT_LIST*>(record)->count});
     return 1;
+}
+
+void CIRACEngine::ReadUnprintedRasters()
+{
+    // Engines that keep no such count (the direct engine) answer with a code.
+    uint32_t count = 0;
+    if (m_pInstance == nullptr || m_pBinder->IRAC_GetValue(m_pInstance, kIracKeyUnprintedRasters, &count) != 0)
+        count = 0;
+    m_ulUnprinted.store(count, std::memory_order_relaxed);
 }
 
 int CIRACEngine::StartPage(CIRACPage* page)
@@ -236,12 +234,16 @@ int CIRACEngine::CountDroppedDots(uint64_t* counts, uint32_t colours)
 int CIRACEngine::EndPage(int abort)
 {
     if (abort != 0) {
-        // An aborted page ends the engine job; its own answer does not matter.
+        // The count stops where the page stopped. An aborted page ends the
+        // engine job; its own answer does not matter.
+        ReadUnprintedRasters();
         m_pBinder->IRAC_AbortJob(m_pInstance);
         m_pInstance = nullptr;
         return 0;
     }
-    return ConvertIRACError(m_pBinder->IRAC_EndPage(m_pInstance));
+    const int rc = m_pBinder->IRAC_EndPage(m_pInstance);
+    ReadUnprintedRasters();
+    return ConvertIRACError(rc);
 }
 
 int CIRACEngine::EndJob()

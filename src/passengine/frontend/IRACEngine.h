@@ -63,12 +63,14 @@ public:
 
     // Host slot 15: the list of the job that set the complement on (null
     // when none runs); always answered. Slot 14: the complement rasters left
-    // to the host are logged by count, added to that job's unprinted
-    // rasters (GetUnprintedRasters) and accepted.
+    // to the host are logged by count and accepted.
     static uint8_t QueryLossNozzles(int a, int b, void** list, int c, int d, int e);
     static uint8_t NotifyComplement(int code, void* record, const void* table);
 
 private:
+    // The engine's count of the page's rasters no working nozzle prints,
+    // into GetUnprintedRasters (0 where the engine keeps none).
+    void ReadUnprintedRasters();
     bool PageQueries() const { return (m_option.flags & kIracOptionPageQueries) != 0; }
     bool DirectEngine() const { return (m_option.flags & kIracOptionDirectEngine) != 0; }
 

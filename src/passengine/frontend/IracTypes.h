@@ -132,6 +132,12 @@ struct IRACS_DROPPED_DOTS {
   uint64_t* counts;
 };
 
+// Value key 12 of the band engine, asked at page end (after the page's
+// last pass, or before an abort): the record, a u32, gets the rasters of
+// the page so far that no working nozzle prints for the missing nozzles,
+// one for each ink and raster (0 without missing nozzles).
+constexpr int kIracKeyUnprintedRasters = 12;
+
 // Result codes of the entry functions. Engine codes are positive, 0 is
 // success; the host side maps a code v to -2000 - v.
 constexpr int kIracErrNullStartPage = 1;

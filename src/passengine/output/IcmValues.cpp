@@ -308,6 +308,9 @@ int ICM_GetValue(ICM_CONTEXT* c, int key, void* record) {
       return ICM_GetValue_PREBUFF_RASTER(c, static_cast<uint32_t*>(record));
     case kIracKeyDroppedDots:
       return ICM_GetValue_DROPPED_DOTS(c, static_cast<IRACS_DROPPED_DOTS*>(record));
+    case kIracKeyUnprintedRasters:
+      *static_cast<uint32_t*>(record) = LNC_GetUnprintedRasters(c->complement);
+      return 0;
     case 508: {
       auto* r = static_cast<ICM_SSS_ENABLE*>(record);
       ICM_GetValue_SSS_Enable(c, &r->enable);

@@ -11,18 +11,7 @@ namespace {
 using lnctest::Lost;
 using lnctest::Rig;
 using lnctest::ScriptedHost;
-
-// Two heads of 5 nozzles sharing one (virtual nozzles 0..8), pitch 2, two
-// colours.
-mletest::ModeRecipe TwoHeads() {
-  mletest::ModeRecipe m;
-  m.heads = {5, 5};
-  m.overlaps = {1};
-  m.pitch = 2;
-  m.colorOffsets = {0, 0};
-  m.layers = {mletest::Layer(1, 0, 0, {9}, {{0, 9}}, {0}, {1}), mletest::Layer(36, 0, 0, {9}, {{4, 5}}, {0}, {1})};
-  return m;
-}
+using lnctest::TwoHeads;
 
 struct Store {
   qztest::EngineHost host;

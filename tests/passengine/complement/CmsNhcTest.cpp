@@ -112,50 +112,62 @@ TEST(Nhc, ListsTheComplementRasters) {
   EXPECT_EQ(NHC_Proc(r.h->nhc, c, 0), kNhcErrContext);
 }
 
-// With CMS on, a raster the pass masks were to print is listed too when the
-// pass watch saw every pass covering it lose it, once per raster.
+// The notification lists the records as the method selection typed them
+// (with CMS on those of the host's type, each record of a raster); the
+// store counts each ink and raster once that no working nozzle prints.
 TEST(Nhc, ListsRastersNoWorkingNozzlePrints) {
   Rig r(TwoColours());
-  ASSERT_EQ(r.Init(kLncModuleNhc | kLncModuleCms, 16), 0u);
-  ASSERT_EQ(r.Report({Lost(0, 1, 3), Lost(0, 1, 5)}), 0u);
+  ASSERT_EQ(r.Init(kLncModuleNhc | kLncModuleCms, 32), 0u);
+  ASSERT_EQ(r.Report({Lost(0, 1, 3), Lost(0, 1, 5), Lost(0, 2, 4)}), 0u);
   CCMN_CONTEXT* c = r.Store();
   struct Watched {
+    int16_t ink;
     uint32_t raster;
     uint8_t type;
-    // Per covered pass offset: {offset, nozzle lost, a second head shares
-    // the raster, its nozzle lost}.
-    std::vector<std::array<uint8_t, 4>> passes;
+    // Per pass that prints the raster: {a second head shares it, the
+    // nozzle lost, the second head's nozzle lost}.
+    std::vector<std::array<uint8_t, 3>> passes;
   };
   const Watched records[] = {
-      {10, 1, {{0, 1, 0, 0}, {2, 1, 0, 0}}},  // 0: both passes lost: listed
-      {10, 1, {{0, 1, 0, 0}, {2, 1, 0, 0}}},  // 1: the same raster from the other nozzle: not again
-      {11, 1, {{0, 1, 0, 0}, {1, 0, 0, 0}}},  // 2: pass 1 prints it
-      {12, 1, {{0, 1, 1, 0}}},                // 3: the second head's nozzle prints it
-      {13, 1, {{0, 1, 1, 1}, {3, 1, 0, 0}}},  // 4: both heads and the other pass lost: listed
-      {14, 1, {}},                            // 5: not watched
-      {15, 1, {{0, 1, 0, 0}}},                // 6: lost, but listed by record 7 (host's type)
-      {15, 2, {}},                            // 7
+      {0, 10, 1, {{0, 1, 0}, {0, 1, 0}}},  // 0: both passes lost: counted
+      {0, 10, 1, {{0, 1, 0}, {0, 1, 0}}},  // 1: the same raster from the other nozzle: not again
+      {0, 11, 1, {{0, 1, 0}, {0, 0, 0}}},  // 2: the other pass prints it
+      {0, 12, 1, {{1, 1, 0}}},             // 3: the second head's nozzle prints it
+      {0, 13, 1, {{1, 1, 1}, {0, 1, 0}}},  // 4: both heads and the other pass lost: counted
+      {0, 14, 1, {}},                      // 5: not watched
+      {0, 15, 2, {{1, 1, 1}}},             // 6: one pass, both heads lost: counted
+      {0, 15, 2, {{1, 1, 1}}},             // 7: the second head's record of it: not again
+      {0, 16, 2, {{1, 1, 0}}},             // 8: one pass, the second head prints it
+      {0, 17, 0, {{0, 1, 0}, {0, 1, 0}}},  // 9: no complement for it, both passes lost: counted
+      {1, 10, 1, {{0, 1, 0}}},             // 10: raster 10 of another ink: counted
   };
   // Every record slot held a lost raster of an earlier search: a slot
-  // keeps none of its bits (record 5).
-  for (int32_t at = 0; at < static_cast<int32_t>(std::size(records)); ++at) {
-    ASSERT_EQ(CCMN_SetComplateRasterInfo(0, 0, 99, 1, 1, c), 0u);
+  // keeps nothing of it (record 5).
+  for (int32_t at = 0; at < 10; ++at) {
+    ASSERT_EQ(CCMN_SetComplateRasterInfo(0, 0, 99 + at, 1, 1, c), 0u);
+    CCMN_UpdateRasterCover(c, 0, at, 0, 1, 0);
     CCMN_UpdateLossPattern(c, 0, at, 4, 0, 1, 0);
-    EXPECT_TRUE(CCMN_IsComplateRasterLost(c, 0, at));
   }
+  EXPECT_EQ(CCMN_GetLostRasterNum(c), 10u);
   CCMN_ResetComplateRasterInfo(c);
   for (const Watched& w : records) {
-    const auto at = static_cast<int32_t>(CCMN_GetComplateRasterNum(c, 0));
-    ASSERT_EQ(CCMN_SetComplateRasterInfo(0, static_cast<int16_t>(at % 2), w.raster, 1, w.type, c), 0u);
-    for (const auto& p : w.passes) CCMN_UpdateLossPattern(c, 0, at, p[0], p[2], p[1], p[3]);
+    const auto at = static_cast<int32_t>(CCMN_GetComplateRasterNum(c, w.ink));
+    ASSERT_EQ(CCMN_SetComplateRasterInfo(w.ink, static_cast<int16_t>(w.ink == 0 ? at % 2 : 0), w.raster, 1, w.type, c),
+              0u);
+    for (const auto& p : w.passes) CCMN_UpdateRasterCover(c, w.ink, at, p[0], p[1], p[2]);
   }
+  uint32_t covered = 0, lost = 0;
+  CCMN_GetLostPasses(c, 0, 5, &covered, &lost);
+  EXPECT_EQ(covered, 0u);
+  EXPECT_EQ(CCMN_GetLostRasterNum(c), 5u);  // 10, 13, 15, 17 of ink 0; 10 of ink 1
+  // Whatever is lost, the list holds the records of the host's type, each.
   EXPECT_EQ(NHC_Proc(r.h->nhc, c, 1), 0u);
   ASSERT_EQ(ScriptedHost::notified.size(), 1u);
   std::vector<uint32_t> listed;
   for (const NHC_COMPLEMENT_RECORD& n : ScriptedHost::notified[0]) listed.push_back(n.raster);
-  EXPECT_EQ(listed, (std::vector<uint32_t>{10, 13, 15}));
-  EXPECT_EQ(ScriptedHost::notified[0][0].lossNozzle, &c->loss[0][0]);
-  // CMS off: every record, as before.
+  EXPECT_EQ(listed, (std::vector<uint32_t>{15, 15, 16}));
+  EXPECT_EQ(ScriptedHost::notified[0][1].lossNozzle, &c->loss[0][1]);
+  // CMS off: every record.
   EXPECT_EQ(NHC_Proc(r.h->nhc, c, 0), 0u);
   EXPECT_EQ(ScriptedHost::notified[1].size(), std::size(records));
 }

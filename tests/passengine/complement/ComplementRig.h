@@ -52,6 +52,19 @@ struct ScriptedHost {
   }
 };
 
+// Two heads of 5 nozzles sharing one (virtual nozzles 0..8; head 0's
+// nozzle 4 and head 1's nozzle 0), pitch 2, two colours: one pass prints
+// each raster, the shared one with both heads.
+inline mletest::ModeRecipe TwoHeads() {
+  mletest::ModeRecipe m;
+  m.heads = {5, 5};
+  m.overlaps = {1};
+  m.pitch = 2;
+  m.colorOffsets = {0, 0};
+  m.layers = {mletest::Layer(1, 0, 0, {9}, {{0, 9}}, {0}, {1}), mletest::Layer(36, 0, 0, {9}, {{4, 5}}, {0}, {1})};
+  return m;
+}
+
 inline CCMN_LOSS_NOZZLE_ENTRY Lost(int head, uint8_t code, int nozzle, uint8_t state = 1) {
   return {static_cast<int16_t>(head), code, 0, static_cast<int16_t>(nozzle), state, 0};
 }

@@ -2,6 +2,9 @@
 // window and the step after the pass, over the scheduler's own schedules.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "ComplementRig.h"
 
 namespace {
@@ -9,6 +12,7 @@ namespace {
 using lnctest::Lost;
 using lnctest::Rig;
 using lnctest::ScriptedHost;
+using lnctest::TwoHeads;
 
 // One head of `nozzles` at pitch 1 printing every raster `nozzles / feed`
 // times; the feeds' mask groups (head-table words) run through `groups`.
@@ -142,6 +146,75 @@ TEST(LncProc, SearchWindowBeyondThirtyTwoPasses) {
     ASSERT_EQ(r.Init(kLncModuleNhc, 64), 0u);
     ASSERT_EQ(r.Report({Lost(0, 1, k.nozzle)}), 0u);
     EXPECT_EQ(LNC_Proc(r.h, nullptr, r.s.mle), k.code) << k.nozzle;
+  }
+}
+
+// The virtual nozzles that print each colour and raster of the page, from
+// the walk of its schedule.
+std::map<std::pair<int, int64_t>, std::vector<int>> Coverage(const mletest::ModeRecipe& mode, uint32_t length) {
+  mletest::Scheduler s(mletest::ModeResource(mode));
+  const mletest::PageWalk walk = mletest::WalkPage(s, length, mletest::PageCodes(mode));
+  EXPECT_EQ(walk.rc, 0u);
+  std::map<std::pair<int, int64_t>, std::vector<int>> cover;
+  for (const mletest::PassRecord& pass : walk.passes)
+    for (const mletest::PassPrint& p : pass.prints) cover[{p.colour, p.raster}].push_back(p.virtualNozzle);
+  return cover;
+}
+
+// Searches every pass of the rig's page; the rasters the host was listed.
+size_t SearchPage(Rig& r) {
+  do {
+    EXPECT_EQ(MLE_MakeHeadTable(r.s.mle), 0u);
+    EXPECT_EQ(LNC_Proc(r.h, nullptr, r.s.mle), 0u);
+    EXPECT_EQ(MLE_MakeHeadTable(r.s.mle), 0u);
+  } while (r.Next());
+  size_t listed = 0;
+  for (const auto& list : ScriptedHost::notified) listed += list.size();
+  return listed;
+}
+
+// The search counts each colour and raster of the page once that no
+// working nozzle prints, whatever the notification lists: with CMS off it
+// lists every record, also of rasters another pass prints; with two heads
+// a raster of both lost nozzles has two records of the host's type.
+TEST(LncProc, CountsRastersNoWorkingNozzlePrints) {
+  struct Case {
+    const char* what;
+    mletest::ModeRecipe mode;
+    int modules;
+    std::vector<CCMN_LOSS_NOZZLE_ENTRY> missing;
+    std::set<int> lostVirtual;  // the virtual nozzles no working nozzle is left at
+  };
+  const Case cases[] = {
+      {"no method selection: the other pass prints", Weave(8, 4), kLncModuleNhc, {Lost(0, 1, 0)}, {0}},
+      {"no method selection: both passes lost", Weave(8, 4), kLncModuleNhc, {Lost(0, 1, 0), Lost(0, 1, 4)}, {0, 4}},
+      {"two heads: both nozzles of a one-pass raster", TwoHeads(), kLncModuleNhc | kLncModuleCms,
+       {Lost(0, 1, 4), Lost(1, 1, 0)}, {4}},
+      {"two heads: the other head prints", TwoHeads(), kLncModuleNhc | kLncModuleCms, {Lost(0, 1, 4)}, {}},
+  };
+  constexpr uint32_t kLength = 60;
+  for (const Case& k : cases) {
+    Rig r(k.mode, kLength);
+    ASSERT_EQ(r.Init(k.modules, 64), 0u) << k.what;
+    ASSERT_EQ(r.Report(k.missing), 0u) << k.what;
+    const size_t listed = SearchPage(r);
+    // Per raster: counted when only lost virtual nozzles print it; listed
+    // once for each print of a lost nozzle (the shared virtual nozzle 4 of
+    // the two heads is head 0's nozzle 4 and head 1's nozzle 0).
+    uint32_t unprinted = 0;
+    size_t prints = 0;
+    for (const auto& [where, nozzles] : Coverage(k.mode, kLength)) {
+      if (where.first != 0) continue;  // the missing nozzles are all of colour code 1
+      bool allLost = true;
+      for (int v : nozzles) {
+        allLost = allLost && k.lostVirtual.count(v) != 0;
+        for (const CCMN_LOSS_NOZZLE_ENTRY& m : k.missing) prints += m.nozzle + (m.head == 1 ? 4 : 0) == v ? 1 : 0;
+      }
+      unprinted += allLost ? 1 : 0;
+    }
+    EXPECT_EQ(LNC_GetUnprintedRasters(r.h), unprinted) << k.what;
+    EXPECT_EQ(listed, prints) << k.what;
+    EXPECT_LT(unprinted, prints) << k.what;
   }
 }
 

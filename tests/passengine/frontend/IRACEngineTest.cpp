@@ -65,6 +65,7 @@ struct Engine {
     calls.push_back("GetValue " + std::to_string(key));
     if (getValue != 0) return getValue;
     if (key == 6) *static_cast<int*>(value) = 1234;
+    if (key == kIracKeyUnprintedRasters) *static_cast<uint32_t*>(value) = 7;
     if (key == 7) {
       auto* pair = static_cast<uint32_t*>(value);
       pair[0] = switchCount;
@@ -283,13 +284,18 @@ TEST_F(IRACEngineTest, JobAndPageCallsWithCodeConversion) {
   EXPECT_EQ(Engine::calls, (std::vector<std::string>{"DrawData"}));  // no instance: nothing to end
   Engine::calls.clear();
 
+  // Each page end reads the engine's count of unprinted rasters (before an
+  // abort); without an instance the count is 0.
   Engine::endPage = 0;
   EXPECT_EQ(irac.EndPage(0), 0);
+  EXPECT_EQ(irac.GetUnprintedRasters(), 7u);
   EXPECT_EQ(irac.EndPage(1), 0);
   EXPECT_EQ(irac.GetInstance(), nullptr);
   EXPECT_EQ(irac.EndPage(0), -2002);
+  EXPECT_EQ(irac.GetUnprintedRasters(), 0u);
   EXPECT_EQ(irac.EndJob(), 0);
-  EXPECT_EQ(Engine::calls, (std::vector<std::string>{"EndPage", "AbortJob", "EndPage"}));
+  EXPECT_EQ(Engine::calls,
+            (std::vector<std::string>{"EndPage", "GetValue 12", "GetValue 12", "AbortJob", "EndPage"}));
 }
 
 TEST_F(IRACEngineTest, StartJobFailuresAndTheBuiltInEngine) {

@@ -131,6 +131,9 @@ double MleHeadTableWork(const MLE_CONTEXT* context);
 // 249 when that work, with the bottom tables' searches over the dummy
 // entries, is more than the page can ask for (MleSchedule.cpp).
 uint32_t MleCheckHeadTableWork(const MLE_CONTEXT* context, int64_t dummyEntries);
+// The most steps the schedule of the context's page may take: a fixed
+// number for each line of the page and each nozzle of the virtual head.
+double MleScheduleStepBudget(const MLE_CONTEXT* context);
 void SetHeadDefaultPOLNum(int16_t headNum, uint16_t* polNumbers);
 int64_t MleTotalPasses(const MLE_CONTEXT* context);
 // The colour whose first nozzle lies highest on the page (smallest nozzle

@@ -4,6 +4,7 @@
 // fit of the last regular phase to the page end.
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "passengine/frontend/EngineMemory.h"
 #include "passengine/scheduler/MleLayer.h"
@@ -440,48 +441,87 @@ uint32_t MakeSplitRecord(Build& b) {
   return 0;
 }
 
-// Whether the first nozzle of pass q's range (the kind-3 layer's when
-// there is one), shifted by the highest colour, prints inside the page.
-bool FirstNozzleInPage(const Build& b, const MLE_MW_LAYER& l, const MLE_MW_LAYER* rangeLayer, int64_t q) {
+// The last pass of l at or below q whose first nozzle, of any of the range
+// layers given, prints inside the page; -1 when none does. Pass q takes its
+// range from index (phase + q) of the range layer, so the passes of one
+// index share their first nozzle, and as positions never fall the last of
+// them inside the page follows from the page end by arithmetic (whole feed
+// cycles, then the feeds of the last one) instead of a search pass by pass
+// from the layer's end, which a layer running far below a short page made
+// long.
+int64_t LastPassInPage(const Build& b, const MLE_MW_LAYER& l, std::initializer_list<const MLE_MW_LAYER*> ranges,
+                       int64_t q, uint32_t* rc) {
+  const int nF = std::max<int>(l.feedNum, 1);
+  int32_t* prefix = EngineAlloc<int32_t>(b.cb, nF + 1);
+  if (prefix == nullptr) {
+    *rc = kMleErrScheduleAlloc;
+    return -1;
+  }
+  prefix[0] = 0;
+  for (int k = 0; k < nF; ++k) prefix[k + 1] = prefix[k] + Feed(l, l.feedPhase + k);
+  // Passes of l whose position is at most e.
+  auto passesTo = [&](int64_t e) -> int64_t {
+    if (e < l.startRaster) return 0;
+    const int64_t cycles = (e - l.startRaster) / l.feedSum, rest = e - l.startRaster - cycles * l.feedSum;
+    return cycles * nF + (std::upper_bound(prefix, prefix + nF, rest) - prefix);
+  };
   const MleHighest h = MleHighestColour(b.c);
-  const MLE_MW_LAYER& r = rangeLayer != nullptr ? *rangeLayer : l;
-  const int64_t x = PassPosition(l, q) + h.offset;
-  const int64_t raster = x + int64_t{RangeFirst(r, r.feedPhase + q) + h.shift} * b.s.mode.nozzlePitch;
-  return raster < b.pageLength;
+  const int64_t pitch = b.s.mode.nozzlePitch;
+  const int64_t offset = h.offset + int64_t{h.shift} * pitch;
+  int64_t last = -1;
+  for (const MLE_MW_LAYER* r : ranges) {
+    if (r == nullptr) continue;
+    const int nR = std::max<int>(r->feedNum, 1);
+    for (int c = 0; c < nR; ++c) {
+      const int64_t first = RangeFirst(*r, r->feedPhase + c);
+      const int64_t below = std::min(q, passesTo(b.pageLength - offset - first * pitch - 1) - 1);
+      if (below >= 0) last = std::max(last, below - Mod(below - c, nR));
+    }
+  }
+  EngineFree(b.cb, prefix);
+  return last;
 }
 
 // Without footer passes the last regular phase ends with its last pass
 // that still prints inside the page.
-void FitEnd(Build& b) {
+uint32_t FitEnd(Build& b) {
   MLE_SCHEDULE& s = b.s;
   const MLE_MW_LAYER* p3 = b.Slot(kS3);
+  uint32_t rc = 0;
   if (s.phaseCount[3] == 0 && s.phaseCount[2] != 0 && b.Slot(kS1) != nullptr) {
     const MLE_MW_LAYER& n = *b.Slot(kS1);
     int64_t q = s.phaseCount[2];
     if (b.topShift != 0) q = PassCount(n, int64_t{n.startRaster} + b.topShift, n.endRaster);
-    while (q >= 0 && !FirstNozzleInPage(b, n, p3, q)) --q;
-    s.phaseCount[2] = static_cast<int32_t>(q + 1);
+    s.phaseCount[2] = static_cast<int32_t>(LastPassInPage(b, n, {p3 != nullptr ? p3 : &n}, q, &rc) + 1);
   } else if (s.phaseCount[3] != 0 && b.Slot(kS6) != nullptr) {
     const MLE_MW_LAYER& m = *b.Slot(kS6);
-    const MLE_MW_LAYER* p7 = b.Slot(kS7);
-    int64_t q = s.phaseCount[3];
-    while (q >= 0 && !FirstNozzleInPage(b, m, nullptr, q) && (p7 == nullptr || !FirstNozzleInPage(b, m, p7, q))) --q;
-    s.phaseCount[3] = static_cast<int32_t>(q + 1);
+    s.phaseCount[3] = static_cast<int32_t>(LastPassInPage(b, m, {&m, b.Slot(kS7)}, s.phaseCount[3], &rc) + 1);
   }
+  return rc;
 }
 
 // Folded schedule with footer passes: the normal layer continues until its
-// first nozzle leaves the page; the footer count follows from there.
-void FoldFooter(Build& b) {
+// first nozzle leaves the page; the footer count follows from there. 249
+// when that walk takes more steps than the page may ask for.
+uint32_t FoldFooter(Build& b) {
   MLE_SCHEDULE& s = b.s;
   const MLE_MW_LAYER* n = b.Slot(kS1);
-  if (n == nullptr) return;
+  if (n == nullptr) return 0;
+  const MLE_MW_LAYER& r = b.Slot(kS3) != nullptr ? *b.Slot(kS3) : *n;
   const MleHighest h = MleHighestColour(b.c);
+  const int64_t pitch = b.s.mode.nozzlePitch;
+  const double budget = MleScheduleStepBudget(b.c);
   int64_t q = s.phaseCount[2];
-  while (PassPosition(*n, q) + h.offset < b.pageLength && FirstNozzleInPage(b, *n, b.Slot(kS3), q) &&
-         q < int64_t{INT32_MAX} / 4)
+  int64_t x = PassPosition(*n, q) + h.offset;
+  for (double steps = 0; x < b.pageLength && x + int64_t{RangeFirst(r, r.feedPhase + q) + h.shift} * pitch < b.pageLength &&
+                         q < int64_t{INT32_MAX} / 4;
+       ++steps) {
+    if (steps >= budget) return kMleErrMode;
+    x += Feed(*n, n->feedPhase + q);
     ++q;
+  }
   s.phaseCount[5] = static_cast<int32_t>(std::max<int64_t>(0, q - s.phaseCount[2] - s.phaseCount[4]));
+  return 0;
 }
 
 }  // namespace
@@ -506,8 +546,12 @@ uint32_t MleCheckHeadTableWork(const MLE_CONTEXT* context, int64_t dummyEntries)
   const double bottom = static_cast<double>(dummyEntries) *
                         (static_cast<double>(s.phaseCount[4]) + s.phaseCount[5] + 2 + static_cast<double>(dummyEntries));
   const double work = MleHeadTableWork(context) + bottom;
-  const double budget = kScheduleStepsPerLine * (std::max<int32_t>(s.pageLength, 0) + static_cast<double>(s.largestNozzleEnd) + 1);
-  return work > budget ? kMleErrMode : 0;
+  return work > MleScheduleStepBudget(context) ? kMleErrMode : 0;
+}
+
+double MleScheduleStepBudget(const MLE_CONTEXT* context) {
+  const MLE_SCHEDULE& s = context->schedule;
+  return kScheduleStepsPerLine * (std::max<int32_t>(s.pageLength, 0) + static_cast<double>(s.largestNozzleEnd) + 1);
 }
 
 MleHighest MleHighestColour(const MLE_CONTEXT* context) {
@@ -585,10 +629,10 @@ uint32_t CreateSchedule(MLE_CONTEXT* context, const IRACS_ENGINE_CALLBACKS* call
     if (const uint32_t split = MakeSplitRecord(b); split != 0) return split;
   const bool folded = (m.modeFlags & kFlagFolded) != 0;
   if (folded && s.phaseCount[5] != 0) {
-    FoldFooter(b);
+    if (const uint32_t fold = FoldFooter(b); fold != 0) return fold;
     if (const uint32_t work = MleCheckHeadTableWork(context, 0); work != 0) return work;
   } else if (s.phaseCount[5] == 0) {
-    FitEnd(b);
+    if (const uint32_t fit = FitEnd(b); fit != 0) return fit;
     if (const uint32_t work = MleCheckHeadTableWork(context, 0); work != 0) return work;
   } else if (const uint32_t bottom = MakeBottomTables(context, callbacks); bottom != 0) {
     return bottom;

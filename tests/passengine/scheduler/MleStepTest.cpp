@@ -563,6 +563,31 @@ TEST(MleStep, WeavesWalkingMoreThanThePageCanUseAreRefused) {
   }
 }
 
+// A schedule without footer passes ends with the last pass that still
+// prints inside the page, however far below the page its layer may run: a
+// head of 32,000 nozzles at pitch 65535 lets a normal layer fed a raster
+// at a time run two billion rasters below a 200-line page, and it ends where
+// one ending with the page does, without searching back pass by pass from
+// the layer's end (seconds before, a fuzz timeout under the sanitizers).
+TEST(MleStep, ALayerRunningFarBelowThePageEndsWithThePage) {
+  auto passes = [](int32_t end) {
+    // The kind-12 layer only widens the head (it acts beside an FTrans
+    // layer, and there is none).
+    Scheduler s(ModeResource(Recipe({8}, 65535, 0, {WeaveLayer(1, 0, end, {1}, {{0, 8}}), WeaveLayer(12, 0, 0, {8}, {{0, 32000}})})));
+    EXPECT_EQ(s.rc, 0u);
+    const uint8_t colour[] = {1};
+    EXPECT_EQ(MLE_StartPage(s.mle, 200, 1, colour, 0, nullptr), 0u);
+    uint32_t vpos = 0;
+    EXPECT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), 0u) << end;
+    const int64_t total = MleTotalPasses(s.mle);
+    MLE_EndPage(s.mle);
+    return total;
+  };
+  const int64_t withThePage = passes(0);
+  EXPECT_GE(withThePage, 200);
+  EXPECT_EQ(passes(2000000000), withThePage);
+}
+
 // The dummy head table holds the dummy passes that can print a raster of
 // the page: a dummy layer running 60,000 rasters below a 40-line page (a
 // layer's range of 32,000 nozzles lets its passes reach that far) sizes a

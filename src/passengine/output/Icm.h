@@ -279,7 +279,7 @@ void ICM_DeriveFeatures(ICM_CONTEXT* context);
 bool ICM_RingHoldsPage(const ICM_CONTEXT* context, int64_t length);
 void ICM_Updata_Bufferingarea(ICM_CONTEXT* context, MLE_CONTEXT* mle);
 // Sets the page length within a page (the upper skip, a growing page,
-// ICM_ChangeSpecification's new page length) and makes it the scheduler's printable end. The
+// the new length of a mid-page weave change) and makes it the scheduler's printable end. The
 // scheduler clips every nozzle range to the printable end it was given at
 // page start: a page that grows must print its new rasters, and a page cut
 // short must print nothing past its new end, where the ring still holds

@@ -21,6 +21,18 @@ namespace {
 
 using namespace icmtest;
 
+// Draws a one-colour, one-bit image, ends the page, and expects the
+// stream to decode back to exactly its dots.
+void PrintsAsDrawn(Engine& e, const EngineHost& host, const std::vector<std::vector<uint8_t>>& image, int pitch,
+                   int left, uint32_t width) {
+  ASSERT_EQ(e.DrawAll(image), 0);
+  ASSERT_EQ(e.EndPage(), 0);
+  qztest::RasterStream s(Geometry(1, pitch, e.Start(), left, static_cast<int32_t>(width * 8),
+                                  static_cast<int32_t>(image.size())));
+  ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
+  ExpectImage(s, image, 1, width, 1);
+}
+
 struct StreamCase {
   const char* name;
   PageSetup setup;
@@ -86,12 +98,7 @@ TEST_F(FakeScheduleTest, RingFollowsThePageNotTheMarginWord) {
     EXPECT_LE(e.Icm()->ringHeight, static_cast<uint32_t>(kLines + 8 * setup.pitch));
     EXPECT_LE(host.LargestRequest(), 1u << 16);
     ASSERT_EQ(e.StartPage(), 0);
-    const auto image = Image(kLines, kWidth, 0.3, 11);
-    ASSERT_EQ(e.DrawAll(image), 0);
-    ASSERT_EQ(e.EndPage(), 0);
-    qztest::RasterStream s(Geometry(1, setup.pitch, e.Start(), 0, static_cast<int32_t>(kWidth * 8), kLines));
-    ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
-    ExpectImage(s, image, 1, kWidth, 1);
+    PrintsAsDrawn(e, host, Image(kLines, kWidth, 0.3, 11), setup.pitch, 0, kWidth);
   }
 }
 
@@ -117,12 +124,7 @@ TEST_F(FakeScheduleTest, RingOfAHeadTallerThanThePageHoldsThePage) {
   EXPECT_TRUE(ICM_RingHoldsPage(e.Icm(), kLines));
   EXPECT_FALSE(ICM_RingHoldsPage(e.Icm(), kLines + 1));
   ASSERT_EQ(e.StartPage(), 0);
-  const auto image = Image(kLines, kWidth, 0.3, 12);
-  ASSERT_EQ(e.DrawAll(image), 0);
-  ASSERT_EQ(e.EndPage(), 0);
-  qztest::RasterStream s(Geometry(1, setup.pitch, e.Start(), 0, static_cast<int32_t>(kWidth * 8), kLines));
-  ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
-  ExpectImage(s, image, 1, kWidth, 1);
+  PrintsAsDrawn(e, host, Image(kLines, kWidth, 0.3, 12), setup.pitch, 0, kWidth);
 
   PageSetup roll = setup;
   roll.paperSource = 3;
@@ -480,12 +482,7 @@ TEST_F(FakeScheduleTest, PassesSharingARasterSplitItsDotsThroughTheMasks) {
       ASSERT_NE(e.Icm()->pol, nullptr);
       ASSERT_GT(e.Icm()->pol->entries[0].count, 0);
       ASSERT_EQ(e.StartPage(left), 0);
-      const auto image = Image(40, 9, 0.6, 11);
-      ASSERT_EQ(e.DrawAll(image), 0);
-      ASSERT_EQ(e.EndPage(), 0);
-      qztest::RasterStream s(Geometry(1, 1, e.Start(), left, 72, 40));
-      ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
-      ExpectImage(s, image, 1, 9, 1);
+      PrintsAsDrawn(e, host, Image(40, 9, 0.6, 11), 1, left, 9);
     }
   }
 }

@@ -118,12 +118,12 @@ void CMWCmd::SetMarginValue(uint16_t top, uint16_t bottom)
     m_usBottomMargin = bottom;
 }
 
-void CMWCmd::SetDotCount(const tagSMLDATA* counts, int entries, int bytes)
+bool CMWCmd::SetDotCount(const tagSMLDATA* counts, int entries, int bytes)
 {
     FreeDotCount();
-    if (!counts || bytes <= 0) return;
+    if (!counts || bytes <= 0) return true;
     auto* out = static_cast<uint8_t*>(Mem_Alloc(bytes));
-    if (!out) return;
+    if (!out) return false;
     m_pDotCount = out;
     m_ulDotCountSize = static_cast<uint32_t>(bytes);
 
@@ -143,6 +143,7 @@ void CMWCmd::SetDotCount(const tagSMLDATA* counts, int entries, int bytes)
         }
         std::memcpy(out + p * sizeof(tagSMLDATA), v, sizeof v);
     }
+    return true;
 }
 
 void CMWCmd::SendDummyCom()

@@ -69,8 +69,10 @@ public:
     void SetClock(HostClockFunc clock) { m_clock = clock != nullptr ? clock : GetHostClock(); }
     // Keeps the job's dot counts for the end-of-job "JX": bytes bytes, one
     // 12-byte record per printer plane taken from counts[0..entries) through
-    // the print mode's plane map and scaled by its dot scale squared.
-    void SetDotCount(const tagSMLDATA* counts, int entries, int bytes);
+    // the print mode's plane map and scaled by its dot scale squared. No
+    // counts or no bytes keep nothing; false when the copy cannot be
+    // allocated (nothing is kept then either).
+    bool SetDotCount(const tagSMLDATA* counts, int entries, int bytes);
     void SetTotalLength(uint32_t length) { m_ulTotalLength = length; }
     uint32_t GetTotalLength() const { return m_ulTotalLength; }
     // The job's link tables (not owned), stored before the start of document.

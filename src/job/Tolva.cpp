@@ -166,18 +166,16 @@ int CTolva::InitJobBody(tagPRTSTRUCT3_12* prt, tagOPTION* opt)
     // 7. Spooler.
     m_pSpooler = new CTolvaSpooler(static_cast<int>(info.ulExFlag[PM_EX_PK]), opt->lpfuncSpool, opt->hParam);
 
-    // 8. Dot counts: both arrays or neither.
+    // 8. Dot counts: both arrays, or no job. A mode that counts dots and
+    // printed without them would leave the count item out of the job's
+    // end, which reads as a mode that does not count.
     if (info.ulModeFeature & kFeatureDotCount) {
         const int bytes = info.lNumPlane * static_cast<int>(sizeof(tagSMLDATA));
         m_pJobDots = static_cast<tagSMLDATA*>(Mem_Alloc(bytes));
         m_pPageDots = static_cast<tagSMLDATA*>(Mem_Alloc(bytes));
-        if (m_pJobDots == nullptr || m_pPageDots == nullptr) {
-            Mem_Free(m_pJobDots);
-            Mem_Free(m_pPageDots);
-            m_pJobDots = m_pPageDots = nullptr;
-        } else {
-            m_ulDotBytes = static_cast<uint32_t>(bytes);
-        }
+        if (m_pJobDots == nullptr || m_pPageDots == nullptr)
+            return TOLVA_ERR_BUILD;
+        m_ulDotBytes = static_cast<uint32_t>(bytes);
     }
 
     // 9. Geometry.

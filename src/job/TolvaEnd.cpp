@@ -120,7 +120,11 @@ int CTolva::EndDocument()
             m_pJobDots[i].ulLarge /= 10;
         }
         const int64_t bytes = 12 * static_cast<int64_t>(info.lDotCountRecords);
-        m_pMWCmd->SetDotCount(m_pJobDots, planes, bytes > 0 && bytes <= INT32_MAX ? static_cast<int>(bytes) : 0);
+        // Without their copy the end of the job would leave the count item
+        // out: the job end fails instead.
+        if (!m_pMWCmd->SetDotCount(m_pJobDots, planes,
+                                   bytes > 0 && bytes <= INT32_MAX ? static_cast<int>(bytes) : 0))
+            return TOLVA_ERR_BUILD;
     }
     const int32_t resY = p.src_resolution.y;
     int64_t mm = LinesToMm(m_ulAccumLength, resY);

@@ -110,11 +110,15 @@ TEST_F(JobTest, ThrownTextsAndIntsFromMakers)
     EXPECT_EQ(handle, nullptr);
 }
 
-// Every allocation of the job start and of the first page start that fails
-// fails that start (-10 for the print mode's look-ups): no job runs on, and
-// no page is printed, with the defaults of a table it could not read.
-TEST_F(JobTest, AnAllocationFailureFailsTheJobOrPageStart)
+// Every allocation of the job start, of the first page start and of the job
+// end that fails fails that step with -10 (the print mode's look-ups, the
+// dot-count arrays and their copy for the job's end): no job runs on, no
+// page is printed with the defaults of a table it could not read, and no job
+// of a mode that counts dots ends without its counts.
+TEST_F(JobTest, AnAllocationFailureFailsTheJobStartPageStartOrJobEnd)
 {
+    Format({{11006, 0x08}});  // counts dots: two records at the job's end
+    lt.Table(21000, {{12000, 1}, {12001, 2}, {12002, 3}, {12003, 4}, {12800, 2}, {12801, 1}, {12802, 4}});
     long n = 0;
     for (;; ++n) {
         Mem_FailAllocationForTest(n);
@@ -126,7 +130,7 @@ TEST_F(JobTest, AnAllocationFailureFailsTheJobOrPageStart)
         EXPECT_EQ(status, -10) << "allocation " << n;
         EXPECT_EQ(handle, nullptr) << "allocation " << n;
     }
-    EXPECT_GE(n, 4) << "one result per required table";
+    EXPECT_GE(n, 6) << "one result per required table and the two dot-count arrays";
     DestroyJob(handle);
     handle = nullptr;
 
@@ -146,6 +150,26 @@ TEST_F(JobTest, AnAllocationFailureFailsTheJobOrPageStart)
         handle = nullptr;
     }
     EXPECT_GE(n, 2) << "the two page tables";
+    DestroyJob(handle);
+    handle = nullptr;
+
+    // The job's end: no end-of-document commands go without the counts.
+    for (n = 0;; ++n) {
+        StartOk();
+        ASSERT_EQ(Job().CreateMWCmd(), 0);
+        fakes.ClearCalls();
+        Mem_FailAllocationForTest(n);
+        const int status = DestroyJob(handle);
+        handle = nullptr;
+        if (Mem_FailAllocationForTest(-1) >= 0) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(fakes.endDocDotCount.size(), 24u);
+            break;
+        }
+        EXPECT_EQ(status, -10) << "allocation " << n;
+        EXPECT_TRUE(fakes.CallsOf("mwcmd.EndDoc").empty()) << "allocation " << n;
+    }
+    EXPECT_GE(n, 1) << "the copy of the counts";
 }
 
 // A resource file that cannot be opened is a missing record: no job.

@@ -45,6 +45,8 @@
      resource file it fails with QZCG_ERR_FAILURE).
    - qzcgStartPage without a job or with a page open, qzcgRasterOut and
      qzcgEndPage without an open page: QZCG_ERR_FAILURE, nothing changed.
+   - qzcgStartPage after a page of the job was cancelled (qzcgEndPage with
+     abort): QZCG_ERR_FAILURE, nothing written; the job can only end.
    - qzcgSetResource and qzcgSetPrintOption while a job is open are taken
      for the next job. */
 #ifndef QZ_QZCG_H
@@ -125,6 +127,8 @@ QZ_EXPORT void qzcg_free(void* pointer);
    QZCG_ERR_CALLBACK when the callback block is null or incomplete. */
 QZ_EXPORT int qzcgInitialize(const char* model, const qzcgCallbacks* callbacks);
 QZ_EXPORT int qzcgRelease(void);
+/* The version of this interface: *major 1, *minor 0. A null pointer is
+   skipped; callable with or without a session. */
 QZ_EXPORT void qzcgGetVersion(int* major, int* minor);
 /* Names the model's resource file (type QZCG_RESOURCE_FILE; another type or
    a null path: QZCG_ERR_PARAM, and the earlier path stays). Only the path
@@ -140,6 +144,10 @@ QZ_EXPORT int qzcgSetResource(int type, const char* path);
    written (names[0 ..]), and *count then receives the number of entries,
    so a host that asked for the count first sees the same number again. */
 QZ_EXPORT int qzcgGetOptionList(int* count, const char** names);
+/* The choices of one option (a name of qzcgGetOptionList, in any case),
+   counted and written as qzcgGetOptionList writes the options. PageSize
+   lists its named sizes; its custom sizes are not listed. QZCG_ERR_PARAM
+   for a null option or count or an unknown option. */
 QZ_EXPORT int qzcgGetChoiceList(const char* option, int* count, const char** names);
 QZ_EXPORT int qzcgSetPrintOption(const char* option, const char* choice);
 /* The printable width is the pixels of a full row, the printable height
@@ -171,6 +179,15 @@ QZ_EXPORT int qzcgStartPage(void);
    QZCG_ERR_FAILURE, or QZCG_ERR_NOMEMORY when its buffer could not be
    allocated. */
 QZ_EXPORT int qzcgRasterOut(const unsigned char* row, int byteCount, int pixelWidth);
+/* Ends the open page. abort 0: every row handed in prints, and the page
+   ends. abort non-zero cancels the page: what has gone to the stream stays,
+   the rows the library still holds (the last rows handed in and those of
+   passes not yet sent) are dropped, and the page ends. A cancel also ends
+   the job's printing: every later qzcgStartPage of the job returns
+   QZCG_ERR_FAILURE and writes nothing. For the pages that remain, end the
+   job with qzcgEndJob (QZCG_OK, with its trailer) and start a new one.
+   QZCG_ERR_FAILURE without an open page (nothing changed), or when the job
+   could not end the page. */
 QZ_EXPORT int qzcgEndPage(int abort);
 QZ_EXPORT int qzcgEndJob(void);
 

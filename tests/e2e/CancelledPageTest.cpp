@@ -4,7 +4,9 @@
 // abort drops only what it still holds. The job's dot counts are the dots
 // the stream prints: what the abort drops is not counted. Each case prints
 // a gradient page cancelled part of the way down with QZ_THREADS 1, 2 and
-// 8.
+// 8. The cancel ends the job's printing: the job's next page start fails
+// and writes nothing, the job still ends with its trailer, and a new job of
+// the session prints.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -49,8 +51,9 @@ private:
     std::string m_old;
 };
 
-// One job of one page whose first `rows` rows are printed before the host
-// cancels it; the whole stream, or nothing when a call failed.
+// One job whose first page is cancelled after its first `rows` rows: its
+// second page cannot start, and the job ends. The job's whole stream, or
+// nothing when a call failed. A new job of the session then prints a page.
 Bytes PrintCancelled(const std::string& model, const Options& options, const qztest::RgbPage& page, int rows)
 {
     Bytes& stream = qztest::host::Stream();
@@ -67,7 +70,16 @@ Bytes PrintCancelled(const std::string& model, const Options& options, const qzt
             ok = qzcgRasterOut(&page.rgb[static_cast<size_t>(y) * page.width * 3], page.width * 3, page.width) ==
                  QZCG_OK;
         ok = qzcgEndPage(1) == QZCG_OK && ok;
+        const size_t written = stream.size();
+        EXPECT_EQ(qzcgStartPage(), QZCG_ERR_FAILURE);
+        EXPECT_EQ(stream.size(), written);
         ok = qzcgEndJob() == QZCG_OK && ok;
+        const size_t jobBytes = stream.size();
+        EXPECT_EQ(qzcgStartJob(qztest::host::Capture, "next"), QZCG_OK);
+        EXPECT_EQ(qzcgStartPage(), QZCG_OK);
+        EXPECT_EQ(qzcgEndPage(0), QZCG_OK);
+        EXPECT_EQ(qzcgEndJob(), QZCG_OK);
+        stream.resize(jobBytes);
     } else {
         ok = false;
     }
@@ -140,6 +152,8 @@ TEST(CancelledPage, SameBytesForEveryThreadCount)
         std::string error;
         qztest::PassRasterReader reader;
         ASSERT_TRUE(qztest::ParseJobStream(serial, &items, &error, &reader)) << error;
+        ASSERT_GE(items.size(), 2u);
+        EXPECT_EQ(items[items.size() - 2].name, "JE");  // the job's trailer, then the remote block's exit
         // The job's dot counts are those of the dots printed.
         qztest::ExpectStreamDotCounts(items, PrintedThousands(serial, items, c.weave));
         for (const char* threads : {"2", "8"}) {

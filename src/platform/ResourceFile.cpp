@@ -84,27 +84,79 @@ void ReleaseIndex()
     std::vector<qzsResIndexEntry>().swap(_QZS_gResInfo.entries);
 }
 
+// Where and why the walk of the entry headers stopped.
+struct IndexEnd {
+    enum Kind {
+        kWhole,          // at the end of the file, or a pad past it
+        kDataPastEnd,    // an entry's data would end past the end of the file
+        kPartialHeader,  // fewer bytes left than an entry header
+        kUnreadable,     // a header that the file says it holds could not be read
+    } kind = kWhole;
+    uint64_t at = kFileHeaderSize;  // offset of the header the walk stopped at
+    uint32_t size = 0;              // kDataPastEnd: the data bytes that header gives
+};
+
 // Walks the entry headers of an open file into entries. An entry whose data
 // would end past the end of the file ends the index there, so no lookup is
 // ever asked to read more than the file holds.
-void IndexEntries(const ResFd& fd, uint64_t fileSize, std::vector<qzsResIndexEntry>& entries)
+IndexEnd IndexEntries(const ResFd& fd, uint64_t fileSize, std::vector<qzsResIndexEntry>& entries)
 {
     uint64_t pos = kFileHeaderSize;
-    while (pos <= fileSize && fileSize - pos >= kEntryHeaderSize) {
+    while (pos < fileSize) {
+        if (fileSize - pos < kEntryHeaderSize) return {IndexEnd::kPartialHeader, pos};
         unsigned char h[kEntryHeaderSize];
-        if (fd.ReadAt(h, kEntryHeaderSize, pos) != kEntryHeaderSize) return;
+        if (fd.ReadAt(h, kEntryHeaderSize, pos) != kEntryHeaderSize) return {IndexEnd::kUnreadable, pos};
         const uint32_t size = LoadLe32(h);
         const uint32_t extra = LoadLe32(h + 4);
         const uint32_t typeWord = LoadLe32(h + 8);
         const uint32_t idWord = LoadLe32(h + 12);
         const uint64_t dataOffset = pos + kEntryHeaderSize;
-        if (fileSize - dataOffset < size) return;
+        if (fileSize - dataOffset < size) return {IndexEnd::kDataPastEnd, pos, size};
         const uint64_t pad = (4 - (uint64_t{size} + extra) % 4) % 4;
         if ((typeWord & 0xFFFF) != 0 && (idWord & 0xFFFF) != 0) {
             entries.push_back(qzsResIndexEntry{static_cast<uint16_t>(idWord >> 16),
                                                static_cast<uint16_t>(typeWord >> 16), dataOffset, size});
         }
         pos = dataOffset + size + pad;
+    }
+    return {};
+}
+
+// Says why a file that opened gave no whole index: empty, too short for its
+// header, cut short, or not a resource file at all. Damage at the first entry
+// header may be a file of another kind as well as one cut there; further on,
+// the file is shorter than the index it began. The load's result stays: the
+// job finds what it lacks when it looks the entries up.
+void ReportIndexEnd(const char* path, uint64_t fileSize, const IndexEnd& end, bool indexed)
+{
+    const auto bytes = static_cast<unsigned long long>(fileSize);
+    const auto at = static_cast<unsigned long long>(end.at);
+    if (fileSize == 0) {
+        err_msg("RES MGR : Res File %s is empty\n", path);
+        return;
+    }
+    if (fileSize < kFileHeaderSize) {
+        err_msg("RES MGR : Res File %s is not a resource file: %llu bytes, shorter than its %llu-byte header\n", path,
+                bytes, static_cast<unsigned long long>(kFileHeaderSize));
+        return;
+    }
+    const char* fault = end.at == kFileHeaderSize ? "is not a resource file (or is cut short)" : "is shorter than its index";
+    switch (end.kind) {
+    case IndexEnd::kDataPastEnd:
+        err_msg("RES MGR : Res File %s %s: the entry header at byte %llu gives %u data bytes, past the end of the file "
+                "(%llu bytes)\n",
+                path, fault, at, end.size, bytes);
+        return;
+    case IndexEnd::kPartialHeader:
+        err_msg("RES MGR : Res File %s %s: %llu bytes at byte %llu, fewer than an entry header's %llu\n", path, fault,
+                bytes - at, at, static_cast<unsigned long long>(kEntryHeaderSize));
+        return;
+    case IndexEnd::kUnreadable:
+        err_msg("RES MGR : Res File %s could not be read at byte %llu\n", path, at);
+        return;
+    case IndexEnd::kWhole:
+        if (!indexed) err_msg("RES MGR : Res File %s holds no resources\n", path);
+        return;
     }
 }
 
@@ -128,8 +180,7 @@ void* ReadResource(int id, int type, uint32_t* sizeOut)
         std::memcpy(path, _QZS_gResInfo.path, sizeof path);
     }
     if (!have) {
-        err_msg("RES MGR : Failed to locate [%d, %d]\n", static_cast<int16_t>(wantType),
-                static_cast<int16_t>(wantId));
+        err_msg("RES MGR : Failed to locate [%u, %u]\n", unsigned{wantType}, unsigned{wantId});
         return nullptr;
     }
     ResFd fd(path);
@@ -145,9 +196,8 @@ void* ReadResource(int id, int type, uint32_t* sizeOut)
     }
     const uint64_t got = fd.ReadAt(buf, found.size, found.offset);
     if (got != found.size) {
-        err_msg("RES MGR : FR - Could not read %d bytes (%d bytes read) [%d], [%d]\n",
-                static_cast<int>(found.size), static_cast<int>(got), static_cast<int16_t>(wantType),
-                static_cast<int16_t>(wantId));
+        err_msg("RES MGR : FR - Could not read %u bytes (%llu bytes read) [%u], [%u]\n", found.size,
+                static_cast<unsigned long long>(got), unsigned{wantType}, unsigned{wantId});
         std::free(buf);
         return nullptr;
     }
@@ -179,12 +229,14 @@ int ReadIndex(const char* path, std::vector<qzsResIndexEntry>& entries)
         err_msg("RES MGR : Failed to open Res File %s\n", path);
         return -1;
     }
+    IndexEnd end;
     try {
-        IndexEntries(fd, fileSize, entries);
+        end = IndexEntries(fd, fileSize, entries);
     } catch (const std::bad_alloc&) {
         err_msg("RES MGR : Low Mem...Bailing out");
         return -2;
     }
+    ReportIndexEnd(path, fileSize, end, !entries.empty());
     return 0;
 }
 

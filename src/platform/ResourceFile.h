@@ -7,7 +7,10 @@
 // u32 id<<16 | flag A, 16 bytes not read}, the size data bytes and
 // pad = (4 - (size + extra) % 4) % 4 bytes. Entries with a zero flag are
 // stepped over but not indexed. Problems are reported on standard error in
-// messages beginning "RES MGR : ".
+// messages beginning "RES MGR : ": a file that loads without a whole index
+// gets one line that names it and says why (empty, shorter than its header
+// or its index, not a resource file, no resources), and keys print as the
+// unsigned 16-bit values they are compared as.
 #ifndef QZ_PLATFORM_RESOURCEFILE_H
 #define QZ_PLATFORM_RESOURCEFILE_H
 

@@ -11,6 +11,7 @@
 #include "support/HostPrintMode.h"
 #include "support/JobFakes.h"
 #include "support/LinkTableBuilder.h"
+#include "support/ResourceFileBuilder.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -432,18 +433,26 @@ TEST_F(HostJobTest, AFailedJobStartWritesNothing)
     EXPECT_TRUE(g_stream.empty());
     EXPECT_EQ(nullptr, lp_info->hTolva);
     // qzcgSetResource only keeps the path: a file that is missing, not a
-    // file, or not a resource file fails the job start in the same way, and
-    // the loader says why on standard error.
+    // file, empty, cut short or not a resource file fails the job start in
+    // the same way, and the loader says why on standard error.
     const std::string missing = qztest::TempPath("missing.rsc");
     const std::string empty = qztest::TempPath("empty.rsc");
     std::ofstream{empty};
+    const std::string picture = qztest::TempPath("picture.ppm");
+    std::ofstream{picture} << "P6\n16 4\n255\n" << std::string(16 * 4 * 3, '\xC8');
+    qztest::ResourceFileBuilder two;
+    two.Add(20050, 3000, {1, 2, 3, 4}).Add(20000, 3000, {1, 2, 3, 4, 5, 6, 7, 8});
+    const std::string cut = qztest::TempPath("cut.rsc");
+    two.TruncateTo(two.DataOffset(1) + 3).WriteTo(cut);
     const struct {
         std::string path;
         std::string message;
     } unreadable[] = {
         {missing, "RES MGR : Failed to open Res File " + missing + "\n"},
         {qztest::TempDir(), "RES MGR : "},
-        {empty, "RES MGR : Failed to locate"},
+        {empty, "RES MGR : Res File " + empty + " is empty\n"},
+        {picture, "RES MGR : Res File " + picture + " is not a resource file"},
+        {cut, "RES MGR : Res File " + cut + " is shorter than its index: "},
     };
     for (const auto& u : unreadable) {
         SCOPED_TRACE(u.path);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -43,6 +44,14 @@ protected:
     void Load(const ResourceFileBuilder& b)
     {
         path_ = b.Write();
+        ASSERT_EQ(qzs_resLoadFile(path_.c_str()), 0);
+    }
+    // Loads a file of these bytes and expects success.
+    void Load(const Bytes& bytes)
+    {
+        path_ = qztest::TempPath("raw");
+        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
         ASSERT_EQ(qzs_resLoadFile(path_.c_str()), 0);
     }
     std::string path_;
@@ -130,6 +139,7 @@ TEST_F(ResourceFile, EmptyEntryYieldsABufferOfSizeZero)
     EXPECT_EQ(Fetch(4, 4000), (Bytes{7}));
 }
 
+// Type and id print as the unsigned 16-bit keys they are compared as.
 TEST_F(ResourceFile, LookupMessagesAreExact)
 {
     struct Case {
@@ -137,8 +147,9 @@ TEST_F(ResourceFile, LookupMessagesAreExact)
         const char* text;
     } cases[] = {
         {105, 2000, "RES MGR : Failed to locate [2000, 105]\n"},
-        {-2, 3000, "RES MGR : Failed to locate [3000, -2]\n"},
-        {0x8000, 4000, "RES MGR : Failed to locate [4000, -32768]\n"},
+        {-2, 3000, "RES MGR : Failed to locate [3000, 65534]\n"},
+        {0x8000, 4000, "RES MGR : Failed to locate [4000, 32768]\n"},
+        {60000, 3000, "RES MGR : Failed to locate [3000, 60000]\n"},
     };
     ResourceFileBuilder b;
     b.Add(1, 2000, {1});
@@ -165,6 +176,15 @@ TEST_F(ResourceFile, FileChangedAfterLoadIsReported)
     CaptureStderr();
     EXPECT_EQ(qzs_FindResource(7, 3000), nullptr);
     EXPECT_EQ(GetCapturedStderr(), "RES MGR : FR - Failed to open " + path_ + "\n");
+
+    // An id above 32767 prints as the unsigned value it is.
+    ResourceFileBuilder high;
+    high.Add(60000, 3000, {1, 2, 3, 4});
+    Load(high);
+    std::filesystem::resize_file(path_, high.DataOffset(0) + 1);
+    CaptureStderr();
+    EXPECT_EQ(qzs_FindResource(60000, 3000), nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "RES MGR : FR - Could not read 4 bytes (1 bytes read) [3000], [60000]\n");
 }
 
 TEST_F(ResourceFile, RefusedPathsLeaveAnEmptyIndex)
@@ -227,46 +247,79 @@ TEST_F(ResourceFile, ReloadAndUnloadReplaceTheIndex)
 
 // Malformed and short files: whatever precedes the damage is served, the
 // damaged entry and all after it are not, and nothing is read past the end.
+// The load still succeeds, and one line names the file and its fault: empty,
+// too short for its header, not a resource file (damage at its first entry
+// header: a file of another kind, or one cut there), shorter than its index
+// (damage further on), or holding no resources.
 TEST_F(ResourceFile, MalformedFilesIndexOnlyWhatTheFileHolds)
 {
     const Bytes eight = {1, 2, 3, 4, 5, 6, 7, 8};
     struct Case {
         const char* what;
-        ResourceFileBuilder file;
+        Bytes file;
         bool firstServed;
+        const char* fault;  // the load's line after "RES MGR : Res File <path> "
     };
     std::vector<Case> cases;
-    cases.push_back({"zero-length file", ResourceFileBuilder().TruncateTo(0), false});
-    cases.push_back({"header only", ResourceFileBuilder(), false});
+    cases.push_back({"zero-length file", ResourceFileBuilder().TruncateTo(0).Bytes(), false, "is empty"});
+    cases.push_back({"shorter than the file header", ResourceFileBuilder().TruncateTo(10).Bytes(), false,
+                     "is not a resource file: 10 bytes, shorter than its 32-byte header"});
+    cases.push_back({"header only", ResourceFileBuilder().Bytes(), false, "holds no resources"});
+    {
+        ResourceFileBuilder b;  // only entries whose flags are 0
+        b.Add(1, 2000, eight).Flags(0, 1);
+        cases.push_back({"nothing flagged", b.Bytes(), false, "holds no resources"});
+    }
     {
         ResourceFileBuilder b;  // 63 bytes: one short of a whole entry header
         b.Add(1, 2000, {}).TruncateTo(63);
-        cases.push_back({"shorter than 64 bytes", b, false});
+        cases.push_back({"shorter than 64 bytes", b.Bytes(), false,
+                         "is not a resource file (or is cut short): 31 bytes at byte 32, fewer than an entry "
+                         "header's 32"});
     }
     {
-        ResourceFileBuilder b;
+        // A picture: "P6\n16 4\n255\n" and 16 x 4 pixels of 0xC8; the entry
+        // header at byte 32 reads a size of 0xC8C8C8C8 bytes.
+        const std::string ppm = "P6\n16 4\n255\n";
+        Bytes raw(ppm.begin(), ppm.end());
+        raw.resize(ppm.size() + 16 * 4 * 3, 0xC8);
+        cases.push_back({"a picture", raw, false,
+                         "is not a resource file (or is cut short): the entry header at byte 32 gives 3368601800 "
+                         "data bytes, past the end of the file (204 bytes)"});
+    }
+    {
+        ResourceFileBuilder b;  // cut 1 byte short of the second entry's 8
         b.Add(1, 2000, eight).Add(2, 2000, eight);
         b.TruncateTo(b.DataOffset(1) + 7);
-        cases.push_back({"truncated entry", b, true});
+        cases.push_back({"truncated entry", b.Bytes(), true,
+                         "is shorter than its index: the entry header at byte 72 gives 8 data bytes, past the end "
+                         "of the file (111 bytes)"});
     }
     {
-        ResourceFileBuilder b;
+        ResourceFileBuilder b;  // 32 + 40 + 40 + 40 bytes
         b.Add(1, 2000, eight).Add(2, 2000, eight).DeclaredSize(0xFFFFFFF0).Add(3, 2000, eight);
-        cases.push_back({"huge size", b, true});
+        cases.push_back({"huge size", b.Bytes(), true,
+                         "is shorter than its index: the entry header at byte 72 gives 4294967280 data bytes, past "
+                         "the end of the file (152 bytes)"});
     }
     {
-        ResourceFileBuilder b;
+        ResourceFileBuilder b;  // 32 + 40 + 40 and 2 pad bytes
         b.Add(1, 2000, eight).Add(2, 2000, eight).DeclaredSize(0xFFFFFFFF).Extra(0xFFFFFFFF);
-        cases.push_back({"huge size and extra", b, true});
+        cases.push_back({"huge size and extra", b.Bytes(), true,
+                         "is shorter than its index: the entry header at byte 72 gives 4294967295 data bytes, past "
+                         "the end of the file (114 bytes)"});
     }
     {
         ResourceFileBuilder b;  // a stray partial header after the last entry
         b.Add(1, 2000, eight).AppendRaw({8, 0, 0, 0, 0, 0, 0, 0, 1, 0});
-        cases.push_back({"stray trailing bytes", b, true});
+        cases.push_back({"stray trailing bytes", b.Bytes(), true,
+                         "is shorter than its index: 10 bytes at byte 72, fewer than an entry header's 32"});
     }
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
+        CaptureStderr();
         Load(c.file);
+        EXPECT_EQ(GetCapturedStderr(), "RES MGR : Res File " + path_ + " " + c.fault + "\n");
         bool found = false;
         CaptureStderr();
         Bytes got = Fetch(1, 2000, &found);
@@ -316,8 +369,8 @@ TEST_F(ResourceFile, RandomFilesMatchALayoutWalk)
             if (data > cut || cut - data < recipes[i].data.size()) break;
             if (recipes[i].flagged) want.emplace(recipes[i].id, recipes[i].data);
         }
-        Load(b);
         CaptureStderr();
+        Load(b);
         for (uint16_t id = 1; id <= 5; ++id) {
             bool found = false;
             const Bytes got = Fetch(id, 3000, &found);

@@ -67,8 +67,8 @@ bool AppendToIndex(const std::string& path, const std::string& html);
 
 // Rewrites the fragment file at `path` as the whole page: head, heading,
 // `intro` (HTML), the table of contents, the summary table, the sections.
-// False with a reason when the file cannot be read or written or is a
-// finished page already.
+// False with "path: reason" in `error` when the file cannot be read or
+// written or is a finished page already.
 bool FinishIndexPage(const std::string& path, const std::string& heading, const std::string& intro,
                      std::string* error);
 

@@ -173,6 +173,13 @@ bool ReadText(const std::string& path, std::string* text, std::string* why)
     return ok;
 }
 
+// Under the intro of a page that shows inks in colour (their swatches).
+constexpr const char* kInkColourNote =
+    "<p>The colours of the all-ink previews and of the swatches beside the inks are a rough simulation, not the "
+    "printed colour: each ink is drawn as one fixed filter colour, weighted by how much of a pixel its dots cover, "
+    "and overlapping inks multiply. They approximate the inks on paper (a red may show orange, a dark blue near "
+    "black); the preview of each ink alone shows exactly where its dots are.</p>\n";
+
 std::vector<std::string> SplitTabs(const std::string& s)
 {
     std::vector<std::string> cells;
@@ -230,6 +237,7 @@ bool FinishIndexPage(const std::string& path, const std::string& heading, const 
     head.replace(head.find("%TITLE%"), 7, HtmlEscape(heading));
     std::ostringstream page;
     page << head << "<h1>" << HtmlEscape(heading) << "</h1>\n" << intro << "\n";
+    if (body.find("<span class=\"swatch\"") != std::string::npos) page << kInkColourNote;
     page << "<nav><h2>Contents</h2>\n<ol>\n<li><a href=\"#summary\">Summary</a></li>\n" << toc.str() << "</ol></nav>\n";
     page << "<section id=\"summary\">\n<h2>Summary</h2>\n<table>\n<tr>";
     for (const char* column : kSummaryColumns) page << "<th>" << column << "</th>";

@@ -1,9 +1,15 @@
 #include "HostIo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace tools {
 
@@ -11,14 +17,17 @@ namespace {
 
 struct StreamFile {
     FILE* file = nullptr;
+    std::string path;
     long long written = 0;
-    bool failed = false;
+    std::string fault;  // the first write's failure
 };
 
 StreamFile g_stream;
 
 // Larger images are refused rather than allocated (64 Mpx, 192 MB).
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
+
+std::string SystemReason(int error) { return std::strerror(error); }
 
 // The next header number of a PPM, past blanks and comments; exactly one
 // blank ends it (the header's last number is followed by the pixels).
@@ -38,35 +47,109 @@ bool PpmNumber(FILE* f, int* value)
     return std::isspace(c);
 }
 
-}  // namespace
-
-bool ReadPpm(const char* path, RgbImage* img, std::string* error)
+// Why the PPM open at `f` cannot be read into `img`; empty when it was.
+std::string ReadPpmFrom(FILE* f, RgbImage* img)
 {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) {
-        *error = std::string("cannot open ") + path;
-        return false;
-    }
     char magic[2] = {};
+    if (std::fread(magic, 1, 2, f) != 2 || magic[0] != 'P' || magic[1] != '6')
+        return "not a binary PPM: it does not begin with \"P6\"";
     int maxValue = 0;
-    bool ok = std::fread(magic, 1, 2, f) == 2 && magic[0] == 'P' && magic[1] == '6' && PpmNumber(f, &img->width) &&
-              PpmNumber(f, &img->height) && PpmNumber(f, &maxValue) && maxValue == 255 && img->width > 0 &&
-              img->height > 0 && int64_t{img->width} * img->height <= kMaxPixels;
-    if (ok) {
-        img->rgb.resize(static_cast<size_t>(img->width) * static_cast<size_t>(img->height) * 3);
-        ok = std::fread(img->rgb.data(), 1, img->rgb.size(), f) == img->rgb.size();
-    }
-    std::fclose(f);
-    if (!ok) *error = std::string(path) + " is not a binary 8-bit PPM (P6, maximum 255)";
-    return ok;
+    if (!PpmNumber(f, &img->width) || !PpmNumber(f, &img->height) || !PpmNumber(f, &maxValue))
+        return "not a binary PPM: its header gives no width, height and maximum of at most 65536 each";
+    if (maxValue != 255)
+        return "a PPM of maximum " + std::to_string(maxValue) + ": only 8-bit samples (maximum 255) are read";
+    const std::string size = std::to_string(img->width) + " x " + std::to_string(img->height) + " pixels";
+    if (img->width == 0 || img->height == 0) return "an empty image (" + size + ")";
+    if (int64_t{img->width} * img->height > kMaxPixels)
+        return size + ", more than the " + std::to_string(kMaxPixels) + " an image may have";
+    img->rgb.resize(static_cast<size_t>(img->width) * static_cast<size_t>(img->height) * 3);
+    const size_t got = std::fread(img->rgb.data(), 1, img->rgb.size(), f);
+    if (got != img->rgb.size())
+        return std::ferror(f) ? SystemReason(errno)
+                              : "truncated: its header gives " + size + ", " + std::to_string(img->rgb.size()) +
+                                    " bytes, and " + std::to_string(got) + " follow it";
+    return {};
 }
 
-bool OpenStream(const char* path)
+}  // namespace
+
+int UsageError(const char* tool, const std::string& why, const char* usage)
 {
-    if (g_stream.file != nullptr) return false;
+    std::fprintf(stderr, "%s: %s\n%s(%s --help explains every flag)\n", tool, why.c_str(), usage, tool);
+    return 1;
+}
+
+int PrintHelp(const char* usage, const char* help)
+{
+    std::printf("%s\n%s", usage, help);
+    return 0;
+}
+
+std::string InputFault(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SystemReason(errno);
+    struct stat st {};
+    std::string fault;
+    char byte = 0;
+    if (::fstat(fd, &st) != 0) fault = SystemReason(errno);
+    else if (S_ISDIR(st.st_mode)) fault = SystemReason(EISDIR);
+    else if (const ssize_t n = ::read(fd, &byte, 1); n < 0) fault = SystemReason(errno);
+    else if (n == 0) fault = "empty file";
+    ::close(fd);
+    return fault;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        *why = SystemReason(errno);
+        return false;
+    }
+    int error = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = errno;
+    if (std::fclose(f) != 0 && error == 0) error = errno;
+    if (error == 0) return true;
+    *why = SystemReason(error);
+    RemoveOutput(path);
+    return false;
+}
+
+void RemoveOutput(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+}
+
+bool ReadPpm(const char* path, RgbImage* img, std::string* why)
+{
+    *why = InputFault(path);
+    if (!why->empty()) return false;
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) {
+        *why = SystemReason(errno);
+        return false;
+    }
+    *why = ReadPpmFrom(f, img);
+    std::fclose(f);
+    return why->empty();
+}
+
+bool OpenStream(const char* path, std::string* why)
+{
+    if (g_stream.file != nullptr) {
+        *why = "another stream is open";
+        return false;
+    }
     g_stream = StreamFile{};
     g_stream.file = std::fopen(path, "wb");
-    return g_stream.file != nullptr;
+    if (g_stream.file == nullptr) {
+        *why = SystemReason(errno);
+        return false;
+    }
+    g_stream.path = path;
+    return true;
 }
 
 int WriteStream(const void* buffer, int length)
@@ -74,7 +157,10 @@ int WriteStream(const void* buffer, int length)
     if (length <= 0) return 0;
     if (g_stream.file == nullptr || buffer == nullptr ||
         std::fwrite(buffer, 1, static_cast<size_t>(length), g_stream.file) != static_cast<size_t>(length)) {
-        g_stream.failed = true;
+        if (g_stream.fault.empty())
+            g_stream.fault = g_stream.file == nullptr ? "no stream file open"
+                             : buffer == nullptr      ? "the library handed over no bytes"
+                                                      : SystemReason(errno);
         return -1;
     }
     g_stream.written += length;
@@ -84,7 +170,7 @@ int WriteStream(const void* buffer, int length)
 int WriteStreamTo(void*, const void* buffer, unsigned int length)
 {
     if (length > static_cast<unsigned int>(INT_MAX)) {
-        g_stream.failed = true;
+        if (g_stream.fault.empty()) g_stream.fault = "a block of more than 2 GB";
         return -1;
     }
     return WriteStream(buffer, static_cast<int>(length));
@@ -92,12 +178,26 @@ int WriteStreamTo(void*, const void* buffer, unsigned int length)
 
 long long StreamBytes() { return g_stream.written; }
 
-bool CloseStream()
+std::string StreamFault() { return g_stream.fault; }
+
+bool CloseStream(std::string* why)
 {
-    if (g_stream.file == nullptr) return false;
-    const bool closed = std::fclose(g_stream.file) == 0;
+    if (g_stream.file == nullptr) {
+        *why = "no stream file open";
+        return false;
+    }
+    if (std::fclose(g_stream.file) != 0 && g_stream.fault.empty()) g_stream.fault = SystemReason(errno);
     g_stream.file = nullptr;
-    return closed && !g_stream.failed;
+    *why = g_stream.fault;
+    return why->empty();
+}
+
+void DiscardStream()
+{
+    if (g_stream.file != nullptr) std::fclose(g_stream.file);
+    g_stream.file = nullptr;
+    if (!g_stream.path.empty()) RemoveOutput(g_stream.path);
+    g_stream.path.clear();
 }
 
 void* HostAlloc(size_t bytes) { return std::malloc(bytes); }

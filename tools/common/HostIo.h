@@ -1,14 +1,15 @@
-// What the demo programs do alike as hosts of the library: they write the
-// print stream into a file, hand the library malloc and free, and read
-// their input image from a binary PPM.
+// What the demo programs do alike as hosts of the library: they say what
+// is wrong with a command line, check their input files, read their input image from a binary PPM, write the print
+// stream into a file, hand the library malloc and free, and leave no output
+// file behind when a run fails.
 //
 //   tools::RgbImage img;
-//   std::string error;
-//   if (!tools::ReadPpm("page.ppm", &img, &error)) ...
-//   tools::OpenStream("out.prn");
+//   std::string why;
+//   if (!tools::ReadPpm("page.ppm", &img, &why)) ...   // "page.ppm: " + why
+//   if (!tools::OpenStream("out.prn", &why)) ...
 //   qzcgStartJob(tools::WriteStream, "job");   // or tools::WriteStreamTo
 //   ...
-//   bool written = tools::CloseStream();
+//   if (!tools::CloseStream(&why)) ...          // a failed run: DiscardStream()
 #ifndef QZ_TOOLS_COMMON_HOSTIO_H
 #define QZ_TOOLS_COMMON_HOSTIO_H
 
@@ -19,6 +20,25 @@
 
 namespace tools {
 
+// A malformed command line: "<tool>: why", the usage and a pointer to
+// --help on stderr; returns the exit status 1.
+int UsageError(const char* tool, const std::string& why, const char* usage);
+// --help: the usage and the help text on stdout; returns the exit status 0.
+int PrintHelp(const char* usage, const char* help);
+
+// Why the file at `path` cannot serve as an input: it cannot be opened or
+// read (the system's reason), is a directory, or is empty. Empty when it
+// can.
+std::string InputFault(const char* path);
+
+// Writes `bytes` to `path`, replacing the file; false with the reason in
+// `why` when it cannot be written whole, and then no file is left there.
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why);
+
+// Removes what a failed run wrote at `path`: a regular file only (never a
+// device, link or folder the user named as output).
+void RemoveOutput(const std::string& path);
+
 // An 8-bit RGB image, 3 bytes a pixel, rows packed.
 struct RgbImage {
     int width = 0, height = 0;
@@ -26,13 +46,15 @@ struct RgbImage {
 };
 
 // Reads a binary PPM (P6, maximum 255, sides up to 1 << 16, at most 1 << 26
-// pixels); on failure
-// says why in `error`.
-bool ReadPpm(const char* path, RgbImage* img, std::string* error);
+// pixels); on failure says why in `why` (without the path): the file
+// cannot be read, is not such a PPM, or holds fewer pixels than its header
+// gives.
+bool ReadPpm(const char* path, RgbImage* img, std::string* why);
 
 // The print stream's file. The host interface's stream callback carries no
-// context, so a program has one stream file at a time.
-bool OpenStream(const char* path);
+// context, so a program has one stream file at a time. False with the
+// reason in `why` when the file cannot be created.
+bool OpenStream(const char* path, std::string* why);
 // The host interface's stream callback: writes the bytes, returns their
 // count, or -1 when the file takes them not all (the library then fails
 // the job).
@@ -41,8 +63,13 @@ int WriteStream(const void* buffer, int length);
 int WriteStreamTo(void* context, const void* buffer, unsigned int length);
 // Bytes written since the stream was opened.
 long long StreamBytes();
-// Closes the file; false when a write or the close failed (or none was open).
-bool CloseStream();
+// Why a write to the open stream failed; empty while every write succeeded.
+std::string StreamFault();
+// Closes the file; false with the reason in `why` when a write or the
+// close failed (or none was open).
+bool CloseStream(std::string* why);
+// Closes the file and removes it: the stream of a failed run.
+void DiscardStream();
 
 // The host's allocator for the library.
 void* HostAlloc(size_t bytes);

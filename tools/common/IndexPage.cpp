@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "HostIo.h"
 
 namespace tools {
 
@@ -152,6 +156,30 @@ std::string Attribute(const std::string& tag, const std::string& name)
     return end == std::string::npos ? std::string() : tag.substr(at + key.size(), end - at - key.size());
 }
 
+// The whole file at `path`; false with the reason in `why`.
+bool ReadText(const std::string& path, std::string* text, std::string* why)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    char block[65536];
+    size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text->append(block, n);
+    const bool ok = !std::ferror(f);
+    if (!ok) *why = std::strerror(errno);
+    std::fclose(f);
+    return ok;
+}
+
+// Under the intro of a page that shows inks in colour (their swatches).
+constexpr const char* kInkColourNote =
+    "<p>The colours of the all-ink previews and of the swatches beside the inks are a rough simulation, not the "
+    "printed colour: each ink is drawn as one fixed filter colour, weighted by how much of a pixel its dots cover, "
+    "and overlapping inks multiply. They approximate the inks on paper (a red may show orange, a dark blue near "
+    "black); the preview of each ink alone shows exactly where its dots are.</p>\n";
+
 std::vector<std::string> SplitTabs(const std::string& s)
 {
     std::vector<std::string> cells;
@@ -166,15 +194,13 @@ std::vector<std::string> SplitTabs(const std::string& s)
 bool FinishIndexPage(const std::string& path, const std::string& heading, const std::string& intro,
                      std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + path;
+    std::string body;
+    if (!ReadText(path, &body, error)) {
+        *error = path + ": " + *error;
         return false;
     }
-    const std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
     if (body.rfind("<!DOCTYPE", 0) == 0) {
-        *error = path + " is a finished page already";
+        *error = path + ": a finished page already";
         return false;
     }
     std::ostringstream toc, rows;
@@ -211,15 +237,15 @@ bool FinishIndexPage(const std::string& path, const std::string& heading, const 
     head.replace(head.find("%TITLE%"), 7, HtmlEscape(heading));
     std::ostringstream page;
     page << head << "<h1>" << HtmlEscape(heading) << "</h1>\n" << intro << "\n";
+    if (body.find("<span class=\"swatch\"") != std::string::npos) page << kInkColourNote;
     page << "<nav><h2>Contents</h2>\n<ol>\n<li><a href=\"#summary\">Summary</a></li>\n" << toc.str() << "</ol></nav>\n";
     page << "<section id=\"summary\">\n<h2>Summary</h2>\n<table>\n<tr>";
     for (const char* column : kSummaryColumns) page << "<th>" << column << "</th>";
     page << "</tr>\n" << rows.str() << "</table>\n</section>\n" << body << "</body></html>\n";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << page.str();
-    out.close();
-    if (!out) *error = "cannot write " + path;
-    return static_cast<bool>(out);
+    const std::string text = page.str();
+    if (WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()), error)) return true;
+    *error = path + ": " + *error;
+    return false;
 }
 
 }  // namespace tools

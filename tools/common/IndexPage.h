@@ -66,9 +66,11 @@ std::string SectionId(const std::string& name);
 bool AppendToIndex(const std::string& path, const std::string& html);
 
 // Rewrites the fragment file at `path` as the whole page: head, heading,
-// `intro` (HTML), the table of contents, the summary table, the sections.
-// False with a reason when the file cannot be read or written or is a
-// finished page already.
+// `intro` (HTML), when the sections show ink swatches a note that their
+// colours only approximate the inks, the table of contents, the summary
+// table, the sections.
+// False with "path: reason" in `error` when the file cannot be read or
+// written or is a finished page already.
 bool FinishIndexPage(const std::string& path, const std::string& heading, const std::string& intro,
                      std::string* error);
 

@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include <fstream>
+#include "HostIo.h"
 
 namespace tools {
 
@@ -58,22 +58,37 @@ std::vector<uint8_t> EncodePng(int width, int height, int channels, const std::v
     return png;
 }
 
-bool WritePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels)
+bool WritePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels,
+              std::string* why)
 {
+    std::string reason = "the image cannot be encoded";
     const std::vector<uint8_t> png = EncodePng(width, height, channels, pixels);
-    if (png.empty()) return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    return out.good();
+    const bool ok = !png.empty() && WriteFile(path, png, &reason);
+    if (!ok && why != nullptr) *why = reason;
+    return ok;
 }
 
-bool WritePnmAndPng(const std::string& stem, int width, int height, int channels, const std::vector<uint8_t>& pixels)
+bool WritePnmAndPng(const std::string& stem, int width, int height, int channels, const std::vector<uint8_t>& pixels,
+                    std::string* fault)
 {
-    if (pixels.size() != static_cast<size_t>(width) * height * channels) return false;
-    std::ofstream out(stem + (channels == 1 ? ".pgm" : ".ppm"), std::ios::binary);
-    out << (channels == 1 ? "P5\n" : "P6\n") << width << " " << height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-    return out.good() && WritePng(stem + ".png", width, height, channels, pixels);
+    const std::string pnm = stem + (channels == 1 ? ".pgm" : ".ppm"), png = stem + ".png";
+    std::string why = pnm + ": the image's pixels do not match its size";
+    bool ok = (channels == 1 || channels == 3) && pixels.size() == static_cast<size_t>(width) * height * channels;
+    if (ok) {
+        const std::string header =
+            (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+        std::vector<uint8_t> bytes(header.begin(), header.end());
+        bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+        ok = WriteFile(pnm, bytes, &why);
+        if (!ok) why = pnm + ": " + why;
+    }
+    if (ok && !WritePng(png, width, height, channels, pixels, &why)) {
+        RemoveOutput(pnm);
+        why = png + ": " + why;
+        ok = false;
+    }
+    if (!ok && fault != nullptr) *fault = why;
+    return ok;
 }
 
 }  // namespace tools

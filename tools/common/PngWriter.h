@@ -15,12 +15,15 @@ namespace tools {
 std::vector<uint8_t> EncodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels);
 
 // Writes EncodePng's bytes to `path`; false when nothing could be encoded or
-// written.
-bool WritePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels);
+// written, with the reason in `why` when given (no file is left then).
+bool WritePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels,
+              std::string* why = nullptr);
 
 // Writes the image both as a binary PGM/PPM (`stem`.pgm or .ppm by the
-// channel count) and as `stem`.png.
-bool WritePnmAndPng(const std::string& stem, int width, int height, int channels, const std::vector<uint8_t>& pixels);
+// channel count) and as `stem`.png; false when either cannot be written,
+// with "file: reason" in `fault` when given, and then neither is left.
+bool WritePnmAndPng(const std::string& stem, int width, int height, int channels, const std::vector<uint8_t>& pixels,
+                    std::string* fault = nullptr);
 
 }  // namespace tools
 

@@ -30,7 +30,9 @@
 //    the blocks the first instance serves are written beside the stream
 //    (out-rh.txt, out-rh-lut and out-rh-dither as PGM and PNG, out-rh.html).
 // A form whose job fails is reported with the failing call and its code,
-// and the program exits with 2.
+// and the program exits with 2; a file that cannot be read, used or written
+// is named with the reason (exit 1). A failed run leaves neither the stream
+// nor the RH files behind.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -60,52 +62,57 @@ void FixedTime(qzcgLocalTime* t)
 
 using tools::RgbImage;
 
-bool Check(const char* form, const char* call, int rc)
+// The first call of a form's job that failed, and its code.
+struct Failure {
+    const char* call = nullptr;
+    int rc = 0;
+};
+
+bool Keep(Failure* failure, const char* call, int rc)
 {
-    if (rc == QZCG_OK) return true;
-    std::fprintf(stderr, "qz_engine_demo: %s: %s returned %d\n", form, call, rc);
-    return false;
+    if (rc != 0 && failure->call == nullptr) *failure = {call, rc};
+    return rc == 0;
 }
 
 // One page of the image through qzcg* in the four-pass mode with matrix
 // dither.
-bool PrintRgbPage(const char* form, const char* model, const RgbImage& img)
+Failure PrintRgbPage(const char* form, const char* model, const RgbImage& img)
 {
     static int marker = 0;
     const qzcgCallbacks callbacks{nullptr, tools::HostAlloc, tools::HostFree, FixedTime,
                                   &marker, &marker,         &marker,        &marker};
-    bool ok = Check(form, "qzcgInitialize", qzcgInitialize("engine-demo", &callbacks)) &&
-              Check(form, "qzcgSetResource", qzcgSetResource(QZCG_RESOURCE_FILE, model));
+    Failure f;
+    bool ok = Keep(&f, "qzcgInitialize", qzcgInitialize("engine-demo", &callbacks)) &&
+              Keep(&f, "qzcgSetResource", qzcgSetResource(QZCG_RESOURCE_FILE, model));
     for (const auto& [key, value] : {std::pair<const char*, const char*>{"MediaType", "PP_CAD_Speed"},
                                       {"PageSize", "A4_ASF"},
                                       {"Color", "Color"},
                                       {"HighSpeed", "Off"},
                                       {"Mode", "Q-Std"}})
-        ok = ok && Check(form, "qzcgSetPrintOption", qzcgSetPrintOption(key, value));
-    if (ok && Check(form, "qzcgStartJob", qzcgStartJob(tools::WriteStream, form))) {
-        int rc = qzcgStartPage();
-        ok = Check(form, "qzcgStartPage", rc);
-        for (int y = 0; y < img.height && rc == QZCG_OK; ++y)
-            rc = qzcgRasterOut(&img.rgb[static_cast<size_t>(y) * img.width * 3], img.width * 3, img.width);
-        ok = ok && Check(form, "qzcgRasterOut", rc);
-        if (ok) ok = Check(form, "qzcgEndPage", qzcgEndPage(0));
-        else qzcgEndPage(1);
-        ok = Check(form, "qzcgEndJob", qzcgEndJob()) && ok;
-    } else {
-        ok = false;
+        ok = ok && Keep(&f, "qzcgSetPrintOption", qzcgSetPrintOption(key, value));
+    if (ok && Keep(&f, "qzcgStartJob", qzcgStartJob(tools::WriteStream, form))) {
+        ok = Keep(&f, "qzcgStartPage", qzcgStartPage());
+        for (int y = 0; ok && y < img.height; ++y)
+            ok = Keep(&f, "qzcgRasterOut",
+                      qzcgRasterOut(&img.rgb[static_cast<size_t>(y) * img.width * 3], img.width * 3, img.width));
+        Keep(&f, "qzcgEndPage", qzcgEndPage(ok ? 0 : 1));
+        Keep(&f, "qzcgEndJob", qzcgEndJob());
     }
     qzcgRelease();
-    return ok;
+    return f;
 }
 
 // One page of the image as CMYK rows through the job interface, the same
 // mode and halftone.
-bool PrintCmykPage(const char* form, const char* model, const RgbImage& img)
+Failure PrintCmykPage(const char* model, const RgbImage& img)
 {
     const demo::CmykImage rows = demo::CmykFromRgb(img, false);
     const demo::JobStatus s = demo::PrintCmykRasterJob(model, {&rows}, {.highSpeed = false, .hybrid = false},
                                                        tools::WriteStreamTo, nullptr);
-    return demo::ReportJobStatus(s, (std::string("qz_engine_demo: ") + form).c_str());
+    Failure f;
+    Keep(&f, "InitJob", s.initJob) && Keep(&f, "InitPage", s.initPage) && Keep(&f, "BandOut", s.bandOut) &&
+        Keep(&f, "TerminatePageEx", s.terminatePage) && Keep(&f, "DestroyJob", s.destroyJob);
+    return f;
 }
 
 // The RH form's blocks, written from the first instance the job deletes
@@ -113,7 +120,8 @@ bool PrintCmykPage(const char* form, const char* model, const RgbImage& img)
 struct RhCapture {
     std::string stem;
     bool written = false;
-    std::string error = "the job deleted no engine instance with RH data";
+    // "file: reason", or "rh-data: " and what the engine did not serve.
+    std::string error = "rh-data: the job deleted no engine instance with RH data";
 };
 RhCapture g_rh;
 
@@ -192,70 +200,137 @@ struct Form {
     const char* name;
     bool cmyk;  // CMYK rows through the job interface, else the RGB image through qzcg*
     bool (*setup)(RgbImage* img, qztest::EngineSetup* setup);
+    const char* model;  // the qz_resgen flag of the model the form prints on, or null for the plain one
 };
 constexpr Form kForms[] = {
-    {"user", false, UserSetup},
-    {"pattern-dither", false, PatternDitherSetup},
-    {"white-print", false, WhitePrintSetup},
-    {"under-white", true, UnderWhiteSetup},
-    {"under-white-off", true, UnderWhiteOffSetup},
-    {"rh-data", false, RhDataSetup},
+    {"user", false, UserSetup, nullptr},
+    {"pattern-dither", false, PatternDitherSetup, nullptr},
+    {"white-print", false, WhitePrintSetup, "--white-ink"},
+    {"under-white", true, UnderWhiteSetup, "--coat-ink"},
+    {"under-white-off", true, UnderWhiteOffSetup, "--coat-ink"},
+    {"rh-data", false, RhDataSetup, "--ubec-dither"},
 };
 
-// Prints the form's page into `path` with the engine binder replaced by
-// the configured one.
-bool PrintForm(const Form& form, const char* model, const RgbImage& img, const qztest::EngineSetup& setup,
-               const char* path)
+constexpr const char* kUsage = "usage: qz_engine_demo -r model.rsc -i image.ppm -p out.prn -f FORM\n"
+                               "       qz_engine_demo --help\n";
+
+constexpr const char* kHelp =
+    "Prints the image as one page with a halftone engine form that only a host of\n"
+    "the engine interface selects (no print option of qzcg* does): the library's\n"
+    "job runs with its engine binder replaced by one that sets the engine up as\n"
+    "such a host does. One page, four passes, matrix dither, MediaType=PP_CAD_Speed\n"
+    "on A4; the image goes as RGB rows through qzcg*, or as CMYK rows through the\n"
+    "job interface. qz_streaminfo reads the stream back like any other.\n"
+    "\n"
+    "  -r model.rsc   the model's resource file (qz_resgen writes it; the form says\n"
+    "                 which)\n"
+    "  -i image.ppm   the image: a binary PPM (P6, 8 bits a sample) only, one pixel\n"
+    "                 a dot at 600 dpi (qz_testimage writes one)\n"
+    "  -p out.prn     the print stream to write (a failed run leaves none)\n"
+    "  -f FORM        the engine form, one of:\n"
+    "     user             the user colour table: a band of the image (the second\n"
+    "                      sixth of the rows, left half) is marked with host colour\n"
+    "                      1, 1, 1, whose table entry prints ink 4 (light cyan) at\n"
+    "                      full amount and no other ink: the band prints solid ink 4.\n"
+    "                      Plain model (qz_resgen model.rsc)\n"
+    "     pattern-dither   pattern-dither levels 255 for inks 1 and 2: flat 2 x 2\n"
+    "                      blocks of those inks take an amount looked up again at\n"
+    "                      fixed offsets; on this LUT a level or two of ink, so few\n"
+    "                      dots change. Plain model\n"
+    "     white-print      white ink (code 16) derived under paper: printed, alone,\n"
+    "                      where no other ink prints. Model of qz_resgen --white-ink\n"
+    "     under-white      the image as CMYK rows with the under-white switch on: the\n"
+    "                      coat (ink code 10) is cleared where the pixel is paper\n"
+    "                      (all four components 0). Model of qz_resgen --coat-ink\n"
+    "     under-white-off  the same job with the switch off: the coat prints on\n"
+    "                      paper too (compare the two). Model of qz_resgen --coat-ink\n"
+    "     rh-data          the print as without the form, and the RH data the job's\n"
+    "                      engine built beside it (the tables a printer that\n"
+    "                      halftones by itself needs) written beside the stream:\n"
+    "                      out-rh.txt (summary), out-rh-lut and out-rh-dither (.pgm\n"
+    "                      and .png: the 64-node LUT and the dither masks) and\n"
+    "                      out-rh.html (the index page's section). Model of\n"
+    "                      qz_resgen --ubec-dither\n"
+    "  --help         this text\n"
+    "\n"
+    "Exit status 0 when the form printed, 1 on a usage error or a file that cannot\n"
+    "be read, used or written, 2 when the library refused a call.\n"
+    "\n"
+    "example:\n"
+    "  qz_resgen --white-ink white.rsc && qz_testimage page.ppm\n"
+    "  qz_engine_demo -r white.rsc -i page.ppm -p white.prn -f white-print\n"
+    "  qz_streaminfo white.prn white\n";
+
+int Usage(const std::string& why) { return tools::UsageError("qz_engine_demo", why, kUsage); }
+
+int FileFault(const std::string& path, const std::string& why)
 {
-    if (!tools::OpenStream(path)) {
-        std::fprintf(stderr, "qz_engine_demo: cannot write %s\n", path);
-        return false;
-    }
+    std::fprintf(stderr, "qz_engine_demo: %s: %s\n", path.c_str(), why.c_str());
+    return 1;
+}
+
+// Prints the form's page into `path` with the engine binder replaced by
+// the configured one; 0, or the exit status after saying what failed (the
+// stream then removed).
+int PrintForm(const Form& form, const char* model, const RgbImage& img, const qztest::EngineSetup& setup,
+              const char* path)
+{
+    std::string why;
+    if (!tools::OpenStream(path, &why)) return FileFault(path, why);
     qztest::SetEngineSetup(setup);
     tagJOBMAKERS makers = DefaultJobMakers();
     makers.EngineBinder = &qztest::ConfiguredEngineBinder;
     const tagJOBMAKERS previous = SetJobMakersForTest(makers);
-    bool ok = form.cmyk ? PrintCmykPage(form.name, model, img) : PrintRgbPage(form.name, model, img);
+    const Failure f = form.cmyk ? PrintCmykPage(model, img) : PrintRgbPage(form.name, model, img);
     SetJobMakersForTest(previous);
     qztest::SetEngineSetup({});
-    ok = tools::CloseStream() && ok;
-    if (ok) std::printf("%s: 1 page(s), %lld bytes (engine form %s)\n", path, tools::StreamBytes(), form.name);
-    return ok;
-}
-
-int Usage()
-{
-    std::fprintf(stderr, "usage: qz_engine_demo -r model.rsc -i image.ppm -p out.prn -f FORM\n  FORM:");
-    for (const Form& f : kForms) std::fprintf(stderr, " %s", f.name);
+    const bool closed = tools::CloseStream(&why);
+    if (f.call == nullptr && closed) return 0;
+    tools::DiscardStream();
+    if (!closed) return FileFault(path, why);
+    const std::string call = f.call;
+    if (call == "qzcgStartJob" || call == "InitJob")
+        return FileFault(model, "the library cannot start a job with this resource file (" + call + " returned " +
+                                    std::to_string(f.rc) + "; a \"RES MGR\" line above says why)");
+    std::fprintf(stderr, "qz_engine_demo: %s: %s returned %d", form.name, f.call, f.rc);
+    if (form.model != nullptr) std::fprintf(stderr, " (the form prints on the model of qz_resgen %s)", form.model);
     std::fprintf(stderr, "\n");
-    return 1;
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const char *model = nullptr, *imagePath = nullptr, *path = nullptr, *formName = nullptr;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        if (flag == "-r") model = argv[i + 1];
-        else if (flag == "-i") imagePath = argv[i + 1];
-        else if (flag == "-p") path = argv[i + 1];
-        else if (flag == "-f") formName = argv[i + 1];
-        else return Usage();
-    }
-    if (model == nullptr || imagePath == nullptr || path == nullptr || formName == nullptr || argc % 2 == 0)
-        return Usage();
+    const char *model = nullptr, *imagePath = nullptr, *path = nullptr;
     const Form* form = nullptr;
-    for (const Form& f : kForms)
-        if (formName == std::string(f.name)) form = &f;
-    if (form == nullptr) return Usage();
-    RgbImage img;
-    std::string error;
-    if (!tools::ReadPpm(imagePath, &img, &error)) {
-        std::fprintf(stderr, "qz_engine_demo: %s\n", error.c_str());
-        return 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--help") return tools::PrintHelp(kUsage, kHelp);
+        if (flag != "-r" && flag != "-i" && flag != "-p" && flag != "-f") return Usage("unknown argument \"" + flag + "\"");
+        if (i + 1 >= argc) return Usage(flag + " needs a value");
+        const char* value = argv[++i];
+        if (flag == "-r") model = value;
+        else if (flag == "-i") imagePath = value;
+        else if (flag == "-p") path = value;
+        else {
+            for (const Form& f : kForms)
+                if (value == std::string(f.name)) form = &f;
+            if (form == nullptr) {
+                std::string names;
+                for (const Form& f : kForms) names += std::string(names.empty() ? "" : ", ") + f.name;
+                return Usage("-f " + std::string(value) + ": not one of " + names);
+            }
+        }
     }
+    if (model == nullptr) return Usage("no resource file: give -r model.rsc (qz_resgen writes one)");
+    if (imagePath == nullptr) return Usage("no image: give -i image.ppm (qz_testimage writes one)");
+    if (path == nullptr) return Usage("no output file: give -p out.prn");
+    if (form == nullptr) return Usage("no form: give -f FORM");
+    std::string why = tools::InputFault(model);
+    if (!why.empty()) return FileFault(model, why);
+    RgbImage img;
+    if (!tools::ReadPpm(imagePath, &img, &why)) return FileFault(imagePath, why);
     qztest::EngineSetup setup;
     if (!form->setup(&img, &setup)) {
         std::fprintf(stderr, "qz_engine_demo: %s: the engine set-up cannot be made\n", form->name);
@@ -265,14 +340,19 @@ int main(int argc, char** argv)
     const std::string stream = path;
     const size_t dot = stream.rfind('.');
     g_rh.stem = dot != std::string::npos && stream.find('/', dot) == std::string::npos ? stream.substr(0, dot) : stream;
-    if (!PrintForm(*form, model, img, setup, path)) return 2;
-    if (setup.jobModeBits & JFK_JOBMODE_RH) {
-        if (!g_rh.written) {
-            std::fprintf(stderr, "qz_engine_demo: rh-data: %s\n", g_rh.error.c_str());
-            return 2;
-        }
+    const bool rh = setup.jobModeBits & JFK_JOBMODE_RH;
+    int status = PrintForm(*form, model, img, setup, path);
+    if (status == 0 && rh && !g_rh.written) {
+        tools::RemoveOutput(path);
+        std::fprintf(stderr, "qz_engine_demo: %s\n", g_rh.error.c_str());
+        status = g_rh.error.rfind("rh-data: ", 0) == 0 ? 2 : 1;
+    }
+    if (rh && status != 0)
+        for (const std::string& file : enginedemo::RhReportFiles(g_rh.stem)) tools::RemoveOutput(file);
+    if (status != 0) return status;
+    std::printf("%s: 1 page(s), %lld bytes (engine form %s)\n", path, tools::StreamBytes(), form->name);
+    if (rh)
         std::printf("RH data: %s-rh.txt, %s-rh-lut.png, %s-rh-dither.png\n", g_rh.stem.c_str(), g_rh.stem.c_str(),
                     g_rh.stem.c_str());
-    }
     return 0;
 }

@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
+#include "HostIo.h"
 #include "IndexPage.h"
 #include "PngWriter.h"
 #include "jfk_engine.h"
@@ -164,19 +164,33 @@ std::string Summary(const RhBlocks& rh)
     return s;
 }
 
-// The dither masks side by side, each threshold a gray level (black 0,
-// white the largest threshold), magnified so that a 16-wide mask is
-// 128 pixels wide.
-bool WriteDitherImage(const RhBlocks& rh, const std::string& stem)
+// How the dither masks are drawn: side by side, each threshold a square of
+// zoom x zoom pixels, so that a 16-wide mask is 128 pixels wide.
+struct DitherView {
+    int masks = 0, width = 0, height = 0, zoom = 1;
+};
+
+DitherView DitherViewOf(const _JFK_RH_DITHER& d)
+{
+    DitherView v;
+    v.masks = std::min<int>(d.ucDitherNum, 4);
+    v.width = d.ausWidth[0];  // every matrix has the same sides
+    v.height = d.ausHeight[0];
+    if (v.width != 0) v.zoom = std::max(1, 128 / v.width);
+    return v;
+}
+
+// The dither masks, each threshold a gray level (black 0, white the
+// largest threshold); empty, or why not.
+std::string WriteDitherImage(const RhBlocks& rh, const std::string& stem)
 {
     const _JFK_RH_DITHER& d = *rh.dither;
-    const int masks = std::min<int>(d.ucDitherNum, 4);
-    if (masks == 0 || d.ausWidth[0] == 0 || d.ausHeight[0] == 0) return false;
-    const int mw = d.ausWidth[0], mh = d.ausHeight[0];  // every matrix has the same sides
-    const int zoom = std::max(1, 128 / mw);
-    const int width = masks * mw * zoom + (masks - 1) * kGap, height = mh * zoom;
+    const DitherView v = DitherViewOf(d);
+    if (v.masks == 0 || v.width == 0 || v.height == 0) return "rh-data: the engine served no dither mask";
+    const int mw = v.width, mh = v.height, zoom = v.zoom;
+    const int width = v.masks * mw * zoom + (v.masks - 1) * kGap, height = mh * zoom;
     std::vector<uint8_t> px(static_cast<size_t>(width) * height, 255);
-    for (int m = 0; m < masks; ++m) {
+    for (int m = 0; m < v.masks; ++m) {
         const uint8_t* mask = d.apucMask[m];
         if (mask == nullptr) continue;
         uint32_t top = 1;
@@ -187,16 +201,19 @@ bool WriteDitherImage(const RhBlocks& rh, const std::string& stem)
                 px[static_cast<size_t>(y) * width + m * (mw * zoom + kGap) + x] = static_cast<uint8_t>(t * 255 / top);
             }
     }
-    return tools::WritePnmAndPng(stem + "-rh-dither", width, height, 1, px);
+    std::string fault;
+    tools::WritePnmAndPng(stem + "-rh-dither", width, height, 1, px, &fault);
+    return fault;
 }
 
 // The 64-node LUT: a row of tiles per ink (LUT order), one tile per slice
 // of input component 2; in a tile component 0 runs down and component 1
 // across. A tile pixel is dark where the ink is much (255 - amount).
-bool WriteLutImage(const RhBlocks& rh, const std::string& stem)
+// Empty, or why not.
+std::string WriteLutImage(const RhBlocks& rh, const std::string& stem)
 {
     const uint8_t* lut = rh.index->lut[0].pucLut;
-    if (lut == nullptr || rh.index->usGridSize != kGrid) return false;
+    if (lut == nullptr || rh.index->usGridSize != kGrid) return "rh-data: the engine served no 64-node LUT";
     const int inks = rh.colours, w = (inks + 3) / 4 * 4, slices = static_cast<int>(std::size(kSlices));
     const int width = slices * kGrid + (slices - 1) * kGap, height = inks * kGrid + (inks - 1) * kGap;
     std::vector<uint8_t> px(static_cast<size_t>(width) * height, 255);
@@ -208,15 +225,17 @@ bool WriteLutImage(const RhBlocks& rh, const std::string& stem)
                     const size_t at = static_cast<size_t>(k * (kGrid + kGap) + a) * width + s * (kGrid + kGap) + b;
                     px[at] = static_cast<uint8_t>(255 - lut[point * w + k]);
                 }
-    return tools::WritePnmAndPng(stem + "-rh-lut", width, height, 1, px);
+    std::string fault;
+    tools::WritePnmAndPng(stem + "-rh-lut", width, height, 1, px, &fault);
+    return fault;
 }
 
-bool WriteText(const std::string& path, const std::string& text)
+// Empty, or "path: reason".
+std::string WriteText(const std::string& path, const std::string& text)
 {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-    f.close();
-    return static_cast<bool>(f);
+    std::string why;
+    return tools::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()), &why) ? std::string()
+                                                                                       : path + ": " + why;
 }
 
 std::string Figure(const std::string& stem, const char* suffix, const std::string& caption)
@@ -227,7 +246,7 @@ std::string Figure(const std::string& stem, const char* suffix, const std::strin
     return tools::HtmlFigure(file, width, height, caption);
 }
 
-std::string Html(const std::string& stem, const std::string& summary)
+std::string Html(const std::string& stem, const std::string& summary, const DitherView& dither)
 {
     const std::string name = BaseName(stem);
     using tools::HtmlEscape;
@@ -238,7 +257,15 @@ std::string Html(const std::string& stem, const std::string& summary)
     h += Figure(stem, "-rh-lut.png",
                 "the 64-node LUT: a row per ink in LUT order, a tile per blue node 0, 9, ..., 63 (red down, green "
                 "across; dark = much ink)");
-    h += Figure(stem, "-rh-dither.png", "the dither mask(s), thresholds as gray levels");
+    const std::string side = std::to_string(dither.width) + " x " + std::to_string(dither.height);
+    const std::string each = dither.masks == 1 ? "the dither mask: a " : "the " + std::to_string(dither.masks) +
+                                                                          " dither masks side by side, each a ";
+    const std::string zoom = std::to_string(dither.zoom);
+    h += Figure(stem, "-rh-dither.png",
+                each + side + " threshold matrix " +
+                    (dither.zoom == 1 ? std::string("at one pixel a threshold")
+                                      : "enlarged " + zoom + " times (" + zoom + " x " + zoom + " pixels a threshold)") +
+                    "; thresholds as gray levels, black 0, white the largest");
     h += "</div>\n</section>\n";
     return h;
 }
@@ -248,20 +275,26 @@ std::string Html(const std::string& stem, const std::string& summary)
 bool WriteRhReport(void* handle, const std::string& stem, std::string* error)
 {
     RhBlocks rh;
-    if (!Fetch(handle, &rh, error)) return false;
+    if (!Fetch(handle, &rh, error)) {
+        *error = "rh-data: " + *error;
+        return false;
+    }
     const std::string summary = Summary(rh);
-    const std::pair<bool, const char*> written[] = {
-        {WriteText(stem + "-rh.txt", summary), "-rh.txt"},
-        {WriteDitherImage(rh, stem), "-rh-dither"},
-        {WriteLutImage(rh, stem), "-rh-lut"},
-        {WriteText(stem + "-rh.html", Html(stem, summary)), "-rh.html"},
-    };
-    for (const auto& [ok, what] : written)
-        if (!ok) {
-            *error = "cannot write " + stem + what;
-            return false;
-        }
-    return true;
+    *error = WriteText(stem + "-rh.txt", summary);
+    if (error->empty()) *error = WriteDitherImage(rh, stem);
+    if (error->empty()) *error = WriteLutImage(rh, stem);
+    if (error->empty()) *error = WriteText(stem + "-rh.html", Html(stem, summary, DitherViewOf(*rh.dither)));
+    if (error->empty()) return true;
+    for (const std::string& file : RhReportFiles(stem)) tools::RemoveOutput(file);
+    return false;
+}
+
+std::vector<std::string> RhReportFiles(const std::string& stem)
+{
+    std::vector<std::string> files;
+    for (const char* suffix : {"-rh.txt", "-rh-dither.pgm", "-rh-dither.png", "-rh-lut.pgm", "-rh-lut.png", "-rh.html"})
+        files.push_back(stem + suffix);
+    return files;
 }
 
 }  // namespace enginedemo

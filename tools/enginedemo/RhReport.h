@@ -10,13 +10,18 @@
 #define QZ_TOOLS_ENGINEDEMO_RHREPORT_H
 
 #include <string>
+#include <vector>
 
 namespace enginedemo {
 
 // Reads the RH blocks of the started instance `handle` and writes the
-// files beside `stem`; false with `error` set when a getter refuses or a
-// file cannot be written.
+// files beside `stem`; false with `error` set when a getter refuses
+// ("rh-data: " and which) or a file cannot be written ("file: reason"), and
+// then none of the files is left.
 bool WriteRhReport(void* handle, const std::string& stem, std::string* error);
+
+// The files WriteRhReport writes beside `stem`.
+std::vector<std::string> RhReportFiles(const std::string& stem);
 
 }  // namespace enginedemo
 

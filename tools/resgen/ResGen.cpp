@@ -4,25 +4,58 @@
 //
 //   qz_resgen [--exact-lut] [--white-ink | --coat-ink] [--ubec-dither] out.rsc
 //
-// --exact-lut: LUTs (the RGB one and the CMYK jobs' one) whose grid nodes
-// give ink 0 or 255 only, for prints that must halftone predictably.
-// --white-ink: ink set 39, the white ink (16) in place of ink 11, for hosts
-// that drive the engine's white print.
-// --coat-ink: ink set 27, whose last ink is the coat (10) that the CMYK
-// under-white forms clear on paper; the LUTs give it at every node.
-// --ubec-dither: a 16 x 16 UBEC dither matrix read from x offsets only, the
-// matrix an engine host that asks for RH data can hand to the printer.
+// The flags (kHelp says what each does) pick the recipe's variants. A file
+// that cannot be written is named with the reason, and nothing is left at
+// its path.
 #include <cstdio>
+#include <exception>
 #include <string>
 
+#include "HostIo.h"
 #include "support/ModelResources.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: qz_resgen [--exact-lut] [--white-ink | --coat-ink] [--ubec-dither] out.rsc\n";
+
+constexpr const char* kHelp =
+    "Writes the printer model's resource file: the file a host names with\n"
+    "qzcgSetResource (or in the job interface's resource list). It holds the link\n"
+    "tables that map print options to print modes, the halftone engine's LUTs, dither\n"
+    "matrix and dot-size tables, and the pass engine's head and weave tables.\n"
+    "\n"
+    "  out.rsc        the file to write (an existing one is replaced)\n"
+    "  --exact-lut    LUTs whose grid nodes give each ink 0 or 255 only, so that a\n"
+    "                 colour on a node prints all dots off or all dots on (for test\n"
+    "                 prints that must halftone predictably)\n"
+    "  --white-ink    ink set 39: the white ink (code 16) in place of deep yellow\n"
+    "                 (code 11), for qz_engine_demo -f white-print\n"
+    "  --coat-ink     ink set 27, whose last ink is the coat (code 10), laid under\n"
+    "                 every colour and on paper; the under-white forms clear it on\n"
+    "                 paper (qz_engine_demo -f under-white); not with --white-ink\n"
+    "  --ubec-dither  a 16 x 16 UBEC dither matrix, read from x offsets only, in place\n"
+    "                 of the 128 x 128 blue-noise one: the matrix an engine host that\n"
+    "                 asks for RH data can hand to the printer (qz_engine_demo -f\n"
+    "                 rh-data)\n"
+    "  --help         this text\n"
+    "\n"
+    "Without flags: the model qz_demo prints with (eight inks, every MediaType).\n"
+    "Exit status 0 when the file was written, 1 on a usage error or a file that\n"
+    "cannot be written.\n"
+    "\n"
+    "example: qz_resgen model.rsc && qz_demo -r model.rsc -l\n";
+
+int Usage(const std::string& why) { return tools::UsageError("qz_resgen", why, kUsage); }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     qztest::ModelRecipe recipe;
-    bool ok = argc >= 2;
-    for (int i = 1; ok && i + 1 < argc; ++i) {
+    const char* out = nullptr;
+    for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--help") return tools::PrintHelp(kUsage, kHelp);
         if (flag == "--exact-lut")
             recipe.exactLut = true;
         else if (flag == "--white-ink")
@@ -31,16 +64,26 @@ int main(int argc, char** argv)
             recipe.coatInk = true;
         else if (flag == "--ubec-dither")
             recipe.ubecDither = true;
+        else if (flag.size() > 1 && flag[0] == '-')
+            return Usage("unknown option " + flag);
+        else if (out != nullptr)
+            return Usage("one output file only, not " + std::string(out) + " and " + flag);
         else
-            ok = false;
+            out = argv[i];
     }
-    if (!ok || argv[argc - 1][0] == '-' || (recipe.whiteInk && recipe.coatInk)) {
-        std::fprintf(stderr, "usage: qz_resgen [--exact-lut] [--white-ink | --coat-ink] [--ubec-dither] out.rsc\n");
-        return 1;
+    if (out == nullptr) return Usage("no output file given");
+    if (recipe.whiteInk && recipe.coatInk) return Usage("--white-ink and --coat-ink exclude each other");
+    std::string why;
+    try {
+        qztest::ResourceFileBuilder file;
+        qztest::AddModelResources(file, recipe);
+        if (tools::WriteFile(out, file.Bytes(), &why)) {
+            std::printf("%s\n", out);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        why = e.what();
     }
-    qztest::ResourceFileBuilder file;
-    qztest::AddModelResources(file, recipe);
-    file.WriteTo(argv[argc - 1]);
-    std::printf("%s\n", argv[argc - 1]);
-    return 0;
+    std::fprintf(stderr, "qz_resgen: %s: %s\n", out, why.c_str());
+    return 1;
 }

@@ -1,7 +1,7 @@
 // Writes the demo's test image as a binary PPM: a blank margin all round,
 // grey and colour gradients, patches of the primaries and secondaries, and
 // fine lines one and two pixels wide; beside out.ppm the same image as
-// out.png.
+// out.png. When either file cannot be written, neither is left.
 //
 //   qz_testimage out.ppm [width height]
 #include <cstdint>
@@ -10,19 +10,58 @@
 #include <string>
 #include <vector>
 
+#include "HostIo.h"
 #include "PngWriter.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: qz_testimage out.ppm [width height]\n";
+
+constexpr const char* kHelp =
+    "Writes the demo's test image, the input qz_demo and qz_engine_demo print: a\n"
+    "white margin all round (a sixteenth of the width), then four bands from top to\n"
+    "bottom: a gray ramp, black to white; ramps of the red, the green and the blue\n"
+    "channel (cyan, magenta and yellow to white); patches of red, green, blue, cyan,\n"
+    "magenta and yellow; black lines one pixel wide (left half) and two pixels wide\n"
+    "(right half).\n"
+    "\n"
+    "  out.ppm        the binary PPM (P6, 8 bits a sample) to write; the same image\n"
+    "                 goes beside it as a PNG (out.png). A name without \".ppm\" gets\n"
+    "                 it appended. Existing files are replaced.\n"
+    "  width height   the image's size in pixels, each 64 to 20000 (default 600 x\n"
+    "                 400); at 600 dpi, 1200 x 800 is 2 x 1.33 inches\n"
+    "  --help         this text\n"
+    "\n"
+    "Exit status 0 when both files were written, 1 on a usage error or a file that\n"
+    "cannot be written.\n"
+    "\n"
+    "example: qz_testimage page.ppm 1200 800\n";
+
+int Usage(const std::string& why) { return tools::UsageError("qz_testimage", why, kUsage); }
+
+// A side of the image: a whole number from 64 to 20000.
+bool ParseSide(const char* text, int* side)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 64 || v > 20000) return false;
+    *side = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: qz_testimage out.ppm [width height]\n");
-        return 1;
-    }
-    const int w = argc == 4 ? std::atoi(argv[2]) : 600, h = argc == 4 ? std::atoi(argv[3]) : 400;
-    if (w < 64 || h < 64 || w > 20000 || h > 20000) {
-        std::fprintf(stderr, "qz_testimage: width and height must lie in 64 .. 20000\n");
-        return 1;
-    }
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") return tools::PrintHelp(kUsage, kHelp);
+    if (argc != 2 && argc != 4) return Usage("give the output file, and the width and height or neither");
+    if (argv[1][0] == '-') return Usage("unknown option " + std::string(argv[1]));
+    int w = 600, h = 400;
+    if (argc == 4 && !ParseSide(argv[2], &w))
+        return Usage("width " + std::string(argv[2]) + ": not a whole number from 64 to 20000");
+    if (argc == 4 && !ParseSide(argv[3], &h))
+        return Usage("height " + std::string(argv[3]) + ": not a whole number from 64 to 20000");
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 255);
     const int margin = w / 16, inner = w - 2 * margin, band = (h - 2 * margin) / 4;
     static const uint8_t kPatch[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255},
@@ -50,8 +89,9 @@ int main(int argc, char** argv)
         }
     std::string stem = argv[1];
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".ppm") == 0) stem.resize(stem.size() - 4);
-    if (!tools::WritePnmAndPng(stem, w, h, 3, rgb)) {
-        std::fprintf(stderr, "qz_testimage: cannot write %s.ppm and %s.png\n", stem.c_str(), stem.c_str());
+    std::string fault;
+    if (!tools::WritePnmAndPng(stem, w, h, 3, rgb, &fault)) {
+        std::fprintf(stderr, "qz_testimage: %s\n", fault.c_str());
         return 1;
     }
     std::printf("%s.ppm\n", stem.c_str());

@@ -4,6 +4,7 @@
 #include <climits>
 #include <deque>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "PngWriter.h"
@@ -26,20 +27,44 @@ uint32_t Le(const qztest::StreamBytes& b, size_t at, int n)
     return v;
 }
 
+// The inks a reading gives the page's canvases: the commands' colours and,
+// read layered, the second inks of theirs.
+size_t InksOf(const std::vector<qztest::JobItem>& items, qztest::PageSpan span, const Reading& reading,
+              const RowLayers& layers)
+{
+    std::set<uint8_t> inks;
+    for (size_t i = span.first; i < span.end && i < items.size(); ++i) {
+        const qztest::JobItem& it = items[i];
+        if (it.mode != 0 || it.kind != qztest::JobItemKind::kRaster || it.params.size() < 9) continue;
+        inks.insert(it.params[2]);
+        if (const auto l = layers.find(it.params[2]); reading.layered && l != layers.end())
+            for (const auto& [first, ink] : l->second) inks.insert(ink);
+    }
+    return inks.size();
+}
+
+// Why the canvases of `e` for `inks` inks are too large to decode; empty
+// when they are not.
+std::string TooLarge(const qztest::RasterExtent& e, size_t inks, int64_t maxDots)
+{
+    const int64_t w = int64_t{e.endDot} - e.firstDot, h = int64_t{e.endLine} - e.firstLine;
+    if (w <= maxDots / std::max<int64_t>(h, 1) / std::max<int64_t>(static_cast<int64_t>(inks), 1)) return {};
+    return "its raster commands span " + std::to_string(w) + " x " + std::to_string(h) + " dots in " +
+           std::to_string(inks) + " ink(s), more than this reader decodes";
+}
+
 RasterPage DecodeWith(const qztest::StreamBytes& passBytes, const std::vector<qztest::JobItem>& items,
-                      qztest::PageSpan span, const Reading& reading, const PageFacts& facts, const RowLayers& layers)
+                      qztest::PageSpan span, const Reading& reading, const PageFacts& facts, const RowLayers& layers,
+                      int64_t maxDots)
 {
     RasterPage page;
     page.reading = reading;
     page.extent = qztest::MeasureRasterExtent(items, span, reading.pitch, facts.remappedBits);
     const qztest::RasterExtent& e = page.extent;
     if (e.Empty()) return page;
+    page.error = TooLarge(e, InksOf(items, span, reading, layers), maxDots);
+    if (!page.error.empty()) return page;
     const int32_t w = e.endDot - e.firstDot, h = e.endLine - e.firstLine;
-    if (int64_t{w} * h > kMaxCanvasDots) {
-        page.error = "its raster commands span " + std::to_string(w) + " x " + std::to_string(h) +
-                     " dots, more than this reader decodes";
-        return page;
-    }
     page.dots = std::make_unique<qztest::RasterStream>(qztest::RasterGeometry{
         .bits = facts.remappedBits, .pitch = reading.pitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
         .dots = w, .lines = h, .headOffsets = {}, .codes = {}, .layers = reading.layered ? layers : RowLayers{},
@@ -108,13 +133,13 @@ PageFacts PageFactsOf(const std::vector<qztest::JobItem>& items, qztest::PageSpa
 
 RasterPage DecodeRasterPage(const qztest::StreamBytes& stream, const std::vector<qztest::JobItem>& items,
                             qztest::PageSpan span, const ReadRequest& request, const PageFacts& facts,
-                            const RowLayers& layers)
+                            const RowLayers& layers, int64_t maxDots)
 {
     const std::vector<qztest::JobItem> pageItems(items.begin() + static_cast<long>(span.first),
                                                  items.begin() + static_cast<long>(span.end));
     const qztest::StreamBytes passBytes = qztest::PassOutput(stream, pageItems);
     // The rows as the commands carry them: the same under every reading.
-    RasterPage plain = DecodeWith(passBytes, items, span, {}, facts, layers);
+    RasterPage plain = DecodeWith(passBytes, items, span, {}, facts, layers, maxDots);
     if (!plain.error.empty() || !plain.dots) return plain;
     const std::vector<qztest::RasterStream::HeaderRow> rows = plain.dots->HeaderRows();
     const bool layerable = Layerable(rows, layers);
@@ -123,13 +148,21 @@ RasterPage DecodeRasterPage(const qztest::StreamBytes& stream, const std::vector
     const auto trial = [&](const Reading& r) -> const Trial& {
         for (const Trial& t : trials)
             if (t.reading == r) return t;
-        Trial t{r, MeasureRows(rows, plain.extent.firstLine, r, layers), 0, {}};
+        Trial t{r, {}, 0, {}};
+        // Rows spread so far that even their lines are too many to measure.
+        t.misfit = TooLarge(qztest::MeasureRasterExtent(items, span, r.pitch, facts.remappedBits),
+                            InksOf(items, span, r, layers), maxDots);
+        if (!t.misfit.empty()) {
+            trials.push_back(std::move(t));
+            return trials.back();
+        }
+        t.rows = MeasureRows(rows, plain.extent.firstLine, r, layers);
         if (r.layered && !layerable)
             t.misfit = "the rows carry no layered colours (a command names a second ink, or none reaches its rows)";
         const std::string byRows = RowMisfit(t.rows, facts.paperLines);
         if (!byRows.empty()) t.misfit += (t.misfit.empty() ? "" : "; ") + byRows;
         if (t.misfit.empty()) {
-            const RasterPage p = DecodeWith(passBytes, items, span, r, facts, layers);
+            const RasterPage p = DecodeWith(passBytes, items, span, r, facts, layers, maxDots);
             t.repeated = p.repeated;
             if (!p.error.empty()) t.misfit = p.error;
             else if (p.repeated != 0)
@@ -174,7 +207,7 @@ RasterPage DecodeRasterPage(const qztest::StreamBytes& stream, const std::vector
             better = free;
     }
     const Trial& chosen = trial(taken);
-    RasterPage page = DecodeWith(passBytes, items, span, taken, facts, layers);
+    RasterPage page = DecodeWith(passBytes, items, span, taken, facts, layers, maxDots);
     page.pitchFound = request.pitch == 0;
     page.layeredFound = taken.layered && !request.layered;
     page.rowsPerLine = chosen.rows.rowsPerLine;
@@ -252,16 +285,25 @@ bool WritePreviews(const std::string& prefix, const RasterPage& page, const Fram
         files->push_back(stem + ".png");
         ok = ok && tools::WritePnmAndPng(stem, w, h, channels, pixels);
     };
+    const qztest::RasterExtent& e = page.extent;
+    const int32_t canvasWidth = e.endDot - e.firstDot;
+    // The canvas's part inside the frame (no dot lies anywhere else).
+    const int32_t top = std::max(e.firstLine, 0), bottom = std::min(e.endLine, frame.height);
+    const int32_t left = std::max(e.firstDot, 0), right = std::min(e.endDot, frame.width);
+    std::vector<long> sums(static_cast<size_t>(width) * height);
     for (uint8_t code : page.dots->Codes()) {
         const std::vector<uint8_t>& plane = *page.dots->Plane(code);
         const InkLook look = LookOf(code);
         const double full = static_cast<double>(page.Full(code)) * step * step;
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int32_t line = top; line < bottom; ++line) {
+            const uint8_t* row = plane.data() + static_cast<size_t>(line - e.firstLine) * canvasWidth;
+            long* to = &sums[static_cast<size_t>(line / step) * width];
+            for (int32_t dot = left; dot < right; ++dot) to[dot / step] += row[dot - e.firstDot];
+        }
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                long sum = 0;
-                for (int dy = 0; dy < step; ++dy)
-                    for (int dx = 0; dx < step; ++dx) sum += page.At(plane, y * step + dy, x * step + dx);
-                const double c = sum / full;
+                const double c = sums[static_cast<size_t>(y) * width + x] / full;
                 gray[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(255 - static_cast<int>(c * 255 + 0.5));
                 // Subtractive mixing: each ink passes its share of the light
                 // that the inks before it let through.

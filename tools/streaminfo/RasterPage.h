@@ -45,8 +45,9 @@ struct ReadRequest {
     bool layered = false;
 };
 
-// The largest canvas decoded, in dots a colour.
-constexpr int64_t kMaxCanvasDots = int64_t{1} << 26;
+// The most dots a page's canvases may hold, all inks together (a full A4
+// page at 600 dpi in eight inks; three bytes a dot).
+constexpr int64_t kMaxCanvasDots = int64_t{1} << 28;
 
 struct RasterPage {
     std::unique_ptr<qztest::RasterStream> dots;  // canvas over `extent`
@@ -61,23 +62,17 @@ struct RasterPage {
     Reading fits;               // a given reading that fits worse than another: that one; pitch 0: none
     std::string error;          // the raster part could not be decoded
 
-    // Dot value at a line and dot of the page (0 off the canvas) in one
-    // ink's canvas.
-    uint8_t At(const std::vector<uint8_t>& plane, int32_t line, int32_t dot) const
-    {
-        const int32_t y = line - extent.firstLine, x = dot - extent.firstDot;
-        const int32_t w = extent.endDot - extent.firstDot, h = extent.endLine - extent.firstLine;
-        return y < 0 || y >= h || x < 0 || x >= w ? 0 : plane[static_cast<size_t>(y) * w + x];
-    }
     // The largest value a dot of the ink's canvas takes (1 for one bit a dot).
     uint8_t Full(uint8_t code) const { return static_cast<uint8_t>((1u << std::max(1u, dots->Bits(code))) - 1); }
 };
 
 // Decodes the raster part of page `span`; `layers` are the model's layered
-// colours, tried when the rows can carry them.
+// colours, tried when the rows can carry them. A reading whose canvases
+// would hold more than `maxDots` dots is not decoded (the page's error, or
+// a reading that does not fit).
 RasterPage DecodeRasterPage(const qztest::StreamBytes& stream, const std::vector<qztest::JobItem>& items,
                             qztest::PageSpan span, const ReadRequest& request, const PageFacts& facts,
-                            const RowLayers& layers);
+                            const RowLayers& layers, int64_t maxDots = kMaxCanvasDots);
 
 // The frame a preview shows: dots [0, width) of lines [0, height).
 struct Frame {

@@ -177,7 +177,7 @@ ReadStatus RasterPageReport(const qztest::StreamBytes& stream, const std::vector
     PageReport& page = report->pages.back();
     const std::string which = "page " + std::to_string(number);
     const PageFacts facts = PageFactsOf(items, span);
-    const RasterPage rp = DecodeRasterPage(stream, items, span, o.request, facts, LayeredRows());
+    const RasterPage rp = DecodeRasterPage(stream, items, span, o.request, facts, LayeredRows(), o.maxCanvasDots);
     if (rp.extent.Empty()) {
         page.summary = "no raster data";
         Say(text, "  %s: %s\n", which.c_str(), page.summary.c_str());

@@ -306,7 +306,8 @@ std::vector<PageSpan> PageSpans(const std::vector<JobItem>& items)
     return pages;
 }
 
-RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan span, int32_t pitch)
+RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan span, int32_t pitch,
+                                 uint32_t remappedBits)
 {
     int64_t line = 0, dot = 0;
     int64_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
@@ -321,7 +322,7 @@ RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan spa
         else if (it.name == "CR") dot = 0;
         else if (it.kind == JobItemKind::kRaster && it.params.size() >= 9) {
             // ESC i, colour, form, bits per dot, LE16 bytes per row, LE16 rows.
-            const int bits = it.params[4];
+            const int bits = it.params[4] == 3 && remappedBits != 0 ? static_cast<int>(remappedBits) : it.params[4];
             const int64_t bytes = it.params[5] | it.params[6] << 8, rows = it.params[7] | it.params[8] << 8;
             if (bits < 1 || bits > 8 || rows == 0) continue;
             top = std::min(top, line);

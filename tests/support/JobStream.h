@@ -94,12 +94,15 @@ std::vector<PageSpan> PageSpans(const std::vector<JobItem>& items);
 // position counted from 0 at `first` (feeds move it down, horizontal
 // positions set it across, carriage returns put it back to 0): lines
 // [firstLine, endLine) and dots [firstDot, endDot), rows of one header
-// `pitch` lines apart. Empty (all 0) when there is no raster command.
+// `pitch` lines apart. Empty (all 0) when there is no raster command. A
+// header's width in dots follows from its bits byte; with `remappedBits`
+// set, a remapped colour's bits byte (3) counts as that many bits a dot.
 struct RasterExtent {
     int32_t firstLine = 0, endLine = 0, firstDot = 0, endDot = 0;
     bool Empty() const { return endLine <= firstLine || endDot <= firstDot; }
 };
-RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan span, int32_t pitch = 1);
+RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan span, int32_t pitch = 1,
+                                 uint32_t remappedBits = 0);
 
 // The dot counts the job-information command carries at the end of a job
 // (item tag 0x21): per plane three counts (small, medium, large dots) as the

@@ -1,5 +1,6 @@
 #include "support/RasterStream.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace qztest {
@@ -56,6 +57,11 @@ const std::vector<uint8_t>* RasterStream::Plane(uint8_t code) const {
   return it == dots_.end() ? nullptr : &it->second;
 }
 
+uint32_t RasterStream::Bits(uint8_t code) const {
+  const auto it = bits_.find(code);
+  return it == bits_.end() ? 0 : it->second;
+}
+
 long RasterStream::RepeatedDots() const {
   long n = 0;
   for (const auto& [code, hits] : hits_)
@@ -74,7 +80,15 @@ uint8_t RasterStream::LayerCode(uint8_t code, uint32_t row) const {
 
 // Places the non-zero dots of one row: dot d lies at x + d x q, the
 // page's input dot x + d x q - left offset.
-bool RasterStream::Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& row) {
+bool RasterStream::HeaderBits(uint8_t byte, uint32_t* bits) {
+  *bits = g_.bits;
+  if (!g_.headerBits || byte == 3) return true;
+  if (byte != 1 && byte != 2) return Fail("raster command with bits byte " + std::to_string(byte));
+  *bits = byte;
+  return true;
+}
+
+bool RasterStream::Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& row, uint32_t bits) {
   if (const auto it = g_.codes.find(code); it != g_.codes.end()) {
     code = it->second.first;
     line += it->second.second;
@@ -86,12 +100,14 @@ bool RasterStream::Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& 
     dots.assign(cells, 0);
     hits.assign(cells, 0);
   }
-  const uint32_t perByte = 8 / g_.bits;
-  const uint32_t mask = (1u << g_.bits) - 1;
+  uint32_t& most = bits_[code];
+  most = std::max(most, bits);
+  const uint32_t perByte = 8 / bits;
+  const uint32_t mask = (1u << bits) - 1;
   for (size_t i = 0; i < row.size(); ++i) {
     if (row[i] == 0) continue;
     for (uint32_t d = 0; d < perByte; ++d) {
-      const uint32_t v = (row[i] >> (8 - g_.bits * (d + 1))) & mask;
+      const uint32_t v = (row[i] >> (8 - bits * (d + 1))) & mask;
       if (v == 0) continue;
       const int64_t x = int64_t{x_} + (int64_t(i) * perByte + d) * g_.repeat - g_.leftOffset;
       if (line < 0 || line >= g_.lines || x < 0 || x >= g_.dots)
@@ -170,6 +186,8 @@ bool RasterStream::Decode(const std::vector<uint8_t>& bytes) {
     const uint8_t form = p[3];
     const uint32_t width = Le(p + 5, 2);
     const uint32_t rows = Le(p + 7, 2);
+    uint32_t bits = 0;
+    if (!HeaderBits(p[4], &bits)) return false;
     ++headers_;
     if (form == 0 || form == 1) {
       p += 9;
@@ -177,8 +195,8 @@ bool RasterStream::Decode(const std::vector<uint8_t>& bytes) {
       for (uint32_t r = 0; r < rows; ++r) {
         if (!Unpack(p, end, form == 1, width, row)) return false;
         ++rows_;
-        headerRows_.push_back({code, 0, position_, r, DotsOf(row, g_.bits)});
-        if (!Plot(LayerCode(code, r), position_ + static_cast<int32_t>(r) * g_.pitch, row)) return false;
+        headerRows_.push_back({code, 0, position_, r, DotsOf(row, bits)});
+        if (!Plot(LayerCode(code, r), position_ + static_cast<int32_t>(r) * g_.pitch, row, bits)) return false;
       }
       continue;
     }
@@ -193,8 +211,8 @@ bool RasterStream::Decode(const std::vector<uint8_t>& bytes) {
     for (uint32_t r = 0; r < rows; ++r) {
       if (!Unpack(p, blockEnd, form == 5, width, row)) return false;
       ++rows_;
-      headerRows_.push_back({code, static_cast<uint8_t>(head), position_, r, DotsOf(row, g_.bits)});
-      if (!Plot(LayerCode(code, r), position_ + offset + static_cast<int32_t>(r) * g_.pitch, row)) return false;
+      headerRows_.push_back({code, static_cast<uint8_t>(head), position_, r, DotsOf(row, bits)});
+      if (!Plot(LayerCode(code, r), position_ + offset + static_cast<int32_t>(r) * g_.pitch, row, bits)) return false;
     }
     if (p != blockEnd) return Fail("block size differs from its rows");
   }

@@ -51,6 +51,10 @@ struct RasterGeometry {
   // order; a row goes to the colour of the last layer it reaches, before
   // `codes` applies.
   std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> layers;
+  // Each header's own bits byte gives the bits per dot of its rows (1 or
+  // 2); a remapped colour's bits byte (3) says nothing of them, and its
+  // rows take `bits`. Any other bits byte is an error.
+  bool headerBits = false;
 };
 
 class RasterStream {
@@ -71,6 +75,9 @@ public:
   // printed nothing), and the cells of all colours printed more than once.
   const std::vector<uint8_t>* Plane(uint8_t code) const;
   long RepeatedDots() const;
+  // The most bits per dot any row of a colour's canvas had (0 when the
+  // colour printed nothing).
+  uint32_t Bits(uint8_t code) const;
 
   int Feeds() const { return feeds_; }
   int ZeroFeeds() const { return zeroFeeds_; }
@@ -96,7 +103,8 @@ public:
 
 private:
   bool Fail(const std::string& why);
-  bool Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& row);
+  bool Plot(uint8_t code, int32_t line, const std::vector<uint8_t>& row, uint32_t bits);
+  bool HeaderBits(uint8_t byte, uint32_t* bits);
   uint8_t LayerCode(uint8_t code, uint32_t row) const;
   bool Unpack(const uint8_t*& p, const uint8_t* end, bool compressed, uint32_t width, std::vector<uint8_t>& row);
 
@@ -104,6 +112,7 @@ private:
   std::string error_;
   std::map<uint8_t, std::vector<uint8_t>> dots_;
   std::map<uint8_t, std::vector<uint16_t>> hits_;
+  std::map<uint8_t, uint32_t> bits_;
   int32_t position_ = 0;
   int32_t x_ = 0;
   int feeds_ = 0, zeroFeeds_ = 0, headers_ = 0, compressed_ = 0, rows_ = 0, crs_ = 0;

@@ -9,7 +9,8 @@
 # with status 1. qz_streaminfo draws each page from its top-left corner (a
 # page of white rows and a bar keeps its white rows; the one-pass and the
 # four-pass print of a page give the same previews), finds the rows' pitch
-# and says when a given one makes rows collide; the index page it makes
+# and says when a given one fits worse, and leaves no preview behind when
+# one cannot be written; the index page it makes
 # shows every image it names, none scaled by nearest neighbour.
 #
 #   check_demo_tools.sh <bin dir> <scratch dir>
@@ -116,11 +117,20 @@ done
 for f in "$out"/one-p1-*.p?m; do
   cmp -s "$f" "$out/four-${f##*/one-}" || fail "rgb: one pass and four passes differ in ${f##*/one-}"
 done
-# A pitch that does not fit the four-pass stream is told, with the one that does.
+# A pitch that does not fit the four-pass stream is told, with the one that
+# does, on stderr too.
 status=0
-"$bin/qz_streaminfo" --pitch 4 "$out/bar-Off.prn" >"$out/pitch4.info" 2>&1 || status=$?
-[ "$status" = 2 ] && grep -q 'rows collide.*the stream fits 2 line(s) apart' "$out/pitch4.info" ||
-  fail "pitch 4 on four passes: status $status, $(grep collide "$out/pitch4.info")"
+"$bin/qz_streaminfo" --pitch 4 "$out/bar-Off.prn" >"$out/pitch4.info" 2>"$out/pitch4.err" || status=$?
+[ "$status" = 2 ] && grep -q 'rows 4 line(s) apart fit worse than another reading; the stream fits 2 line(s) apart' \
+  "$out/pitch4.err" || fail "pitch 4 on four passes: status $status, $(cat "$out/pitch4.err")"
+# A preview that cannot be written ends the run with one line naming it, and
+# the previews written before it are removed.
+mkdir -p "$out/stuck-p1-dots.ppm"
+status=0
+"$bin/qz_streaminfo" "$out/rgb.prn" "$out/stuck" >"$out/stuck.info" 2>"$out/stuck.err" || status=$?
+[ "$status" = 1 ] && [ "$(wc -l <"$out/stuck.err")" = 1 ] && grep -q "stuck-p1-dots.ppm: cannot write" "$out/stuck.err" ||
+  fail "an unwritable preview: status $status, $(cat "$out/stuck.err")"
+[ ! -s "$out/stuck.info" ] && ! ls "$out"/stuck-p1-ink* >/dev/null 2>&1 || fail "an unwritable preview left files behind"
 
 # The index page: every image it shows is there, and each is shown at 1:1,
 # as a 1:1 crop, or shrunk by the whole factor its caption gives (browsers

@@ -3,18 +3,19 @@
 // commands send before the first pass included), so line 0 and dot 0 are
 // the page's top-left corner, where the host's first row starts.
 //
-// The rows of one raster command lie `pitch` lines apart. The stream's
-// commands do not carry it (the resolution command gives the rasters'
-// resolution, not the nozzles' spacing), so it is found from the rows
-// themselves: a weave prints a line of an ink in one pass or splits it
-// between passes by overlap masks, and only the right pitch gathers the
-// parts of each line onto it; a wrong one scatters them over other lines
-// (fewer inked rows a line) or lays rows of different lines on each other
-// (their dots collide). With pitch 0 the tool takes the pitch that fits
-// best; a given pitch is kept, and the page says when another fits better.
+// Each raster command's bits byte gives the bits a dot of its rows (a
+// remapped colour's reads 3 and says nothing: its rows take the bits the
+// job's other commands give). How far apart the rows of one command lie and
+// whether they carry the model's layered colours the commands do not say:
+// the reading that fits the rows (RasterFit.h) is found, unless given.
+// A layered reading is taken when the rows can be layered and one fits;
+// then the smallest pitch under which inked lines gather the most inked
+// rows. A given reading is kept, and the page says when it does not fit and
+// which one does.
 #ifndef QZ_TOOLS_STREAMINFO_RASTERPAGE_H
 #define QZ_TOOLS_STREAMINFO_RASTERPAGE_H
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -22,48 +23,56 @@
 #include <string>
 #include <vector>
 
+#include "RasterFit.h"
 #include "support/JobStream.h"
 #include "support/RasterStream.h"
 
 namespace streaminfo {
 
-// The layered-colour rows of a model: code -> (first row, ink) (see
-// qztest::RasterGeometry::layers).
-using RowLayers = std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>>;
+// What the stream's other commands tell of a page's raster commands.
+struct PageFacts {
+    uint32_t remappedBits = 2;   // bits a dot of a remapped colour's rows
+    bool remappedTold = true;    // false: no command of the job tells them, 2 is assumed
+    int64_t paperLines = 0;      // the page's length in lines (page format command); 0: not told
+};
 
-// Pitches tried.
-constexpr int32_t kMaxPitch = 8;
-// How many more inked rows a line (as a share) a larger pitch must gather
-// to count as fitting better.
-constexpr double kFitMargin = 0.02;
-// Bits of a dot in the raster commands the model's streams carry.
-constexpr int kDotBits = 2;
+// The commands of the job up to the end of `span` give the page's facts.
+PageFacts PageFactsOf(const std::vector<qztest::JobItem>& items, qztest::PageSpan span);
+
+// What the user gives: pitch 0 and layered false leave them to the search.
+struct ReadRequest {
+    int32_t pitch = 0;
+    bool layered = false;
+};
+
+// The most dots a page's canvases may hold, all inks together (a full A4
+// page at 600 dpi in eight inks; three bytes a dot).
+constexpr int64_t kMaxCanvasDots = int64_t{1} << 28;
 
 struct RasterPage {
     std::unique_ptr<qztest::RasterStream> dots;  // canvas over `extent`
     qztest::RasterExtent extent;  // where the raster commands print, from the page's corner
     qztest::RasterExtent ink;     // where dots were printed; empty when none
-    int32_t pitch = 1;
-    bool pitchFound = false;  // found from the rows, not given
-    int32_t fits = 0;         // a given pitch that fits worse than another: that one, else 0
-    double rowsPerLine = 0;   // inked rows an inked line of an ink gets, on average
-    long repeated = 0;        // dots printed more than once
-    std::string error;        // the raster part could not be decoded
+    Reading reading;
+    bool pitchFound = false;    // the pitch found from the rows, not given
+    bool layeredFound = false;  // layered colours found from the rows, not given
+    double rowsPerLine = 0;     // inked rows an inked line of an ink gets, on average
+    long repeated = 0;          // dots printed more than once
+    std::string misfit;         // why the reading taken does not fit the rows; empty when it does
+    Reading fits;               // a given reading that fits worse than another: that one; pitch 0: none
+    std::string error;          // the raster part could not be decoded
 
-    // Dot value at a line and dot of the page (0 off the canvas) in one
-    // ink's canvas.
-    uint8_t At(const std::vector<uint8_t>& plane, int32_t line, int32_t dot) const
-    {
-        const int32_t y = line - extent.firstLine, x = dot - extent.firstDot;
-        const int32_t w = extent.endDot - extent.firstDot, h = extent.endLine - extent.firstLine;
-        return y < 0 || y >= h || x < 0 || x >= w ? 0 : plane[static_cast<size_t>(y) * w + x];
-    }
+    // The largest value a dot of the ink's canvas takes (1 for one bit a dot).
+    uint8_t Full(uint8_t code) const { return static_cast<uint8_t>((1u << std::max(1u, dots->Bits(code))) - 1); }
 };
 
-// Decodes the raster part of page `span`; `pitch` 0 finds it.
-double RowsPerLine(const std::vector<qztest::RasterStream::HeaderRow>& rows, int32_t pitch, const RowLayers& layers);
+// Decodes the raster part of page `span`; `layers` are the model's layered
+// colours, tried when the rows can carry them. A reading whose canvases
+// would hold more than `maxDots` dots is not decoded (the page's error, or
+// a reading that does not fit).
 RasterPage DecodeRasterPage(const qztest::StreamBytes& stream, const std::vector<qztest::JobItem>& items,
-                            qztest::PageSpan span, int32_t pitch, const RowLayers& layers);
+                            qztest::PageSpan span, const ReadRequest& request, const PageFacts& facts,
+                            const RowLayers& layers, int64_t maxDots = kMaxCanvasDots);
 
 // The frame a preview shows: dots [0, width) of lines [0, height).
 struct Frame {
@@ -88,12 +97,18 @@ struct Written {
     int width = 0, height = 0;
 };
 
+// How many dots across and down one preview pixel stands for: 1 unless the
+// frame's longer side passes kMaxPreviewSide.
+constexpr int32_t kMaxPreviewSide = 1200;
+int32_t PreviewStep(const Frame& frame);
+
 // Writes the frame of the page as previews: per ink a PGM and PNG
 // (`prefix`-ink<code>) and all inks composited (`prefix`-dots), one pixel
-// for step x step dots, step 1 unless the frame's longer side passes 1200.
-// The composite comes first. False when a file cannot be written.
+// for PreviewStep x PreviewStep dots. The composite comes first. Every
+// file it tried to write is added to `files`. False when a file cannot be
+// written.
 bool WritePreviews(const std::string& prefix, const RasterPage& page, const Frame& frame,
-                   std::vector<Written>* written);
+                   std::vector<Written>* written, std::vector<std::string>* files);
 
 }  // namespace streaminfo
 

@@ -80,7 +80,9 @@ bool AppendHtmlSection(const std::string& htmlPath, const StreamReport& r, const
     out << "<tr><th>pages</th><td>" << r.pages.size() << "</td></tr>\n";
     out << "<tr><th>bytes</th><td>" << r.bytes << " (" << r.commands << " commands)</td></tr>\n";
     if (r.pixels > 0)
-        out << "<tr><th>bytes per pixel</th><td>" << perPixel << " (" << r.pixels << " pixels of the pages)</td></tr>\n";
+        out << "<tr><th>bytes per pixel</th><td>" << perPixel << " (" << r.bytes << " bytes of the whole stream"
+            << (r.screenTableBytes != 0 ? ", " + std::to_string(r.screenTableBytes) + " of them its screen tables," : "")
+            << " over " << r.pixels << " " << HtmlEscape(r.pixelsOf) << ")</td></tr>\n";
     out << "</table>\n";
     for (const std::string& p : r.problems) out << "<p class=\"bad\">" << HtmlEscape(p) << "</p>\n";
 

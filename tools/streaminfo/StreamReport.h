@@ -41,12 +41,16 @@ struct StreamReport {
     std::string path;
     size_t bytes = 0, commands = 0;
     long long pixels = 0;  // of the pages' frames (raster) or decoded images (page image)
+    std::string pixelsOf;  // which pixels those are, in words
+    size_t screenTableBytes = 0;  // page image: the bytes of its screen tables (slut data)
     bool pageImage = false;
     std::vector<PageReport> pages;
     std::map<uint8_t, DotCounts> dots;  // decoded dots per ink code, whole job
     bool hasCounts = false;
     std::vector<PlaneCount> counts;
     std::vector<std::string> problems;
+    std::vector<std::string> files;  // preview files written (or tried)
+    std::string failure;             // why the read failed: "<file>: <reason>"
 };
 
 // The labels the index shows beside the report.

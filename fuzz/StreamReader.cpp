@@ -1,0 +1,100 @@
+// qz_streaminfo's reader on untrusted print streams: parsed, each raster
+// page decoded under every reading the search tries, the dot counts held
+// against the stream's own. The first input byte gives the reading asked
+// for (bits 0-3 the pitch, 0 to search; bit 7 layered colours); the rest is
+// the stream. A page's canvases are kept small, so a stream that spreads its
+// rows far is refused rather than allocated.
+#include <string>
+
+#include "FuzzJob.h"
+#include "FuzzTarget.h"
+#include "StreamReader.h"
+
+namespace {
+
+constexpr int64_t kMaxDots = int64_t{1} << 22;
+
+FuzzBytes& Captured()
+{
+    static FuzzBytes bytes;
+    return bytes;
+}
+
+int Capture(const void* data, int length)
+{
+    if (length > 0)
+        Captured().insert(Captured().end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    return length;
+}
+
+// A page of ramps printed on the model with the given medium and speed: the
+// stream the library writes.
+FuzzBytes PrintedStream(const char* media, const char* highSpeed)
+{
+    Captured().clear();
+    const qzcgCallbacks callbacks = fuzzjob::Host::Callbacks();
+    if (qzcgInitialize("fuzz", &callbacks) != QZCG_OK) return {};
+    qzcgSetResource(QZCG_RESOURCE_FILE, fuzzjob::ModelFile().c_str());
+    const std::pair<const char*, const char*> options[] = {
+        {"MediaType", media}, {"PageSize", "A4_ASF"}, {"Color", "Color"}, {"HighSpeed", highSpeed}};
+    for (const auto& [key, value] : options) qzcgSetPrintOption(key, value);
+    if (qzcgStartJob(Capture, "fuzz") == QZCG_OK) {
+        constexpr int kWidth = 24, kHeight = 12;
+        if (qzcgStartPage() == QZCG_OK) {
+            uint8_t row[kWidth * 3];
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth * 3; ++x) row[x] = static_cast<uint8_t>(x * 10 + y * 20);
+                qzcgRasterOut(row, sizeof row, kWidth);
+            }
+            qzcgEndPage(0);
+        }
+        qzcgEndJob();
+    }
+    qzcgRelease();
+    return Captured();
+}
+
+}  // namespace
+
+QZ_FUZZ_MAKE_MODEL_FILE_FIRST
+
+std::vector<FuzzBytes> FuzzSeeds()
+{
+    std::vector<FuzzBytes> seeds;
+    // One pass, four passes two lines apart, layered colours, one bit a
+    // dot, the direct band engine; each searched for, and the four-pass one
+    // also with a pitch given.
+    const std::pair<const char*, const char*> jobs[] = {{"PP_CAD_Speed", "On"},
+                                                        {"PP_CAD_Speed", "Off"},
+                                                        {"LightCoated_CAD_Speed", "Off"},
+                                                        {"Tracing_Std_Quality", "On"},
+                                                        {"HeavyCoated_CAD_Speed", "On"}};
+    for (const auto& [media, highSpeed] : jobs) {
+        FuzzBytes seed{0};
+        const FuzzBytes stream = PrintedStream(media, highSpeed);
+        seed.insert(seed.end(), stream.begin(), stream.end());
+        seeds.push_back(seed);
+    }
+    seeds.push_back(seeds[1]);
+    seeds.back()[0] = 4;
+    return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput in(data, size);
+    const uint8_t ask = in.U8();
+    streaminfo::ReadOptions options;
+    options.request = {ask & 0x0F, (ask & 0x80) != 0};
+    options.maxCanvasDots = kMaxDots;
+    const qztest::StreamBytes stream(in.Rest(), in.Rest() + in.Left());
+    streaminfo::StreamReport report;
+    std::string text;
+    const streaminfo::ReadStatus status = streaminfo::Inspect("fuzz.prn", stream, options, &text, &report);
+    FuzzCheck(status == streaminfo::kReadClean || status == streaminfo::kReadFailed ||
+                  status == streaminfo::kReadProblems,
+              "a known status");
+    FuzzCheck((status == streaminfo::kReadFailed) == !report.failure.empty(), "a failure says why, and only then");
+    FuzzCheck(report.files.empty(), "no preview without a prefix");
+    return 0;
+}

@@ -1,0 +1,334 @@
+#include "StreamReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PngWriter.h"
+#include "support/JobRaster.h"
+#include "support/ModelResources.h"
+#include "support/PageImageDecode.h"
+
+namespace streaminfo {
+
+namespace {
+
+// printf into the report's text.
+[[gnu::format(printf, 2, 3)]] void Say(std::string* text, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0) {
+        std::string line(static_cast<size_t>(n) + 1, '\0');
+        std::vsnprintf(line.data(), line.size(), format, again);
+        line.resize(static_cast<size_t>(n));
+        *text += line;
+    }
+    va_end(again);
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The reason a file could not be written, from errno.
+std::string CannotWrite(const std::string& file)
+{
+    return file + ": cannot write" + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+}
+
+// The job's own counts: per plane, dots in tens of thousands (the engine
+// reads its counts out in thousands, rounded, at each page's end; the job
+// divides their sum by ten at its end). The demo model sends its planes in
+// the page's ink order (a gray job's one plane is its black), so with
+// `thousands` (per ink code, the decoded dots of each page in thousands,
+// summed) each plane is held against its ink.
+bool StreamCountsAgree(const std::vector<qztest::JobItem>& items, const std::map<uint8_t, DotCounts>* thousands,
+                       std::string* text, StreamReport* report)
+{
+    std::vector<std::array<uint32_t, 3>> counted;
+    if (!qztest::StreamDotCounts(items, &counted)) {
+        Say(text, "  the stream carries no dot counts (the print mode does not count dots)\n");
+        return true;
+    }
+    Say(text, "  the stream's dot counts (tens of thousands; small / medium / large)%s:\n",
+        thousands ? " beside the decoded dots'" : "");
+    // The planes are the inks of the model whose ink set holds every ink
+    // decoded (the white-ink model has ink 16 where the demo model has 11).
+    const std::array<uint8_t, 8>* found = &qztest::kModelInks;
+    const auto holdsAll = [thousands](const qztest::ModelInkSet& set) {
+        return std::all_of(thousands->begin(), thousands->end(), [&set](const auto& decoded) {
+            return std::find(set.inks.begin(), set.inks.end(), decoded.first) != set.inks.end();
+        });
+    };
+    if (thousands != nullptr)
+        for (const qztest::ModelInkSet& set : qztest::kModelInkSets)
+            if (holdsAll(set)) {
+                found = &set.inks;
+                break;
+            }
+    const std::array<uint8_t, 8>& inks = *found;
+    int differ = 0;
+    report->hasCounts = true;
+    for (size_t k = 0; k < counted.size(); ++k) {
+        PlaneCount plane;
+        plane.own = counted[k];
+        const std::string own = std::to_string(counted[k][0]) + " / " + std::to_string(counted[k][1]) + " / " +
+                                std::to_string(counted[k][2]);
+        Say(text, thousands ? "    plane %zu: %-18s" : "    plane %zu: %s", k, own.c_str());
+        const bool mono = counted.size() == 1;
+        if (thousands && k < inks.size()) {
+            const uint8_t code = mono ? uint8_t{0} : inks[k];
+            const auto it = thousands->find(code);
+            const DotCounts t = it == thousands->end() ? DotCounts{} : it->second;
+            const bool same = t[1] / 10 == counted[k][0] && t[2] / 10 == counted[k][1] && t[3] / 10 == counted[k][2];
+            Say(text, "ink code %2d decoded: %ld / %ld / %ld  %s", code, t[1] / 10, t[2] / 10, t[3] / 10,
+                same ? "agree" : "DIFFER");
+            differ += !same;
+            plane.inkCode = code;
+            plane.compared = true;
+            plane.agree = same;
+            plane.decoded = {t[1] / 10, t[2] / 10, t[3] / 10};
+        }
+        Say(text, "\n");
+        report->counts.push_back(plane);
+    }
+    return differ == 0;
+}
+
+// The page-image route: each page's objects decoded into one RGB image.
+ReadStatus PageImages(const std::vector<qztest::JobItem>& items, const std::string& prefix, std::string* text,
+                      StreamReport* report)
+{
+    std::vector<qztest::DecodedPageImage> pages;
+    std::string error;
+    if (!qztest::DecodePageImages(items, &pages, &error)) {
+        report->failure = report->path + ": cut short or damaged (page images not decoded: " + error + ")";
+        return kReadFailed;
+    }
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const qztest::DecodedPageImage& pg = pages[p];
+        char line[256];
+        std::snprintf(line, sizeof line, "%s, %u object(s), %u x %u pixels decoded in a print area of %u x %u%s",
+                      pg.encoding.empty() ? "no image" : pg.encoding.c_str(), pg.objects, pg.width, pg.height,
+                      pg.areaWidth, pg.areaHeight, pg.terminated ? ", cancelled" : "");
+        Say(text, "  page %zu: %s\n", p + 1, line);
+        report->pages.push_back({line, {}, {}});
+        report->pixels += static_cast<long long>(pg.width) * pg.height;
+        if (prefix.empty() || pg.width == 0 || pg.height == 0) continue;
+        const std::string stem = prefix + "-p" + std::to_string(p + 1) + "-image";
+        report->files.push_back(stem + ".ppm");
+        report->files.push_back(stem + ".png");
+        errno = 0;
+        if (!tools::WritePnmAndPng(stem, static_cast<int>(pg.width), static_cast<int>(pg.height), 3, pg.rgb)) {
+            report->failure = CannotWrite(stem + ".ppm");
+            return kReadFailed;
+        }
+        report->pages.back().previews.push_back({BaseName(stem) + ".png", "decoded page image (" + pg.encoding + ")",
+                                                 static_cast<int>(pg.width), static_cast<int>(pg.height), true});
+    }
+    report->pixelsOf = "pixels the page images code (their objects' extent, not the whole print area)";
+    for (const qztest::JobItem& it : items)
+        if (it.kind == qztest::JobItemKind::kPageImage && it.name == "slut") report->screenTableBytes += it.data.size();
+    return kReadClean;
+}
+
+// The rows of the model's layered-colour mode: two inks on each nozzle line.
+RowLayers LayeredRows()
+{
+    for (const qztest::ModelWeave& w : qztest::kModelWeaves)
+        if (w.layered) return qztest::ModelRowLayers(w);
+    return {};
+}
+
+std::string BitsText(const RasterPage& rp)
+{
+    uint32_t least = 8, most = 0;
+    for (uint8_t code : rp.dots->Codes()) {
+        least = std::min(least, rp.dots->Bits(code));
+        most = std::max(most, rp.dots->Bits(code));
+    }
+    if (most == 0) return "no dots";
+    if (least == most) return std::to_string(most) + (most == 1 ? " bit a dot" : " bits a dot");
+    return std::to_string(least) + " to " + std::to_string(most) + " bits a dot by ink";
+}
+
+// One raster page decoded, reported and previewed: kReadProblems when its
+// reading does not fit, kReadFailed when it cannot be decoded or its
+// previews cannot be written.
+ReadStatus RasterPageReport(const qztest::StreamBytes& stream, const std::vector<qztest::JobItem>& items,
+                            qztest::PageSpan span, size_t number, const ReadOptions& o,
+                            std::map<uint8_t, DotCounts>* thousands, std::string* text, StreamReport* report)
+{
+    report->pages.emplace_back();
+    PageReport& page = report->pages.back();
+    const std::string which = "page " + std::to_string(number);
+    const PageFacts facts = PageFactsOf(items, span);
+    const RasterPage rp = DecodeRasterPage(stream, items, span, o.request, facts, LayeredRows(), o.maxCanvasDots);
+    if (rp.extent.Empty()) {
+        page.summary = "no raster data";
+        Say(text, "  %s: %s\n", which.c_str(), page.summary.c_str());
+        return kReadClean;
+    }
+    if (!rp.error.empty()) {
+        report->failure = report->path + ": " + which + " not decoded: " + rp.error;
+        return kReadFailed;
+    }
+    ReadStatus status = kReadClean;
+    const Frame frame = !o.pageSize.Empty() ? o.pageSize : Frame{std::max(0, rp.ink.endDot), std::max(0, rp.ink.endLine)};
+    page.summary = std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                   " dots from the page's top-left corner; ";
+    page.summary += rp.ink.Empty() ? std::string("no dots printed")
+                                   : "ink on lines " + std::to_string(rp.ink.firstLine) + " to " +
+                                         std::to_string(rp.ink.endLine - 1) + ", dots " +
+                                         std::to_string(rp.ink.firstDot) + " to " + std::to_string(rp.ink.endDot - 1);
+    page.summary += "; " + BitsText(rp);
+    char share[64];
+    std::snprintf(share, sizeof share, "%.2f inked rows an inked line", rp.rowsPerLine);
+    page.summary += "; rows of a raster command " + std::to_string(rp.reading.pitch) + " line(s) apart (" +
+                    (rp.pitchFound ? "found" : "given") + ", " + share + ")";
+    if (rp.reading.layered)
+        page.summary += std::string("; two inks on each command's rows (layered colours, ") +
+                        (rp.layeredFound ? "found" : "given") + ")";
+    if (!o.prefix.empty() && !frame.Empty()) {
+        const int32_t step = PreviewStep(frame);
+        const int32_t w = (frame.width + step - 1) / step, h = (frame.height + step - 1) / step;
+        page.summary += "; previews " + std::to_string(w) + " x " + std::to_string(h) + " pixels, " +
+                        (step == 1 ? std::string("one pixel a dot")
+                                   : "shrunk " + std::to_string(step) + " x " + std::to_string(step) + " dots a pixel");
+    }
+    Say(text, "  %s: %s\n", which.c_str(), page.summary.c_str());
+    if (!facts.remappedTold) {
+        page.notes.push_back("no raster command tells its bits a dot (every colour is remapped): read as 2");
+        Say(text, "    %s\n", page.notes.back().c_str());
+    }
+    if (!rp.misfit.empty() || rp.fits.pitch != 0) {
+        std::string why = which + ": rows " + Describe(rp.reading);
+        why += rp.misfit.empty() ? " fit worse than another reading" : " do not fit: " + rp.misfit;
+        why += rp.fits.pitch != 0 ? "; the stream fits " + Describe(rp.fits)
+                                  : std::string("; no reading up to ") + std::to_string(kMaxPitch) +
+                                        " line(s) apart fits";
+        Say(text, "  %s\n", why.c_str());
+        report->problems.push_back(why);
+        status = kReadProblems;
+    }
+    if (!o.pageSize.Empty())
+        if (const long outside = DotsOutside(rp, frame); outside != 0) {
+            page.notes.push_back(std::to_string(outside) + " dots lie outside the " + std::to_string(frame.width) +
+                                 " x " + std::to_string(frame.height) + " frame (counted, not drawn)");
+            Say(text, "    %s\n", page.notes.back().c_str());
+        }
+    report->pixels += static_cast<long long>(frame.width) * frame.height;
+
+    for (uint8_t code : rp.dots->Codes()) {
+        DotCounts dotsOfPage{};
+        for (uint8_t v : *rp.dots->Plane(code)) ++dotsOfPage[v];
+        for (int size = 1; size < 4; ++size) {
+            report->dots[code][size] += dotsOfPage[size];
+            // rounded half up, as the engine reads out
+            (*thousands)[code][size] += (dotsOfPage[size] + 500) / 1000;
+        }
+    }
+    if (!o.prefix.empty() && !frame.Empty()) {
+        std::vector<Written> written;
+        errno = 0;
+        const size_t before = report->files.size();
+        if (!WritePreviews(o.prefix + "-p" + std::to_string(number), rp, frame, &written, &report->files)) {
+            report->failure = CannotWrite(report->files.size() > before ? report->files[report->files.size() - 2]
+                                                                        : o.prefix);
+            return kReadFailed;
+        }
+        for (size_t k = 0; k < written.size(); ++k)
+            page.previews.push_back({written[k].file, written[k].caption, written[k].width, written[k].height, k == 0});
+    }
+    return status;
+}
+
+// Whether the parse error lies at the start of the file or the file starts
+// with nothing a print stream starts with: then it is another kind of file.
+bool Foreign(const std::vector<qztest::JobItem>& items)
+{
+    return std::none_of(items.begin(), items.end(), [](const qztest::JobItem& it) {
+        return it.kind != qztest::JobItemKind::kRun;
+    });
+}
+
+}  // namespace
+
+ReadStatus Inspect(const std::string& path, const qztest::StreamBytes& stream, const ReadOptions& o,
+                   std::string* text, StreamReport* report)
+{
+    report->path = path;
+    report->bytes = stream.size();
+    if (stream.empty()) {
+        report->failure = path + ": empty file, not a print stream";
+        return kReadFailed;
+    }
+    std::vector<qztest::JobItem> items;
+    std::string error;
+    qztest::PassRasterReader reader;
+    if (!qztest::ParseJobStream(stream, &items, &error, &reader)) {
+        report->failure = path + (Foreign(items) ? ": not a print stream (" : ": cut short or damaged (") + error + ")";
+        return kReadFailed;
+    }
+    if (Foreign(items)) {
+        report->failure = path + ": not a print stream (no command in it)";
+        return kReadFailed;
+    }
+    report->commands = items.size();
+    int rasters = 0, pageImage = 0;
+    for (const qztest::JobItem& it : items) {
+        rasters += it.kind == qztest::JobItemKind::kRaster;
+        pageImage += it.kind == qztest::JobItemKind::kPageImage;
+    }
+    if (pageImage != 0) {
+        report->pageImage = true;
+        Say(text, "%s: %zu bytes, %zu commands, %d page-image commands\n", path.c_str(), stream.size(), items.size(),
+            pageImage);
+        const ReadStatus status = PageImages(items, o.prefix, text, report);
+        if (status != kReadFailed) StreamCountsAgree(items, nullptr, text, report);
+        return status;
+    }
+    const std::vector<qztest::PageSpan> pages = qztest::PageSpans(items);
+    // A raster command after the last page's form feed: the stream ends
+    // inside a page.
+    const size_t ended = pages.empty() ? 0 : pages.back().end;
+    if (std::any_of(items.begin() + static_cast<long>(ended), items.end(),
+                    [](const qztest::JobItem& it) { return it.kind == qztest::JobItemKind::kRaster; })) {
+        report->failure = path + ": cut short (it ends inside a page: raster data without the page's form feed)";
+        return kReadFailed;
+    }
+    Say(text, "%s: %zu bytes, %zu commands, %zu page(s), %d raster commands\n", path.c_str(), stream.size(),
+        items.size(), pages.size(), rasters);
+    std::map<uint8_t, DotCounts> thousands;
+    ReadStatus status = kReadClean;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const ReadStatus page = RasterPageReport(stream, items, pages[p], p + 1, o, &thousands, text, report);
+        if (page == kReadFailed) return page;
+        if (page != kReadClean) status = page;
+    }
+    report->pixelsOf = o.pageSize.Empty() ? "dots of the pages down to their last inked line and dot"
+                                          : "dots of the pages' frames (--page-size)";
+
+    Say(text, "  decoded dots per ink (small / medium / large):\n");
+    for (const auto& [code, c] : report->dots)
+        Say(text, "    ink code %2d: %9ld dots (%ld / %ld / %ld) %s\n", code, c[1] + c[2] + c[3], c[1], c[2], c[3],
+            LookOf(code).name.c_str());
+    if (!StreamCountsAgree(items, &thousands, text, report)) status = kReadProblems;
+    return status;
+}
+
+}  // namespace streaminfo

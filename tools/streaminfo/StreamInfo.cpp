@@ -92,8 +92,7 @@ constexpr const char* kIntro =
     "decoded into dots (all inks composited, and each ink alone), the page-image route's pages decoded into the "
     "page image. Every preview is drawn from the page's top-left corner, one pixel a dot (a page longer than "
     "1200 dots on a side is shrunk, n x n dots a pixel, as its caption says), so it lies over the input image and "
-    "over the previews of the other streams. The composite's colours are a rough simulation of the inks on white "
-    "paper, not the printed colours. An image wider than the column is shown shrunk smoothly by the factor under "
+    "over the previews of the other streams. An image wider than the column is shown shrunk smoothly by the factor under "
     "it (click it for its full size); the crops show one region at 1:1.</p>";
 
 std::string BaseName(const std::string& path)

@@ -3,6 +3,7 @@
 // long as the input. Whatever it holds, a parse either fails or yields a
 // parser whose getters stay inside the resource, and deleting the parser
 // gives every block back.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -127,8 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 std::vector<FuzzBytes> FuzzSeeds() {
   auto seed = [](Parser p, const FuzzBytes& bytes) {
-    FuzzBytes s = {p};
-    PutBytes(s, bytes);
+    FuzzBytes s(1 + bytes.size());
+    s[0] = p;
+    std::copy(bytes.begin(), bytes.end(), s.begin() + 1);
     return s;
   };
   qztest::LutResource gryx;

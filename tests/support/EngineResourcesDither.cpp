@@ -1,10 +1,23 @@
 #include "support/EngineResourcesDither.h"
 
+#include <algorithm>
+
 namespace qztest {
 
 namespace {
 
 void Append(Blob& out, const Blob& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+// The first `size` bytes of a dither or SML resource, all zero but for the
+// signature's first four bytes at 4-7 (zero when shorter). Made at its size
+// in one piece: appending the signature to a four-byte vector, or growing
+// the header to 72 bytes, makes GCC 12 at -O3 warn of copies out of bounds
+// (-Warray-bounds) that cannot happen.
+Blob Header(const Blob& signature, size_t size = 8) {
+  Blob out(size, 0);
+  std::copy_n(signature.begin(), std::min<size_t>(signature.size(), 4), out.begin() + 4);
+  return out;
+}
 
 void PutAt32(Blob& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -22,9 +35,7 @@ SmlResource::SmlResource() = default;
 RateResource::RateResource() = default;
 
 Blob DitherSwitch::Bytes() const {
-  Blob out = {0, 0, 0, 0};
-  Append(out, signature);
-  out.resize(8, 0);
+  Blob out = Header(signature);
   out.push_back(layout);
   out.push_back(colourCount ? *colourCount : static_cast<uint8_t>(areas.empty() ? 0 : areas[0].size()));
   out.push_back(areaCount ? *areaCount : static_cast<uint8_t>(areas.size()));
@@ -54,9 +65,7 @@ std::vector<uint16_t> DitherMatrix::Thresholds() const {
 }
 
 Blob DitherMatrix::Bytes() const {
-  Blob out = {0, 0, 0, 0};
-  Append(out, signature);
-  out.resize(8, 0);
+  Blob out = Header(signature);
   out.push_back(byte8);
   out.push_back(byte9);
   PutLe16(out, dataOffset ? *dataOffset : 28);
@@ -105,8 +114,7 @@ std::vector<uint16_t> UbecMatrix::Elements() const {
 
 Blob UbecMatrix::Bytes() const {
   const uint32_t n = blockW * blockH;
-  Blob out(72, 0);
-  for (size_t i = 0; i < signature.size() && i < 4; ++i) out[4 + i] = signature[i];
+  Blob out = Header(signature, 72 + gap);
   PutAt32(out, 8, version);
   PutAt32(out, 12, dataOffset ? *dataOffset : 72 + gap);
   PutAt32(out, 16, elementsPerBlock ? *elementsPerBlock : n);
@@ -120,16 +128,13 @@ Blob UbecMatrix::Bytes() const {
   PutAt32(out, 56, shiftV);
   PutAt32(out, 60, field60);
   PutAt32(out, 68, gap);
-  out.resize(72 + gap, 0);
   for (uint16_t e : Elements()) PutLe16(out, e);
   Drop(out, dropTail);
   return out;
 }
 
 Blob DitherOffset::Bytes() const {
-  Blob out = {0, 0, 0, 0};
-  Append(out, signature);
-  out.resize(8, 0);
+  Blob out = Header(signature);
   PutLe32(out, version);
   const uint32_t table = tableOffset ? *tableOffset : 20;
   PutLe32(out, table);
@@ -146,9 +151,7 @@ uint16_t SmlResource::Rate(const SmlColour& c, size_t d, uint32_t t) const {
 
 Blob SmlResource::Bytes() const {
   const size_t n = colours.size();
-  Blob out = {0, 0, 0, 0};
-  Append(out, signature);
-  out.resize(8, 0);
+  Blob out = Header(signature);
   PutLe32(out, version);
   PutLe32(out, 20);
   PutLe16(out, headerToneCount ? *headerToneCount : toneCount);

@@ -102,7 +102,8 @@ std::string SectionStart(const IndexEntry& e)
         for (size_t k = 0; k < e.summary.size(); ++k) {
             std::string cell = e.summary[k];
             std::replace_if(cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-            out += (k ? "\t" : "") + HtmlEscape(cell);
+            if (k) out += '\t';
+            out += HtmlEscape(cell);
         }
         out += "\"";
     }

@@ -255,10 +255,8 @@ TEST(RdmDecode, RoundTrips) {
     return d;
   };
   auto farCopies = [&] {  // a random block repeated 16,000 bytes later
-    Bytes block(16000);
-    for (auto& b : block) b = static_cast<uint8_t>(rng());
-    Bytes d = block;
-    d.insert(d.end(), block.begin(), block.end());
+    Bytes d(32000);
+    for (size_t i = 0; i < 16000; ++i) d[i] = d[i + 16000] = static_cast<uint8_t>(rng());
     return d;
   };
   auto skewed = [&] {  // geometric literal frequencies: deep trees

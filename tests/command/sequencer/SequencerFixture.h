@@ -44,7 +44,7 @@ public:
     {
         FlushData();
         Separate();
-        m_out += "[" + std::to_string(code) + "]";
+        m_out += '[' + std::to_string(code) + ']';
     }
     void Data(const Bytes& b) { m_data.insert(m_data.end(), b.begin(), b.end()); }
     std::string Str()

@@ -154,8 +154,7 @@ TEST(IntentXSerial, GapsAndPageEnd)
             std::string after;
             for (size_t i = before; i < pg.rig.out->calls.size(); ++i) {
                 const SinkCall& k = pg.rig.out->calls[i];
-                after += " " + std::string(1, k.kind) + std::to_string(k.count) + "@" +
-                         std::to_string(k.first);
+                after += std::string{' ', k.kind} + std::to_string(k.count) + '@' + std::to_string(k.first);
             }
             seq += " |" + after;
         }

@@ -37,7 +37,8 @@ class JFKIndexResTest : public ::testing::Test {
   static std::string Names(const char* stem, int n, int width = 0) {
     std::string s;
     for (int i = 0; i < n; ++i) {
-      std::string name = stem + std::to_string(i);
+      std::string name = stem;
+      name += std::to_string(i);
       if (width > 0) name.resize(static_cast<size_t>(width), 'x');
       s += (i ? " " : "") + name;
     }
@@ -127,10 +128,10 @@ TEST_F(JFKIndexResTest, LimitsAtTheirBoundAndOnePast) {
   add("line of 1022 bytes", true, 0, [](IndexText& t) { t.colorDocs.resize(1022, ' '); });
   add("line of 1023 bytes", false, 0, [](IndexText& t) { t.colorDocs.resize(1023, ' '); });
   add("63 header fields", true, 0, [](IndexText& t) {
-    for (int i = 0; i < 42; ++i) t.columns.push_back("X" + std::to_string(i));
+    for (int i = 0; i < 42; ++i) t.columns.push_back('X' + std::to_string(i));
   });
   add("64 header fields", false, 4252, [](IndexText& t) {
-    for (int i = 0; i < 43; ++i) t.columns.push_back("X" + std::to_string(i));
+    for (int i = 0; i < 43; ++i) t.columns.push_back('X' + std::to_string(i));
   });
   add("64 record fields", false, 4252, [](IndexText& t) { t.rawRecords = {Names("f", 64)}; });
   add("63 halftone names", true, 0, [](IndexText& t) { t.halftones = Names("H", 63); });

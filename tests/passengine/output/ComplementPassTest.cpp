@@ -5,6 +5,7 @@
 // nozzles print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -52,8 +53,8 @@ mletest::ModeRecipe TwoPass(uint16_t nozzles, uint16_t pitch, int16_t top) {
 constexpr uint32_t kUnitBlocks = 0x80000 | 0x200000;
 qztest::PeResource WithComplement(qztest::PeResource r) {
   r.tableFlags |= 0x400;
-  qztest::PeBytes mask(8, 0x00);
-  mask.resize(16, 0xFF);
+  qztest::PeBytes mask(16, 0x00);
+  std::fill(mask.begin() + 8, mask.end(), 0xFF);
   r.pmcModelBlock = qztest::PmcModelBlock(true, 1, {{{2, 1, {{0, 0}}}, {}}, {{8, 1, {{1, 1, 1, 0, 0, 1, 0, 0}}}, {}}},
                                           4, 2, 2, mask);
   qztest::PeUnit& u = r.units[0];

@@ -29,7 +29,7 @@ TEST(PassMasks, DispersionOrders) {
     std::vector<uint8_t> order(c.length);
     ASSERT_EQ(PMM_MakeDispersionOrder(order.data(), c.length), c.length);
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 8), c.opening);
-    std::vector<uint8_t> sorted = order;
+    std::vector<int> sorted(order.begin(), order.end());
     std::sort(sorted.begin(), sorted.end());
     for (int i = 0; i < c.length; ++i) EXPECT_EQ(sorted[i], c.lowest + i);  // a permutation
   }

@@ -7,7 +7,8 @@
 // every ink must equal the recorded halftone rows dot for dot, each dot
 // printed once; the stream holds one raster header (the direct form: head
 // 0, a block of rows) per ink and band with data; the job's dot counts are
-// those of the decoded dots.
+// those of the decoded dots. A band line count above the engine's limit
+// fails the job start; one at the limit prints the same dots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "passengine/direct/Str.h"
 #include "support/HostCallbacks.h"
 #include "support/JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
 #include "support/RasterStream.h"
 #include "support/RecordedJob.h"
+#include "support/ResourceFileBuilder.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -29,14 +33,75 @@ using qztest::JobItem;
 using qztest::JobItemKind;
 
 // The (band, ink) pairs of a recorded page that hold a dot.
-std::set<std::pair<uint32_t, size_t>> BandsWithData(const qztest::CapturedPage& page)
+std::set<std::pair<uint32_t, size_t>> BandsWithData(const qztest::CapturedPage& page,
+                                                    uint32_t bandLines = qztest::kModelBandLines)
 {
     std::set<std::pair<uint32_t, size_t>> bands;
     for (const auto& [line, rows] : page.lines)
         for (size_t c = 0; c < rows.size(); ++c)
             if (std::any_of(rows[c].begin(), rows[c].end(), [](uint8_t b) { return b != 0; }))
-                bands.insert({line / qztest::kModelBandLines, c});
+                bands.insert({line / bandLines, c});
     return bands;
+}
+
+// The items of one page.
+std::vector<JobItem> PageItems(const std::vector<JobItem>& items, const qztest::PageSpan& span)
+{
+    return {items.begin() + static_cast<long>(span.first), items.begin() + static_cast<long>(span.end)};
+}
+
+// The page's raster headers, each of the direct form (head 0, a block of
+// rows, the job's bits).
+int DirectRasterHeaders(const std::vector<JobItem>& pageItems)
+{
+    int headers = 0;
+    for (const JobItem& it : pageItems) {
+        if (it.mode != 0 || it.kind != JobItemKind::kRaster) continue;
+        ++headers;
+        EXPECT_GE(it.params.size(), 14u);
+        if (it.params.size() < 14) continue;
+        EXPECT_TRUE(it.params[3] == 4 || it.params[3] == 5) << "form " << int(it.params[3]);
+        EXPECT_EQ(it.params[4], qztest::kRecordedBits);
+        EXPECT_EQ(it.params[9], 0) << "head number";
+    }
+    return headers;
+}
+
+// Decodes one page of the stream at pitch 1 and holds it against the
+// recorded rows; with `thousands`, adds its dot counts.
+void ExpectPageDecodes(const std::vector<uint8_t>& stream, const std::vector<JobItem>& items,
+                       const qztest::PageSpan& span, const qztest::CapturedPage& page,
+                       std::vector<std::array<long, 3>>* thousands = nullptr)
+{
+    const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, span, 1);
+    ASSERT_FALSE(e.Empty());
+    qztest::RasterStream s({.bits = qztest::kRecordedBits, .pitch = 1, .startLine = -e.firstLine,
+                            .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot,
+                            .lines = e.endLine - e.firstLine, .headOffsets = {}, .codes = {}, .layers = {}});
+    ASSERT_TRUE(s.Decode(qztest::PassOutput(stream, PageItems(items, span)))) << s.Error();
+    qztest::ExpectPageMatches(page, s, e, qztest::kRecordedBits);
+    if (thousands != nullptr) qztest::AddThousands(qztest::DotsBySize(s, e), thousands);
+}
+
+// A job printed with the recorder (PrintRecorded): the recorded pages, and
+// the stream's items and pages, one span per recorded page.
+struct PrintedJob {
+    std::vector<qztest::CapturedPage> recorded;
+    std::vector<JobItem> items;
+    std::vector<qztest::PageSpan> spans;
+};
+
+void PrintAndParse(const std::string& model, const qztest::JobOptions& options,
+                   const std::vector<qztest::RgbPage>& pages, PrintedJob* job)
+{
+    job->recorded = qztest::PrintRecorded(model, options, pages, "direct");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    std::string error;
+    qztest::PassRasterReader reader;
+    ASSERT_TRUE(qztest::ParseJobStream(qztest::host::Stream(), &job->items, &error, &reader)) << error;
+    job->spans = qztest::PageSpans(job->items);
+    ASSERT_EQ(job->spans.size(), pages.size());
+    ASSERT_EQ(job->recorded.size(), pages.size());
 }
 
 TEST(WholeJob, DirectEngine)
@@ -64,19 +129,16 @@ TEST(WholeJob, DirectEngine)
     };
     for (const Job& job : jobs) {
         SCOPED_TRACE(job.what);
-        const std::vector<qztest::CapturedPage> recorded =
-            qztest::PrintRecorded(job.model, {{"MediaType", qztest::kModelDirectMediaType}, {"PageSize", "custom.4x5in"},
-                                              {"HighSpeed", "On"}, {"Mode", job.mode}},
-                                  job.pages, "direct");
+        PrintedJob printed;
+        PrintAndParse(job.model,
+                      {{"MediaType", qztest::kModelDirectMediaType}, {"PageSize", "custom.4x5in"}, {"HighSpeed", "On"},
+                       {"Mode", job.mode}},
+                      job.pages, &printed);
         ASSERT_FALSE(HasFatalFailure());
         const std::vector<uint8_t>& stream = qztest::host::Stream();
-        std::vector<JobItem> items;
-        std::string error;
-        qztest::PassRasterReader reader;
-        ASSERT_TRUE(qztest::ParseJobStream(stream, &items, &error, &reader)) << error;
-        const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
-        ASSERT_EQ(spans.size(), job.pages.size());
-        ASSERT_EQ(recorded.size(), job.pages.size());
+        const std::vector<JobItem>& items = printed.items;
+        const std::vector<qztest::PageSpan>& spans = printed.spans;
+        const std::vector<qztest::CapturedPage>& recorded = printed.recorded;
         // Per ink (plane order) and dot size: thousands of dots summed over
         // the pages, each page's count rounded half up.
         std::vector<std::array<long, 3>> thousands;
@@ -84,30 +146,74 @@ TEST(WholeJob, DirectEngine)
             SCOPED_TRACE(testing::Message() << "page " << p + 1);
             const qztest::CapturedPage& page = recorded[p];
             EXPECT_EQ(page.resent, 0);
-            const std::vector<JobItem> pageItems(items.begin() + static_cast<long>(spans[p].first),
-                                                 items.begin() + static_cast<long>(spans[p].end));
-            int headers = 0;
-            for (const JobItem& it : pageItems) {
-                if (it.mode != 0 || it.kind != JobItemKind::kRaster) continue;
-                ++headers;
-                ASSERT_GE(it.params.size(), 14u);
-                EXPECT_TRUE(it.params[3] == 4 || it.params[3] == 5) << "form " << int(it.params[3]);
-                EXPECT_EQ(it.params[4], qztest::kRecordedBits);
-                EXPECT_EQ(it.params[9], 0) << "head number";
-            }
-            EXPECT_EQ(headers, static_cast<int>(BandsWithData(page).size()));
-
-            const qztest::RasterExtent e = qztest::MeasureRasterExtent(items, spans[p], 1);
-            ASSERT_FALSE(e.Empty());
-            qztest::RasterStream s({.bits = qztest::kRecordedBits, .pitch = 1, .startLine = -e.firstLine,
-                                    .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot,
-                                    .lines = e.endLine - e.firstLine, .headOffsets = {}, .codes = {}, .layers = {}});
-            ASSERT_TRUE(s.Decode(qztest::PassOutput(stream, pageItems))) << s.Error();
-            qztest::ExpectPageMatches(page, s, e, qztest::kRecordedBits);
-            qztest::AddThousands(qztest::DotsBySize(s, e), &thousands);
+            EXPECT_EQ(DirectRasterHeaders(PageItems(items, spans[p])), static_cast<int>(BandsWithData(page).size()));
+            ExpectPageDecodes(stream, items, spans[p], page, &thousands);
         }
         qztest::ExpectStreamDotCounts(items, thousands);
     }
+}
+
+// The model's file with resource 768's band line count set to `lines`.
+std::string ModelWithBandLines(uint32_t lines)
+{
+    // Built once: the engine resources take a while to compress.
+    static const qztest::ResourceFileBuilder withoutDirect = [] {
+        qztest::ResourceFileBuilder file;
+        qztest::AddModelResources(file, {.passResource = false});
+        file.Add(256, 4000, qztest::BuildPassEngineResource(qztest::ModelPassResource(), true));
+        return file;
+    }();
+    qztest::ResourceFileBuilder file = withoutDirect;
+    qztest::StmResource direct = qztest::ModelDirectResource();
+    direct.bandLines = lines;
+    file.Add(768, 4000, qztest::BuildStmResource(direct));
+    const std::string path = qztest::TempPath("direct-" + std::to_string(lines) + "-lines.rsc");
+    file.WriteTo(path);
+    return path;
+}
+
+// The band line count sizes the engine's band buffers, so it is held to a
+// fixed limit whatever the page. Above the limit the job does not start,
+// even on a page of 120 inches (the host sees the job start fail and
+// nothing is written); at the limit a page that spans two such bands prints
+// the dots that the model's own bands of 32 lines print, in one raster
+// block per ink and band.
+TEST(WholeJob, DirectEngineBandLineCountIsBounded)
+{
+    const qztest::JobOptions options = {{"MediaType", qztest::kModelDirectMediaType},
+                                        {"PageSize", "custom.24x120in"},
+                                        {"HighSpeed", "On"},
+                                        {"Mode", "Q-Std"}};
+    for (const uint32_t lines : {kStrMaxLineNum + 1, 1048576u}) {
+        SCOPED_TRACE(testing::Message() << lines << " band lines");
+        const std::string model = ModelWithBandLines(lines);
+        qztest::host::Stream().clear();
+        static int marker = 0;
+        const qzcgCallbacks callbacks{nullptr,  qztest::host::Alloc, qztest::host::Free, qztest::host::FixedTime,
+                                      &marker,  &marker,             &marker,            &marker};
+        ASSERT_EQ(qzcgInitialize("e2e", &callbacks), QZCG_OK);
+        EXPECT_EQ(qzcgSetResource(QZCG_RESOURCE_FILE, model.c_str()), QZCG_OK);
+        for (const auto& [key, value] : options) EXPECT_EQ(qzcgSetPrintOption(key, value), QZCG_OK) << key;
+        EXPECT_EQ(qzcgStartJob(qztest::host::Capture, "direct"), QZCG_ERR_FAILURE);
+        qzcgRelease();
+        EXPECT_TRUE(qztest::host::Stream().empty());
+    }
+
+    const std::vector<qztest::RgbPage> pages = {{300, 1100, qztest::GradientRows(300, 1100)}};
+    PrintedJob printed[2];
+    for (int k = 0; k < 2; ++k) {
+        const uint32_t lines = k == 0 ? qztest::kModelBandLines : kStrMaxLineNum;
+        SCOPED_TRACE(testing::Message() << lines << " band lines");
+        PrintAndParse(ModelWithBandLines(lines), options, pages, &printed[k]);
+        ASSERT_FALSE(HasFatalFailure());
+        const PrintedJob& job = printed[k];
+        const qztest::CapturedPage& page = job.recorded[0];
+        const std::set<std::pair<uint32_t, size_t>> bands = BandsWithData(page, lines);
+        EXPECT_EQ(DirectRasterHeaders(PageItems(job.items, job.spans[0])), static_cast<int>(bands.size()));
+        EXPECT_EQ(bands.rbegin()->first, 1100 / lines);
+        ExpectPageDecodes(qztest::host::Stream(), job.items, job.spans[0], page);
+    }
+    EXPECT_EQ(printed[0].recorded[0].lines, printed[1].recorded[0].lines);
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ int STM_Constructor(IRAC_INSTANCE_DEF** out, const IRAC_JOB_IDENTITY* identity, 
   // A band taller than the page never fills: the page's lines go out as one
   // band at its end either way. The band buffers, the per-line arrays and
   // the encoder's block are sized by the lines a band can hold, so the
-  // resource word counts only up to the page's length.
+  // resource word (at most kStrMaxLineNum) counts only up to the page's
+  // length.
   c->lineNum = std::min<uint32_t>(STR_GetLineNum(c->str), static_cast<uint32_t>(c->printData.pageLength));
   if ((c->colorCodes = EngineAlloc<uint8_t>(cb, colors)) == nullptr) return fail(kStmErrColorCodes);
   c->left = EngineAlloc<uint32_t>(cb, uint64_t{colors} * c->lineNum);

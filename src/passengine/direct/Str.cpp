@@ -18,8 +18,9 @@ uint32_t Parse(STR_HANDLE* h, const uint8_t* buffer) {
       !head.I8(&r.rle) || !head.I16(&r.inkNum))
     return kStrErrFormat;
   if (r.version != 1 || r.inkNum < 0) return kStrErrFormat;
-  // Every band position is taken modulo the line count.
-  if (r.lineNum == 0) return kStrErrLineNum;
+  // Every band position is taken modulo the line count, and the count
+  // sizes the band buffers.
+  if (r.lineNum == 0 || r.lineNum > kStrMaxLineNum) return kStrErrLineNum;
   if (r.inkNum == 0) return 0;
   const auto n = static_cast<uint64_t>(r.inkNum);
   r.inkCodes = EngineAlloc<uint8_t>(&h->callbacks, n);

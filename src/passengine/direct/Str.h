@@ -5,7 +5,7 @@
 // Resource 768, little-endian:
 //   0      2  u16 version (1)
 //   2      3  kept with the record, not used
-//   5      4  u32 band line count (lines per band, >= 1)
+//   5      4  u32 band line count (lines per band, 1 ... kStrMaxLineNum)
 //   9      1  i8 RLE parameter of the encoder (0 = no compression)
 //   10     2  i16 ink count N (>= 0)
 //   12     N  ink codes
@@ -39,9 +39,21 @@ struct STR_HANDLE {
   STR_STM_RESOURCE resource;
 };
 
+// The most lines a band may hold. The engine keeps, per colour, a buffer
+// of band lines x (line width + a few bytes) and the encoder a block of as
+// many coded rows, all resident for the job, so the band line count sizes
+// the engine's memory with nothing else to bound it: a page may be hundreds
+// of inches long, and a banner page has no end at all. A band is the rows
+// of one raster block; the model's bands hold 32 lines, and a taller one
+// only cuts the page into fewer blocks. At this limit the bands of the
+// widest page stay within some tens of MB; above it the resource is
+// refused rather than cut to fewer lines, which would send other blocks
+// than the resource asks for.
+constexpr uint32_t kStrMaxLineNum = 1024;
+
 // Result codes.
 constexpr uint32_t kStrErrAlloc = 701;     // record allocation failed
-constexpr uint32_t kStrErrLineNum = 702;   // band line count 0
+constexpr uint32_t kStrErrLineNum = 702;   // band line count 0 or above kStrMaxLineNum
 constexpr uint32_t kStrErrFormat = 703;    // version not 1, or a negative ink count
 constexpr uint32_t kStrErrMissing = 704;   // resource 768 not available
 constexpr uint32_t kStrErrInkCode = 705;   // ink code not in the resource

@@ -132,7 +132,8 @@ double MleHeadTableWork(const MLE_CONTEXT* context);
 // entries, is more than the page can ask for (MleSchedule.cpp).
 uint32_t MleCheckHeadTableWork(const MLE_CONTEXT* context, int64_t dummyEntries);
 // The most steps the schedule of the context's page may take: a fixed
-// number for each line of the page and each nozzle of the virtual head.
+// number for each line of the page and for a fixed number of lines more,
+// whatever the head.
 double MleScheduleStepBudget(const MLE_CONTEXT* context);
 void SetHeadDefaultPOLNum(int16_t headNum, uint16_t* polNumbers);
 int64_t MleTotalPasses(const MLE_CONTEXT* context);

@@ -526,18 +526,23 @@ uint32_t FoldFooter(Build& b) {
 
 }  // namespace
 
-// Steps the page's schedule may take for each line of the page and each
-// nozzle of the virtual head. A pass's head table walks the passes of the
-// layers within a head height of it, and the page has as many passes as
-// its lines and the head's height ask for; the weaves of a real head take
-// a few hundred steps for each (the model's four-pass weave with its
-// footer about 430 on a 200-line page, its other weaves under 100). A
-// weave that would take more (a tall head fed a raster or a few at a time,
-// every pass walking tens of thousands of others) is no weave a head
-// prints with, and is refused before its first pass instead of keeping
-// the page busy for minutes. Nothing in the records bounds the walks
-// otherwise: feeds, ranges and the pitch are each a head's own.
+// Steps the page's schedule may take: a fixed number for each line of the
+// page, and as many for a fixed number of lines more that the head takes to
+// enter and leave it. A pass's head table walks the passes of the layers
+// within a head height of it. The weaves of a real head take a few hundred
+// steps a line (the model's four-pass weave with its footer about 430 on a
+// 200-line page, its other weaves under 100) and a few thousand for the
+// head's way in and out (the model's upper-layer weave 2,238 on a one-line
+// page; an upper layer over a head of 1,440 nozzles at pitch 8, 11,520
+// rasters tall, fed 180 rasters a pass, about 6.5 million, under 800 of
+// the fixed lines). A weave that would take more (a tall head fed a raster
+// or a few at a time, every pass walking tens of thousands of others) is no
+// weave a head prints with, and is refused before its first pass instead
+// of keeping the page busy for seconds or minutes. Nothing in the records
+// bounds the walks otherwise: feeds, ranges, the pitch and the nozzle count
+// are each a head's own, so none of them raises the budget.
 constexpr double kScheduleStepsPerLine = 8192;
+constexpr double kScheduleHeadLines = 2048;
 
 uint32_t MleCheckHeadTableWork(const MLE_CONTEXT* context, int64_t dummyEntries) {
   const MLE_SCHEDULE& s = context->schedule;
@@ -551,7 +556,7 @@ uint32_t MleCheckHeadTableWork(const MLE_CONTEXT* context, int64_t dummyEntries)
 
 double MleScheduleStepBudget(const MLE_CONTEXT* context) {
   const MLE_SCHEDULE& s = context->schedule;
-  return kScheduleStepsPerLine * (std::max<int32_t>(s.pageLength, 0) + static_cast<double>(s.largestNozzleEnd) + 1);
+  return kScheduleStepsPerLine * (std::max<int32_t>(s.pageLength, 0) + kScheduleHeadLines);
 }
 
 MleHighest MleHighestColour(const MLE_CONTEXT* context) {

@@ -9,7 +9,11 @@
 //           <w u16> <rows u16> [00 <data size u32>]            CR 0D
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <map>
+
 #include "passengine/direct/StmRig.h"
+#include "passengine/frontend/IRACInit.h"
 #include "support/Hex.h"
 
 namespace {
@@ -160,15 +164,33 @@ TEST(StmBand, EmissionByteForByte) {
   }
 }
 
-// A band line count far beyond the page (one flipped byte of resource 768)
-// sizes nothing by itself: the band holds the page's lines, which go out as
-// one band at its end, as they would under any taller band. T 6; line 0
-// l 0, r 5; line 1 l 3, r 2: x 0, w 4.
-TEST(StmBand, BandTallerThanThePageIsSizedByThePage) {
-  for (const uint32_t bandLines : {65568u, 1048576u}) {
-    SCOPED_TRACE(bandLines);
-    JobSetup setup = Plain(1, 4, bandLines);
-    setup.pageLength = 2;
+// The band holds at most the resource's line count and at most the page's
+// lines; a band taller than the page never fills, and the page's lines go
+// out as one band at its end, as they would under any taller band. So a
+// band line count beyond a short page sizes nothing by itself, and one at
+// the limit sizes the same band under a 120-inch page (720 lines an inch)
+// as under a banner page, whose length the front end sets to the most a
+// page can have. T 6; line 0 l 0, r 5; line 1 l 3, r 2: x 0, w 4.
+TEST(StmBand, TheBandFollowsTheResourceUpToItsLimitNeverThePage) {
+  struct Case {
+    uint32_t bandLines;
+    int32_t pageLength;
+    uint64_t peakAtMost;
+  };
+  constexpr auto kBanner = static_cast<int32_t>(kIracBannerPageLength);
+  const Case cases[] = {
+      {3, 2, 8u << 10},
+      {kStrMaxLineNum, 2, 8u << 10},
+      // A band line of T = 6 bytes: its band byte, three u32 entries and
+      // the encoder's block row, well below 64 bytes.
+      {kStrMaxLineNum, 86400, uint64_t{kStrMaxLineNum} * 64},
+      {kStrMaxLineNum, kBanner, uint64_t{kStrMaxLineNum} * 64},
+  };
+  std::map<uint32_t, uint64_t> tallPagePeaks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bandLines << " band lines, page of " << c.pageLength);
+    JobSetup setup = Plain(1, 4, c.bandLines);
+    setup.pageLength = c.pageLength;
     qztest::EngineHost host;
     {
       Job job(host, setup);
@@ -180,8 +202,30 @@ TEST(StmBand, BandTallerThanThePageIsSizedByThePage) {
                 qztest::ToHex(Hex("1B 69 21 04 01 04 00 02 00 00 08 00 00 00  80 00 00 00  00 00 00 01  0D")));
     }
     EXPECT_EQ(host.Live(), 0);
-    EXPECT_LE(host.PeakBytes(), 8u << 10);
+    EXPECT_LE(host.PeakBytes(), c.peakAtMost);
+    if (c.pageLength > static_cast<int32_t>(c.bandLines)) {
+      EXPECT_EQ(tallPagePeaks.emplace(c.bandLines, host.PeakBytes()).first->second, host.PeakBytes());
+    }
   }
+}
+
+// A band line count above the limit (one flipped byte of resource 768) is
+// refused when the job starts, with the resource reader's code, whatever
+// the page: a short one, a 120-inch one, a banner page. Nothing is sized
+// by it, and nothing stays allocated.
+TEST(StmBand, BandLineCountAboveTheLimitIsRefusedAtJobStart) {
+  for (const uint32_t bandLines : {kStrMaxLineNum + 1, 65568u, 1048576u, UINT32_MAX})
+    for (const int32_t pageLength : {2, 86400, static_cast<int32_t>(kIracBannerPageLength)}) {
+      SCOPED_TRACE(testing::Message() << bandLines << " band lines, page of " << pageLength);
+      JobSetup setup = Plain(1, 4, bandLines);
+      setup.pageLength = pageLength;
+      qztest::EngineHost host;
+      Job job(host, setup);
+      EXPECT_EQ(job.Start(), static_cast<int>(kStrErrLineNum));
+      EXPECT_EQ(host.Live(), 0);
+      EXPECT_LE(host.PeakBytes(), 4u << 10);
+      EXPECT_TRUE(host.SentBytes().empty());
+    }
 }
 
 }  // namespace

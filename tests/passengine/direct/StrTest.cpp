@@ -73,6 +73,8 @@ TEST(Str, Refusals) {
   version.version = 2;
   StmResource noLines = good;
   noLines.bandLines = 0;
+  StmResource tooMany = good;
+  tooMany.bandLines = kStrMaxLineNum + 1;
   StmResource negative = good;
   negative.inkNum = -1;
   const PeBytes whole = qztest::BuildStmResource(good);
@@ -85,6 +87,7 @@ TEST(Str, Refusals) {
   const Case cases[] = {
       {"version 2", qztest::BuildStmResource(version), false, 703},
       {"band line count 0", qztest::BuildStmResource(noLines), false, 702},
+      {"band line count above the limit", qztest::BuildStmResource(tooMany), false, 702},
       {"negative ink count, served: missing", qztest::BuildStmResource(negative), false, 704},
       {"negative ink count, handed over", qztest::BuildStmResource(negative), true, 703},
       {"short of its codes: missing", PeBytes(whole.begin(), whole.end() - 1), false, 704},

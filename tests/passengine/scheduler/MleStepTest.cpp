@@ -526,39 +526,51 @@ TEST(MleStep, LayersFarBeyondThePageAreRefusedBeforeAllocation) {
 // A weave whose head tables would each walk tens of thousands of passes
 // over a short page (a head of 32,000 nozzles fed one raster at a time, at
 // pitch 1 and at a pitch of over 2,000 rasters) is refused (249) before its
-// first pass; it kept a 200-line page busy for minutes. The same weaves on
-// a head of 64 nozzles at pitch 1 print.
+// first pass; it kept a 200-line page busy for minutes. The budget is the
+// page's alone: a taller head raises it no more than a longer layer does,
+// so the same weave on a 928-line page, once allowed by its nozzle count
+// and busy for seconds, is refused too. The same weaves on a head of 64
+// nozzles at pitch 1 print, and so does a tall head fed a real weave's
+// feed on a page of one line.
 TEST(MleStep, WeavesWalkingMoreThanThePageCanUseAreRefused) {
-  auto upper = [](uint16_t nozzles, uint16_t pitch) {
+  auto upper = [](uint16_t nozzles, uint16_t pitch, uint16_t feed = 1) {
     return Recipe({nozzles}, pitch, 0,
-                  {WeaveLayer(0, -int32_t{nozzles} * pitch, -1, {1}, {{0, nozzles}}), WeaveLayer(1, 0, 0, {1}, {{0, nozzles}})});
+                  {WeaveLayer(0, -int32_t{nozzles} * pitch, -1, {feed}, {{0, nozzles}}),
+                   WeaveLayer(1, 0, 0, {feed}, {{0, nozzles}})});
   };
-  auto pol = [](uint16_t nozzles) {
+  auto pol = [](uint16_t nozzles, int16_t firstKind = 0, int32_t end = 0) {
     return Recipe({nozzles}, 1, 0,
-                  {WeaveLayer(0, 0, 100, {1}, {{0, nozzles}}), WeaveLayer(1, 0, 0, {1}, {{0, nozzles}}),
-                   WeaveLayer(3, 0, 0, {1}, {{0, static_cast<uint16_t>(nozzles / 2)}}, {0}, {0}, {5})});
+                  {WeaveLayer(firstKind, 0, 100, {1}, {{0, nozzles}}), WeaveLayer(1, 0, end, {1}, {{0, nozzles}}),
+                   WeaveLayer(3, 0, end, {1}, {{0, static_cast<uint16_t>(nozzles / 2)}}, {0}, {0}, {5})});
   };
   struct Case {
     const char* what;
     ModeRecipe mode;
+    uint32_t length;
     uint32_t rc;
   };
   const Case cases[] = {
-      {"upper layer over 32,000 nozzles", upper(32000, 1), kMleErrMode},
-      {"upper layer over 32,000 nozzles at pitch 2049", upper(32000, 2049), kMleErrMode},
-      {"upper and POL layers over 32,000 nozzles", pol(32000), kMleErrMode},
-      {"upper layer over 64 nozzles", upper(64, 1), 0},
+      {"upper layer over 32,000 nozzles", upper(32000, 1), 200, kMleErrMode},
+      {"upper layer over 32,000 nozzles at pitch 2049", upper(32000, 2049), 200, kMleErrMode},
+      {"upper and POL layers over 32,000 nozzles", pol(32000), 200, kMleErrMode},
+      {"normal and POL layers over 32,000 nozzles, 928 lines", pol(32000, 1, 927), 928, kMleErrMode},
+      {"upper layer over 64 nozzles", upper(64, 1), 200, 0},
       // 131,000 passes fed a raster apart, each walking all the others.
-      {"upper layer over 64 nozzles at pitch 2049", upper(64, 2049), kMleErrMode},
-      {"upper and POL layers over 64 nozzles", pol(64), 0},
+      {"upper layer over 64 nozzles at pitch 2049", upper(64, 2049), 200, kMleErrMode},
+      {"upper and POL layers over 64 nozzles", pol(64), 200, 0},
+      // 11,520 rasters tall, 64 passes over each raster.
+      {"upper layer over 1,440 nozzles at pitch 8 fed 180, one line", upper(1440, 8, 180), 1, 0},
   };
+  std::map<uint32_t, double> budgets;
   for (const Case& k : cases) {
     Scheduler s(ModeResource(k.mode));
     ASSERT_EQ(s.rc, 0u) << k.what;
     const uint8_t colour[] = {1};
-    ASSERT_EQ(MLE_StartPage(s.mle, 200, 1, colour, 0, nullptr), 0u) << k.what;
+    ASSERT_EQ(MLE_StartPage(s.mle, k.length, 1, colour, 0, nullptr), 0u) << k.what;
     uint32_t vpos = 0;
     EXPECT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), k.rc) << k.what;
+    const double budget = MleScheduleStepBudget(s.mle);
+    EXPECT_EQ(budgets.emplace(k.length, budget).first->second, budget) << k.what;
     MLE_EndPage(s.mle);
   }
 }
@@ -566,9 +578,11 @@ TEST(MleStep, WeavesWalkingMoreThanThePageCanUseAreRefused) {
 // A schedule without footer passes ends with the last pass that still
 // prints inside the page, however far below the page its layer may run: a
 // head of 32,000 nozzles at pitch 65535 lets a normal layer fed a raster
-// at a time run two billion rasters below a 200-line page, and it ends where
+// at a time run two billion rasters below a 100-line page, and it ends where
 // one ending with the page does, without searching back pass by pass from
 // the layer's end (seconds before, a fuzz timeout under the sanitizers).
+// (Each pass of such a head resets its 32,000 nozzles, which the step
+// budget allows on a page of this length.)
 TEST(MleStep, ALayerRunningFarBelowThePageEndsWithThePage) {
   auto passes = [](int32_t end) {
     // The kind-12 layer only widens the head (it acts beside an FTrans
@@ -576,7 +590,7 @@ TEST(MleStep, ALayerRunningFarBelowThePageEndsWithThePage) {
     Scheduler s(ModeResource(Recipe({8}, 65535, 0, {WeaveLayer(1, 0, end, {1}, {{0, 8}}), WeaveLayer(12, 0, 0, {8}, {{0, 32000}})})));
     EXPECT_EQ(s.rc, 0u);
     const uint8_t colour[] = {1};
-    EXPECT_EQ(MLE_StartPage(s.mle, 200, 1, colour, 0, nullptr), 0u);
+    EXPECT_EQ(MLE_StartPage(s.mle, 100, 1, colour, 0, nullptr), 0u);
     uint32_t vpos = 0;
     EXPECT_EQ(MLE_CreateSchedulingTable(s.mle, 0, &vpos), 0u) << end;
     const int64_t total = MleTotalPasses(s.mle);
@@ -584,7 +598,7 @@ TEST(MleStep, ALayerRunningFarBelowThePageEndsWithThePage) {
     return total;
   };
   const int64_t withThePage = passes(0);
-  EXPECT_GE(withThePage, 200);
+  EXPECT_GE(withThePage, 100);
   EXPECT_EQ(passes(2000000000), withThePage);
 }
 

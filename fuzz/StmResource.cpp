@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(host.ResourceGets() == host.ResourceFrees() || rc == kStrErrMissing, "the resource is released");
     if (rc == 0) {
         const STR_STM_RESOURCE& r = h->resource;
-        FuzzCheck(r.version == 1 && r.lineNum >= 1 && r.inkNum >= 0, "only a usable record is read");
+        FuzzCheck(r.version == 1 && r.lineNum >= 1 && r.lineNum <= kStrMaxLineNum && r.inkNum >= 0, "only a usable record is read");
         FuzzCheck(STR_ServedSize(stored.data(), static_cast<uint32_t>(stored.size())) != 0,
                   "only a servable resource is read");
         FuzzCheck(std::equal(r.inkCodes, r.inkCodes + r.inkNum, stored.begin() + kStrHeaderSize) &&

@@ -434,7 +434,8 @@ TEST(GoldenStreams, EveryCasePrintsItsGoldenStream)
         EXPECT_EQ(hashes[i], it->second.hash) << cases[i].name << " (" << cases[i].note << ") prints another stream";
     }
     // No line for a case that is gone.
-    for (const auto& [name, line] : golden) {
+    for (const auto& entry : golden) {
+        const auto& name = entry.first;
         const bool known = std::any_of(cases.begin(), cases.end(), [&](const GoldenCase& c) { return name == c.name; });
         EXPECT_TRUE(known) << name << " in " << QZ_GOLDEN_FILE << " names no case";
     }

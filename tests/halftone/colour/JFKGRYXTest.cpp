@@ -32,7 +32,7 @@ struct Params {
 // with a limit far above every sum.
 class GRYXRecord {
  public:
-  explicit GRYXRecord(JFKMemMgr* mem, int32_t inks = 3) : mem_(mem) {
+  explicit GRYXRecord(JFKMemMgr* mem, int32_t inks = 3) {
     rec.gridNum = 256;
     rec.inkNum = inks;
     rec.gamma = 100;
@@ -47,9 +47,6 @@ class GRYXRecord {
   }
   uint32_t At(int e, int k) const { return rec.entries[e * rec.inkNum + k]; }
   JFKGRYXAdjustData rec{};
-
- private:
-  JFKMemMgr* mem_;
 };
 
 TEST(JFKGRYX, ParameterRangesAreChecked) {

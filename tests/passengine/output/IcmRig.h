@@ -117,7 +117,7 @@ class Engine {
 public:
   Engine(EngineHost& host, const PageSetup& s, int32_t lines, uint32_t width,
          const qztest::PeResource* resource = nullptr)
-      : host_(host), setup_(s), lines_(lines), width_(width) {
+      : host_(host), setup_(s), width_(width) {
     host.SetResource(256, qztest::BuildPassEngineResource(resource != nullptr ? Adapt(*resource, s) : Resource(s)));
     identifier_ = {1, s.paperSource, 0, 0, 0};
     printData_ = {width, lines, static_cast<uint16_t>(s.colors)};
@@ -164,7 +164,6 @@ public:
 private:
   EngineHost& host_;
   PageSetup setup_;
-  int32_t lines_;
   uint32_t width_;
   IRACS_IDENTIFIER identifier_{};
   IRACS_PRINTDATA_INFO printData_{};

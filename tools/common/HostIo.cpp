@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -17,7 +18,6 @@ namespace {
 
 struct StreamFile {
     FILE* file = nullptr;
-    std::string path;
     long long written = 0;
     std::string fault;  // the first write's failure
 };
@@ -28,6 +28,17 @@ StreamFile g_stream;
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
 std::string SystemReason(int error) { return std::strerror(error); }
+
+// "2 GiB", "64 KiB" or "1000 bytes".
+std::string SizeText(size_t bytes)
+{
+    static const char* const kUnits[] = {"GiB", "MiB", "KiB"};
+    for (int k = 0; k < 3; ++k) {
+        const size_t unit = size_t{1} << (30 - 10 * k);
+        if (bytes >= unit && bytes % unit == 0) return std::to_string(bytes / unit) + " " + kUnits[k];
+    }
+    return std::to_string(bytes) + " bytes";
+}
 
 // The next header number of a PPM, past blanks and comments; exactly one
 // blank ends it (the header's last number is followed by the pixels).
@@ -100,26 +111,42 @@ std::string InputFault(const char* path)
     return fault;
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why)
+bool ReadWholeFile(const std::string& path, size_t cap, std::vector<uint8_t>* bytes, std::string* why)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
+    bytes->clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         *why = SystemReason(errno);
         return false;
     }
-    int error = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = errno;
-    if (std::fclose(f) != 0 && error == 0) error = errno;
-    if (error == 0) return true;
-    *why = SystemReason(error);
-    RemoveOutput(path);
-    return false;
-}
-
-void RemoveOutput(const std::string& path)
-{
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    bool tooLarge = error == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > cap;
+    if (error == 0 && !tooLarge && S_ISREG(st.st_mode)) bytes->reserve(static_cast<size_t>(st.st_size));
+    uint8_t chunk[1 << 16];
+    while (error == 0 && !tooLarge) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            break;
+        }
+        const size_t got = static_cast<size_t>(n);
+        tooLarge = got > cap - bytes->size();
+        if (tooLarge) break;
+        // Grown by doubling, but never past the cap: a pipe or a device
+        // that does not end is refused holding at most `cap` bytes.
+        if (bytes->size() + got > bytes->capacity())
+            bytes->reserve(std::min(std::max(2 * bytes->capacity(), bytes->size() + got), cap));
+        bytes->insert(bytes->end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    if (error == 0 && !tooLarge) return true;
+    bytes->clear();
+    bytes->shrink_to_fit();
+    *why = error != 0 ? "cannot read: " + SystemReason(error)
+                      : "more than " + SizeText(cap) + ", larger than this reader reads";
+    return false;
 }
 
 bool ReadPpm(const char* path, RgbImage* img, std::string* why)
@@ -143,13 +170,8 @@ bool OpenStream(const char* path, std::string* why)
         return false;
     }
     g_stream = StreamFile{};
-    g_stream.file = std::fopen(path, "wb");
-    if (g_stream.file == nullptr) {
-        *why = SystemReason(errno);
-        return false;
-    }
-    g_stream.path = path;
-    return true;
+    g_stream.file = OpenOutput(path, why);
+    return g_stream.file != nullptr;
 }
 
 int WriteStream(const void* buffer, int length)
@@ -186,7 +208,9 @@ bool CloseStream(std::string* why)
         *why = "no stream file open";
         return false;
     }
-    if (std::fclose(g_stream.file) != 0 && g_stream.fault.empty()) g_stream.fault = SystemReason(errno);
+    std::string closing;
+    if (!g_stream.fault.empty()) DropOutput(g_stream.file);
+    else if (!CloseOutput(g_stream.file, &closing)) g_stream.fault = closing;
     g_stream.file = nullptr;
     *why = g_stream.fault;
     return why->empty();
@@ -194,10 +218,8 @@ bool CloseStream(std::string* why)
 
 void DiscardStream()
 {
-    if (g_stream.file != nullptr) std::fclose(g_stream.file);
+    if (g_stream.file != nullptr) DropOutput(g_stream.file);
     g_stream.file = nullptr;
-    if (!g_stream.path.empty()) RemoveOutput(g_stream.path);
-    g_stream.path.clear();
 }
 
 void* HostAlloc(size_t bytes) { return std::malloc(bytes); }

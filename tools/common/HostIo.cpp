@@ -1,6 +1,7 @@
 #include "HostIo.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace tools {
 
@@ -28,6 +30,23 @@ StreamFile g_stream;
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
 std::string SystemReason(int error) { return std::strerror(error); }
+
+// Asks the system to back the whole 2 MiB pages inside a large buffer with
+// large pages where it offers them: a buffer filled from a pipe or device
+// then costs one page fault every 2 MiB rather than every 4 KiB (the most
+// of the time reading a long input takes).
+void OfferLargePages(void* buffer, size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kLarge = uintptr_t{1} << 21;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(kLarge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+    (void)size;
+#endif
+}
 
 // "2 GiB", "64 KiB" or "1000 bytes".
 std::string SizeText(size_t bytes)
@@ -121,27 +140,60 @@ bool ReadWholeFile(const std::string& path, size_t cap, std::vector<uint8_t>* by
     }
     struct stat st {};
     int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    bool tooLarge = error == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > cap;
-    if (error == 0 && !tooLarge && S_ISREG(st.st_mode)) bytes->reserve(static_cast<size_t>(st.st_size));
-    uint8_t chunk[1 << 16];
+    const size_t size = error == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    bool tooLarge = size > cap;
+    // A regular file: read at once into a buffer of its size.
+    if (error == 0 && !tooLarge && size > 0) {
+        bytes->resize(size);
+        size_t got = 0;
+        while (got < size && error == 0) {
+            const ssize_t n = ::read(fd, bytes->data() + got, size - got);
+            if (n > 0) got += static_cast<size_t>(n);
+            else if (n == 0) break;
+            else if (errno != EINTR) error = errno;
+        }
+        bytes->resize(got);
+    }
+    // The rest (all of a pipe or a device, what a file gained since): read
+    // into blocks, each twice the last up to 64 MiB, and joined only once
+    // the input has ended within the cap. An input that does not end is
+    // refused holding cap + 1 bytes, its memory touched once.
+    struct Block {
+        std::unique_ptr<uint8_t[]> data;
+        size_t size = 0, used = 0;
+    };
+    std::vector<Block> blocks;
+    size_t total = bytes->size(), next = size_t{1} << 16;
     while (error == 0 && !tooLarge) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (blocks.empty() || blocks.back().used == blocks.back().size) {
+            Block b;
+            b.size = std::min(next, cap + 1 - total);
+            b.data.reset(new uint8_t[b.size]);
+            OfferLargePages(b.data.get(), b.size);
+            blocks.push_back(std::move(b));
+            next = std::min(2 * next, size_t{64} << 20);
+        }
+        Block& b = blocks.back();
+        const ssize_t n = ::read(fd, b.data.get() + b.used, b.size - b.used);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = n < 0 ? errno : 0;
             break;
         }
-        const size_t got = static_cast<size_t>(n);
-        tooLarge = got > cap - bytes->size();
-        if (tooLarge) break;
-        // Grown by doubling, but never past the cap: a pipe or a device
-        // that does not end is refused holding at most `cap` bytes.
-        if (bytes->size() + got > bytes->capacity())
-            bytes->reserve(std::min(std::max(2 * bytes->capacity(), bytes->size() + got), cap));
-        bytes->insert(bytes->end(), chunk, chunk + got);
+        b.used += static_cast<size_t>(n);
+        total += static_cast<size_t>(n);
+        tooLarge = total > cap;
     }
     ::close(fd);
-    if (error == 0 && !tooLarge) return true;
+    if (error == 0 && !tooLarge) {
+        bytes->reserve(total);
+        for (Block& b : blocks) {
+            bytes->insert(bytes->end(), b.data.get(), b.data.get() + b.used);
+            b.data.reset();
+        }
+        return true;
+    }
+    blocks.clear();
     bytes->clear();
     bytes->shrink_to_fit();
     *why = error != 0 ? "cannot read: " + SystemReason(error)

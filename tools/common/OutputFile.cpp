@@ -133,7 +133,8 @@ std::string Clash(const Identity& id)
     for (const Noted& in : Files().inputs)
         if (in.id == id) return "the same file as " + in.name + ", which this run reads";
     for (const Output& o : Files().outputs)
-        if (o.state != State::kDropped && o.id == id) return "the same file as " + o.name + ", which this run writes too";
+        if (o.state != State::kDropped && o.id == id)
+            return "the same file as " + o.name + ", which this run writes too";
     return {};
 }
 
@@ -284,6 +285,16 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
         return false;
     }
     return CloseOutput(f, why);
+}
+
+FILE* ReportFile()
+{
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) != 0) return stdout;
+    const Identity out{st.st_dev, st.st_ino, {}};
+    for (const Output& o : Files().outputs)
+        if (o.state != State::kDropped && o.id == out) return stderr;
+    return stdout;
 }
 
 std::string OutputFailure() { return Files().failure; }

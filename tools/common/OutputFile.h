@@ -64,6 +64,11 @@ void DropOutput(FILE* file);
 // of them is left.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why);
 
+// Where a tool says what it wrote: stdout, or stderr when an output of the
+// run is stdout itself (/dev/stdout), so that the words do not end up in
+// the output.
+FILE* ReportFile();
+
 // The first output since the outermost group began that could not be
 // opened, written or renamed, as "path: reason"; empty when none.
 std::string OutputFailure();

@@ -365,7 +365,8 @@ int PrintThroughJobInterface(const Request& r, const Image& img, tools::OutputGr
         return 2;
     }
     if (!outputs->Commit(&why)) return Refuse(why);  // names the file
-    std::printf("%s: %d page(s), %lld bytes (%s)\n", r.outPath, r.pages, tools::StreamBytes(), route.c_str());
+    std::fprintf(tools::ReportFile(), "%s: %d page(s), %lld bytes (%s)\n", r.outPath, r.pages, tools::StreamBytes(),
+                 route.c_str());
     return 0;
 }
 
@@ -492,6 +493,6 @@ int main(int argc, char** argv)
         return status;
     }
     if (!outputs.Commit(&why)) return Refuse(why);  // names the file
-    std::printf("%s: %d page(s), %lld bytes\n", r.outPath, r.pages, tools::StreamBytes());
+    std::fprintf(tools::ReportFile(), "%s: %d page(s), %lld bytes\n", r.outPath, r.pages, tools::StreamBytes());
     return 0;
 }

@@ -368,9 +368,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qz_engine_demo: %s\n", why.c_str());  // names the file
         return 1;
     }
-    std::printf("%s: 1 page(s), %lld bytes (engine form %s)\n", path, tools::StreamBytes(), form->name);
+    FILE* report = tools::ReportFile();
+    std::fprintf(report, "%s: 1 page(s), %lld bytes (engine form %s)\n", path, tools::StreamBytes(), form->name);
     if (rh)
-        std::printf("RH data: %s-rh.txt, %s-rh-lut.png, %s-rh-dither.png\n", g_rh.stem.c_str(), g_rh.stem.c_str(),
-                    g_rh.stem.c_str());
+        std::fprintf(report, "RH data: %s-rh.txt, %s-rh-lut.png, %s-rh-dither.png\n", g_rh.stem.c_str(),
+                     g_rh.stem.c_str(), g_rh.stem.c_str());
     return 0;
 }

@@ -24,7 +24,9 @@ constexpr const char* kHelp =
     "tables that map print options to print modes, the halftone engine's LUTs, dither\n"
     "matrix and dot-size tables, and the pass engine's head and weave tables.\n"
     "\n"
-    "  out.rsc        the file to write (an existing one is replaced)\n"
+    "  out.rsc        the file to write: an existing one is replaced once the new\n"
+    "                 one is written whole, and left as it was when it cannot be\n"
+    "                 (/dev/stdout or a FIFO is written directly)\n"
     "  --exact-lut    LUTs whose grid nodes give each ink 0 or 255 only, so that a\n"
     "                 colour on a node prints all dots off or all dots on (for test\n"
     "                 prints that must halftone predictably)\n"
@@ -82,7 +84,7 @@ int main(int argc, char** argv)
         if (why.empty()) qztest::AddModelResources(file, recipe);
         if (why.empty() && tools::WriteFile(out, file.Bytes(), &why)) {
             if (outputs.Commit(&why)) {
-                std::printf("%s\n", out);
+                std::fprintf(tools::ReportFile(), "%s\n", out);
                 return 0;
             }
             std::fprintf(stderr, "qz_resgen: %s\n", why.c_str());  // names the file

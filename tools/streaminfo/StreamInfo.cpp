@@ -67,7 +67,8 @@ constexpr const char* kHelp =
     "                    instead of finding whether they are.\n"
     "\n"
     "Index page:\n"
-    "  --html FILE       appends a section on the stream to FILE, the fragment of an index page.\n"
+    "  --html FILE       appends a section on the stream to FILE, the fragment of an index page\n"
+    "                    (a new or empty file, or one these tools began; any other is refused).\n"
     "  --title T         the section's heading (default: the stream's file name); with\n"
     "                    --finish-html, the page's heading.\n"
     "  --options O       how the stream was made, shown in the section.\n"
@@ -76,13 +77,15 @@ constexpr const char* kHelp =
     "  --crop X,Y,W,H    a region of W x H dots at X, Y shown at 1:1 from the input and the\n"
     "                    composite preview.\n"
     "  --failed WHY      appends a section saying the job failed and why (job.prn is not read).\n"
-    "  --finish-html FILE  turns the fragment FILE into the finished page.\n"
+    "  --finish-html FILE  turns the fragment FILE into the finished page (any other file is\n"
+    "                    refused).\n"
     "  --help            prints this text.\n"
     "\n"
     "Exit status: 0 read, every page fits its reading and the dot counts agree; 2 read, with a\n"
     "problem (a reading that does not fit, dot counts that differ), the report, previews and\n"
     "section written all the same; 1 bad usage, or a file that cannot be read or written (one\n"
-    "line on stderr, nothing written).\n"
+    "line on stderr, every file as it was). No output may be the stream or another output;\n"
+    "the previews and FILE are replaced or appended to only by a read that does not fail.\n"
     "\n"
     "Examples:\n"
     "  qz_streaminfo job.prn\n"
@@ -318,7 +321,7 @@ int Run(const Arguments& a, tools::OutputGroup* outputs, StreamReport* report)
     errno = 0;
     if (!a.html.empty() && !streaminfo::AppendHtmlSection(a.html, *report, labels)) return WriteError(a.html);
     if (!outputs->Commit(&why)) return WriteError(a.html);
-    std::fputs(text.c_str(), stdout);
+    std::fputs(text.c_str(), tools::ReportFile());
     if (status == streaminfo::kReadProblems)
         std::fprintf(stderr, "qz_streaminfo: %s: %s\n", input.c_str(), ProblemLine(*report).c_str());
     return status;

@@ -27,7 +27,8 @@ constexpr const char* kHelp =
     "\n"
     "  out.ppm        the binary PPM (P6, 8 bits a sample) to write; the same image\n"
     "                 goes beside it as a PNG (out.png). A name without \".ppm\" gets\n"
-    "                 it appended. Existing files are replaced.\n"
+    "                 it appended. Existing files are replaced once both new ones\n"
+    "                 are written whole, and left as they were when they cannot be.\n"
     "  width height   the image's size in pixels, each 64 to 20000 (default 600 x\n"
     "                 400); at 600 dpi, 1200 x 800 is 2 x 1.33 inches\n"
     "  --help         this text\n"
@@ -101,6 +102,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qz_testimage: %s\n", fault.c_str());
         return 1;
     }
-    std::printf("%s.ppm\n", stem.c_str());
+    std::fprintf(tools::ReportFile(), "%s.ppm\n", stem.c_str());
     return 0;
 }

@@ -55,19 +55,7 @@ Registry& Files()
 
 std::string Reason(int error) { return std::strerror(error); }
 
-std::string Base(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Folder(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-bool UnderSystemFolder(const std::string& path) { return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0; }
+bool UnderSystemFolderOf(const std::string& path) { return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0; }
 
 void Fail(const std::string& name, const std::string& why)
 {
@@ -90,7 +78,7 @@ bool Resolve(const std::string& path, Output* o, std::string* why)
             return false;
         }
         o->id = {st.st_dev, st.st_ino, {}};
-        if (!S_ISREG(st.st_mode) || UnderSystemFolder(path)) return true;  // written directly
+        if (!S_ISREG(st.st_mode) || UnderSystemFolderOf(path)) return true;  // written directly
         if (::access(path.c_str(), W_OK) != 0) {
             *why = "cannot write: " + Reason(errno);
             return false;
@@ -107,22 +95,22 @@ bool Resolve(const std::string& path, Output* o, std::string* why)
             *why = "cannot write: " + Reason(errno);
             return false;
         }
-        const std::string folder = Folder(path);
+        const std::string folder = FolderOf(path);
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             *why = "cannot write: no folder " + folder;
             return false;
         }
-        o->id = {st.st_dev, st.st_ino, Base(path)};
+        o->id = {st.st_dev, st.st_ino, BaseName(path)};
         const mode_t mask = ::umask(0);
         ::umask(mask);
         o->mode = 0666 & ~mask;
     }
-    const std::string folder = Folder(o->target);
+    const std::string folder = FolderOf(o->target);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
         *why = "cannot write in " + folder + ": " + Reason(errno);
         return false;
     }
-    o->temp = folder + "/." + Base(o->target).substr(0, 200) + ".XXXXXX";
+    o->temp = folder + "/." + BaseName(o->target).substr(0, 200) + ".XXXXXX";
     return true;
 }
 
@@ -178,10 +166,22 @@ void Forget()
 
 }  // namespace
 
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 std::string OutputNameFault(const std::string& path)
 {
     if (path.empty()) return "an empty name, not a file name";
-    const std::string base = Base(path);
+    const std::string base = BaseName(path);
     if (base.empty() || base == "." || base == "..") return "names a folder, not a file";
     const size_t dot = base.rfind('.');
     if (base.substr(0, dot).find_first_not_of('.') == std::string::npos) return "only an extension, not a file name";
@@ -204,7 +204,7 @@ std::string OutputFault(const std::string& path)
 bool WrittenDirectly(const std::string& path)
 {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || UnderSystemFolder(path));
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || UnderSystemFolderOf(path));
 }
 
 FILE* OpenOutput(const std::string& path, std::string* why)

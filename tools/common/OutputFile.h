@@ -28,6 +28,10 @@
 
 namespace tools {
 
+// The name after the last '/', and the folder before it ("." when none).
+std::string BaseName(const std::string& path);
+std::string FolderOf(const std::string& path);
+
 // Why `path` cannot name an output file at all: it is empty, names a folder
 // (ends in '/', or is "." or ".."), or is only an extension (".prn"). Empty
 // when it can; a tool refuses such a name as a usage error.

@@ -35,11 +35,7 @@ void Append(std::string* out, const char* format, ...)
     *out += line;
 }
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using tools::BaseName;
 
 // The blocks as the getters serve them.
 struct RhBlocks {

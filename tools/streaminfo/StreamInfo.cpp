@@ -101,17 +101,8 @@ constexpr const char* kIntro =
     "over the previews of the other streams. An image wider than the column is shown shrunk smoothly by the factor under "
     "it (click it for its full size); the crops show one region at 1:1.</p>";
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Folder(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
+using tools::BaseName;
+using tools::FolderOf;
 
 // A usage error: the reason, the usage, status 1.
 int UsageError(const std::string& why)
@@ -286,7 +277,7 @@ int Run(const Arguments& a, tools::OutputGroup* outputs, StreamReport* report)
     // section shows (a file name beside the index page).
     tools::NoteInput(input);
     if (!a.html.empty() && !labels.input.empty())
-        tools::NoteInput(a.html.find('/') == std::string::npos ? labels.input : Folder(a.html) + "/" + labels.input);
+        tools::NoteInput(a.html.find('/') == std::string::npos ? labels.input : FolderOf(a.html) + "/" + labels.input);
     std::string why;
     if (!a.html.empty()) {
         why = tools::OutputFault(a.html);
@@ -303,7 +294,7 @@ int Run(const Arguments& a, tools::OutputGroup* outputs, StreamReport* report)
     streaminfo::ReadOptions options = a.read;
     if (a.files.size() == 2) {
         options.prefix = a.files[1];
-        const std::string folder = Folder(options.prefix);
+        const std::string folder = FolderOf(options.prefix);
         struct stat st{};
         if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return FileError(options.prefix, "cannot write previews: no folder " + folder);

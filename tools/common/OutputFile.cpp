@@ -55,7 +55,7 @@ Registry& Files()
 
 std::string Reason(int error) { return std::strerror(error); }
 
-bool UnderSystemFolderOf(const std::string& path) { return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0; }
+bool UnderSystemFolder(const std::string& path) { return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0; }
 
 void Fail(const std::string& name, const std::string& why)
 {
@@ -78,7 +78,7 @@ bool Resolve(const std::string& path, Output* o, std::string* why)
             return false;
         }
         o->id = {st.st_dev, st.st_ino, {}};
-        if (!S_ISREG(st.st_mode) || UnderSystemFolderOf(path)) return true;  // written directly
+        if (!S_ISREG(st.st_mode) || UnderSystemFolder(path)) return true;  // written directly, no temporary name
         if (::access(path.c_str(), W_OK) != 0) {
             *why = "cannot write: " + Reason(errno);
             return false;
@@ -204,7 +204,7 @@ std::string OutputFault(const std::string& path)
 bool WrittenDirectly(const std::string& path)
 {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || UnderSystemFolderOf(path));
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || UnderSystemFolder(path));
 }
 
 FILE* OpenOutput(const std::string& path, std::string* why)
@@ -214,16 +214,10 @@ FILE* OpenOutput(const std::string& path, std::string* why)
         Fail(path, *why);
         return nullptr;
     }
-    int fd = -1;
-    if (WrittenDirectly(path)) {
-        o.temp.clear();
-        o.target = path;
-        // Appending: /dev/stdout led to a file by the shell's >> keeps what
-        // the file held.
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
-    } else {
-        fd = ::mkostemp(o.temp.data(), O_CLOEXEC);
-    }
+    // Written directly (Resolve made no temporary name): appending, so that
+    // /dev/stdout led to a file by the shell's >> keeps what the file held.
+    const int fd = o.temp.empty() ? ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC)
+                                  : ::mkostemp(o.temp.data(), O_CLOEXEC);
     if (fd < 0 || (o.file = ::fdopen(fd, "wb")) == nullptr) {
         *why = "cannot write: " + Reason(errno);
         if (fd >= 0) ::close(fd);

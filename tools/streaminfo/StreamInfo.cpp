@@ -215,8 +215,7 @@ std::string Parse(int argc, char** argv, Arguments* a)
             if (const std::string bad = tools::OutputNameFault(value); !bad.empty())
                 return flag + " \"" + value + "\": " + bad;
             (flag == "--html" ? a->html : a->finish) = value;
-        }
-        else if (flag == "--failed") a->failed = value;
+        } else if (flag == "--failed") a->failed = value;
         else if (flag == "--title") a->labels.title = value;
         else if (flag == "--options") a->labels.options = value;
         else if (flag == "--route") a->labels.route = value;

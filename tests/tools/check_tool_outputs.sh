@@ -10,7 +10,8 @@
 # beside it that the run never wrote included. An empty name or one that is
 # only an extension: a usage error (exit 1), nothing written.
 # A run that succeeds replaces an existing output with what it writes
-# anew, through a symbolic link (kept), keeping the file's mode; a name
+# anew, through a symbolic link (kept), keeping the file's mode (a new
+# file's from the umask); a name
 # under /dev (a pipe, a file behind it) is written directly, and what the
 # tool says goes to stderr when its output is stdout.
 #
@@ -141,6 +142,8 @@ chmod 640 old.rsc
 "$bin/qz_resgen" old.rsc >/dev/null || failures+=("qz_resgen over an existing file failed")
 expect cmp -s old.rsc model.rsc
 [ "$(stat -c %a old.rsc)" = 640 ] || failures+=("qz_resgen old.rsc: mode $(stat -c %a old.rsc), not 640")
+(umask 027 && "$bin/qz_resgen" masked.rsc >/dev/null) || failures+=("qz_resgen masked.rsc failed")
+[ "$(stat -c %a masked.rsc)" = 640 ] || failures+=("qz_resgen under umask 027: mode $(stat -c %a masked.rsc), not 640")
 printf 'old model\n' >target.rsc
 ln -s target.rsc symlink.rsc
 "$bin/qz_resgen" symlink.rsc >/dev/null || failures+=("qz_resgen through a link failed")
@@ -163,7 +166,7 @@ expect grep -qx /dev/stdout "$log/said"
 "$bin/qz_demo" -r model.rsc -i in.ppm -p old.prn $media >/dev/null 2>&1 || failures+=("qz_demo over old.prn failed")
 "$bin/qz_streaminfo" old.prn >/dev/null || failures+=("qz_demo over old.prn: the stream does not read back")
 made=$(comm -13 <(echo "$names_before") <(find . | sort) | tr '\n' ' ')
-[ "$made" = "./again.png ./again.ppm ./direct.rsc ./old.rsc ./piped.rsc ./symlink.rsc ./target.rsc " ] ||
+[ "$made" = "./again.png ./again.ppm ./direct.rsc ./masked.rsc ./old.rsc ./piped.rsc ./symlink.rsc ./target.rsc " ] ||
   failures+=("the runs that succeeded left other files: $made")
 
 if [ ${#failures[@]} -gt 0 ]; then

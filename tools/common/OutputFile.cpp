@@ -40,11 +40,21 @@ struct Noted {
     Identity id;
 };
 
+// The permission bits a new file gets, as fopen would give them: read
+// once, as the umask can only be read by setting it.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 struct Registry {
     std::vector<Noted> inputs;
     std::vector<Output> outputs;
     int depth = 0;  // open groups
     std::string failure;
+    mode_t newFileMode = NewFileMode();
 };
 
 Registry& Files()
@@ -101,9 +111,7 @@ bool Resolve(const std::string& path, Output* o, std::string* why)
             return false;
         }
         o->id = {st.st_dev, st.st_ino, BaseName(path)};
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        o->mode = 0666 & ~mask;
+        o->mode = Files().newFileMode;
     }
     const std::string folder = FolderOf(o->target);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {

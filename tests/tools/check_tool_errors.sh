@@ -64,7 +64,7 @@ bad() {
     failures+=("$what: \"$lines\" is not \"$tool: $file: <reason>\"")
   fi
   [ "$before" = "$after" ] ||
-    failures+=("$what: files changed: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | head -n 4 | tr '\n' ' ')")
+    failures+=("$what: files changed: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | head -n 4 | tr '\n' ' ' || true)")
 }
 # each <exit statuses> <tool> <arguments, @ for the file> -- <file>...: one
 # bad run per file, the file in the place of @.

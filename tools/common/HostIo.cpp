@@ -1,15 +1,18 @@
 #include "HostIo.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace tools {
 
@@ -17,7 +20,6 @@ namespace {
 
 struct StreamFile {
     FILE* file = nullptr;
-    std::string path;
     long long written = 0;
     std::string fault;  // the first write's failure
 };
@@ -28,6 +30,34 @@ StreamFile g_stream;
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
 std::string SystemReason(int error) { return std::strerror(error); }
+
+// Asks the system to back the whole 2 MiB pages inside a large buffer with
+// large pages where it offers them: a buffer filled from a pipe or device
+// then costs one page fault every 2 MiB rather than every 4 KiB (the most
+// of the time reading a long input takes).
+void OfferLargePages(void* buffer, size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kLarge = uintptr_t{1} << 21;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(kLarge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+    (void)size;
+#endif
+}
+
+// "2 GiB", "64 KiB" or "1000 bytes".
+std::string SizeText(size_t bytes)
+{
+    static const char* const kUnits[] = {"GiB", "MiB", "KiB"};
+    for (int k = 0; k < 3; ++k) {
+        const size_t unit = size_t{1} << (30 - 10 * k);
+        if (bytes >= unit && bytes % unit == 0) return std::to_string(bytes / unit) + " " + kUnits[k];
+    }
+    return std::to_string(bytes) + " bytes";
+}
 
 // The next header number of a PPM, past blanks and comments; exactly one
 // blank ends it (the header's last number is followed by the pixels).
@@ -100,26 +130,75 @@ std::string InputFault(const char* path)
     return fault;
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why)
+bool ReadWholeFile(const std::string& path, size_t cap, std::vector<uint8_t>* bytes, std::string* why)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
+    bytes->clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         *why = SystemReason(errno);
         return false;
     }
-    int error = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = errno;
-    if (std::fclose(f) != 0 && error == 0) error = errno;
-    if (error == 0) return true;
-    *why = SystemReason(error);
-    RemoveOutput(path);
-    return false;
-}
-
-void RemoveOutput(const std::string& path)
-{
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    const size_t size = error == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    bool tooLarge = size > cap;
+    // A regular file: read at once into a buffer of its size.
+    if (error == 0 && !tooLarge && size > 0) {
+        bytes->resize(size);
+        size_t got = 0;
+        while (got < size && error == 0) {
+            const ssize_t n = ::read(fd, bytes->data() + got, size - got);
+            if (n > 0) got += static_cast<size_t>(n);
+            else if (n == 0) break;
+            else if (errno != EINTR) error = errno;
+        }
+        bytes->resize(got);
+    }
+    // The rest (all of a pipe or a device, what a file gained since): read
+    // into blocks, each twice the last up to 64 MiB, and joined only once
+    // the input has ended within the cap. An input that does not end is
+    // refused holding cap + 1 bytes, its memory touched once.
+    struct Block {
+        std::unique_ptr<uint8_t[]> data;
+        size_t size = 0, used = 0;
+    };
+    std::vector<Block> blocks;
+    size_t total = bytes->size(), next = size_t{1} << 16;
+    while (error == 0 && !tooLarge) {
+        if (blocks.empty() || blocks.back().used == blocks.back().size) {
+            Block b;
+            b.size = std::min(next, cap + 1 - total);
+            b.data.reset(new uint8_t[b.size]);
+            OfferLargePages(b.data.get(), b.size);
+            blocks.push_back(std::move(b));
+            next = std::min(2 * next, size_t{64} << 20);
+        }
+        Block& b = blocks.back();
+        const ssize_t n = ::read(fd, b.data.get() + b.used, b.size - b.used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            break;
+        }
+        b.used += static_cast<size_t>(n);
+        total += static_cast<size_t>(n);
+        tooLarge = total > cap;
+    }
+    ::close(fd);
+    if (error == 0 && !tooLarge) {
+        bytes->reserve(total);
+        for (Block& b : blocks) {
+            bytes->insert(bytes->end(), b.data.get(), b.data.get() + b.used);
+            b.data.reset();
+        }
+        return true;
+    }
+    blocks.clear();
+    bytes->clear();
+    bytes->shrink_to_fit();
+    *why = error != 0 ? "cannot read: " + SystemReason(error)
+                      : "more than " + SizeText(cap) + ", larger than this reader reads";
+    return false;
 }
 
 bool ReadPpm(const char* path, RgbImage* img, std::string* why)
@@ -143,13 +222,8 @@ bool OpenStream(const char* path, std::string* why)
         return false;
     }
     g_stream = StreamFile{};
-    g_stream.file = std::fopen(path, "wb");
-    if (g_stream.file == nullptr) {
-        *why = SystemReason(errno);
-        return false;
-    }
-    g_stream.path = path;
-    return true;
+    g_stream.file = OpenOutput(path, why);
+    return g_stream.file != nullptr;
 }
 
 int WriteStream(const void* buffer, int length)
@@ -186,7 +260,9 @@ bool CloseStream(std::string* why)
         *why = "no stream file open";
         return false;
     }
-    if (std::fclose(g_stream.file) != 0 && g_stream.fault.empty()) g_stream.fault = SystemReason(errno);
+    std::string closing;
+    if (!g_stream.fault.empty()) DropOutput(g_stream.file);
+    else if (!CloseOutput(g_stream.file, &closing)) g_stream.fault = closing;
     g_stream.file = nullptr;
     *why = g_stream.fault;
     return why->empty();
@@ -194,10 +270,8 @@ bool CloseStream(std::string* why)
 
 void DiscardStream()
 {
-    if (g_stream.file != nullptr) std::fclose(g_stream.file);
+    if (g_stream.file != nullptr) DropOutput(g_stream.file);
     g_stream.file = nullptr;
-    if (!g_stream.path.empty()) RemoveOutput(g_stream.path);
-    g_stream.path.clear();
 }
 
 void* HostAlloc(size_t bytes) { return std::malloc(bytes); }

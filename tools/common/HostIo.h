@@ -1,8 +1,9 @@
 // What the demo programs do alike as hosts of the library: they say what
-// is wrong with a command line, check their input files, read their input image from a binary PPM, write the print
-// stream into a file, hand the library malloc and free, and leave no output
-// file behind when a run fails.
+// is wrong with a command line, check their input files, read their input
+// image from a binary PPM, write the print stream into a file (an output of
+// OutputFile.h), and hand the library malloc and free.
 //
+//   tools::OutputGroup outputs;
 //   tools::RgbImage img;
 //   std::string why;
 //   if (!tools::ReadPpm("page.ppm", &img, &why)) ...   // "page.ppm: " + why
@@ -10,6 +11,7 @@
 //   qzcgStartJob(tools::WriteStream, "job");   // or tools::WriteStreamTo
 //   ...
 //   if (!tools::CloseStream(&why)) ...          // a failed run: DiscardStream()
+//   if (!outputs.Commit(&why)) ...
 #ifndef QZ_TOOLS_COMMON_HOSTIO_H
 #define QZ_TOOLS_COMMON_HOSTIO_H
 
@@ -17,6 +19,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "OutputFile.h"
 
 namespace tools {
 
@@ -31,13 +35,12 @@ int PrintHelp(const char* usage, const char* help);
 // can.
 std::string InputFault(const char* path);
 
-// Writes `bytes` to `path`, replacing the file; false with the reason in
-// `why` when it cannot be written whole, and then no file is left there.
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why);
-
-// Removes what a failed run wrote at `path`: a regular file only (never a
-// device, link or folder the user named as output).
-void RemoveOutput(const std::string& path);
+// Reads the whole file at `path` into `bytes`, refusing more than `cap`
+// bytes: a regular file by its size, before a byte is read; a pipe or a
+// device once it has given more, the buffer never having grown past `cap`.
+// False with the reason in `why` (for the cap: "more than <cap>, larger
+// than this reader reads").
+bool ReadWholeFile(const std::string& path, size_t cap, std::vector<uint8_t>* bytes, std::string* why);
 
 // An 8-bit RGB image, 3 bytes a pixel, rows packed.
 struct RgbImage {
@@ -51,9 +54,9 @@ struct RgbImage {
 // gives.
 bool ReadPpm(const char* path, RgbImage* img, std::string* why);
 
-// The print stream's file. The host interface's stream callback carries no
-// context, so a program has one stream file at a time. False with the
-// reason in `why` when the file cannot be created.
+// The print stream's file, an output (OpenOutput). The host interface's
+// stream callback carries no context, so a program has one stream file at a
+// time. False with the reason in `why` when it cannot be opened.
 bool OpenStream(const char* path, std::string* why);
 // The host interface's stream callback: writes the bytes, returns their
 // count, or -1 when the file takes them not all (the library then fails
@@ -65,10 +68,10 @@ int WriteStreamTo(void* context, const void* buffer, unsigned int length);
 long long StreamBytes();
 // Why a write to the open stream failed; empty while every write succeeded.
 std::string StreamFault();
-// Closes the file; false with the reason in `why` when a write or the
-// close failed (or none was open).
+// Closes the file (CloseOutput); false with the reason in `why` when a
+// write or the close failed (or none was open).
 bool CloseStream(std::string* why);
-// Closes the file and removes it: the stream of a failed run.
+// Closes the file and drops it (DropOutput): the stream of a failed run.
 void DiscardStream();
 
 // The host's allocator for the library.

@@ -1,5 +1,8 @@
 #include "IndexPage.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -92,9 +95,16 @@ std::string HtmlCrop(const std::string& file, const Crop& crop, const std::strin
     return out.str();
 }
 
+namespace {
+
+// What every fragment the tools write begins with: a section's start.
+constexpr const char kSectionStart[] = "<section id=\"";
+
+}  // namespace
+
 std::string SectionStart(const IndexEntry& e)
 {
-    std::string out = "<section id=\"" + HtmlEscape(e.id) + "\"";
+    std::string out = kSectionStart + HtmlEscape(e.id) + "\"";
     if (!e.summary.empty()) {
         // The summary row rides on the section as escaped cells separated
         // by tabs; FinishIndexPage gathers the rows into one table.
@@ -116,14 +126,6 @@ std::string SectionId(const std::string& name)
     for (char& c : id)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '-';
     return id;
-}
-
-bool AppendToIndex(const std::string& path, const std::string& html)
-{
-    std::ofstream file(path, std::ios::app | std::ios::binary);
-    file << html;
-    file.close();
-    return static_cast<bool>(file);
 }
 
 namespace {
@@ -190,7 +192,40 @@ std::vector<std::string> SplitTabs(const std::string& s)
     return cells;
 }
 
+// Why `text`, a file's start or whole, is no fragment; empty when it is.
+std::string BodyFault(const std::string& text)
+{
+    if (text.rfind("<!DOCTYPE", 0) == 0) return "a finished page already";
+    if (text.compare(0, sizeof kSectionStart - 1, kSectionStart) != 0)
+        return "not an index page's fragment (it does not begin with a section as the tools write them)";
+    return {};
+}
+
 }  // namespace
+
+std::string FragmentFault(const std::string& path, bool finishing)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT && !finishing ? std::string() : std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "is a directory, not an index page's fragment";
+    if (WrittenDirectly(path)) return finishing ? "not an index page's fragment (not a file)" : std::string();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return std::string("cannot read: ") + std::strerror(errno);
+    char start[16] = {};
+    const size_t n = std::fread(start, 1, sizeof start, f);
+    std::fclose(f);
+    if (n == 0 && !finishing) return {};
+    return BodyFault(std::string(start, n));
+}
+
+bool AppendToIndex(const std::string& path, const std::string& html)
+{
+    std::string body, why;
+    if (!FragmentFault(path, false).empty()) return false;
+    if (!WrittenDirectly(path) && ::access(path.c_str(), F_OK) == 0 && !ReadText(path, &body, &why)) return false;
+    body += html;
+    return WriteFile(path, std::vector<uint8_t>(body.begin(), body.end()), &why);
+}
 
 bool FinishIndexPage(const std::string& path, const std::string& heading, const std::string& intro,
                      std::string* error)
@@ -200,8 +235,8 @@ bool FinishIndexPage(const std::string& path, const std::string& heading, const 
         *error = path + ": " + *error;
         return false;
     }
-    if (body.rfind("<!DOCTYPE", 0) == 0) {
-        *error = path + ": a finished page already";
+    if (const std::string fault = BodyFault(body); !fault.empty()) {
+        *error = path + ": " + fault;
         return false;
     }
     std::ostringstream toc, rows;

@@ -62,7 +62,15 @@ std::string SectionStart(const IndexEntry& entry);
 // rest '-'.
 std::string SectionId(const std::string& name);
 
-// Appends `html` to the fragment file; false when it cannot be written.
+// Why the file at `path` is no fragment the tools write: it does not begin
+// with a section (SectionStart), or is a finished page already. A missing or
+// empty file, or a device or FIFO (written directly), takes a first section
+// unless `finishing` (FinishIndexPage needs a fragment). Empty when it is.
+std::string FragmentFault(const std::string& path, bool finishing);
+
+// Appends `html` to the fragment file, an output (OutputFile.h): the old
+// fragment and `html` written beside it and renamed over it; false when it
+// cannot be written or holds no fragment (FragmentFault).
 bool AppendToIndex(const std::string& path, const std::string& html);
 
 // Rewrites the fragment file at `path` as the whole page: head, heading,
@@ -70,7 +78,7 @@ bool AppendToIndex(const std::string& path, const std::string& html);
 // colours only approximate the inks, the table of contents, the summary
 // table, the sections.
 // False with "path: reason" in `error` when the file cannot be read or
-// written or is a finished page already.
+// written or holds no fragment (FragmentFault), and then it is as it was.
 bool FinishIndexPage(const std::string& path, const std::string& heading, const std::string& intro,
                      std::string* error);
 

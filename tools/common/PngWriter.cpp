@@ -72,6 +72,8 @@ bool WritePnmAndPng(const std::string& stem, int width, int height, int channels
                     std::string* fault)
 {
     const std::string pnm = stem + (channels == 1 ? ".pgm" : ".ppm"), png = stem + ".png";
+    // The two stand or fall together.
+    OutputGroup pair;
     std::string why = pnm + ": the image's pixels do not match its size";
     bool ok = (channels == 1 || channels == 3) && pixels.size() == static_cast<size_t>(width) * height * channels;
     if (ok) {
@@ -83,10 +85,10 @@ bool WritePnmAndPng(const std::string& stem, int width, int height, int channels
         if (!ok) why = pnm + ": " + why;
     }
     if (ok && !WritePng(png, width, height, channels, pixels, &why)) {
-        RemoveOutput(pnm);
         why = png + ": " + why;
         ok = false;
     }
+    ok = ok && pair.Commit(&why);
     if (!ok && fault != nullptr) *fault = why;
     return ok;
 }

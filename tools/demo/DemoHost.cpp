@@ -18,7 +18,9 @@
 // Every refusal says what to change: a malformed argument is named before
 // the usage, a missing required option or a choice the library refuses
 // names the option and points to -l, a file that cannot be read or written
-// is named with the reason. A failed run leaves no stream file behind.
+// is named with the reason. The stream file is an output (OutputFile.h):
+// never the resource file or the image, and renamed over its name only when
+// the run succeeds, so a failed run leaves every file as it was.
 // Exit status: 0 when every call succeeded, 1 on a usage error or a file
 // that cannot be read, used or written, 2 when the library refused a call
 // (the call and its code are printed).
@@ -74,8 +76,10 @@ constexpr const char* kHelp =
     "                 medium's source resolution (PP_CAD_Speed: 600 dpi, one pixel a\n"
     "                 dot); rows wider than the printable width are cut, narrower\n"
     "                 ones padded with white\n"
-    "  -p out.prn     the print stream to write (an existing file is replaced; a\n"
-    "                 failed run leaves none)\n"
+    "  -p out.prn     the print stream to write: an existing file is replaced when\n"
+    "                 the run succeeds, and a failed run leaves it as it was; not\n"
+    "                 the resource file or the image. /dev/stdout or a FIFO is\n"
+    "                 written directly\n"
     "  -o Key=Value   a print option and its choice (qzcgSetPrintOption), as often as\n"
     "                 needed; MediaType and PageSize are required, the rest default.\n"
     "                 -l lists every option and choice. Color=Black or Black2 sends\n"
@@ -266,7 +270,10 @@ std::string ParseArguments(int argc, char** argv, Request* r, bool* help)
         const std::string given = a + " " + v + ": ";
         if (a == "-r") r->resource = argv[i];
         else if (a == "-i") r->imagePath = argv[i];
-        else if (a == "-p") r->outPath = argv[i];
+        else if (a == "-p") {
+            if (const std::string bad = tools::OutputNameFault(v); !bad.empty()) return a + " \"" + v + "\": " + bad;
+            r->outPath = argv[i];
+        }
         else if (a == "-j") {
             if (v.size() > 31) return given + "a job name of at most 31 bytes";
             r->jobName = argv[i];
@@ -323,8 +330,9 @@ int StartFault(const Request& r, const char* call, int rc)
     return 1;
 }
 
-// The job-interface routes: the page-image route or CMYK rows.
-int PrintThroughJobInterface(const Request& r, const Image& img)
+// The job-interface routes: the page-image route or CMYK rows; the stream
+// is one of `outputs`, committed when the job succeeded.
+int PrintThroughJobInterface(const Request& r, const Image& img, tools::OutputGroup* outputs)
 {
     demo::JobStatus s;
     std::string route;
@@ -356,7 +364,9 @@ int PrintThroughJobInterface(const Request& r, const Image& img)
         tools::DiscardStream();
         return 2;
     }
-    std::printf("%s: %d page(s), %lld bytes (%s)\n", r.outPath, r.pages, tools::StreamBytes(), route.c_str());
+    if (!outputs->Commit(&why)) return Refuse(why);  // names the file
+    std::fprintf(tools::ReportFile(), "%s: %d page(s), %lld bytes (%s)\n", r.outPath, r.pages, tools::StreamBytes(),
+                 route.c_str());
     return 0;
 }
 
@@ -442,10 +452,18 @@ int main(int argc, char** argv)
     if (!why.empty()) return FileFault(r.resource, why);
     Image img;
     if (!r.list && !tools::ReadPpm(r.imagePath, &img, &why)) return FileFault(r.imagePath, why);
+    // The stream is never written over what the run reads; dropped unless
+    // the run succeeds.
+    tools::OutputGroup outputs;
+    tools::NoteInput(r.resource);
+    if (!r.list) {
+        tools::NoteInput(r.imagePath);
+        if (why = tools::OutputFault(r.outPath); !why.empty()) return FileFault(r.outPath, why);
+    }
 
     if (r.encoder >= 0 || r.cmyk != nullptr) {
         if (!tools::OpenStream(r.outPath, &why)) return FileFault(r.outPath, why);
-        return PrintThroughJobInterface(r, img);
+        return PrintThroughJobInterface(r, img, &outputs);
     }
 
     static int marker = 0;  // the four slots the library only tests for null
@@ -474,6 +492,7 @@ int main(int argc, char** argv)
         tools::DiscardStream();
         return status;
     }
-    std::printf("%s: %d page(s), %lld bytes\n", r.outPath, r.pages, tools::StreamBytes());
+    if (!outputs.Commit(&why)) return Refuse(why);  // names the file
+    std::fprintf(tools::ReportFile(), "%s: %d page(s), %lld bytes\n", r.outPath, r.pages, tools::StreamBytes());
     return 0;
 }

@@ -31,8 +31,10 @@
 //    (out-rh.txt, out-rh-lut and out-rh-dither as PGM and PNG, out-rh.html).
 // A form whose job fails is reported with the failing call and its code,
 // and the program exits with 2; a file that cannot be read, used or written
-// is named with the reason (exit 1). A failed run leaves neither the stream
-// nor the RH files behind.
+// is named with the reason (exit 1). The stream and the RH files are
+// outputs of one group (OutputFile.h): none of them is the resource file or
+// the image, and they are renamed over their names only when the form
+// printed, so a failed run leaves every file as it was.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -226,7 +228,9 @@ constexpr const char* kHelp =
     "                 which)\n"
     "  -i image.ppm   the image: a binary PPM (P6, 8 bits a sample) only, one pixel\n"
     "                 a dot at 600 dpi (qz_testimage writes one)\n"
-    "  -p out.prn     the print stream to write (a failed run leaves none)\n"
+    "  -p out.prn     the print stream to write: an existing file is replaced when\n"
+    "                 the form printed, a failed run leaves it as it was; not the\n"
+    "                 resource file or the image\n"
     "  -f FORM        the engine form, one of:\n"
     "     user             the user colour table: a band of the image (the second\n"
     "                      sixth of the rows, left half) is marked with host colour\n"
@@ -312,7 +316,11 @@ int main(int argc, char** argv)
         const char* value = argv[++i];
         if (flag == "-r") model = value;
         else if (flag == "-i") imagePath = value;
-        else if (flag == "-p") path = value;
+        else if (flag == "-p") {
+            if (const std::string bad = tools::OutputNameFault(value); !bad.empty())
+                return Usage("-p \"" + std::string(value) + "\": " + bad);
+            path = value;
+        }
         else {
             for (const Form& f : kForms)
                 if (value == std::string(f.name)) form = &f;
@@ -331,28 +339,39 @@ int main(int argc, char** argv)
     if (!why.empty()) return FileFault(model, why);
     RgbImage img;
     if (!tools::ReadPpm(imagePath, &img, &why)) return FileFault(imagePath, why);
+    // The stream and the RH files (out.prn gives out-rh.txt and so on) are
+    // never written over what the run reads; dropped unless the form printed.
+    tools::OutputGroup outputs;
+    tools::NoteInput(model);
+    tools::NoteInput(imagePath);
+    const std::string stream = path;
+    const size_t dot = stream.rfind('.');
+    g_rh.stem = dot != std::string::npos && stream.find('/', dot) == std::string::npos ? stream.substr(0, dot) : stream;
+    std::vector<std::string> names = {stream};
+    if (form->setup == RhDataSetup)
+        for (const std::string& file : enginedemo::RhReportFiles(g_rh.stem)) names.push_back(file);
+    for (const std::string& name : names)
+        if (why = tools::OutputFault(name); !why.empty()) return FileFault(name, why);
     qztest::EngineSetup setup;
     if (!form->setup(&img, &setup)) {
         std::fprintf(stderr, "qz_engine_demo: %s: the engine set-up cannot be made\n", form->name);
         return 2;
     }
-    // The RH blocks go beside the stream: out.prn gives out-rh.txt and so on.
-    const std::string stream = path;
-    const size_t dot = stream.rfind('.');
-    g_rh.stem = dot != std::string::npos && stream.find('/', dot) == std::string::npos ? stream.substr(0, dot) : stream;
     const bool rh = setup.jobModeBits & JFK_JOBMODE_RH;
     int status = PrintForm(*form, model, img, setup, path);
     if (status == 0 && rh && !g_rh.written) {
-        tools::RemoveOutput(path);
         std::fprintf(stderr, "qz_engine_demo: %s\n", g_rh.error.c_str());
         status = g_rh.error.rfind("rh-data: ", 0) == 0 ? 2 : 1;
     }
-    if (rh && status != 0)
-        for (const std::string& file : enginedemo::RhReportFiles(g_rh.stem)) tools::RemoveOutput(file);
     if (status != 0) return status;
-    std::printf("%s: 1 page(s), %lld bytes (engine form %s)\n", path, tools::StreamBytes(), form->name);
+    if (!outputs.Commit(&why)) {
+        std::fprintf(stderr, "qz_engine_demo: %s\n", why.c_str());  // names the file
+        return 1;
+    }
+    FILE* report = tools::ReportFile();
+    std::fprintf(report, "%s: 1 page(s), %lld bytes (engine form %s)\n", path, tools::StreamBytes(), form->name);
     if (rh)
-        std::printf("RH data: %s-rh.txt, %s-rh-lut.png, %s-rh-dither.png\n", g_rh.stem.c_str(), g_rh.stem.c_str(),
-                    g_rh.stem.c_str());
+        std::fprintf(report, "RH data: %s-rh.txt, %s-rh-lut.png, %s-rh-dither.png\n", g_rh.stem.c_str(),
+                     g_rh.stem.c_str(), g_rh.stem.c_str());
     return 0;
 }

@@ -35,11 +35,7 @@ void Append(std::string* out, const char* format, ...)
     *out += line;
 }
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using tools::BaseName;
 
 // The blocks as the getters serve them.
 struct RhBlocks {
@@ -180,9 +176,14 @@ DitherView DitherViewOf(const _JFK_RH_DITHER& d)
     return v;
 }
 
+// An image written: its size in pixels.
+struct Size {
+    int width = 0, height = 0;
+};
+
 // The dither masks, each threshold a gray level (black 0, white the
-// largest threshold); empty, or why not.
-std::string WriteDitherImage(const RhBlocks& rh, const std::string& stem)
+// largest threshold), its size in `size`; empty, or why not.
+std::string WriteDitherImage(const RhBlocks& rh, const std::string& stem, Size* size)
 {
     const _JFK_RH_DITHER& d = *rh.dither;
     const DitherView v = DitherViewOf(d);
@@ -203,14 +204,15 @@ std::string WriteDitherImage(const RhBlocks& rh, const std::string& stem)
     }
     std::string fault;
     tools::WritePnmAndPng(stem + "-rh-dither", width, height, 1, px, &fault);
+    *size = {width, height};
     return fault;
 }
 
 // The 64-node LUT: a row of tiles per ink (LUT order), one tile per slice
 // of input component 2; in a tile component 0 runs down and component 1
 // across. A tile pixel is dark where the ink is much (255 - amount).
-// Empty, or why not.
-std::string WriteLutImage(const RhBlocks& rh, const std::string& stem)
+// Its size in `size`; empty, or why not.
+std::string WriteLutImage(const RhBlocks& rh, const std::string& stem, Size* size)
 {
     const uint8_t* lut = rh.index->lut[0].pucLut;
     if (lut == nullptr || rh.index->usGridSize != kGrid) return "rh-data: the engine served no 64-node LUT";
@@ -227,6 +229,7 @@ std::string WriteLutImage(const RhBlocks& rh, const std::string& stem)
                 }
     std::string fault;
     tools::WritePnmAndPng(stem + "-rh-lut", width, height, 1, px, &fault);
+    *size = {width, height};
     return fault;
 }
 
@@ -238,15 +241,13 @@ std::string WriteText(const std::string& path, const std::string& text)
                                                                                        : path + ": " + why;
 }
 
-std::string Figure(const std::string& stem, const char* suffix, const std::string& caption)
+std::string Figure(const std::string& stem, const char* suffix, Size size, const std::string& caption)
 {
-    const std::string file = BaseName(stem) + suffix;
-    int width = 0, height = 0;
-    if (!tools::PngSize(stem + suffix, &width, &height)) return {};
-    return tools::HtmlFigure(file, width, height, caption);
+    return tools::HtmlFigure(BaseName(stem) + suffix, size.width, size.height, caption);
 }
 
-std::string Html(const std::string& stem, const std::string& summary, const DitherView& dither)
+std::string Html(const std::string& stem, const std::string& summary, const DitherView& dither, Size lut,
+                 Size masks)
 {
     const std::string name = BaseName(stem);
     using tools::HtmlEscape;
@@ -254,14 +255,14 @@ std::string Html(const std::string& stem, const std::string& summary, const Dith
     h += "<p>The blocks the job's engine instance built for a printer that halftones by itself, read back through "
          "JFK_GetRH* after the page: <a href=\"" + HtmlEscape(name) + "-rh.txt\">" + HtmlEscape(name) + "-rh.txt</a></p>\n";
     h += "<pre>" + HtmlEscape(summary) + "</pre>\n<div class=\"row\">\n";
-    h += Figure(stem, "-rh-lut.png",
+    h += Figure(stem, "-rh-lut.png", lut,
                 "the 64-node LUT: a row per ink in LUT order, a tile per blue node 0, 9, ..., 63 (red down, green "
                 "across; dark = much ink)");
     const std::string side = std::to_string(dither.width) + " x " + std::to_string(dither.height);
     const std::string each = dither.masks == 1 ? "the dither mask: a " : "the " + std::to_string(dither.masks) +
                                                                           " dither masks side by side, each a ";
     const std::string zoom = std::to_string(dither.zoom);
-    h += Figure(stem, "-rh-dither.png",
+    h += Figure(stem, "-rh-dither.png", masks,
                 each + side + " threshold matrix " +
                     (dither.zoom == 1 ? std::string("at one pixel a threshold")
                                       : "enlarged " + zoom + " times (" + zoom + " x " + zoom + " pixels a threshold)") +
@@ -280,13 +281,15 @@ bool WriteRhReport(void* handle, const std::string& stem, std::string* error)
         return false;
     }
     const std::string summary = Summary(rh);
+    // The files stand or fall together.
+    tools::OutputGroup files;
+    Size lut, masks;
     *error = WriteText(stem + "-rh.txt", summary);
-    if (error->empty()) *error = WriteDitherImage(rh, stem);
-    if (error->empty()) *error = WriteLutImage(rh, stem);
-    if (error->empty()) *error = WriteText(stem + "-rh.html", Html(stem, summary, DitherViewOf(*rh.dither)));
-    if (error->empty()) return true;
-    for (const std::string& file : RhReportFiles(stem)) tools::RemoveOutput(file);
-    return false;
+    if (error->empty()) *error = WriteDitherImage(rh, stem, &masks);
+    if (error->empty()) *error = WriteLutImage(rh, stem, &lut);
+    if (error->empty())
+        *error = WriteText(stem + "-rh.html", Html(stem, summary, DitherViewOf(*rh.dither), lut, masks));
+    return error->empty() && files.Commit(error);
 }
 
 std::vector<std::string> RhReportFiles(const std::string& stem)

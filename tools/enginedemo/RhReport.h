@@ -17,7 +17,8 @@ namespace enginedemo {
 // Reads the RH blocks of the started instance `handle` and writes the
 // files beside `stem`; false with `error` set when a getter refuses
 // ("rh-data: " and which) or a file cannot be written ("file: reason"), and
-// then none of the files is left.
+// then none of the files is written (OutputFile.h: they stand or fall
+// together).
 bool WriteRhReport(void* handle, const std::string& stem, std::string* error);
 
 // The files WriteRhReport writes beside `stem`.

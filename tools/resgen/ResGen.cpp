@@ -5,8 +5,8 @@
 //   qz_resgen [--exact-lut] [--white-ink | --coat-ink] [--ubec-dither] out.rsc
 //
 // The flags (kHelp says what each does) pick the recipe's variants. A file
-// that cannot be written is named with the reason, and nothing is left at
-// its path.
+// that cannot be written is named with the reason, and what was at its path
+// is left as it was.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -24,7 +24,9 @@ constexpr const char* kHelp =
     "tables that map print options to print modes, the halftone engine's LUTs, dither\n"
     "matrix and dot-size tables, and the pass engine's head and weave tables.\n"
     "\n"
-    "  out.rsc        the file to write (an existing one is replaced)\n"
+    "  out.rsc        the file to write: an existing one is replaced once the new\n"
+    "                 one is written whole, and left as it was when it cannot be\n"
+    "                 (/dev/stdout or a FIFO is written directly)\n"
     "  --exact-lut    LUTs whose grid nodes give each ink 0 or 255 only, so that a\n"
     "                 colour on a node prints all dots off or all dots on (for test\n"
     "                 prints that must halftone predictably)\n"
@@ -72,14 +74,21 @@ int main(int argc, char** argv)
             out = argv[i];
     }
     if (out == nullptr) return Usage("no output file given");
+    if (const std::string bad = tools::OutputNameFault(out); !bad.empty())
+        return Usage("output \"" + std::string(out) + "\": " + bad);
     if (recipe.whiteInk && recipe.coatInk) return Usage("--white-ink and --coat-ink exclude each other");
-    std::string why;
+    tools::OutputGroup outputs;
+    std::string why = tools::OutputFault(out);
     try {
         qztest::ResourceFileBuilder file;
-        qztest::AddModelResources(file, recipe);
-        if (tools::WriteFile(out, file.Bytes(), &why)) {
-            std::printf("%s\n", out);
-            return 0;
+        if (why.empty()) qztest::AddModelResources(file, recipe);
+        if (why.empty() && tools::WriteFile(out, file.Bytes(), &why)) {
+            if (outputs.Commit(&why)) {
+                std::fprintf(tools::ReportFile(), "%s\n", out);
+                return 0;
+            }
+            std::fprintf(stderr, "qz_resgen: %s\n", why.c_str());  // names the file
+            return 1;
         }
     } catch (const std::exception& e) {
         why = e.what();

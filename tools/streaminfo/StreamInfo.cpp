@@ -7,7 +7,9 @@
 // into the page (heading --title).
 //
 // Every input or output it cannot use is one line on stderr that names the
-// file and the reason, exit status 1, and no file left behind by the run.
+// file and the reason, exit status 1, and every file left as it was: the
+// previews and the index page are outputs of one group (OutputFile.h),
+// renamed over their names only when the run succeeds.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "HostIo.h"
 #include "IndexPage.h"
 #include "StreamReader.h"
 #include "StreamReport.h"
@@ -64,7 +67,8 @@ constexpr const char* kHelp =
     "                    instead of finding whether they are.\n"
     "\n"
     "Index page:\n"
-    "  --html FILE       appends a section on the stream to FILE, the fragment of an index page.\n"
+    "  --html FILE       appends a section on the stream to FILE, the fragment of an index page\n"
+    "                    (a new or empty file, or one these tools began; any other is refused).\n"
     "  --title T         the section's heading (default: the stream's file name); with\n"
     "                    --finish-html, the page's heading.\n"
     "  --options O       how the stream was made, shown in the section.\n"
@@ -73,13 +77,15 @@ constexpr const char* kHelp =
     "  --crop X,Y,W,H    a region of W x H dots at X, Y shown at 1:1 from the input and the\n"
     "                    composite preview.\n"
     "  --failed WHY      appends a section saying the job failed and why (job.prn is not read).\n"
-    "  --finish-html FILE  turns the fragment FILE into the finished page.\n"
+    "  --finish-html FILE  turns the fragment FILE into the finished page (any other file is\n"
+    "                    refused).\n"
     "  --help            prints this text.\n"
     "\n"
     "Exit status: 0 read, every page fits its reading and the dot counts agree; 2 read, with a\n"
     "problem (a reading that does not fit, dot counts that differ), the report, previews and\n"
     "section written all the same; 1 bad usage, or a file that cannot be read or written (one\n"
-    "line on stderr, nothing written).\n"
+    "line on stderr, every file as it was). No output may be the stream or another output;\n"
+    "the previews and FILE are replaced or appended to only by a read that does not fail.\n"
     "\n"
     "Examples:\n"
     "  qz_streaminfo job.prn\n"
@@ -95,17 +101,8 @@ constexpr const char* kIntro =
     "over the previews of the other streams. An image wider than the column is shown shrunk smoothly by the factor under "
     "it (click it for its full size); the crops show one region at 1:1.</p>";
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Folder(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
+using tools::BaseName;
+using tools::FolderOf;
 
 // A usage error: the reason, the usage, status 1.
 int UsageError(const std::string& why)
@@ -155,50 +152,7 @@ bool LoadStream(const std::string& path, qztest::StreamBytes* bytes, std::string
         *why = "is a directory, not a print stream";
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    uint8_t chunk[1 << 16];
-    size_t n = 0;
-    while (bytes->size() <= kMaxStreamBytes && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + n);
-    const bool failed = std::ferror(f) != 0;
-    const int error = errno;
-    std::fclose(f);
-    if (failed) *why = std::string("cannot read: ") + std::strerror(error);
-    else if (bytes->size() > kMaxStreamBytes) *why = "more than 2 GiB, larger than this reader reads";
-    return !failed && bytes->size() <= kMaxStreamBytes;
-}
-
-// Whether a file can be written at `path` (an existing writable file, or a
-// new one in a writable folder); false with the reason.
-bool Writable(const std::string& path, std::string* why)
-{
-    struct stat st{};
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) *why = "cannot write: is a directory";
-        else if (access(path.c_str(), W_OK) != 0) *why = std::string("cannot write: ") + std::strerror(errno);
-        else return true;
-        return false;
-    }
-    const std::string folder = Folder(path);
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *why = "cannot write: no folder " + folder;
-        return false;
-    }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        *why = "cannot write in " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-// Removes the files a failed run wrote.
-void RemoveFiles(const std::vector<std::string>& files)
-{
-    for (const std::string& f : files) std::remove(f.c_str());
+    return tools::ReadWholeFile(path, kMaxStreamBytes, bytes, why);
 }
 
 // The line a read with problems leaves on stderr.
@@ -257,9 +211,11 @@ std::string Parse(int argc, char** argv, Arguments* a)
         } else if (flag == "--crop") {
             if (!tools::ParseCrop(value, &a->labels.crop))
                 return "--crop " + value + ": not X,Y,WIDTH,HEIGHT in dots, e.g. 480,300,480,360";
-        } else if (flag == "--html") a->html = value;
-        else if (flag == "--finish-html") a->finish = value;
-        else if (flag == "--failed") a->failed = value;
+        } else if (flag == "--html" || flag == "--finish-html") {
+            if (const std::string bad = tools::OutputNameFault(value); !bad.empty())
+                return flag + " \"" + value + "\": " + bad;
+            (flag == "--html" ? a->html : a->finish) = value;
+        } else if (flag == "--failed") a->failed = value;
         else if (flag == "--title") a->labels.title = value;
         else if (flag == "--options") a->labels.options = value;
         else if (flag == "--route") a->labels.route = value;
@@ -274,17 +230,21 @@ std::string Parse(int argc, char** argv, Arguments* a)
     if (a->files.size() > 2) return "one print stream and one preview prefix at most (" + a->files[2] + "?)";
     if (!a->failed.empty() && (a->html.empty() || a->files.size() != 1))
         return "--failed takes --html and the stream's name, no preview prefix";
+    if (a->files.size() == 2) {
+        const std::string& prefix = a->files[1];
+        if (!prefix.empty() && prefix.back() == '/')
+            return "preview prefix " + prefix + ": names a folder, not a preview prefix (e.g. " + prefix + "job)";
+        if (const std::string bad = tools::OutputNameFault(prefix); !bad.empty())
+            return "preview prefix \"" + prefix + "\": " + bad;
+    }
     return {};
 }
 
 int Finish(const Arguments& a)
 {
-    struct stat st{};
-    if (stat(a.finish.c_str(), &st) != 0) return FileError(a.finish, std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return FileError(a.finish, "not an index page's fragment (not a file)");
-    std::string why;
-    if (access(a.finish.c_str(), R_OK) != 0) return FileError(a.finish, std::string("cannot read: ") + std::strerror(errno));
-    if (!Writable(a.finish, &why)) return FileError(a.finish, why);
+    std::string why = tools::FragmentFault(a.finish, true);
+    if (why.empty()) why = tools::OutputFault(a.finish);
+    if (!why.empty()) return FileError(a.finish, why);
     std::string error;
     if (!tools::FinishIndexPage(a.finish, a.labels.title.empty() ? "Print streams read back" : a.labels.title, kIntro,
                                 &error)) {
@@ -294,29 +254,46 @@ int Finish(const Arguments& a)
     return 0;
 }
 
-// Reads and reports the stream; the previews it wrote are listed in
-// report->files.
-int Run(const Arguments& a, StreamReport* report)
+// An output that could not be written: the first output's failure, or the
+// file and errno's reason.
+int WriteError(const std::string& file)
+{
+    if (!tools::OutputFailure().empty()) {
+        std::fprintf(stderr, "qz_streaminfo: %s\n", tools::OutputFailure().c_str());
+        return 1;
+    }
+    return FileError(file, std::string("cannot write") + (errno ? ": " + std::string(std::strerror(errno)) : ""));
+}
+
+// Reads and reports the stream; its previews and the index page's section
+// are `outputs`, committed when the read is not a failure.
+int Run(const Arguments& a, tools::OutputGroup* outputs, StreamReport* report)
 {
     streaminfo::StreamLabels labels = a.labels;
     const std::string& input = a.files[0];
     if (labels.title.empty()) labels.title = BaseName(input);
+    // Nothing is written over the stream, nor over the input image the
+    // section shows (a file name beside the index page).
+    tools::NoteInput(input);
+    if (!a.html.empty() && !labels.input.empty())
+        tools::NoteInput(a.html.find('/') == std::string::npos ? labels.input : FolderOf(a.html) + "/" + labels.input);
     std::string why;
-    if (!a.html.empty() && !Writable(a.html, &why)) return FileError(a.html, why);
+    if (!a.html.empty()) {
+        why = tools::OutputFault(a.html);
+        if (why.empty()) why = tools::FragmentFault(a.html, false);
+        if (!why.empty()) return FileError(a.html, why);
+    }
     if (!a.failed.empty()) {
         errno = 0;
-        if (!streaminfo::AppendFailedSection(a.html, input, labels, a.failed))
-            return FileError(a.html, std::string("cannot write") + (errno ? ": " + std::string(std::strerror(errno)) : ""));
-        return 0;
+        if (!streaminfo::AppendFailedSection(a.html, input, labels, a.failed)) return WriteError(a.html);
+        return outputs->Commit(&why) ? 0 : WriteError(a.html);
     }
     qztest::StreamBytes stream;
     if (!LoadStream(input, &stream, &why)) return FileError(input, why);
     streaminfo::ReadOptions options = a.read;
     if (a.files.size() == 2) {
         options.prefix = a.files[1];
-        if (options.prefix.back() == '/')
-            return FileError(options.prefix, "names a folder, not a preview prefix (e.g. " + options.prefix + "job)");
-        const std::string folder = Folder(options.prefix);
+        const std::string folder = FolderOf(options.prefix);
         struct stat st{};
         if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return FileError(options.prefix, "cannot write previews: no folder " + folder);
@@ -326,13 +303,15 @@ int Run(const Arguments& a, StreamReport* report)
     std::string text;
     const streaminfo::ReadStatus status = streaminfo::Inspect(input, stream, options, &text, report);
     if (status == streaminfo::kReadFailed) {
-        std::fprintf(stderr, "qz_streaminfo: %s\n", report->failure.c_str());
+        // A preview that could not be written says why itself.
+        const std::string failure = tools::OutputFailure().empty() ? report->failure : tools::OutputFailure();
+        std::fprintf(stderr, "qz_streaminfo: %s\n", failure.c_str());
         return 1;
     }
     errno = 0;
-    if (!a.html.empty() && !streaminfo::AppendHtmlSection(a.html, *report, labels))
-        return FileError(a.html, std::string("cannot write") + (errno ? ": " + std::string(std::strerror(errno)) : ""));
-    std::fputs(text.c_str(), stdout);
+    if (!a.html.empty() && !streaminfo::AppendHtmlSection(a.html, *report, labels)) return WriteError(a.html);
+    if (!outputs->Commit(&why)) return WriteError(a.html);
+    std::fputs(text.c_str(), tools::ReportFile());
     if (status == streaminfo::kReadProblems)
         std::fprintf(stderr, "qz_streaminfo: %s: %s\n", input.c_str(), ProblemLine(*report).c_str());
     return status;
@@ -349,10 +328,12 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!a.finish.empty()) return Finish(a);
+    // Dropped unless Run commits them: a failed run leaves every file as it was.
+    tools::OutputGroup outputs;
     StreamReport report;
     int status = 1;
     try {
-        status = Run(a, &report);
+        status = Run(a, &outputs, &report);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "qz_streaminfo: %s: out of memory reading it\n", a.files[0].c_str());
         status = 1;
@@ -360,6 +341,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qz_streaminfo: %s: %s\n", a.files[0].c_str(), e.what());
         status = 1;
     }
-    if (status == 1) RemoveFiles(report.files);
     return status;
 }

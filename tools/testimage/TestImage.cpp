@@ -1,7 +1,7 @@
 // Writes the demo's test image as a binary PPM: a blank margin all round,
 // grey and colour gradients, patches of the primaries and secondaries, and
 // fine lines one and two pixels wide; beside out.ppm the same image as
-// out.png. When either file cannot be written, neither is left.
+// out.png. When either file cannot be written, both are left as they were.
 //
 //   qz_testimage out.ppm [width height]
 #include <cstdint>
@@ -27,7 +27,8 @@ constexpr const char* kHelp =
     "\n"
     "  out.ppm        the binary PPM (P6, 8 bits a sample) to write; the same image\n"
     "                 goes beside it as a PNG (out.png). A name without \".ppm\" gets\n"
-    "                 it appended. Existing files are replaced.\n"
+    "                 it appended. Existing files are replaced once both new ones\n"
+    "                 are written whole, and left as they were when they cannot be.\n"
     "  width height   the image's size in pixels, each 64 to 20000 (default 600 x\n"
     "                 400); at 600 dpi, 1200 x 800 is 2 x 1.33 inches\n"
     "  --help         this text\n"
@@ -57,6 +58,10 @@ int main(int argc, char** argv)
         if (std::string(argv[i]) == "--help") return tools::PrintHelp(kUsage, kHelp);
     if (argc != 2 && argc != 4) return Usage("give the output file, and the width and height or neither");
     if (argv[1][0] == '-') return Usage("unknown option " + std::string(argv[1]));
+    std::string stem = argv[1];
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".ppm") == 0) stem.resize(stem.size() - 4);
+    if (const std::string bad = tools::OutputNameFault(argv[1]); !bad.empty())
+        return Usage("output \"" + std::string(argv[1]) + "\": " + bad);
     int w = 600, h = 400;
     if (argc == 4 && !ParseSide(argv[2], &w))
         return Usage("width " + std::string(argv[2]) + ": not a whole number from 64 to 20000");
@@ -87,13 +92,16 @@ int main(int argc, char** argv)
                 px[0] = px[1] = px[2] = line ? 0 : 255;
             }
         }
-    std::string stem = argv[1];
-    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".ppm") == 0) stem.resize(stem.size() - 4);
+    // Both names are checked (and the two must not be one file) before
+    // either is written.
+    tools::OutputGroup outputs;
     std::string fault;
-    if (!tools::WritePnmAndPng(stem, w, h, 3, rgb, &fault)) {
+    for (const std::string& name : {stem + ".ppm", stem + ".png"})
+        if (const std::string why = tools::OutputFault(name); !why.empty() && fault.empty()) fault = name + ": " + why;
+    if (!fault.empty() || !tools::WritePnmAndPng(stem, w, h, 3, rgb, &fault) || !outputs.Commit(&fault)) {
         std::fprintf(stderr, "qz_testimage: %s\n", fault.c_str());
         return 1;
     }
-    std::printf("%s.ppm\n", stem.c_str());
+    std::fprintf(tools::ReportFile(), "%s.ppm\n", stem.c_str());
     return 0;
 }

@@ -114,24 +114,30 @@ const std::array<uint8_t, 8>& JobInks(const std::map<uint8_t, DotCounts>& decode
 }
 
 // The page-image route: each page's objects decoded into one RGB image (the
-// image kept only for the previews).
-ReadStatus PageImages(const std::vector<qztest::JobItem>& items, const ReadOptions& o, std::string* text,
-                      StreamReport* report)
+// image kept only for the previews); `cut` says why the stream is cut short
+// when it is.
+ReadStatus PageImages(const std::vector<qztest::JobItem>& items, const ReadOptions& o, const std::string& cut,
+                      std::string* text, StreamReport* report)
 {
     std::vector<pageimage::DecodedPageImage> pages;
     std::string error;
     bool beyondLimit = false;
     const pageimage::PageImageLimits limits{static_cast<uint64_t>(std::max<int64_t>(0, o.maxCanvasDots)),
                                             !o.prefix.empty()};
-    if (!pageimage::DecodePageImages(items, &pages, &error, limits, &beyondLimit)) {
-        if (beyondLimit) {
-            const std::string why = "page images not decoded: " + error;
-            Say(text, "  %s\n", why.c_str());
-            report->problems.push_back(why);
-            return kReadProblems;
-        }
+    const bool decoded = pageimage::DecodePageImages(items, &pages, &error, limits, &beyondLimit);
+    if (!decoded && !beyondLimit) {
         report->failure = report->path + ": cut short or damaged (page images not decoded: " + error + ")";
         return kReadFailed;
+    }
+    if (!cut.empty()) {
+        report->failure = report->path + ": " + cut;
+        return kReadFailed;
+    }
+    if (!decoded) {
+        const std::string why = "page images not decoded: " + error;
+        Say(text, "  %s\n", why.c_str());
+        report->problems.push_back(why);
+        return kReadProblems;
     }
     const std::string& prefix = o.prefix;
     for (size_t p = 0; p < pages.size(); ++p) {
@@ -286,16 +292,21 @@ size_t AfterLastPage(const std::vector<qztest::JobItem>& items)
     return after;
 }
 
-// Whether the job's end follows its last page: the remote commands of the
-// end of a job (load defaults, job end, or after a page the job's closing
-// information). A stream cut anywhere before it lacks them.
-bool JobEnded(const std::vector<qztest::JobItem>& items, size_t afterLastPage)
+// Why the stream is cut short when its job's end does not follow its last
+// page (the remote commands of the end of a job: load defaults, job end, or
+// after a page the job's closing information); empty when it does.
+std::string CutShort(const std::vector<qztest::JobItem>& items, size_t streamBytes)
 {
-    return std::any_of(items.begin() + static_cast<long>(afterLastPage), items.end(),
-                       [afterLastPage](const qztest::JobItem& it) {
-                           return it.kind == qztest::JobItemKind::kRemote &&
-                                  (it.name == "LD" || it.name == "JE" || (afterLastPage != 0 && it.name == "JX"));
-                       });
+    const size_t after = AfterLastPage(items);
+    if (std::any_of(items.begin() + static_cast<long>(after), items.end(), [after](const qztest::JobItem& it) {
+            return it.kind == qztest::JobItemKind::kRemote &&
+                   (it.name == "LD" || it.name == "JE" || (after != 0 && it.name == "JX"));
+        }))
+        return {};
+    return "cut short (it ends at byte " + std::to_string(streamBytes) + ", " +
+           (after == 0 ? std::string("before any page")
+                       : "after its last page's end at byte " + std::to_string(items[after - 1].offset)) +
+           ", without the job's end)";
 }
 
 // Whether the parse error lies at the start of the file or the file starts
@@ -344,13 +355,11 @@ ReadStatus Inspect(const std::string& path, const qztest::StreamBytes& stream, c
         report->failure = path + ": cut short (it ends inside a page: raster data without the page's form feed)";
         return kReadFailed;
     }
-    const size_t afterLastPage = AfterLastPage(items);
-    if (!JobEnded(items, afterLastPage)) {
-        const size_t at = afterLastPage == 0 ? stream.size() : items[afterLastPage - 1].offset;
-        report->failure = path + ": cut short (it ends at byte " + std::to_string(stream.size()) + ", " +
-                          (afterLastPage == 0 ? std::string("before any page")
-                                              : "after its last page's end at byte " + std::to_string(at)) +
-                          ", without the job's end)";
+    // A page image is decoded before the job's end is looked for: a damaged
+    // object says more than the missing end.
+    const std::string cut = CutShort(items, stream.size());
+    if (!cut.empty() && (pageImage == 0 || rasters != 0)) {
+        report->failure = path + ": " + cut;
         return kReadFailed;
     }
     if (pageImage != 0 && rasters != 0) {
@@ -366,7 +375,7 @@ ReadStatus Inspect(const std::string& path, const qztest::StreamBytes& stream, c
         report->pageImage = true;
         Say(text, "%s: %zu bytes, %zu commands, %d page-image commands\n", path.c_str(), stream.size(), items.size(),
             pageImage);
-        const ReadStatus status = PageImages(items, o, text, report);
+        const ReadStatus status = PageImages(items, o, cut, text, report);
         if (status != kReadFailed) StreamCountsAgree(items, nullptr, qztest::kModelInks, text, report);
         return status;
     }

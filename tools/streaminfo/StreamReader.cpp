@@ -55,7 +55,7 @@ std::string CannotWrite(const std::string& file)
 // divides their sum by ten at its end). The demo model sends its planes in
 // the page's ink order (a gray job's one plane is its black), so with
 // `thousands` (per ink code, the decoded dots of each page in thousands,
-// summed) each plane is held against its ink.
+// summed) each plane is held against its ink of `inks` (the job's).
 bool StreamCountsAgree(const std::vector<qztest::JobItem>& items, const std::map<uint8_t, DotCounts>* thousands,
                        const std::array<uint8_t, 8>& inks, std::string* text, StreamReport* report)
 {

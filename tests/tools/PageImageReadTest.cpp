@@ -28,13 +28,21 @@
 namespace {
 std::atomic<size_t> gHeld{0}, gPeak{0};
 
-void* Counted(size_t n)
+void* Counted(size_t n, size_t alignment = 0)
 {
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (p == nullptr) throw std::bad_alloc();
+    if (n == 0) n = 1;
+    void* p = alignment == 0 ? std::malloc(n) : std::aligned_alloc(alignment, (n + alignment - 1) / alignment * alignment);
+    if (p == nullptr) return nullptr;
     const size_t held = gHeld += malloc_usable_size(p);
     for (size_t peak = gPeak; held > peak && !gPeak.compare_exchange_weak(peak, held);) {
     }
+    return p;
+}
+
+void* CountedOrThrow(size_t n, size_t alignment = 0)
+{
+    void* p = Counted(n, alignment);
+    if (p == nullptr) throw std::bad_alloc();
     return p;
 }
 
@@ -46,12 +54,22 @@ void Uncounted(void* p)
 }
 }  // namespace
 
-void* operator new(size_t n) { return Counted(n); }
-void* operator new[](size_t n) { return Counted(n); }
+void* operator new(size_t n) { return CountedOrThrow(n); }
+void* operator new[](size_t n) { return CountedOrThrow(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return Counted(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Counted(n); }
+void* operator new(size_t n, std::align_val_t a) { return CountedOrThrow(n, static_cast<size_t>(a)); }
+void* operator new[](size_t n, std::align_val_t a) { return CountedOrThrow(n, static_cast<size_t>(a)); }
 void operator delete(void* p) noexcept { Uncounted(p); }
 void operator delete[](void* p) noexcept { Uncounted(p); }
 void operator delete(void* p, size_t) noexcept { Uncounted(p); }
 void operator delete[](void* p, size_t) noexcept { Uncounted(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Uncounted(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Uncounted(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { Uncounted(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { Uncounted(p); }
 
 namespace {
 

@@ -1,20 +1,23 @@
 #include "JpegScanDecoder.h"
 
 #include <algorithm>
-#include <map>
 
 namespace pageimage {
 
 const int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                             12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                             35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                             58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+                         12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                         35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                         58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 namespace {
 
+// A Huffman table in canonical form: the codes of each length run from
+// first[len] up to last[len] (none when last is -1) and stand for the
+// symbols from symbols[at[len]] on, in order.
 struct Huff {
     bool present = false;
-    std::map<std::pair<int, uint32_t>, int> codes;  // (length, code) -> symbol
+    int32_t first[17] = {}, last[17] = {}, at[17] = {};
+    std::vector<uint8_t> symbols;
 };
 
 struct BitReader {
@@ -42,12 +45,11 @@ struct BitReader {
 };
 
 bool DecodeSymbol(BitReader& br, const Huff& h, int* sym) {
-    uint32_t code = 0;
+    int32_t code = 0;
     for (int len = 1; len <= 16; ++len) {
-        code = (code << 1) | static_cast<uint32_t>(br.Get());
-        auto it = h.codes.find({len, code});
-        if (it != h.codes.end()) {
-            *sym = it->second;
+        code = (code << 1) | br.Get();
+        if (code >= h.first[len] && code <= h.last[len]) {
+            *sym = h.symbols[static_cast<size_t>(h.at[len] + code - h.first[len])];
             return !br.overrun;
         }
     }
@@ -113,13 +115,18 @@ bool DecodeJpegScan(const uint8_t* data, size_t size, JpegScan* out, std::string
                 h = Huff{};
                 h.present = true;
                 size_t vals = q + 17;
-                uint32_t code = 0;
+                int32_t code = 0;
                 for (int len = 1; len <= 16; ++len) {
-                    for (int i = 0; i < d[q + len]; ++i) {
-                        if (vals >= d.size()) return fail("short DHT");
-                        h.codes[{len, code++}] = d[vals++];
-                    }
-                    if (code > (1u << len)) return fail("DHT over-subscribed");
+                    const int count = d[q + len];
+                    if (d.size() - vals < static_cast<size_t>(count)) return fail("short DHT");
+                    h.first[len] = code;
+                    h.last[len] = count == 0 ? -1 : code + count - 1;
+                    h.at[len] = static_cast<int32_t>(h.symbols.size());
+                    h.symbols.insert(h.symbols.end(), d.begin() + static_cast<long>(vals),
+                                     d.begin() + static_cast<long>(vals + count));
+                    vals += count;
+                    code += count;
+                    if (code > (1 << len)) return fail("DHT over-subscribed");
                     code <<= 1;
                 }
                 q = vals;

@@ -1,18 +1,17 @@
 // qz_streaminfo's reader on untrusted print streams: parsed, each raster
-// page decoded under every reading the search tries, the dot counts held
-// against the stream's own. The first input byte gives the reading asked
-// for (bits 0-3 the pitch, 0 to search; bit 7 layered colours); the rest is
-// the stream. A page's canvases are kept small, so a stream that spreads its
-// rows far is refused rather than allocated.
+// page decoded under every reading the search tries, each page-image page's
+// objects decoded and placed, the dot counts held against the stream's own.
+// The first input byte gives the reading asked for (bits 0-3 the pitch, 0
+// to search; bit 7 layered colours); the rest is the stream. The reader's
+// own limits hold, as in the tool.
 #include <string>
 
 #include "FuzzJob.h"
 #include "FuzzTarget.h"
 #include "StreamReader.h"
+#include "support/HandPageImageJob.h"
 
 namespace {
-
-constexpr int64_t kMaxDots = int64_t{1} << 22;
 
 FuzzBytes& Captured()
 {
@@ -77,6 +76,24 @@ std::vector<FuzzBytes> FuzzSeeds()
     }
     seeds.push_back(seeds[1]);
     seeds.back()[0] = 4;
+    // Page-image jobs: 8- and 12-bit JPEG objects and RHV2 objects beside
+    // each other, and JPEG objects whose SOF or SOS is empty or whose frame
+    // is far larger than the object.
+    const auto pageImage = [&seeds](uint32_t width, uint32_t height, const std::vector<qztest::ImageObjectBytes>& objects) {
+        FuzzBytes seed{0};
+        const FuzzBytes job = qztest::HandPageImageJob(width, height, objects);
+        seed.insert(seed.end(), job.begin(), job.end());
+        seeds.push_back(seed);
+    };
+    pageImage(4820, 6876, {qztest::JpegObject(0, 0, 24, 16, false), qztest::JpegObject(24, 0, 16, 16, false)});
+    pageImage(4820, 6876, {qztest::JpegObject(0, 0, 24, 9, true), qztest::JpegObject(0, 9, 24, 9, true)});
+    pageImage(4820, 6876, {qztest::Rhv2Object(0, 0, 20, 12), qztest::Rhv2Object(20, 4, 9, 8)});
+    pageImage(16, 16, {qztest::HandJpeg(16, 16, {0xFF, 0xD8, 0xFF, 0xC1, 0x00, 0x02, 0xFF, 0xD9})});
+    pageImage(16, 16, {qztest::HandJpeg(16, 16, {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9})});
+    pageImage(16, 16, {qztest::HandJpeg(16, 16, {0xFF, 0xD8, 0xFF, 0xC1, 0x00, 0x11, 12,   0x3E, 0x80, 0x3E,
+                                                 0x80, 3,    1,    0x11, 0,    2,    0x11, 0,    3,    0x11,
+                                                 0,    0xFF, 0xDA, 0x00, 0x0C, 3,    1,    0,    2,    0,
+                                                 3,    0,    0,    63,   0,    0xFF, 0xD9})});
     return seeds;
 }
 
@@ -86,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t ask = in.U8();
     streaminfo::ReadOptions options;
     options.request = {ask & 0x0F, (ask & 0x80) != 0};
-    options.maxCanvasDots = kMaxDots;
     const qztest::StreamBytes stream(in.Rest(), in.Rest() + in.Left());
     streaminfo::StreamReport report;
     std::string text;

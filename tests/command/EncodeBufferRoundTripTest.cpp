@@ -6,8 +6,9 @@
 #include <string>
 
 #include "EncodeBufferRig.h"
+#include "JpegPixels.h"
+#include "JpegScanDecoder.h"
 #include "codec/rhv2/Rhv2.h"
-#include "support/JpegScanDecoder.h"
 #include "support/JpegTestUtil.h"
 #include "support/Rhv2Streams.h"
 
@@ -129,9 +130,9 @@ void CheckJpegObject(const Layout& l, const qztest::PageImageObject& o, const By
     const auto direct = qztest::EncodeBand(rows, w, static_cast<int>(o.h), pattern, lineBytes);
     EXPECT_EQ(o.data, direct.stream);
     if (twelve) {
-        qztest::JpegScan scan;
+        pageimage::JpegScan scan;
         std::string err;
-        ASSERT_TRUE(qztest::DecodeJpegScan(o.data.data(), o.data.size(), &scan, &err)) << err;
+        ASSERT_TRUE(pageimage::DecodeJpegScan(o.data.data(), o.data.size(), &scan, &err)) << err;
         EXPECT_EQ(scan.precision, 12);
         EXPECT_EQ(scan.height, static_cast<int>(o.h));
         return;
@@ -139,7 +140,7 @@ void CheckJpegObject(const Layout& l, const qztest::PageImageObject& o, const By
     Bytes out;
     int dw = 0, dh = 0, ch = 0;
     std::string err;
-    ASSERT_TRUE(qztest::LibjpegDecode(o.data, &out, &dw, &dh, &ch, &err)) << err;
+    ASSERT_TRUE(pageimage::LibjpegDecode(o.data, &out, &dw, &dh, &ch, &err)) << err;
     ASSERT_EQ(dh, static_cast<int>(o.h));
     ASSERT_GE(dw, w);
     if (kind == Image::Gradient) {

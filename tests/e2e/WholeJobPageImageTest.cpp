@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "JpegPixels.h"
+#include "JpegScanDecoder.h"
+#include "PageImageDecode.h"
 #include "PageImageRoute.h"
 #include "support/JobStream.h"
-#include "support/JpegPixels.h"
-#include "support/JpegScanDecoder.h"
 #include "support/JpegTestUtil.h"
-#include "support/PageImageDecode.h"
 #include "support/ModelResources.h"
 #include "support/PageImageModel.h"
 #include "support/PageImageStream.h"
@@ -150,13 +150,13 @@ TEST(WholeJobPageImage, PagesDecodeBackToTheInput)
         PageImageJob job;
         Print(c.encoder, {&pages[0], &pages[1]}, job);
         ASSERT_FALSE(HasFatalFailure());
-        std::vector<qztest::DecodedPageImage> decoded;
+        std::vector<pageimage::DecodedPageImage> decoded;
         std::string error;
-        ASSERT_TRUE(qztest::DecodePageImages(job.items, &decoded, &error)) << error;
+        ASSERT_TRUE(pageimage::DecodePageImages(job.items, &decoded, &error)) << error;
         ASSERT_EQ(decoded.size(), 2u);
         for (size_t p = 0; p < 2; ++p) {
             SCOPED_TRACE("page " + std::to_string(p + 1));
-            const qztest::DecodedPageImage& d = decoded[p];
+            const pageimage::DecodedPageImage& d = decoded[p];
             const demo::Image& in = pages[p];
             EXPECT_EQ(d.encoding, c.encoding);
             EXPECT_EQ(d.areaWidth, 4820u);
@@ -212,12 +212,12 @@ TEST(WholeJobPageImage, DecoderRefusesWhatItCannotPlace)
         PageImageJob job;
         Print(f.encoder, {&img}, job);
         ASSERT_FALSE(HasFatalFailure());
-        std::vector<qztest::DecodedPageImage> pages;
+        std::vector<pageimage::DecodedPageImage> pages;
         std::string error;
-        ASSERT_TRUE(qztest::DecodePageImages(job.items, &pages, &error)) << error;
+        ASSERT_TRUE(pageimage::DecodePageImages(job.items, &pages, &error)) << error;
         f.spoil(job.items);
         pages.clear();
-        EXPECT_FALSE(qztest::DecodePageImages(job.items, &pages, &error));
+        EXPECT_FALSE(pageimage::DecodePageImages(job.items, &pages, &error));
     }
 }
 
@@ -294,10 +294,10 @@ TEST(WholeJobPageImage, ReferencePixelsAgreeWithLibjpeg)
     for (const qztest::PageImageObject& o : objects) {
         Bytes reference, library;
         int channels = 0, w = 0, h = 0, libraryChannels = 0;
-        qztest::JpegScan scan;
-        ASSERT_TRUE(qztest::DecodeJpegScan(o.data.data(), o.data.size(), &scan, &error)) << error;
-        ASSERT_TRUE(qztest::JpegScanPixels(scan, &reference, &channels, &error)) << error;
-        ASSERT_TRUE(qztest::LibjpegDecode(o.data, &library, &w, &h, &libraryChannels, &error)) << error;
+        pageimage::JpegScan scan;
+        ASSERT_TRUE(pageimage::DecodeJpegScan(o.data.data(), o.data.size(), &scan, &error)) << error;
+        ASSERT_TRUE(pageimage::JpegScanPixels(scan, &reference, &channels, &error)) << error;
+        ASSERT_TRUE(pageimage::LibjpegDecode(o.data, &library, &w, &h, &libraryChannels, &error)) << error;
         ASSERT_EQ(reference.size(), library.size());
         int worst = 0;
         long total = 0;

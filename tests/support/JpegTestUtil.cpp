@@ -1,7 +1,6 @@
 #include "support/JpegTestUtil.h"
 
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,50 +87,6 @@ EncodeResult EncodeBand(const std::vector<uint8_t>& laidOut, int width, int heig
     r.stream.insert(r.stream.end(), buf.begin(), buf.begin() + len);
     r.chunkLengths.push_back(len);
     return r;
-}
-
-namespace {
-struct ErrorMgr {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-void OnError(j_common_ptr cinfo) {
-    ErrorMgr* e = reinterpret_cast<ErrorMgr*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, e->message);
-    longjmp(e->jump, 1);
-}
-void OnMessage(j_common_ptr, int) {}
-}  // namespace
-
-bool LibjpegDecode(const std::vector<uint8_t>& stream, std::vector<uint8_t>* out, int* width,
-                   int* height, int* channels, std::string* error) {
-    jpeg_decompress_struct cinfo;
-    ErrorMgr err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.emit_message = OnMessage;
-    if (setjmp(err.jump)) {
-        *error = err.message;
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, stream.data(), static_cast<unsigned long>(stream.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.dct_method = JDCT_ISLOW;
-    jpeg_start_decompress(&cinfo);
-    *width = static_cast<int>(cinfo.output_width);
-    *height = static_cast<int>(cinfo.output_height);
-    *channels = cinfo.output_components;
-    out->assign(static_cast<size_t>(*width) * *height * *channels, 0);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out->data() + static_cast<size_t>(cinfo.output_scanline) * *width * *channels;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
 }
 
 std::map<int, std::vector<uint8_t>> LibjpegStandardHuffmanTables() {

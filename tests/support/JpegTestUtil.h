@@ -1,5 +1,5 @@
 // Helpers of the JPEG encoder tests: band images, the caller's call order,
-// libjpeg decoding and PSNR.
+// libjpeg's default tables and PSNR (libjpeg decoding: tools/pageimage/JpegPixels.h).
 #ifndef QZ_TESTS_SUPPORT_JPEGTESTUTIL_H
 #define QZ_TESTS_SUPPORT_JPEGTESTUTIL_H
 
@@ -37,11 +37,6 @@ struct EncodeResult {
 EncodeResult EncodeBand(const std::vector<uint8_t>& laidOut, int width, int height,
                         SDataPattern pattern, uint32_t lineBytes, int32_t chunkSize = 32768,
                         int integerForm = -1, int fastPaths = -1);
-
-// Decodes an 8-bit stream with libjpeg into RGB (3) or gray (1) samples of
-// the stream's SOF size; false when libjpeg refuses it.
-bool LibjpegDecode(const std::vector<uint8_t>& stream, std::vector<uint8_t>* out, int* width,
-                   int* height, int* channels, std::string* error);
 
 // The Huffman tables libjpeg writes by default (JPEG Annex K, Tables K.3 to
 // K.6), keyed by their class/identifier byte (0x00, 0x01, 0x10, 0x11): that

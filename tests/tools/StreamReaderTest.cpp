@@ -219,8 +219,9 @@ TEST(StreamReader, GivenReadingThatDoesNotFitIsReported)
     }
 }
 
-// A hand-made page: one raster command a colour, one row each, at the
-// page's corner, then the page's end.
+// A hand-made job: one raster command a colour, one row each, at the
+// page's corner, then the page's end and the job's end (reset, a remote
+// block with load defaults and job end).
 std::vector<uint8_t> HandPage(const std::vector<std::array<uint8_t, 3>>& commands)
 {
     std::vector<uint8_t> s = {0x1B, 0x40};
@@ -229,6 +230,8 @@ std::vector<uint8_t> HandPage(const std::vector<std::array<uint8_t, 3>>& command
         s.insert(s.end(), c.begin(), c.end());
     }
     s.push_back(0x0C);
+    const std::string end("\x1B@\x1B(R\x08\x00\x00REMOTE1LD\x00\x00JE\x01\x00\x00\x1B\x00\x00\x00", 28);
+    s.insert(s.end(), end.begin(), end.end());
     return s;
 }
 
@@ -246,9 +249,9 @@ TEST(StreamReader, BitsADotFromEachCommandsHeader)
         // small dot; one bit a dot gives four.
         {"two bits", {{1, 2, 0xB4}}, {{1, {0, 1, 1, 1}}}, true},
         {"one bit", {{1, 1, 0xB4}}, {{1, {0, 4, 0, 0}}}, true},
-        {"a remapped colour beside one-bit commands", {{1, 1, 0x80}, {6, 3, 0xB4}}, {{1, {0, 1, 0, 0}}, {6, {0, 4, 0, 0}}},
+        {"a remapped colour beside one-bit commands", {{1, 1, 0x80}, {7, 3, 0xB4}}, {{1, {0, 1, 0, 0}}, {7, {0, 4, 0, 0}}},
          true},
-        {"only remapped colours", {{6, 3, 0xB4}}, {{6, {0, 1, 1, 1}}}, false},
+        {"only remapped colours", {{7, 3, 0xB4}}, {{7, {0, 1, 1, 1}}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

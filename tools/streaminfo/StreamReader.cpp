@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "PageImageDecode.h"
 #include "PngWriter.h"
 #include "support/JobRaster.h"
 #include "support/ModelResources.h"
-#include "support/PageImageDecode.h"
 
 namespace streaminfo {
 
@@ -55,9 +55,9 @@ std::string CannotWrite(const std::string& file)
 // divides their sum by ten at its end). The demo model sends its planes in
 // the page's ink order (a gray job's one plane is its black), so with
 // `thousands` (per ink code, the decoded dots of each page in thousands,
-// summed) each plane is held against its ink.
+// summed) each plane is held against its ink of `inks` (the job's).
 bool StreamCountsAgree(const std::vector<qztest::JobItem>& items, const std::map<uint8_t, DotCounts>* thousands,
-                       std::string* text, StreamReport* report)
+                       const std::array<uint8_t, 8>& inks, std::string* text, StreamReport* report)
 {
     std::vector<std::array<uint32_t, 3>> counted;
     if (!qztest::StreamDotCounts(items, &counted)) {
@@ -66,21 +66,6 @@ bool StreamCountsAgree(const std::vector<qztest::JobItem>& items, const std::map
     }
     Say(text, "  the stream's dot counts (tens of thousands; small / medium / large)%s:\n",
         thousands ? " beside the decoded dots'" : "");
-    // The planes are the inks of the model whose ink set holds every ink
-    // decoded (the white-ink model has ink 16 where the demo model has 11).
-    const std::array<uint8_t, 8>* found = &qztest::kModelInks;
-    const auto holdsAll = [thousands](const qztest::ModelInkSet& set) {
-        return std::all_of(thousands->begin(), thousands->end(), [&set](const auto& decoded) {
-            return std::find(set.inks.begin(), set.inks.end(), decoded.first) != set.inks.end();
-        });
-    };
-    if (thousands != nullptr)
-        for (const qztest::ModelInkSet& set : qztest::kModelInkSets)
-            if (holdsAll(set)) {
-                found = &set.inks;
-                break;
-            }
-    const std::array<uint8_t, 8>& inks = *found;
     int differ = 0;
     report->hasCounts = true;
     for (size_t k = 0; k < counted.size(); ++k) {
@@ -109,18 +94,54 @@ bool StreamCountsAgree(const std::vector<qztest::JobItem>& items, const std::map
     return differ == 0;
 }
 
-// The page-image route: each page's objects decoded into one RGB image.
-ReadStatus PageImages(const std::vector<qztest::JobItem>& items, const std::string& prefix, std::string* text,
-                      StreamReport* report)
+// The job's inks: those of the model whose ink set holds the most of the
+// inks decoded (every one, in a good stream; the white-ink model has ink 16
+// where the demo model has 11).
+const std::array<uint8_t, 8>& JobInks(const std::map<uint8_t, DotCounts>& decoded)
 {
-    std::vector<qztest::DecodedPageImage> pages;
+    const std::array<uint8_t, 8>* found = &qztest::kModelInks;
+    long most = -1;
+    for (const qztest::ModelInkSet& set : qztest::kModelInkSets) {
+        const long held = std::count_if(decoded.begin(), decoded.end(), [&set](const auto& ink) {
+            return std::find(set.inks.begin(), set.inks.end(), ink.first) != set.inks.end();
+        });
+        if (held > most) {
+            most = held;
+            found = &set.inks;
+        }
+    }
+    return *found;
+}
+
+// The page-image route: each page's objects decoded into one RGB image (the
+// image kept only for the previews); `cut` says why the stream is cut short
+// when it is.
+ReadStatus PageImages(const std::vector<qztest::JobItem>& items, const ReadOptions& o, const std::string& cut,
+                      std::string* text, StreamReport* report)
+{
+    std::vector<pageimage::DecodedPageImage> pages;
     std::string error;
-    if (!qztest::DecodePageImages(items, &pages, &error)) {
+    bool beyondLimit = false;
+    const pageimage::PageImageLimits limits{static_cast<uint64_t>(std::max<int64_t>(0, o.maxCanvasDots)),
+                                            !o.prefix.empty()};
+    const bool decoded = pageimage::DecodePageImages(items, &pages, &error, limits, &beyondLimit);
+    if (!decoded && !beyondLimit) {
         report->failure = report->path + ": cut short or damaged (page images not decoded: " + error + ")";
         return kReadFailed;
     }
+    if (!cut.empty()) {
+        report->failure = report->path + ": " + cut;
+        return kReadFailed;
+    }
+    if (!decoded) {
+        const std::string why = "page images not decoded: " + error;
+        Say(text, "  %s\n", why.c_str());
+        report->problems.push_back(why);
+        return kReadProblems;
+    }
+    const std::string& prefix = o.prefix;
     for (size_t p = 0; p < pages.size(); ++p) {
-        const qztest::DecodedPageImage& pg = pages[p];
+        const pageimage::DecodedPageImage& pg = pages[p];
         char line[256];
         std::snprintf(line, sizeof line, "%s, %u object(s), %u x %u pixels decoded in a print area of %u x %u%s",
                       pg.encoding.empty() ? "no image" : pg.encoding.c_str(), pg.objects, pg.width, pg.height,
@@ -257,6 +278,37 @@ ReadStatus RasterPageReport(const qztest::StreamBytes& stream, const std::vector
     return status;
 }
 
+// Where the stream's last page ends (the item after its form feed, or its
+// page-image page's `endp` or `term`); 0 without a page.
+size_t AfterLastPage(const std::vector<qztest::JobItem>& items)
+{
+    size_t after = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const qztest::JobItem& it = items[i];
+        if ((it.kind == qztest::JobItemKind::kControl && it.name == "FF" && it.mode == 0) ||
+            (it.kind == qztest::JobItemKind::kPageImage && (it.name == "endp" || it.name == "term")))
+            after = i + 1;
+    }
+    return after;
+}
+
+// Why the stream is cut short when its job's end does not follow its last
+// page (the remote commands of the end of a job: load defaults, job end, or
+// after a page the job's closing information); empty when it does.
+std::string CutShort(const std::vector<qztest::JobItem>& items, size_t streamBytes)
+{
+    const size_t after = AfterLastPage(items);
+    if (std::any_of(items.begin() + static_cast<long>(after), items.end(), [after](const qztest::JobItem& it) {
+            return it.kind == qztest::JobItemKind::kRemote &&
+                   (it.name == "LD" || it.name == "JE" || (after != 0 && it.name == "JX"));
+        }))
+        return {};
+    return "cut short (it ends at byte " + std::to_string(streamBytes) + ", " +
+           (after == 0 ? std::string("before any page")
+                       : "after its last page's end at byte " + std::to_string(items[after - 1].offset)) +
+           ", without the job's end)";
+}
+
 // Whether the parse error lies at the start of the file or the file starts
 // with nothing a print stream starts with: then it is another kind of file.
 bool Foreign(const std::vector<qztest::JobItem>& items)
@@ -294,14 +346,6 @@ ReadStatus Inspect(const std::string& path, const qztest::StreamBytes& stream, c
         rasters += it.kind == qztest::JobItemKind::kRaster;
         pageImage += it.kind == qztest::JobItemKind::kPageImage;
     }
-    if (pageImage != 0) {
-        report->pageImage = true;
-        Say(text, "%s: %zu bytes, %zu commands, %d page-image commands\n", path.c_str(), stream.size(), items.size(),
-            pageImage);
-        const ReadStatus status = PageImages(items, o.prefix, text, report);
-        if (status != kReadFailed) StreamCountsAgree(items, nullptr, text, report);
-        return status;
-    }
     const std::vector<qztest::PageSpan> pages = qztest::PageSpans(items);
     // A raster command after the last page's form feed: the stream ends
     // inside a page.
@@ -310,6 +354,30 @@ ReadStatus Inspect(const std::string& path, const qztest::StreamBytes& stream, c
                     [](const qztest::JobItem& it) { return it.kind == qztest::JobItemKind::kRaster; })) {
         report->failure = path + ": cut short (it ends inside a page: raster data without the page's form feed)";
         return kReadFailed;
+    }
+    // A page image is decoded before the job's end is looked for: a damaged
+    // object says more than the missing end.
+    const std::string cut = CutShort(items, stream.size());
+    if (!cut.empty() && (pageImage == 0 || rasters != 0)) {
+        report->failure = path + ": " + cut;
+        return kReadFailed;
+    }
+    if (pageImage != 0 && rasters != 0) {
+        Say(text, "%s: %zu bytes, %zu commands, %d raster commands, %d page-image commands\n", path.c_str(),
+            stream.size(), items.size(), rasters, pageImage);
+        const std::string why = "the stream holds two jobs, one of raster commands and one of page images: each is "
+                                "read from a stream of its own";
+        Say(text, "  %s\n", why.c_str());
+        report->problems.push_back(why);
+        return kReadProblems;
+    }
+    if (pageImage != 0) {
+        report->pageImage = true;
+        Say(text, "%s: %zu bytes, %zu commands, %d page-image commands\n", path.c_str(), stream.size(), items.size(),
+            pageImage);
+        const ReadStatus status = PageImages(items, o, cut, text, report);
+        if (status != kReadFailed) StreamCountsAgree(items, nullptr, qztest::kModelInks, text, report);
+        return status;
     }
     Say(text, "%s: %zu bytes, %zu commands, %zu page(s), %d raster commands\n", path.c_str(), stream.size(),
         items.size(), pages.size(), rasters);
@@ -327,7 +395,16 @@ ReadStatus Inspect(const std::string& path, const qztest::StreamBytes& stream, c
     for (const auto& [code, c] : report->dots)
         Say(text, "    ink code %2d: %9ld dots (%ld / %ld / %ld) %s\n", code, c[1] + c[2] + c[3], c[1], c[2], c[3],
             LookOf(code).name.c_str());
-    if (!StreamCountsAgree(items, &thousands, text, report)) status = kReadProblems;
+    const std::array<uint8_t, 8>& inks = JobInks(report->dots);
+    for (const auto& [code, c] : report->dots)
+        if (std::find(inks.begin(), inks.end(), code) == inks.end()) {
+            const std::string why = "ink code " + std::to_string(code) + ": " + std::to_string(c[1] + c[2] + c[3]) +
+                                    " dots of an ink the job does not use";
+            Say(text, "  %s\n", why.c_str());
+            report->problems.push_back(why);
+            status = kReadProblems;
+        }
+    if (!StreamCountsAgree(items, &thousands, inks, text, report)) status = kReadProblems;
     return status;
 }
 

@@ -8,9 +8,14 @@
 #include "support/JpegTestUtil.h"
 #include "codec/jpeg/JpegAPI.h"
 #include "codec/jpeg/JpegErrors.h"
-#include "support/JpegScanDecoder.h"
+#include "JpegScanDecoder.h"
+#include "JpegPixels.h"
 
 namespace qztest {
+
+using pageimage::DecodeJpegScan;
+using pageimage::JpegScan;
+using pageimage::LibjpegDecode;
 namespace {
 
 using qz::jpeg::CJpegAPI;
@@ -91,7 +96,7 @@ struct BlockCoder : CJpegCoder {
         SelectClass(0);
     }
     Bytes Bits(const int32_t (&zigzagValues)[64]) {
-        for (int k = 0; k < 64; ++k) m_coef[qztest::kTestZigzag[k]] = zigzagValues[k];
+        for (int k = 0; k < 64; ++k) m_coef[pageimage::kZigzag[k]] = zigzagValues[k];
         FirstCodeHuffman(0);
         m_stream.SetDataAll();
         return Bytes(buf, buf + m_stream.Position() - 2);

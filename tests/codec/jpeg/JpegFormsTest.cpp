@@ -10,9 +10,15 @@
 #include "codec/jpeg/JpegAPI.h"
 #include "codec/jpeg/JpegDct.h"
 #include "codec/jpeg/JpegTables.h"
-#include "support/JpegScanDecoder.h"
+#include "JpegScanDecoder.h"
+#include "JpegPixels.h"
 
 namespace qztest {
+
+using pageimage::DecodeJpegScan;
+using pageimage::JpegScan;
+using pageimage::JpegSegment;
+using pageimage::LibjpegDecode;
 namespace {
 
 using qz::jpeg::CJpegAPI;

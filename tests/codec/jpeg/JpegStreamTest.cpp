@@ -11,9 +11,13 @@
 #include "codec/jpeg/JpegAPI.h"
 #include "codec/jpeg/JpegErrors.h"
 #include "codec/jpeg/OutputStream.h"
-#include "support/JpegScanDecoder.h"
+#include "JpegScanDecoder.h"
 
 namespace qztest {
+
+using pageimage::DecodeJpegScan;
+using pageimage::JpegScan;
+using pageimage::JpegSegment;
 namespace {
 
 using qz::jpeg::CJpegAPI;

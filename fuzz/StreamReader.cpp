@@ -2,8 +2,8 @@
 // page decoded under every reading the search tries, the dot counts held
 // against the stream's own. The first input byte gives the reading asked
 // for (bits 0-3 the pitch, 0 to search; bit 7 layered colours); the rest is
-// the stream. A page's canvases are kept small, so a stream that spreads its
-// rows far is refused rather than allocated.
+// the stream. The reader runs with its own limits: its memory follows the
+// rows a stream carries, however far apart it places them.
 #include <string>
 
 #include "FuzzJob.h"
@@ -11,8 +11,6 @@
 #include "StreamReader.h"
 
 namespace {
-
-constexpr int64_t kMaxDots = int64_t{1} << 22;
 
 FuzzBytes& Captured()
 {
@@ -86,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t ask = in.U8();
     streaminfo::ReadOptions options;
     options.request = {ask & 0x0F, (ask & 0x80) != 0};
-    options.maxCanvasDots = kMaxDots;
     const qztest::StreamBytes stream(in.Rest(), in.Rest() + in.Left());
     streaminfo::StreamReport report;
     std::string text;

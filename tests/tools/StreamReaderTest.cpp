@@ -17,7 +17,7 @@
 #include "StreamReader.h"
 #include "api/OptionTables.h"
 #include "support/HostCallbacks.h"
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 #include "support/ModelResources.h"
 #include "support/PageRecorder.h"
 #include "support/RecordedJob.h"

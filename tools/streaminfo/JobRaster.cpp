@@ -1,4 +1,4 @@
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 
 #include <cstddef>
 
@@ -28,7 +28,8 @@ size_t PassRasterReader::Measure(const uint8_t* p, size_t n, size_t* header, std
     }
     *header = 9;
     size_t at = 9;
-    for (size_t r = 0; r < rows; ++r) {
+    // Rows of no byte take no byte.
+    for (size_t r = 0; width != 0 && r < rows; ++r) {
         if (form == 0) {
             at += width;
             continue;
@@ -48,8 +49,13 @@ size_t PassRasterReader::Measure(const uint8_t* p, size_t n, size_t* header, std
 // commands, feeds, head positions, direction and carriage returns.
 StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items)
 {
+    return PassOutput(stream, items, {0, items.size()});
+}
+
+StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items, PageSpan span)
+{
     StreamBytes out;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = span.first; i < span.end && i < items.size(); ++i) {
         const JobItem& it = items[i];
         const bool pass = it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" ||
                                            it.name == "ESC ( $" || it.name == "ESC U" || it.name == "CR");

@@ -178,14 +178,14 @@ ReadStatus RasterPageReport(const qztest::StreamBytes& stream, const std::vector
     const std::string which = "page " + std::to_string(number);
     const PageFacts facts = PageFactsOf(items, span);
     const RasterPage rp = DecodeRasterPage(stream, items, span, o.request, facts, LayeredRows());
+    if (!rp.error.empty()) {
+        report->failure = report->path + ": " + which + " not decoded: " + rp.error;
+        return kReadFailed;
+    }
     if (rp.extent.Empty()) {
         page.summary = "no raster data";
         Say(text, "  %s: %s\n", which.c_str(), page.summary.c_str());
         return kReadClean;
-    }
-    if (!rp.error.empty()) {
-        report->failure = report->path + ": " + which + " not decoded: " + rp.error;
-        return kReadFailed;
     }
     ReadStatus status = kReadClean;
     const Frame frame = !o.pageSize.Empty() ? o.pageSize : Frame{std::max(0, rp.ink.endDot), std::max(0, rp.ink.endLine)};

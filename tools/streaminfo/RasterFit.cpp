@@ -62,7 +62,10 @@ RowFit MeasureRows(const PageRows& rows, const Reading& reading, const RowLayers
     std::sort(spans.begin(), spans.end(),
               [](const Span& a, const Span& b) { return a.ink != b.ink ? a.ink < b.ink : a.top < b.top; });
     RowFit fit;
-    long inside = 0, holes = 0, inkedLines = 0, inkedRows = 0;
+    // Lines counted in doubles: exact for any page, and no overflow for
+    // rows a stream places 2^60 lines apart.
+    double inside = 0, holes = 0;
+    long inkedLines = 0, inkedRows = 0;
     int64_t inkTop = INT64_MAX;
     size_t s = 0;
     for (size_t m = 0; m < marks.size();) {
@@ -86,8 +89,8 @@ RowFit MeasureRows(const PageRows& rows, const Reading& reading, const RowLayers
             for (size_t k = s; k < spans.size() && spans[k].ink == ink; ++k) {
                 const int64_t from = std::max(spans[k].top, reach), to = std::min(spans[k].bottom, last);
                 if (from > to) continue;
-                inside += to - from + 1;
-                holes += to - from + 1;
+                inside += static_cast<double>(to - from + 1);
+                holes += static_cast<double>(to - from + 1);
                 reach = to + 1;
             }
             for (size_t k = m; k < end; ++k)
@@ -96,7 +99,7 @@ RowFit MeasureRows(const PageRows& rows, const Reading& reading, const RowLayers
         m = end;
     }
     if (inkedRows != 0) fit.inkTop = inkTop;
-    fit.holes = inside == 0 ? 0.0 : static_cast<double>(holes) / static_cast<double>(inside);
+    fit.holes = inside == 0 ? 0.0 : holes / inside;
     fit.rowsPerLine = inkedLines == 0 ? 0.0 : static_cast<double>(inkedRows) / static_cast<double>(inkedLines);
     return fit;
 }

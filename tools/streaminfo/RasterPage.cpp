@@ -173,10 +173,10 @@ RasterPage DecodeRasterPage(const qztest::StreamBytes& stream, const std::vector
         bottom = std::max(bottom, c.position + int64_t{c.rows - 1} * taken.pitch + 1);
         first = std::min(first, int64_t{c.x});
         end = std::max(end, int64_t{c.x} + int64_t{c.width} * 8 / c.bits);
-        for (uint32_t r = 0; r < c.rows; ++r) {
-            uint32_t& bits = page.inks[taken.layered ? InkOf(c.code, r, layers) : c.code].bits;
-            bits = std::max(bits, c.bits);
-        }
+        const auto note = [&page, &c](uint8_t ink) { page.inks[ink].bits = std::max(page.inks[ink].bits, c.bits); };
+        if (!taken.layered) note(c.code);
+        else
+            for (uint32_t r = 0; r < c.rows; ++r) note(InkOf(c.code, r, layers));
     }
     const auto cut = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     page.extent = {cut(top), cut(bottom), cut(first), cut(end)};

@@ -152,6 +152,19 @@ TEST(RasterRead, RowsPlacedFarApartCostWhatTheyCarry)
     }
 }
 
+// A raster command whose bits byte the encoder never writes is refused,
+// though its rows are no byte wide and carry nothing.
+TEST(RasterRead, UnknownBitsByteRefusedInRowsOfNoByte)
+{
+    Bytes s = {0x1B, '@'};
+    Put(&s, {0x1B, 'i', 1, 0, 5, 0, 0, 3, 0});
+    s.push_back(0x0C);
+    streaminfo::StreamReport report;
+    std::string text;
+    EXPECT_EQ(streaminfo::Inspect("job.prn", s, {}, &text, &report), streaminfo::kReadFailed) << text;
+    EXPECT_EQ(report.failure, "job.prn: page 1 not decoded: raster command with bits byte 5");
+}
+
 // Where rows of one ink meet on a line, a dot printed by two of them is
 // printed twice (however often more), and holds both values.
 TEST(RasterRead, DotsPrintedTwiceWhereRowsMeet)

@@ -2,8 +2,9 @@
 // page decoded under every reading the search tries, each page-image page's
 // objects decoded and placed, the dot counts held against the stream's own.
 // The first input byte gives the reading asked for (bits 0-3 the pitch, 0
-// to search; bit 7 layered colours); the rest is the stream. The reader's
-// own limits hold, as in the tool.
+// to search; bit 7 layered colours); the rest is the stream. The reader runs
+// with its own limits, as in the tool: its memory follows the rows a stream
+// carries, however far apart it places them.
 #include <string>
 
 #include "FuzzJob.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "CmykRasterJob.h"
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 #include "support/RecordedJob.h"
 
 namespace {

@@ -19,10 +19,10 @@
 
 #include "passengine/direct/Str.h"
 #include "support/HostCallbacks.h"
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 #include "support/RecordedJob.h"
 #include "support/ResourceFileBuilder.h"
 #include "support/TempDir.h"

@@ -38,11 +38,11 @@
 #include "support/ConfiguredEngine.h"
 #include "support/EngineResources.h"
 #include "support/HostCallbacks.h"
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
 #include "support/PageRecorder.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "support/HostCallbacks.h"
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
 #include "support/PageRecorder.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 #include "support/RecordedJob.h"
 
 namespace {

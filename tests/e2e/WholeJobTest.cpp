@@ -15,10 +15,10 @@
 
 #include "qzcg.h"
 #include "support/HostCallbacks.h"
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 #include "support/RecordedJob.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include "job/JobMakers.h"
 #include "jfk_engine.h"
 #include "support/ConfiguredEngine.h"
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 
 namespace {
 

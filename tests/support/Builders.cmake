@@ -3,7 +3,7 @@
 # generator) link them directly.
 set(QZ_BUILDER_NAMES ResourceFileBuilder TempDir LinkTableBuilder HostPrintMode EngineResources
     EngineResourcesDither JfkMemory RdmEncoder PassEngineResourceBuilder LutRecords JobStream ModelResources
-    JobRaster RasterStream BlueNoise ConfiguredEngine PageImageModel PageImageStream JpegTestUtil)
+    BlueNoise ConfiguredEngine PageImageModel PageImageStream JpegTestUtil)
 set(QZ_BUILDER_SOURCES "")
 foreach(name ${QZ_BUILDER_NAMES})
   list(APPEND QZ_BUILDER_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/${name}.cpp)

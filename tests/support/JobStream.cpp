@@ -1,5 +1,4 @@
 #include "support/JobStream.h"
-#include "support/RasterStream.h"
 
 #include <algorithm>
 #include <cctype>
@@ -292,6 +291,15 @@ std::string ItemNames(const std::vector<JobItem>& items)
         s += it.name;
     }
     return s;
+}
+
+bool VerticalFeed(const uint8_t* params, uint32_t n, int32_t* lines)
+{
+    if (n != 2 && n != 4 && n != 5) return false;
+    *lines = n == 2 ? static_cast<int32_t>(Le16(params))
+                    : static_cast<int32_t>(uint32_t(params[0]) | uint32_t(params[1]) << 8 | uint32_t(params[2]) << 16 |
+                                           uint32_t(params[3]) << 24);
+    return true;
 }
 
 std::vector<PageSpan> PageSpans(const std::vector<JobItem>& items)

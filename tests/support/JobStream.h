@@ -82,6 +82,12 @@ inline bool ParseJobStream(const StreamBytes& s, std::vector<JobItem>* out, std:
 // image commands as their names), for comparing whole jobs as text.
 std::string ItemNames(const std::vector<JobItem>& items);
 
+// The feed of an ESC ( v command from its parameters: a u16 (2 bytes), an
+// i32 (4 bytes, the pass engine's feeds, negative upward), or an i32 and
+// the byte 01 (5 bytes, the upper skip the page's commands send before the
+// first pass). False for any other length.
+bool VerticalFeed(const uint8_t* params, uint32_t n, int32_t* lines);
+
 // The pages of a parsed job: the items of page k run from the item after
 // page k-1's form feed (or the first item) up to and including its own form
 // feed (a plain-mode "FF").

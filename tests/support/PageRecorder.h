@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "support/JobStream.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 
 class CMWOutput;
 struct tagIRACINITSTRUCT;

@@ -20,7 +20,7 @@
 #include "qzcg.h"
 #include "support/JobStream.h"
 #include "support/PageRecorder.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 
 namespace qztest {
 

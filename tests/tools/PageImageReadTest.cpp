@@ -5,16 +5,15 @@
 // allocator checks; a stream without its job's end, an ink the job does not
 // use and two jobs in one stream are not read as clean.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationPeak.h"
 #include "StreamReader.h"
 #include "support/HostCallbacks.h"
 #include "support/JobRaster.h"
@@ -22,54 +21,6 @@
 #include "support/ModelResources.h"
 #include "support/HandPageImageJob.h"
 #include "support/RecordedJob.h"
-
-// Every allocation of the test program through new is counted: the bytes
-// held now and the most held since the last reset.
-namespace {
-std::atomic<size_t> gHeld{0}, gPeak{0};
-
-void* Counted(size_t n, size_t alignment = 0)
-{
-    if (n == 0) n = 1;
-    void* p = alignment == 0 ? std::malloc(n) : std::aligned_alloc(alignment, (n + alignment - 1) / alignment * alignment);
-    if (p == nullptr) return nullptr;
-    const size_t held = gHeld += malloc_usable_size(p);
-    for (size_t peak = gPeak; held > peak && !gPeak.compare_exchange_weak(peak, held);) {
-    }
-    return p;
-}
-
-void* CountedOrThrow(size_t n, size_t alignment = 0)
-{
-    void* p = Counted(n, alignment);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-void Uncounted(void* p)
-{
-    if (p == nullptr) return;
-    gHeld -= malloc_usable_size(p);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t n) { return CountedOrThrow(n); }
-void* operator new[](size_t n) { return CountedOrThrow(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return Counted(n); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Counted(n); }
-void* operator new(size_t n, std::align_val_t a) { return CountedOrThrow(n, static_cast<size_t>(a)); }
-void* operator new[](size_t n, std::align_val_t a) { return CountedOrThrow(n, static_cast<size_t>(a)); }
-void operator delete(void* p) noexcept { Uncounted(p); }
-void operator delete[](void* p) noexcept { Uncounted(p); }
-void operator delete(void* p, size_t) noexcept { Uncounted(p); }
-void operator delete[](void* p, size_t) noexcept { Uncounted(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Uncounted(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Uncounted(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { Uncounted(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { Uncounted(p); }
 
 namespace {
 
@@ -93,10 +44,9 @@ Read ReadStream(const Bytes& stream, const std::string& prefix = {})
     streaminfo::ReadOptions options;
     options.prefix = prefix;
     Read r;
-    const size_t before = gHeld;
-    gPeak = before;
+    const qztest::AllocationPeak peak;
     r.status = streaminfo::Inspect("job.prn", stream, options, &r.text, &r.report);
-    r.peak = gPeak - before;
+    r.peak = peak.Bytes();
     return r;
 }
 

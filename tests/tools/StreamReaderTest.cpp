@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "JobRaster.h"
 #include "StreamReader.h"
 #include "api/OptionTables.h"
 #include "support/HostCallbacks.h"
-#include "support/JobRaster.h"
 #include "support/ModelResources.h"
 #include "support/PageRecorder.h"
 #include "support/RecordedJob.h"
@@ -179,6 +179,10 @@ TEST(StreamReader, GivenReadingThatDoesNotFitIsReported)
         {"PP_CAD_Speed", "Off", {4, false}, streaminfo::kReadProblems,
          {"rows 4 line(s) apart fit worse than another reading; the stream fits 2 line(s) apart"}},
         {"PP_CAD_Speed", "Off", {2, false}, streaminfo::kReadClean, {}},
+        // The widest pitch the flag takes spreads each command's rows over
+        // hundreds of thousands of lines: read all the same, and a misfit.
+        {"PP_CAD_Speed", "Off", {4096, false}, streaminfo::kReadProblems,
+         {"rows 4096 line(s) apart do not fit: ", "past the page's", "the stream fits 2 line(s) apart"}},
         // ... and one lays each pass's rows on half the lines, the first
         // passes' above the page.
         {"PP_CAD_Speed", "Off", {1, false}, streaminfo::kReadProblems,

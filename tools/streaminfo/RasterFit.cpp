@@ -9,39 +9,18 @@ namespace streaminfo {
 
 namespace {
 
-using qztest::RasterStream;
+using qztest::RasterCommand;
 
-// The ink of row `row` of a command of `code`: the last layer it reaches.
-uint8_t InkOf(uint8_t code, uint32_t row, const RowLayers& layers)
-{
-    uint8_t ink = code;
-    if (const auto it = layers.find(code); it != layers.end())
-        for (const auto& [first, layer] : it->second)
-            if (row >= first) ink = layer;
-    return ink;
-}
-
-// One command: its rows [first, end) of the page's rows.
-struct Command {
-    size_t first, end;
+// A row where a reading puts it, and a stretch of lines a command passes
+// over for an ink it carries.
+struct Mark {
+    int64_t line;
+    uint8_t ink;
+    bool inked;
 };
-
-std::vector<Command> Commands(const std::vector<RasterStream::HeaderRow>& rows)
-{
-    std::vector<Command> out;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].row == 0 || out.empty()) out.push_back({i, i});
-        out.back().end = i + 1;
-    }
-    return out;
-}
-
-// What one ink gets over the page's lines [low, high].
-struct InkLines {
-    enum : uint8_t { kCovered = 1, kSpan = 2 };
-    std::vector<uint8_t> marks;     // kCovered: a row of the ink prints the line; kSpan: inside a command of the ink
-    std::vector<uint16_t> inked;    // inked rows on the line
-    int64_t first = INT64_MAX, last = INT64_MIN;  // inked lines
+struct Span {
+    int64_t top, bottom;  // lines [top, bottom]
+    uint8_t ink;
 };
 
 }  // namespace
@@ -52,80 +31,93 @@ std::string Describe(const Reading& reading)
            (reading.layered ? ", two inks on each command's rows (layered colours)" : "");
 }
 
-RowFit MeasureRows(const std::vector<RasterStream::HeaderRow>& rows, int64_t origin, const Reading& reading,
-                   const RowLayers& layers)
+RowFit MeasureRows(const PageRows& rows, const Reading& reading, const RowLayers& layers)
 {
     static const RowLayers kPlain;
     const RowLayers& by = reading.layered ? layers : kPlain;
     const int64_t pitch = reading.pitch;
-    const std::vector<Command> commands = Commands(rows);
-    RowFit fit;
-    if (commands.empty()) return fit;
-    int64_t low = INT64_MAX, high = INT64_MIN;
-    for (const Command& c : commands) {
-        low = std::min<int64_t>(low, origin + rows[c.first].position);
-        high = std::max<int64_t>(high, origin + rows[c.first].position + int64_t{rows[c.end - 1].row} * pitch);
-    }
-    const size_t lines = static_cast<size_t>(high - low + 1);
-    std::map<uint8_t, InkLines> inks;
-    long inkedRows = 0;
-    for (const Command& c : commands) {
-        const int64_t top = origin + rows[c.first].position;
-        std::set<uint8_t> used;
-        for (size_t i = c.first; i < c.end; ++i) {
-            const RasterStream::HeaderRow& r = rows[i];
-            const uint8_t ink = InkOf(r.code, r.row, by);
-            used.insert(ink);
-            InkLines& l = inks[ink];
-            if (l.marks.empty()) {
-                l.marks.assign(lines, 0);
-                l.inked.assign(lines, 0);
-            }
-            const int64_t line = top + int64_t{r.row} * pitch;
-            l.marks[static_cast<size_t>(line - low)] |= InkLines::kCovered;
-            if (r.dots == 0) continue;
-            ++l.inked[static_cast<size_t>(line - low)];
-            ++inkedRows;
-            l.first = std::min(l.first, line);
-            l.last = std::max(l.last, line);
-            fit.inkTop = inkedRows == 1 ? line : std::min(fit.inkTop, line);
-            fit.inkEnd = std::max(fit.inkEnd, line + 1);
+    std::vector<Mark> marks;
+    std::vector<Span> spans;
+    std::vector<uint8_t> used;
+    size_t next = 0;  // the next row with a dot
+    for (size_t c = 0; c < rows.commands.size(); ++c) {
+        const RasterCommand& command = rows.commands[c];
+        const int64_t top = command.position;
+        used.clear();
+        for (uint32_t r = 0; r < command.rows; ++r) {
+            const bool inked = next < rows.inked.size() && rows.inked[next].command == c && rows.inked[next].row == r;
+            next += inked;
+            const uint8_t ink = InkOf(command.code, r, by);
+            marks.push_back({top + int64_t{r} * pitch, ink, inked});
+            if (std::find(used.begin(), used.end(), ink) == used.end()) used.push_back(ink);
         }
         // The command passes over every line from its first row to its last,
         // for each ink it carries.
-        const int64_t bottom = top + int64_t{rows[c.end - 1].row} * pitch;
-        for (uint8_t ink : used) {
-            std::vector<uint8_t>& marks = inks[ink].marks;
-            for (int64_t line = top; line <= bottom; ++line) marks[static_cast<size_t>(line - low)] |= InkLines::kSpan;
-        }
+        for (uint8_t ink : used) spans.push_back({top, top + int64_t{command.rows - 1} * pitch, ink});
     }
-    long inside = 0, holes = 0, inkedLines = 0;
-    for (const auto& [ink, l] : inks) {
-        if (l.first > l.last) continue;
-        for (int64_t line = l.first; line <= l.last; ++line) {
-            const size_t at = static_cast<size_t>(line - low);
-            inkedLines += l.inked[at] != 0;
-            if ((l.marks[at] & InkLines::kSpan) == 0) continue;
-            ++inside;
-            holes += (l.marks[at] & InkLines::kCovered) == 0;
+    // By ink and line, a line's inked rows first.
+    std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) {
+        return a.ink != b.ink ? a.ink < b.ink : a.line != b.line ? a.line < b.line : a.inked > b.inked;
+    });
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.ink != b.ink ? a.ink < b.ink : a.top < b.top; });
+    RowFit fit;
+    // Lines counted in doubles: exact for any page, and no overflow for
+    // rows a stream places 2^60 lines apart.
+    double inside = 0, holes = 0;
+    long inkedLines = 0, inkedRows = 0;
+    int64_t inkTop = INT64_MAX;
+    size_t s = 0;
+    for (size_t m = 0; m < marks.size();) {
+        const uint8_t ink = marks[m].ink;
+        size_t end = m;
+        int64_t first = INT64_MAX, last = INT64_MIN;
+        for (; end < marks.size() && marks[end].ink == ink; ++end) {
+            if (!marks[end].inked) continue;
+            ++inkedRows;
+            inkedLines += end == m || marks[end - 1].line != marks[end].line;
+            first = std::min(first, marks[end].line);
+            last = std::max(last, marks[end].line);
         }
+        while (s < spans.size() && spans[s].ink < ink) ++s;
+        if (first <= last) {
+            inkTop = std::min(inkTop, first);
+            fit.inkEnd = std::max(fit.inkEnd, last + 1);
+            // Lines of [first, last] inside the ink's spans, and those of
+            // them a row of the ink prints (every row lies in its span).
+            int64_t reach = first;  // the lines above are counted
+            for (size_t k = s; k < spans.size() && spans[k].ink == ink; ++k) {
+                const int64_t from = std::max(spans[k].top, reach), to = std::min(spans[k].bottom, last);
+                if (from > to) continue;
+                inside += static_cast<double>(to - from + 1);
+                holes += static_cast<double>(to - from + 1);
+                reach = to + 1;
+            }
+            for (size_t k = m; k < end; ++k)
+                holes -= marks[k].line >= first && marks[k].line <= last && (k == m || marks[k - 1].line != marks[k].line);
+        }
+        m = end;
     }
-    fit.holes = inside == 0 ? 0.0 : static_cast<double>(holes) / static_cast<double>(inside);
+    if (inkedRows != 0) fit.inkTop = inkTop;
+    fit.holes = inside == 0 ? 0.0 : holes / inside;
     fit.rowsPerLine = inkedLines == 0 ? 0.0 : static_cast<double>(inkedRows) / static_cast<double>(inkedLines);
     return fit;
 }
 
-bool Layerable(const std::vector<RasterStream::HeaderRow>& rows, const RowLayers& layers)
+bool Layerable(const PageRows& rows, const RowLayers& layers)
 {
     std::set<uint8_t> second;
     for (const auto& [code, list] : layers)
         for (const auto& [first, ink] : list)
             if (ink != code) second.insert(ink);
     bool reaches = false;
-    for (const RasterStream::HeaderRow& r : rows) {
-        const auto it = layers.find(r.code);
-        if (it == layers.end() || second.count(r.code) != 0) return false;
-        reaches = reaches || InkOf(r.code, r.row, layers) != r.code;
+    for (const RasterCommand& c : rows.commands) {
+        const auto it = layers.find(c.code);
+        if (it == layers.end() || second.count(c.code) != 0) return false;
+        // The ink changes only where a layer starts.
+        reaches = reaches || InkOf(c.code, 0, layers) != c.code;
+        for (const auto& [first, ink] : it->second)
+            reaches = reaches || (first < c.rows && InkOf(c.code, first, layers) != c.code);
     }
     return reaches;
 }

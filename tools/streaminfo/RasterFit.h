@@ -23,18 +23,11 @@
 #define QZ_TOOLS_STREAMINFO_RASTERFIT_H
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "support/RasterStream.h"
+#include "RasterRows.h"
 
 namespace streaminfo {
-
-// The layered-colour rows of a model: code -> (first row, ink) (see
-// qztest::RasterGeometry::layers).
-using RowLayers = std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>>;
 
 // Pitches a search tries.
 constexpr int32_t kMaxPitch = 8;
@@ -45,12 +38,6 @@ constexpr double kFitMargin = 0.02;
 // may lack a row of that ink (a feature's edge, where the pass that would
 // print a line has no dot of the ink and sends no command for it).
 constexpr double kMaxHoles = 0.25;
-
-struct Reading {
-    int32_t pitch = 1;
-    bool layered = false;  // the model's layered colours split each command's rows
-    bool operator==(const Reading&) const = default;
-};
 
 // A reading in words: "2 line(s) apart", layered ones with their inks.
 std::string Describe(const Reading& reading);
@@ -63,16 +50,14 @@ struct RowFit {
     double rowsPerLine = 0;  // inked rows an inked line of an ink gets, on average
 };
 
-// Measures the rows of a page's raster commands (in stream order, as
-// RasterStream::HeaderRows gives them; head position p is the page's line
-// `origin` + p) under `reading`; `layers` applies to a layered reading only.
-RowFit MeasureRows(const std::vector<qztest::RasterStream::HeaderRow>& rows, int64_t origin, const Reading& reading,
-                   const RowLayers& layers);
+// Measures the rows of a page's raster commands under `reading`; `layers`
+// applies to a layered reading only. Its work and memory follow the rows.
+RowFit MeasureRows(const PageRows& rows, const Reading& reading, const RowLayers& layers);
 
 // Whether the rows can be read layered at all: every command names the
 // first ink of a pair, none a second ink, and some command reaches the
 // second layer's rows.
-bool Layerable(const std::vector<qztest::RasterStream::HeaderRow>& rows, const RowLayers& layers);
+bool Layerable(const PageRows& rows, const RowLayers& layers);
 
 // Why the rows do not fit: empty when they do. `paperLines` is the page's
 // length in lines, 0 when the stream does not give it.

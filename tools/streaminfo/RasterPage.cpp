@@ -4,11 +4,10 @@
 #include <climits>
 #include <deque>
 #include <map>
-#include <set>
 #include <utility>
 
+#include "JobRaster.h"
 #include "PngWriter.h"
-#include "support/JobRaster.h"
 
 namespace streaminfo {
 
@@ -27,80 +26,26 @@ uint32_t Le(const qztest::StreamBytes& b, size_t at, int n)
     return v;
 }
 
-// The inks a reading gives the page's canvases: the commands' colours and,
-// read layered, the second inks of theirs.
-size_t InksOf(const std::vector<qztest::JobItem>& items, qztest::PageSpan span, const Reading& reading,
-              const RowLayers& layers)
+// Why the ink of a reading lies beyond what this reader places; empty
+// when it does not. Lines [top, end) and dots [left, right).
+std::string Beyond(int64_t top, int64_t end, int64_t left, int64_t right)
 {
-    std::set<uint8_t> inks;
-    for (size_t i = span.first; i < span.end && i < items.size(); ++i) {
-        const qztest::JobItem& it = items[i];
-        if (it.mode != 0 || it.kind != qztest::JobItemKind::kRaster || it.params.size() < 9) continue;
-        inks.insert(it.params[2]);
-        if (const auto l = layers.find(it.params[2]); reading.layered && l != layers.end())
-            for (const auto& [first, ink] : l->second) inks.insert(ink);
-    }
-    return inks.size();
+    const auto far = [](int64_t v) { return v < -kMaxPlace || v > kMaxPlace; };
+    std::string where;
+    if (far(top) || far(end)) where = "line " + std::to_string(far(top) ? top : end - 1);
+    else if (far(left) || far(right)) where = "dot " + std::to_string(far(left) ? left : right - 1);
+    else return {};
+    return "its ink reaches " + where + ", farther from the page's corner than the " + std::to_string(kMaxPlace) +
+           " this reader places";
 }
 
-// Why the canvases of `e` for `inks` inks are too large to decode; empty
-// when they are not.
-std::string TooLarge(const qztest::RasterExtent& e, size_t inks, int64_t maxDots)
-{
-    const int64_t w = int64_t{e.endDot} - e.firstDot, h = int64_t{e.endLine} - e.firstLine;
-    if (w <= maxDots / std::max<int64_t>(h, 1) / std::max<int64_t>(static_cast<int64_t>(inks), 1)) return {};
-    return "its raster commands span " + std::to_string(w) + " x " + std::to_string(h) + " dots in " +
-           std::to_string(inks) + " ink(s), more than this reader decodes";
-}
-
-RasterPage DecodeWith(const qztest::StreamBytes& passBytes, const std::vector<qztest::JobItem>& items,
-                      qztest::PageSpan span, const Reading& reading, const PageFacts& facts, const RowLayers& layers,
-                      int64_t maxDots)
-{
-    RasterPage page;
-    page.reading = reading;
-    page.extent = qztest::MeasureRasterExtent(items, span, reading.pitch, facts.remappedBits);
-    const qztest::RasterExtent& e = page.extent;
-    if (e.Empty()) return page;
-    page.error = TooLarge(e, InksOf(items, span, reading, layers), maxDots);
-    if (!page.error.empty()) return page;
-    const int32_t w = e.endDot - e.firstDot, h = e.endLine - e.firstLine;
-    page.dots = std::make_unique<qztest::RasterStream>(qztest::RasterGeometry{
-        .bits = facts.remappedBits, .pitch = reading.pitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
-        .dots = w, .lines = h, .headOffsets = {}, .codes = {}, .layers = reading.layered ? layers : RowLayers{},
-        .headerBits = true});
-    if (!page.dots->Decode(passBytes)) {
-        page.error = page.dots->Error();
-        return page;
-    }
-    page.repeated = page.dots->RepeatedDots();
-    // Where the dots are, in the page's frame.
-    int32_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
-    for (uint8_t code : page.dots->Codes()) {
-        const std::vector<uint8_t>& plane = *page.dots->Plane(code);
-        for (int32_t y = 0; y < h; ++y) {
-            const uint8_t* row = &plane[static_cast<size_t>(y) * w];
-            const uint8_t* first = std::find_if(row, row + w, [](uint8_t v) { return v != 0; });
-            if (first == row + w) continue;
-            const uint8_t* last = std::find_if(std::make_reverse_iterator(row + w), std::make_reverse_iterator(row),
-                                               [](uint8_t v) { return v != 0; }).base() - 1;
-            top = std::min(top, y);
-            bottom = std::max(bottom, y + 1);
-            left = std::min(left, static_cast<int32_t>(first - row));
-            right = std::max(right, static_cast<int32_t>(last - row) + 1);
-        }
-    }
-    if (top < bottom)
-        page.ink = {top + e.firstLine, bottom + e.firstLine, left + e.firstDot, right + e.firstDot};
-    return page;
-}
-
-// One reading tried: what its rows and dots say.
+// One reading tried: what its rows say, then, when they fit, whether rows
+// print a dot twice.
 struct Trial {
     Reading reading;
     RowFit rows;
-    long repeated = 0;
-    std::string misfit;  // empty: it fits
+    std::string misfit;    // empty: it fits (so far)
+    bool settled = false;  // the collisions are counted
 };
 
 }  // namespace
@@ -133,43 +78,46 @@ PageFacts PageFactsOf(const std::vector<qztest::JobItem>& items, qztest::PageSpa
 
 RasterPage DecodeRasterPage(const qztest::StreamBytes& stream, const std::vector<qztest::JobItem>& items,
                             qztest::PageSpan span, const ReadRequest& request, const PageFacts& facts,
-                            const RowLayers& layers, int64_t maxDots)
+                            const RowLayers& layers)
 {
-    const std::vector<qztest::JobItem> pageItems(items.begin() + static_cast<long>(span.first),
-                                                 items.begin() + static_cast<long>(span.end));
-    const qztest::StreamBytes passBytes = qztest::PassOutput(stream, pageItems);
-    // The rows as the commands carry them: the same under every reading.
-    RasterPage plain = DecodeWith(passBytes, items, span, {}, facts, layers, maxDots);
-    if (!plain.error.empty() || !plain.dots) return plain;
-    const std::vector<qztest::RasterStream::HeaderRow> rows = plain.dots->HeaderRows();
+    RasterPage page;
+    PageRows& rows = page.rows;
+    if (!IndexRows(qztest::PassOutput(stream, items, span), facts.remappedBits, &rows, &page.error) ||
+        rows.commands.empty())
+        return page;
+    // The dots across do not depend on the reading.
+    int64_t left = INT64_MAX, right = INT64_MIN;
+    for (const PageRows::Inked& r : rows.inked) {
+        left = std::min(left, int64_t{rows.commands[r.command].x} + r.first);
+        right = std::max(right, int64_t{rows.commands[r.command].x} + r.last + 1);
+    }
+    if (rows.inked.empty()) left = right = 0;
     const bool layerable = Layerable(rows, layers);
 
     std::deque<Trial> trials;  // references to them stay valid as more are added
-    const auto trial = [&](const Reading& r) -> const Trial& {
-        for (const Trial& t : trials)
+    const auto trial = [&](const Reading& r) -> Trial& {
+        for (Trial& t : trials)
             if (t.reading == r) return t;
-        Trial t{r, {}, 0, {}};
-        // Rows spread so far that even their lines are too many to measure.
-        t.misfit = TooLarge(qztest::MeasureRasterExtent(items, span, r.pitch, facts.remappedBits),
-                            InksOf(items, span, r, layers), maxDots);
-        if (!t.misfit.empty()) {
-            trials.push_back(std::move(t));
-            return trials.back();
-        }
-        t.rows = MeasureRows(rows, plain.extent.firstLine, r, layers);
+        Trial t{r, MeasureRows(rows, r, layers), Beyond(0, 0, left, right), false};
+        if (t.misfit.empty()) t.misfit = Beyond(t.rows.inkTop, t.rows.inkEnd, 0, 0);
         if (r.layered && !layerable)
-            t.misfit = "the rows carry no layered colours (a command names a second ink, or none reaches its rows)";
+            t.misfit += std::string(t.misfit.empty() ? "" : "; ") +
+                        "the rows carry no layered colours (a command names a second ink, or none reaches its rows)";
         const std::string byRows = RowMisfit(t.rows, facts.paperLines);
         if (!byRows.empty()) t.misfit += (t.misfit.empty() ? "" : "; ") + byRows;
-        if (t.misfit.empty()) {
-            const RasterPage p = DecodeWith(passBytes, items, span, r, facts, layers, maxDots);
-            t.repeated = p.repeated;
-            if (!p.error.empty()) t.misfit = p.error;
-            else if (p.repeated != 0)
-                t.misfit = "rows collide (" + std::to_string(p.repeated) + " dots printed more than once)";
-        }
         trials.push_back(std::move(t));
         return trials.back();
+    };
+    // A reading whose rows fit: whether its rows print a dot twice.
+    const auto settled = [&](const Reading& r) -> const Trial& {
+        Trial& t = trial(r);
+        if (!t.settled && t.misfit.empty()) {
+            const std::vector<PlacedRow> placed = Place(rows, r, layers);
+            if (const long repeated = DecodeLines(rows, placed, 0, placed.size(), nullptr); repeated != 0)
+                t.misfit = "rows collide (" + std::to_string(repeated) + " dots printed more than once)";
+        }
+        t.settled = true;
+        return t;
     };
     // The reading that fits best among those `request` allows: layered
     // when the rows can be and one fits, then the smallest pitch under which
@@ -183,7 +131,9 @@ RasterPage DecodeRasterPage(const qztest::StreamBytes& stream, const std::vector
             for (int32_t p = allowed.pitch > 0 ? allowed.pitch : 1; p <= (allowed.pitch > 0 ? allowed.pitch : kMaxPitch);
                  ++p) {
                 const Trial& t = trial({p, layered});
-                if (!t.misfit.empty() || t.rows.rowsPerLine <= share * (1 + kFitMargin)) continue;
+                if (!t.misfit.empty() || t.rows.rowsPerLine <= share * (1 + kFitMargin) ||
+                    !settled({p, layered}).misfit.empty())
+                    continue;
                 found.pitch = p;
                 share = t.rows.rowsPerLine;
             }
@@ -201,36 +151,69 @@ RasterPage DecodeRasterPage(const qztest::StreamBytes& stream, const std::vector
     if (given) {
         // A given reading is kept; the page says when another fits better.
         const Reading free = best({});
-        const Trial& mine = trial(taken);
+        const Trial& mine = settled(taken);
         if (free.pitch != 0 && !(free == taken) &&
             (!mine.misfit.empty() || trial(free).rows.rowsPerLine > mine.rows.rowsPerLine * (1 + kFitMargin)))
             better = free;
     }
-    const Trial& chosen = trial(taken);
-    RasterPage page = DecodeWith(passBytes, items, span, taken, facts, layers, maxDots);
+    const Trial& chosen = settled(taken);
+    page.error = Beyond(chosen.rows.inkTop, chosen.rows.inkEnd, left, right);
+    if (!page.error.empty()) return page;
+    page.reading = taken;
     page.pitchFound = request.pitch == 0;
     page.layeredFound = taken.layered && !request.layered;
     page.rowsPerLine = chosen.rows.rowsPerLine;
     page.misfit = chosen.misfit;
     page.fits = better;
+
+    // Where the commands print, and the inks their rows go to.
+    int64_t top = INT64_MAX, bottom = INT64_MIN, first = INT64_MAX, end = INT64_MIN;
+    for (const qztest::RasterCommand& c : rows.commands) {
+        top = std::min(top, c.position);
+        bottom = std::max(bottom, c.position + int64_t{c.rows - 1} * taken.pitch + 1);
+        first = std::min(first, int64_t{c.x});
+        end = std::max(end, int64_t{c.x} + int64_t{c.width} * 8 / c.bits);
+        const auto note = [&page, &c](uint8_t ink) { page.inks[ink].bits = std::max(page.inks[ink].bits, c.bits); };
+        if (!taken.layered) note(c.code);
+        else
+            for (uint32_t r = 0; r < c.rows; ++r) note(InkOf(c.code, r, layers));
+    }
+    const auto cut = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    page.extent = {cut(top), cut(bottom), cut(first), cut(end)};
+    // The dots of each ink and where they are.
+    page.placed = Place(rows, taken, layers);
+    top = INT64_MAX, bottom = INT64_MIN, first = INT64_MAX, end = INT64_MIN;
+    const LineDots count = [&](uint8_t ink, int64_t line, int64_t from, const uint8_t* values, size_t n) {
+        std::array<long, 4>& dots = page.inks[ink].dots;
+        size_t a = n, b = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (values[i] == 0) continue;
+            ++dots[values[i]];
+            a = std::min(a, i);
+            b = i;
+        }
+        if (a == n) return;
+        top = std::min(top, line);
+        bottom = std::max(bottom, line + 1);
+        first = std::min(first, from + static_cast<int64_t>(a));
+        end = std::max(end, from + static_cast<int64_t>(b) + 1);
+    };
+    page.repeated = DecodeLines(rows, page.placed, 0, page.placed.size(), &count);
+    if (top < bottom) page.ink = {cut(top), cut(bottom), cut(first), cut(end)};
     return page;
 }
 
 long DotsOutside(const RasterPage& page, const Frame& frame)
 {
-    if (!page.dots) return 0;
-    const qztest::RasterExtent& e = page.extent;
-    const int32_t w = e.endDot - e.firstDot, h = e.endLine - e.firstLine;
     long n = 0;
-    for (uint8_t code : page.dots->Codes()) {
-        const std::vector<uint8_t>& plane = *page.dots->Plane(code);
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                const int32_t line = y + e.firstLine, dot = x + e.firstDot;
-                n += plane[static_cast<size_t>(y) * w + x] != 0 &&
-                     (line < 0 || line >= frame.height || dot < 0 || dot >= frame.width);
-            }
-    }
+    const LineDots count = [&](uint8_t, int64_t line, int64_t first, const uint8_t* values, size_t size) {
+        const bool inside = line >= 0 && line < frame.height;
+        for (size_t i = 0; i < size; ++i) {
+            const int64_t dot = first + static_cast<int64_t>(i);
+            n += values[i] != 0 && (!inside || dot < 0 || dot >= frame.width);
+        }
+    };
+    DecodeLines(page.rows, page.placed, 0, page.placed.size(), &count);
     return n;
 }
 
@@ -285,22 +268,24 @@ bool WritePreviews(const std::string& prefix, const RasterPage& page, const Fram
         files->push_back(stem + ".png");
         ok = ok && tools::WritePnmAndPng(stem, w, h, channels, pixels);
     };
-    const qztest::RasterExtent& e = page.extent;
-    const int32_t canvasWidth = e.endDot - e.firstDot;
-    // The canvas's part inside the frame (no dot lies anywhere else).
-    const int32_t top = std::max(e.firstLine, 0), bottom = std::min(e.endLine, frame.height);
-    const int32_t left = std::max(e.firstDot, 0), right = std::min(e.endDot, frame.width);
     std::vector<long> sums(static_cast<size_t>(width) * height);
-    for (uint8_t code : page.dots->Codes()) {
-        const std::vector<uint8_t>& plane = *page.dots->Plane(code);
+    // The dots inside the frame (no preview shows the others).
+    const LineDots add = [&sums, &frame, step, width](uint8_t, int64_t line, int64_t first, const uint8_t* values,
+                                                       size_t n) {
+        if (line < 0 || line >= frame.height) return;
+        long* to = &sums[static_cast<size_t>(line / step) * width];
+        const int64_t from = std::max<int64_t>(first, 0), end = std::min<int64_t>(first + static_cast<int64_t>(n), frame.width);
+        for (int64_t dot = from; dot < end; ++dot) to[dot / step] += values[dot - first];
+    };
+    for (const auto& [code, unused] : page.inks) {
         const InkLook look = LookOf(code);
         const double full = static_cast<double>(page.Full(code)) * step * step;
         std::fill(sums.begin(), sums.end(), 0);
-        for (int32_t line = top; line < bottom; ++line) {
-            const uint8_t* row = plane.data() + static_cast<size_t>(line - e.firstLine) * canvasWidth;
-            long* to = &sums[static_cast<size_t>(line / step) * width];
-            for (int32_t dot = left; dot < right; ++dot) to[dot / step] += row[dot - e.firstDot];
-        }
+        // The ink's rows, placed by ink first.
+        const auto [from, to] = std::equal_range(page.placed.begin(), page.placed.end(), PlacedRow{0, 0, 0, 0, code},
+                                                 [](const PlacedRow& a, const PlacedRow& b) { return a.ink < b.ink; });
+        DecodeLines(page.rows, page.placed, static_cast<size_t>(from - page.placed.begin()),
+                    static_cast<size_t>(to - page.placed.begin()), &add);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const double c = sums[static_cast<size_t>(y) * width + x] / full;

@@ -1,4 +1,4 @@
-// One page of a raster stream decoded into dots in the page's own frame:
+// One page of a raster stream read into dots in the page's own frame:
 // every feed counted from the page's start (the upper skip the page's
 // commands send before the first pass included), so line 0 and dot 0 are
 // the page's top-left corner, where the host's first row starts.
@@ -12,6 +12,12 @@
 // then the smallest pitch under which inked lines gather the most inked
 // rows. A given reading is kept, and the page says when it does not fit and
 // which one does.
+//
+// The page keeps its rows indexed (RasterRows.h), not a canvas: a reading
+// is tried on the rows and on the lines where rows of one ink meet (only
+// there can a dot be printed twice), and the dots are counted and the
+// previews drawn line by line from the rows, so the memory follows the
+// rows the stream carries, not how far apart it places them.
 #ifndef QZ_TOOLS_STREAMINFO_RASTERPAGE_H
 #define QZ_TOOLS_STREAMINFO_RASTERPAGE_H
 
@@ -19,13 +25,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "RasterFit.h"
+#include "RasterRows.h"
 #include "support/JobStream.h"
-#include "support/RasterStream.h"
 
 namespace streaminfo {
 
@@ -45,14 +50,22 @@ struct ReadRequest {
     bool layered = false;
 };
 
-// The most dots a page's canvases may hold, all inks together (a full A4
-// page at 600 dpi in eight inks; three bytes a dot).
-constexpr int64_t kMaxCanvasDots = int64_t{1} << 28;
+// How far from the page's corner, either way, this reader places ink (in
+// lines and in dots): frames and previews count in 32 bits.
+constexpr int64_t kMaxPlace = int64_t{1} << 30;
+
+// The dots of one ink on a page.
+struct InkDots {
+    uint32_t bits = 0;               // the most bits a dot any row of the ink has
+    std::array<long, 4> dots{};      // dots by value: [1] small, [2] medium, [3] large
+};
 
 struct RasterPage {
-    std::unique_ptr<qztest::RasterStream> dots;  // canvas over `extent`
-    qztest::RasterExtent extent;  // where the raster commands print, from the page's corner
-    qztest::RasterExtent ink;     // where dots were printed; empty when none
+    PageRows rows;                   // the page's rows
+    std::vector<PlacedRow> placed;   // its rows with a dot, placed under `reading`
+    qztest::RasterExtent extent;     // where the raster commands print, from the page's corner
+    qztest::RasterExtent ink;        // where dots were printed; empty when none
+    std::map<uint8_t, InkDots> inks; // every ink a row goes to
     Reading reading;
     bool pitchFound = false;    // the pitch found from the rows, not given
     bool layeredFound = false;  // layered colours found from the rows, not given
@@ -62,17 +75,18 @@ struct RasterPage {
     Reading fits;               // a given reading that fits worse than another: that one; pitch 0: none
     std::string error;          // the raster part could not be decoded
 
-    // The largest value a dot of the ink's canvas takes (1 for one bit a dot).
-    uint8_t Full(uint8_t code) const { return static_cast<uint8_t>((1u << std::max(1u, dots->Bits(code))) - 1); }
+    // The largest value a dot of the ink takes (1 for one bit a dot).
+    uint8_t Full(uint8_t code) const
+    {
+        return static_cast<uint8_t>((1u << std::max(1u, inks.at(code).bits)) - 1);
+    }
 };
 
-// Decodes the raster part of page `span`; `layers` are the model's layered
-// colours, tried when the rows can carry them. A reading whose canvases
-// would hold more than `maxDots` dots is not decoded (the page's error, or
-// a reading that does not fit).
+// Reads the raster part of page `span`; `layers` are the model's layered
+// colours, tried when the rows can carry them.
 RasterPage DecodeRasterPage(const qztest::StreamBytes& stream, const std::vector<qztest::JobItem>& items,
                             qztest::PageSpan span, const ReadRequest& request, const PageFacts& facts,
-                            const RowLayers& layers, int64_t maxDots = kMaxCanvasDots);
+                            const RowLayers& layers);
 
 // The frame a preview shows: dots [0, width) of lines [0, height).
 struct Frame {

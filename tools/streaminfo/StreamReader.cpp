@@ -13,7 +13,7 @@
 
 #include "PageImageDecode.h"
 #include "PngWriter.h"
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 #include "support/ModelResources.h"
 
 namespace streaminfo {
@@ -178,9 +178,9 @@ RowLayers LayeredRows()
 std::string BitsText(const RasterPage& rp)
 {
     uint32_t least = 8, most = 0;
-    for (uint8_t code : rp.dots->Codes()) {
-        least = std::min(least, rp.dots->Bits(code));
-        most = std::max(most, rp.dots->Bits(code));
+    for (const auto& [code, ink] : rp.inks) {
+        least = std::min(least, ink.bits);
+        most = std::max(most, ink.bits);
     }
     if (most == 0) return "no dots";
     if (least == most) return std::to_string(most) + (most == 1 ? " bit a dot" : " bits a dot");
@@ -198,15 +198,15 @@ ReadStatus RasterPageReport(const qztest::StreamBytes& stream, const std::vector
     PageReport& page = report->pages.back();
     const std::string which = "page " + std::to_string(number);
     const PageFacts facts = PageFactsOf(items, span);
-    const RasterPage rp = DecodeRasterPage(stream, items, span, o.request, facts, LayeredRows(), o.maxCanvasDots);
+    const RasterPage rp = DecodeRasterPage(stream, items, span, o.request, facts, LayeredRows());
+    if (!rp.error.empty()) {
+        report->failure = report->path + ": " + which + " not decoded: " + rp.error;
+        return kReadFailed;
+    }
     if (rp.extent.Empty()) {
         page.summary = "no raster data";
         Say(text, "  %s: %s\n", which.c_str(), page.summary.c_str());
         return kReadClean;
-    }
-    if (!rp.error.empty()) {
-        report->failure = report->path + ": " + which + " not decoded: " + rp.error;
-        return kReadFailed;
     }
     ReadStatus status = kReadClean;
     const Frame frame = !o.pageSize.Empty() ? o.pageSize : Frame{std::max(0, rp.ink.endDot), std::max(0, rp.ink.endLine)};
@@ -254,9 +254,8 @@ ReadStatus RasterPageReport(const qztest::StreamBytes& stream, const std::vector
         }
     report->pixels += static_cast<long long>(frame.width) * frame.height;
 
-    for (uint8_t code : rp.dots->Codes()) {
-        DotCounts dotsOfPage{};
-        for (uint8_t v : *rp.dots->Plane(code)) ++dotsOfPage[v];
+    for (const auto& [code, ink] : rp.inks) {
+        const DotCounts& dotsOfPage = ink.dots;
         for (int size = 1; size < 4; ++size) {
             report->dots[code][size] += dotsOfPage[size];
             // rounded half up, as the engine reads out

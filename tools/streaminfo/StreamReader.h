@@ -27,7 +27,6 @@ struct ReadOptions {
     ReadRequest request;  // --pitch and --layered
     Frame pageSize;       // empty: down to the last inked line and dot
     std::string prefix;   // empty: no previews
-    int64_t maxCanvasDots = kMaxCanvasDots;  // the most dots a page's canvases may hold
 };
 
 // Inspect's outcomes (the program's exit statuses).

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "passengine/direct/StmRig.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "passengine/output/IcmRig.h"
 #include "support/MleWalk.h"
 #include "support/PassEngineResourceBuilder.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 #include "passengine/output/Icm.h"
 #include "passengine/output/IcmValues.h"
 #include "passengine/frontend/IracEntry.h"

@@ -14,7 +14,7 @@
 #include "passengine/frontend/IracEntry.h"
 #include "support/EngineHost.h"
 #include "support/PassEngineResourceBuilder.h"
-#include "support/RasterStream.h"
+#include "RasterStream.h"
 
 namespace icmtest {
 

@@ -1,5 +1,6 @@
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace qztest {
@@ -28,7 +29,8 @@ size_t PassRasterReader::Measure(const uint8_t* p, size_t n, size_t* header, std
     }
     *header = 9;
     size_t at = 9;
-    for (size_t r = 0; r < rows; ++r) {
+    // Rows of no byte take no byte.
+    for (size_t r = 0; width != 0 && r < rows; ++r) {
         if (form == 0) {
             at += width;
             continue;
@@ -48,15 +50,27 @@ size_t PassRasterReader::Measure(const uint8_t* p, size_t n, size_t* header, std
 // commands, feeds, head positions, direction and carriage returns.
 StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items)
 {
+    return PassOutput(stream, items, {0, items.size()});
+}
+
+StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items, PageSpan span)
+{
+    const auto pass = [](const JobItem& it) {
+        return it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" || it.name == "ESC ( $" ||
+                                it.name == "ESC U" || it.name == "CR");
+    };
+    const auto end = [&](size_t i) { return i + 1 < items.size() ? items[i + 1].offset : stream.size(); };
+    const size_t last = std::min(span.end, items.size());
+    // Sized first: a page's raster part may be most of a large stream.
+    size_t size = 0;
+    for (size_t i = span.first; i < last; ++i)
+        if (pass(items[i])) size += end(i) - items[i].offset;
     StreamBytes out;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const JobItem& it = items[i];
-        const bool pass = it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" ||
-                                           it.name == "ESC ( $" || it.name == "ESC U" || it.name == "CR");
-        if (!pass) continue;
-        const size_t end = i + 1 < items.size() ? items[i + 1].offset : stream.size();
-        out.insert(out.end(), stream.begin() + static_cast<long>(it.offset), stream.begin() + static_cast<long>(end));
-    }
+    out.reserve(size);
+    for (size_t i = span.first; i < last; ++i)
+        if (pass(items[i]))
+            out.insert(out.end(), stream.begin() + static_cast<long>(items[i].offset),
+                       stream.begin() + static_cast<long>(end(i)));
     return out;
 }
 

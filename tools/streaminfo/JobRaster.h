@@ -1,8 +1,8 @@
 // The raster part of a whole job: the pass engine's raster command measured
 // for the job stream reader, and the pass engine's output picked back out
 // of the parsed stream for RasterStream to decode.
-#ifndef QZ_TESTS_SUPPORT_JOBRASTER_H
-#define QZ_TESTS_SUPPORT_JOBRASTER_H
+#ifndef QZ_TOOLS_STREAMINFO_JOBRASTER_H
+#define QZ_TOOLS_STREAMINFO_JOBRASTER_H
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +20,10 @@ struct PassRasterReader : RasterReader {
 };
 
 // Raster commands, feeds, head positions, direction and carriage returns
-// of the plain (non-remote) parts, as they stand in the stream.
+// of the plain (non-remote) parts, as they stand in the stream: of all
+// items, or of those of `span`.
 StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items);
+StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items, PageSpan span);
 
 }  // namespace qztest
 

@@ -16,7 +16,7 @@
 #include "AllocationPeak.h"
 #include "StreamReader.h"
 #include "support/HostCallbacks.h"
-#include "support/JobRaster.h"
+#include "JobRaster.h"
 #include "support/JobStream.h"
 #include "support/ModelResources.h"
 #include "support/HandPageImageJob.h"

@@ -14,6 +14,7 @@
 #include "JobRaster.h"
 #include "RasterPage.h"
 #include "StreamReader.h"
+#include "support/HandPageImageJob.h"
 #include "support/HostCallbacks.h"
 #include "support/ModelResources.h"
 #include "support/RecordedJob.h"
@@ -159,6 +160,7 @@ TEST(RasterRead, UnknownBitsByteRefusedInRowsOfNoByte)
     Bytes s = {0x1B, '@'};
     Put(&s, {0x1B, 'i', 1, 0, 5, 0, 0, 3, 0});
     s.push_back(0x0C);
+    s.insert(s.end(), qztest::kJobEnd.begin(), qztest::kJobEnd.end());
     streaminfo::StreamReport report;
     std::string text;
     EXPECT_EQ(streaminfo::Inspect("job.prn", s, {}, &text, &report), streaminfo::kReadFailed) << text;

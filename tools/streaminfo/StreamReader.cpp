@@ -122,8 +122,7 @@ ReadStatus PageImages(const std::vector<qztest::JobItem>& items, const ReadOptio
     std::vector<pageimage::DecodedPageImage> pages;
     std::string error;
     bool beyondLimit = false;
-    const pageimage::PageImageLimits limits{static_cast<uint64_t>(std::max<int64_t>(0, o.maxCanvasDots)),
-                                            !o.prefix.empty()};
+    const pageimage::PageImageLimits limits{pageimage::kMaxPagePixels, !o.prefix.empty()};
     const bool decoded = pageimage::DecodePageImages(items, &pages, &error, limits, &beyondLimit);
     if (!decoded && !beyondLimit) {
         report->failure = report->path + ": cut short or damaged (page images not decoded: " + error + ")";

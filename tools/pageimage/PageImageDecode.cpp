@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "JpegPixels.h"
-#include "JpegScanDecoder.h"
+#include "JpegObject.h"
 #include "codec/rhv2/Rhv2.h"
 #include "support/PageImageStream.h"
 
@@ -33,50 +32,22 @@ struct Canvas {
     }
 };
 
-// The columns the JPEG encoder adds to a small image, so that it holds more
-// than 1440 blocks: 8 a column of blocks.
-uint64_t JpegPadColumns(uint64_t w, uint64_t h)
-{
-    const uint64_t wb = (w + 7) / 8, hb = (h + 7) / 8;
-    return wb * hb < 1440 ? 1440 / hb - wb + 1 : 0;
-}
+// Rows of a JPEG object into the canvas.
+struct JpegRows : RowSink {
+    const PageImageObject& o;
+    const Canvas& canvas;
+    JpegRows(const PageImageObject& object, const Canvas& c) : o(object), canvas(c) {}
+    bool Row(uint32_t y, const uint8_t* samples, int channels, std::string*) override
+    {
+        canvas.Row(o, y, samples, channels);
+        return true;
+    }
+};
 
-// The encoder widens a small image with white columns (JpegPadColumns) and
-// fills its last chunk with zero bytes after the end marker to a multiple
-// of 16: both are placed, the columns cut off.
 bool DecodeJpegObject(const PageImageObject& o, const Canvas& canvas, std::string* encoding, std::string* error)
 {
-    const uint64_t width = o.w + 8 * JpegPadColumns(o.w, o.h);
-    if (width > 0xFFFF || o.h > 0xFFFF) {
-        *error = "a JPEG object of " + std::to_string(o.w) + " x " + std::to_string(o.h) + ", larger than a frame";
-        return false;
-    }
-    JpegScan scan;
-    if (!DecodeJpegScan(o.data.data(), o.data.size(), &scan, error,
-                        {static_cast<int>(width), static_cast<int>(o.h)}))
-        return false;
-    const size_t end = scan.eoiOffset + 2;
-    const bool zeros = std::all_of(o.data.begin() + static_cast<std::ptrdiff_t>(end), o.data.end(),
-                                   [](uint8_t b) { return b == 0; });
-    if (!zeros || o.data.size() % 16 != 0 || o.data.size() - end >= 16) {
-        *error = std::to_string(o.data.size() - end) + " bytes after the image's end that are not its fill";
-        return false;
-    }
-    int channels = 0;
-    Bytes samples;
-    if (scan.precision == 8) {
-        int w = 0, h = 0;
-        if (!LibjpegDecode(o.data, &samples, &w, &h, &channels, error)) return false;
-        if (w != scan.width || h != scan.height || (channels != 1 && channels != 3)) {
-            *error = "libjpeg decoded a " + std::to_string(w) + " x " + std::to_string(h) + " image";
-            return false;
-        }
-    } else if (!JpegScanPixels(scan, &samples, &channels, error)) {
-        return false;
-    }
-    for (uint32_t y = 0; y < o.h; ++y) canvas.Row(o, y, &samples[size_t{y} * scan.width * channels], channels);
-    *encoding = scan.precision == 8 ? "jpeg8" : "jpeg12";
-    return true;
+    JpegRows rows(o, canvas);
+    return pageimage::DecodeJpegObject(o.data.data(), o.data.size(), o.w, o.h, rows, encoding, error);
 }
 
 // One strip's stream: header, row-length table and coded rows fill it

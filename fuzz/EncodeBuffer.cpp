@@ -7,7 +7,7 @@
 #include "FuzzTarget.h"
 #include "command/EncodeBuffer.h"
 #include "command/EncodeRhv2Buffer.h"
-#include "support/PageImageStream.h"
+#include "PageImageStream.h"
 
 namespace {
 
@@ -86,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     spooler.Flush();
-    std::vector<qztest::PageImageCommand> commands;
-    std::vector<qztest::PageImageObject> objects;
+    std::vector<printstream::PageImageCommand> commands;
+    std::vector<printstream::PageImageObject> objects;
     std::string error;
-    FuzzCheck(qztest::ParsePageImageStream(sink.bytes.data(), sink.bytes.size(), &commands, &error),
+    FuzzCheck(printstream::ParsePageImageStream(sink.bytes.data(), sink.bytes.size(), &commands, &error),
               "the stream is made of whole page-image commands");
-    FuzzCheck(qztest::PageImageObjects(commands, &objects, &error), "every object is proceeded and closed");
+    FuzzCheck(printstream::PageImageObjects(commands, &objects, &error), "every object is proceeded and closed");
     return 0;
 }
 

@@ -10,7 +10,7 @@
 
 #include "command/EncodeBuffer.h"
 #include "command/EncodeRhv2Buffer.h"
-#include "support/PageImageStream.h"
+#include "support/PageImageStreamExpect.h"
 
 namespace enctest {
 
@@ -52,7 +52,7 @@ struct Rig {
     {
         EXPECT_TRUE(enc->bInitEncodeBuffa(360, format, printer, tagPOINT{720, 720}));
     }
-    std::vector<qztest::PageImageObject> Objects()
+    std::vector<printstream::PageImageObject> Objects()
     {
         spooler.Flush();
         return qztest::ReadPageImageObjects(sink.bytes);

@@ -15,7 +15,7 @@
 #include "qzcg.h"
 #include "support/HostCallbacks.h"
 #include "JobRaster.h"
-#include "support/JobStream.h"
+#include "JobStream.h"
 #include "support/MleWalk.h"
 #include "support/ModelResources.h"
 #include "RasterStream.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-using qztest::JobItem;
+using printstream::JobItem;
 using Bytes = std::vector<uint8_t>;
 
 const qztest::ModelWeave& kFourPass = qztest::kModelWeaves[1];
@@ -33,7 +33,7 @@ constexpr const char* kPageSize = "custom.4x5in";
 struct Printed {
     std::vector<JobItem> items;
     Bytes stream;
-    qztest::RasterExtent extent;
+    printstream::RasterExtent extent;
     std::vector<unsigned> unprinted;  // per page, as the host learns it
 };
 
@@ -47,21 +47,21 @@ Printed Print(const std::string& model, const char* mode, const qztest::RgbPage&
                           {page}, "complement", missing, &p.unprinted);
     p.stream = qztest::host::Stream();
     std::string error;
-    qztest::PassRasterReader reader;
-    EXPECT_TRUE(qztest::ParseJobStream(p.stream, &p.items, &error, &reader)) << error;
-    const std::vector<qztest::PageSpan> spans = qztest::PageSpans(p.items);
+    printstream::PassRasterReader reader;
+    EXPECT_TRUE(printstream::ParseJobStream(p.stream, &p.items, &error, &reader)) << error;
+    const std::vector<printstream::PageSpan> spans = printstream::PageSpans(p.items);
     EXPECT_EQ(spans.size(), 1u);
-    if (!spans.empty()) p.extent = qztest::MeasureRasterExtent(p.items, spans[0], kFourPass.pitch);
+    if (!spans.empty()) p.extent = printstream::MeasureRasterExtent(p.items, spans[0], kFourPass.pitch);
     return p;
 }
 
 // Both jobs decoded on one canvas frame: the extent of either.
-qztest::RasterStream Decode(const Printed& p, const qztest::RasterExtent& e)
+printstream::RasterStream Decode(const Printed& p, const printstream::RasterExtent& e)
 {
-    qztest::RasterStream s({.bits = qztest::kRecordedBits, .pitch = kFourPass.pitch, .startLine = -e.firstLine,
+    printstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = kFourPass.pitch, .startLine = -e.firstLine,
                             .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
                             .headOffsets = {}, .codes = {}, .layers = {}});
-    EXPECT_TRUE(s.Decode(qztest::PassOutput(p.stream, p.items))) << s.Error();
+    EXPECT_TRUE(s.Decode(printstream::PassOutput(p.stream, p.items))) << s.Error();
     return s;
 }
 
@@ -118,12 +118,12 @@ TEST(WholeJob, MissingNozzlesAreComplemented)
             // A job with missing nozzles sends the same commands around its
             // rasters; the canvas spans both.
             ASSERT_FALSE(lost.extent.Empty());
-            const qztest::RasterExtent e = {std::min(whole.extent.firstLine, lost.extent.firstLine),
+            const printstream::RasterExtent e = {std::min(whole.extent.firstLine, lost.extent.firstLine),
                                             std::max(whole.extent.endLine, lost.extent.endLine),
                                             std::min(whole.extent.firstDot, lost.extent.firstDot),
                                             std::max(whole.extent.endDot, lost.extent.endDot)};
-            const qztest::RasterStream a = Decode(whole, e);
-            const qztest::RasterStream b = Decode(lost, e);
+            const printstream::RasterStream a = Decode(whole, e);
+            const printstream::RasterStream b = Decode(lost, e);
             const int lines = e.endLine - e.firstLine, dots = e.endDot - e.firstDot;
 
             std::set<std::pair<uint8_t, int>> missing;

@@ -15,11 +15,11 @@
 #include "JpegScanDecoder.h"
 #include "PageImageDecode.h"
 #include "PageImageRoute.h"
-#include "support/JobStream.h"
+#include "JobStream.h"
 #include "support/JpegTestUtil.h"
 #include "support/ModelResources.h"
 #include "support/PageImageModel.h"
-#include "support/PageImageStream.h"
+#include "PageImageStream.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ demo::Image Noise(int width, int height)
 struct PageImageJob {
     Bytes stream;
     demo::PageImageJobStatus status;
-    std::vector<qztest::JobItem> items;
+    std::vector<printstream::JobItem> items;
 };
 
 void Print(PageImageEncoder encoder, const std::vector<const demo::Image*>& pages, PageImageJob& job)
@@ -80,7 +80,7 @@ void Print(PageImageEncoder encoder, const std::vector<const demo::Image*>& page
     ASSERT_TRUE(job.status.Ok()) << job.status.initJob << " " << job.status.initPage << " " << job.status.bandOut
                                  << " " << job.status.terminatePage << " " << job.status.destroyJob;
     std::string error;
-    ASSERT_TRUE(qztest::ParseJobStream(job.stream, &job.items, &error)) << error;
+    ASSERT_TRUE(printstream::ParseJobStream(job.stream, &job.items, &error)) << error;
 }
 
 struct EncoderCase {
@@ -105,7 +105,7 @@ TEST(WholeJobPageImage, StreamHoldsHeaderPagesAndTrailerInOrder)
         PageImageJob job;
         Print(c.encoder, {&first, &second}, job);
         ASSERT_FALSE(HasFatalFailure());
-        const std::string names = qztest::ItemNames(job.items);
+        const std::string names = printstream::ItemNames(job.items);
         // One page's objects: mkim proc dsnd... per object.
         const std::string head = "language header ESC @ ESC @ ESC ( R PM ESC 00 ESC @ ESC ( R slut qlty make ";
         const std::string tail = "endp ESC @ ESC ( R JX LD ESC 00";
@@ -114,7 +114,7 @@ TEST(WholeJobPageImage, StreamHoldsHeaderPagesAndTrailerInOrder)
         EXPECT_EQ(names.substr(names.size() - tail.size()), tail) << names;
         auto count = [&](const char* name) {
             return std::count_if(job.items.begin(), job.items.end(),
-                                 [&](const qztest::JobItem& it) { return it.name == name; });
+                                 [&](const printstream::JobItem& it) { return it.name == name; });
         };
         EXPECT_EQ(count("make"), 2);
         EXPECT_EQ(count("endp"), 2);
@@ -170,18 +170,18 @@ TEST(WholeJobPageImage, PagesDecodeBackToTheInput)
     }
 }
 
-using Items = std::vector<qztest::JobItem>;
+using Items = std::vector<printstream::JobItem>;
 
-qztest::JobItem& Nth(Items& items, const char* name, int n)
+printstream::JobItem& Nth(Items& items, const char* name, int n)
 {
-    for (qztest::JobItem& it : items)
+    for (printstream::JobItem& it : items)
         if (it.name == name && n-- == 0) return it;
     throw std::runtime_error(std::string("no ") + name);
 }
 
 void EraseFirst(Items& items, const char* name)
 {
-    items.erase(std::find_if(items.begin(), items.end(), [&](const qztest::JobItem& it) { return it.name == name; }));
+    items.erase(std::find_if(items.begin(), items.end(), [&](const printstream::JobItem& it) { return it.name == name; }));
 }
 
 // The decoder places every byte or refuses: one fault per row, made in the
@@ -285,13 +285,13 @@ TEST(WholeJobPageImage, ReferencePixelsAgreeWithLibjpeg)
     PageImageJob job;
     Print(PageImageEncoder::kJpeg8, {&img}, job);
     ASSERT_FALSE(HasFatalFailure());
-    std::vector<qztest::PageImageCommand> commands;
-    std::vector<qztest::PageImageObject> objects;
+    std::vector<printstream::PageImageCommand> commands;
+    std::vector<printstream::PageImageObject> objects;
     std::string error;
-    ASSERT_TRUE(qztest::PageImageCommandsOf(job.items, &commands, &error)) << error;
-    ASSERT_TRUE(qztest::PageImageObjects(commands, &objects, &error)) << error;
+    ASSERT_TRUE(printstream::PageImageCommandsOf(job.items, &commands, &error)) << error;
+    ASSERT_TRUE(printstream::PageImageObjects(commands, &objects, &error)) << error;
     ASSERT_FALSE(objects.empty());
-    for (const qztest::PageImageObject& o : objects) {
+    for (const printstream::PageImageObject& o : objects) {
         Bytes reference, library;
         int channels = 0, w = 0, h = 0, libraryChannels = 0;
         pageimage::JpegScan scan;

@@ -701,10 +701,7 @@ bool ExactCmykLutInks(uint8_t code, const uint8_t* cmyk)
 
 std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(const ModelWeave& weave)
 {
-    std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> layers;
-    if (weave.layered)
-        for (const auto& pair : kModelLayeredPairs) layers[pair[0]] = {{0, pair[0]}, {kModelLayerShift, pair[1]}};
-    return layers;
+    return weave.layered ? printstream::ModelLayeredRows() : std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>>{};
 }
 
 bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* out, bool gray)

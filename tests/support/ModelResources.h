@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ModelInks.h"
 #include "support/EngineResources.h"
 #include "support/PassEngineResourceBuilder.h"
 #include "support/EngineResourcesDither.h"
@@ -63,35 +64,21 @@ constexpr uint16_t kHalftoneDither = 3;
 constexpr uint16_t kHalftoneHybrid = 6;
 constexpr uint16_t kHalftoneHybrid5 = 5;
 
-// The model's eight inks (ink set 9) as the halftone engine writes them, in
-// the LUT's order; the page and the pass engine carry them in this order.
-constexpr uint8_t kModelInkSet = 9;
-constexpr std::array<uint8_t, 8> kModelInks = {1, 4, 2, 5, 3, 0, 7, 11};
-// The halftone engine's output order of the same inks (its dot counts come
-// in this order).
-constexpr std::array<uint8_t, 8> kModelOutputOrder = {1, 2, 3, 0, 4, 5, 7, 11};
-// The white-ink model (ModelRecipe::whiteInk): ink set 39, W (16) for 11.
-constexpr uint8_t kWhiteModelInkSet = 39;
-constexpr uint8_t kWhiteInk = 16;
-constexpr std::array<uint8_t, 8> kWhiteModelInks = {1, 4, 2, 5, 3, 0, 7, 16};
-constexpr std::array<uint8_t, 8> kWhiteModelOutputOrder = {1, 2, 3, 0, 4, 5, 7, 16};
-
-// The coat-ink model (ModelRecipe::coatInk): ink set 27, coat ink 10 last.
-constexpr uint8_t kCoatModelInkSet = 27;
-constexpr uint8_t kCoatInk = 10;
-constexpr std::array<uint8_t, 8> kCoatModelInks = {1, 8, 2, 14, 3, 0, 9, 10};
-constexpr std::array<uint8_t, 8> kCoatModelOutputOrder = {1, 2, 3, 0, 8, 14, 9, 10};
-
-// The model's ink sets: id, inks in LUT order, output order.
-struct ModelInkSet {
-    uint8_t id;
-    std::array<uint8_t, 8> inks, order;
-};
-inline constexpr std::array<ModelInkSet, 3> kModelInkSets = {{
-    {kModelInkSet, kModelInks, kModelOutputOrder},
-    {kWhiteModelInkSet, kWhiteModelInks, kWhiteModelOutputOrder},
-    {kCoatModelInkSet, kCoatModelInks, kCoatModelOutputOrder},
-}};
+// The model's inks and ink sets (ModelInks.h: the stream reader reads its
+// streams by the same tables).
+using printstream::kModelInkSet;
+using printstream::kModelInks;
+using printstream::kModelOutputOrder;
+using printstream::kWhiteModelInkSet;
+using printstream::kWhiteInk;
+using printstream::kWhiteModelInks;
+using printstream::kWhiteModelOutputOrder;
+using printstream::kCoatModelInkSet;
+using printstream::kCoatInk;
+using printstream::kCoatModelInks;
+using printstream::kCoatModelOutputOrder;
+using printstream::ModelInkSet;
+using printstream::kModelInkSets;
 
 // The ink set of a recipe's model, its inks and output order.
 inline const ModelInkSet& ModelInkSetOf(const ModelRecipe& r)
@@ -169,13 +156,11 @@ struct ModelMedium {
 };
 bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* out, bool gray = false);
 
-// The layered-colour mode's nozzle lines: each carries the first ink of a
-// pair (its code names the line's raster commands) on nozzles 0 to
-// kModelLayerShift - 1 and the second ink on the nozzles from there on.
-inline constexpr std::array<std::array<uint8_t, 2>, 4> kModelLayeredPairs = {{{1, 4}, {2, 5}, {3, 0}, {7, 11}}};
-constexpr uint32_t kModelLayerShift = 45;
-// The raster-stream layers of a mode (RasterGeometry::layers): each line's
-// rows from kModelLayerShift on hold the pair's second ink.
+// The layered-colour mode's nozzle lines (ModelInks.h).
+using printstream::kModelLayeredPairs;
+using printstream::kModelLayerShift;
+// The raster-stream layers of a mode (RasterGeometry::layers): the layered
+// mode's (ModelLayeredRows), none for the others.
 std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(const ModelWeave& weave);
 // The UBEC matrix of the ubecDither recipe: 16 x 16 in 4 x 2 blocks; element
 // e of block b has threshold (32 e + (7 b mod 32)) x 4080 / 256 (rising

@@ -17,7 +17,7 @@
 #include "StreamReader.h"
 #include "support/HostCallbacks.h"
 #include "JobRaster.h"
-#include "support/JobStream.h"
+#include "JobStream.h"
 #include "support/ModelResources.h"
 #include "support/HandPageImageJob.h"
 #include "support/RecordedJob.h"
@@ -153,13 +153,13 @@ TEST(PageImageRead, CutStreamsUnknownInksAndTwoJobsAreNotClean)
     const qztest::RgbPage img{64, 40, qztest::GradientRows(64, 40)};
     qztest::PrintRecorded(model, {{"HighSpeed", "Off"}}, {img}, "cut");
     const Bytes whole = qztest::host::Stream();
-    std::vector<qztest::JobItem> items;
+    std::vector<printstream::JobItem> items;
     std::string error;
-    qztest::PassRasterReader reader;
-    ASSERT_TRUE(qztest::ParseJobStream(whole, &items, &error, &reader)) << error;
+    printstream::PassRasterReader reader;
+    ASSERT_TRUE(printstream::ParseJobStream(whole, &items, &error, &reader)) << error;
     size_t firstRaster = 0, formFeed = 0;
-    for (const qztest::JobItem& it : items) {
-        if (it.kind == qztest::JobItemKind::kRaster && firstRaster == 0) firstRaster = it.offset;
+    for (const printstream::JobItem& it : items) {
+        if (it.kind == printstream::JobItemKind::kRaster && firstRaster == 0) firstRaster = it.offset;
         if (it.name == "FF" && it.mode == 0) formFeed = it.offset;
     }
     ASSERT_NE(firstRaster, 0u);

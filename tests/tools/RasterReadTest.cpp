@@ -58,11 +58,11 @@ struct Page {
 // The first page of `stream` read as the stream reader reads it.
 Page Read(const Bytes& stream, const streaminfo::ReadRequest& request = {})
 {
-    std::vector<qztest::JobItem> items;
+    std::vector<printstream::JobItem> items;
     std::string error;
-    qztest::PassRasterReader reader;
-    EXPECT_TRUE(qztest::ParseJobStream(stream, &items, &error, &reader)) << error;
-    const std::vector<qztest::PageSpan> spans = qztest::PageSpans(items);
+    printstream::PassRasterReader reader;
+    EXPECT_TRUE(printstream::ParseJobStream(stream, &items, &error, &reader)) << error;
+    const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
     if (spans.empty()) {
         ADD_FAILURE() << "no page";
         return {};

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/JobStream.h"
+#include "JobStream.h"
 
-namespace qztest {
+namespace printstream {
 
 namespace {
 
@@ -254,4 +254,4 @@ bool RasterStream::Row(const RasterCommand& command, uint32_t row, const uint8_t
     return true;
 }
 
-}  // namespace qztest
+}  // namespace printstream

@@ -19,7 +19,7 @@
 
 #include "command/MWCmd_ZRAS2.h"
 #include "support/Hex.h"
-#include "support/JobStream.h"
+#include "JobStream.h"
 
 namespace seqtest {
 
@@ -72,11 +72,11 @@ private:
 // Decodes the packet stream (support/JobStream.h) into marker-bracketed text.
 inline std::string Decode(const Capture& cap)
 {
-    std::vector<qztest::PacketPiece> pieces;
+    std::vector<printstream::PacketPiece> pieces;
     std::string error;
-    EXPECT_TRUE(qztest::DecodePackets(cap.calls, &pieces, &error)) << error;
+    EXPECT_TRUE(printstream::DecodePackets(cap.calls, &pieces, &error)) << error;
     StreamText text;
-    for (const qztest::PacketPiece& p : pieces) {
+    for (const printstream::PacketPiece& p : pieces) {
         if (p.marker >= 0) text.Marker(static_cast<unsigned>(p.marker));
         else text.Data(p.data);
     }

@@ -1,10 +1,10 @@
-#include "support/PageImageStream.h"
+#include "PageImageStream.h"
 
 #include <cstring>
 
-#include "support/JobStream.h"
+#include "JobStream.h"
 
-namespace qztest {
+namespace printstream {
 
 namespace {
 
@@ -167,4 +167,4 @@ bool PageImageObjects(const std::vector<PageImageCommand>& commands,
     return true;
 }
 
-}  // namespace qztest
+}  // namespace printstream

@@ -1,10 +1,10 @@
-// Test-side reader of page-image command streams: splits the bytes into
+// Reader of page-image command streams: splits the bytes into
 // commands (ESC, class, big-endian length, name, tagged big-endian fields;
 // a `dsnd` followed by its data) and gathers each image object: its `mkim`
 // values, its `proc`, and the data of the `dsnd` commands up to the one
 // with status 1.
-#ifndef QZ_TESTS_SUPPORT_PAGEIMAGESTREAM_H
-#define QZ_TESTS_SUPPORT_PAGEIMAGESTREAM_H
+#ifndef QZ_TOOLS_PRINTSTREAM_PAGEIMAGESTREAM_H
+#define QZ_TOOLS_PRINTSTREAM_PAGEIMAGESTREAM_H
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace qztest {
+namespace printstream {
 
 struct JobItem;
 
@@ -53,10 +53,6 @@ bool PageImageCommandsOf(const std::vector<JobItem>& items, std::vector<PageImag
 bool PageImageObjects(const std::vector<PageImageCommand>& commands,
                       std::vector<PageImageObject>* out, std::string* error);
 
-// Both steps on a whole stream; fails the calling test on a malformed one
-// (PageImageStreamExpect.cpp).
-std::vector<PageImageObject> ReadPageImageObjects(const std::vector<uint8_t>& stream);
-
-}  // namespace qztest
+}  // namespace printstream
 
 #endif

@@ -1,4 +1,5 @@
-// Test-side reader of a whole print job as the printer receives it.
+// Reader of a whole print job as the printer receives it (the stream
+// reader's command parse; the tests read the library's output with it too).
 //
 // Two layers:
 // - the packet layer of a packet-mode spooler: the spool calls carry marker
@@ -12,8 +13,8 @@
 //   `dsnd`, page-language commands, and the pass engine's raster commands,
 //   whose data a RasterReader measures (the raster format belongs to it).
 //   Any byte it cannot place is an error.
-#ifndef QZ_TESTS_SUPPORT_JOBSTREAM_H
-#define QZ_TESTS_SUPPORT_JOBSTREAM_H
+#ifndef QZ_TOOLS_PRINTSTREAM_JOBSTREAM_H
+#define QZ_TOOLS_PRINTSTREAM_JOBSTREAM_H
 
 #include <array>
 #include <cstddef>
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace qztest {
+namespace printstream {
 
 using StreamBytes = std::vector<uint8_t>;
 
@@ -115,6 +116,6 @@ RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan spa
 // printer receives them. False when no such item is in the stream.
 bool StreamDotCounts(const std::vector<JobItem>& items, std::vector<std::array<uint32_t, 3>>* planes);
 
-}  // namespace qztest
+}  // namespace printstream
 
 #endif

@@ -1,11 +1,11 @@
-#include "support/JobStream.h"
+#include "JobStream.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
 
-namespace qztest {
+namespace printstream {
 
 namespace {
 
@@ -369,4 +369,4 @@ bool StreamDotCounts(const std::vector<JobItem>& items, std::vector<std::array<u
     return false;
 }
 
-}  // namespace qztest
+}  // namespace printstream

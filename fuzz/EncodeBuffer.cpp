@@ -86,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     spooler.Flush();
-    std::vector<printstream::PageImageCommand> commands;
-    std::vector<printstream::PageImageObject> objects;
+    std::vector<jobstream::PageImageCommand> commands;
+    std::vector<jobstream::PageImageObject> objects;
     std::string error;
-    FuzzCheck(printstream::ParsePageImageStream(sink.bytes.data(), sink.bytes.size(), &commands, &error),
+    FuzzCheck(jobstream::ParsePageImageStream(sink.bytes.data(), sink.bytes.size(), &commands, &error),
               "the stream is made of whole page-image commands");
-    FuzzCheck(printstream::PageImageObjects(commands, &objects, &error), "every object is proceeded and closed");
+    FuzzCheck(jobstream::PageImageObjects(commands, &objects, &error), "every object is proceeded and closed");
     return 0;
 }
 

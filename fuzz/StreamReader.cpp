@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t ask = in.U8();
     streaminfo::ReadOptions options;
     options.request = {ask & 0x0F, (ask & 0x80) != 0};
-    const printstream::StreamBytes stream(in.Rest(), in.Rest() + in.Left());
+    const jobstream::StreamBytes stream(in.Rest(), in.Rest() + in.Left());
     streaminfo::StreamReport report;
     std::string text;
     const streaminfo::ReadStatus status = streaminfo::Inspect("fuzz.prn", stream, options, &text, &report);

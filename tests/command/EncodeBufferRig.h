@@ -52,7 +52,7 @@ struct Rig {
     {
         EXPECT_TRUE(enc->bInitEncodeBuffa(360, format, printer, tagPOINT{720, 720}));
     }
-    std::vector<printstream::PageImageObject> Objects()
+    std::vector<jobstream::PageImageObject> Objects()
     {
         spooler.Flush();
         return qztest::ReadPageImageObjects(sink.bytes);

@@ -100,7 +100,7 @@ Bytes Rhv2Rows(const Layout& l, const Bytes& page, uint32_t lineBytes, int w, ui
     return out;
 }
 
-void CheckRhv2Object(const Layout& l, const printstream::PageImageObject& o, const Bytes& page, uint32_t lineBytes,
+void CheckRhv2Object(const Layout& l, const jobstream::PageImageObject& o, const Bytes& page, uint32_t lineBytes,
                      int w)
 {
     ASSERT_EQ(o.chunks.size(), (o.h + 7) / 8 + 1);
@@ -118,7 +118,7 @@ void CheckRhv2Object(const Layout& l, const printstream::PageImageObject& o, con
     }
 }
 
-void CheckJpegObject(const Layout& l, const printstream::PageImageObject& o, const Bytes& page, uint32_t lineBytes,
+void CheckJpegObject(const Layout& l, const jobstream::PageImageObject& o, const Bytes& page, uint32_t lineBytes,
                      int w, const Bytes& rgb, Image kind)
 {
     for (std::size_t i = 0; i + 1 < o.statuses.size(); ++i) EXPECT_EQ(o.statuses[i], 0);

@@ -90,24 +90,24 @@ Bytes PrintCancelled(const std::string& model, const Options& options, const qzt
 
 // Per ink and dot size, the thousands of dots the stream's one page prints,
 // decoded at the weave's pitch (the direct engine's bands at pitch 1).
-std::vector<std::array<long, 3>> PrintedThousands(const Bytes& stream, const std::vector<printstream::JobItem>& items,
+std::vector<std::array<long, 3>> PrintedThousands(const Bytes& stream, const std::vector<jobstream::JobItem>& items,
                                                   const qztest::ModelWeave* weave)
 {
     std::vector<std::array<long, 3>> thousands;
-    const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
+    const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(items);
     EXPECT_EQ(spans.size(), 1u);
     if (spans.size() != 1) return thousands;
     const int32_t pitch = weave != nullptr ? weave->pitch : 1;
-    const printstream::RasterExtent e = printstream::MeasureRasterExtent(items, spans[0], pitch);
+    const jobstream::RasterExtent e = jobstream::MeasureRasterExtent(items, spans[0], pitch);
     EXPECT_FALSE(e.Empty());
-    const std::vector<printstream::JobItem> page(items.begin() + static_cast<long>(spans[0].first),
+    const std::vector<jobstream::JobItem> page(items.begin() + static_cast<long>(spans[0].first),
                                             items.begin() + static_cast<long>(spans[0].end));
-    printstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = pitch, .startLine = -e.firstLine,
+    jobstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = pitch, .startLine = -e.firstLine,
                             .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
                             .headOffsets = {}, .codes = {},
                             .layers = weave != nullptr ? qztest::ModelRowLayers(*weave)
-                                                       : decltype(printstream::RasterGeometry::layers){}});
-    EXPECT_TRUE(s.Decode(printstream::PassOutput(stream, page))) << s.Error();
+                                                       : decltype(jobstream::RasterGeometry::layers){}});
+    EXPECT_TRUE(s.Decode(jobstream::PassOutput(stream, page))) << s.Error();
     qztest::AddThousands(qztest::DotsBySize(s, e), &thousands);
     return thousands;
 }
@@ -148,10 +148,10 @@ TEST(CancelledPage, SameBytesForEveryThreadCount)
         }
         ASSERT_FALSE(serial.empty());
         // Some of the page printed, and the page end says it was cancelled.
-        std::vector<printstream::JobItem> items;
+        std::vector<jobstream::JobItem> items;
         std::string error;
-        printstream::PassRasterReader reader;
-        ASSERT_TRUE(printstream::ParseJobStream(serial, &items, &error, &reader)) << error;
+        jobstream::PassRasterReader reader;
+        ASSERT_TRUE(jobstream::ParseJobStream(serial, &items, &error, &reader)) << error;
         ASSERT_GE(items.size(), 2u);
         EXPECT_EQ(items[items.size() - 2].name, "JE");  // the job's trailer, then the remote block's exit
         // The job's dot counts are those of the dots printed.

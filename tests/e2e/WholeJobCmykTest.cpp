@@ -130,19 +130,19 @@ TEST(WholeJobCmyk, ExactCornersDecodeDotForDotInEveryModeHalftoneAndResolution)
                     Append, &stream);
                 ASSERT_TRUE(status.Ok()) << status.initJob << " " << status.initPage << " " << status.bandOut << " "
                                          << status.terminatePage << " " << status.destroyJob;
-                std::vector<printstream::JobItem> items;
+                std::vector<jobstream::JobItem> items;
                 std::string error;
-                printstream::PassRasterReader reader;
-                ASSERT_TRUE(printstream::ParseJobStream(stream, &items, &error, &reader)) << error;
-                const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
+                jobstream::PassRasterReader reader;
+                ASSERT_TRUE(jobstream::ParseJobStream(stream, &items, &error, &reader)) << error;
+                const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(items);
                 ASSERT_EQ(spans.size(), 1u);
-                const std::vector<printstream::JobItem> page(items.begin() + static_cast<long>(spans[0].first),
+                const std::vector<jobstream::JobItem> page(items.begin() + static_cast<long>(spans[0].first),
                                                         items.begin() + static_cast<long>(spans[0].end));
                 const int dots = Patches::kWidth * res.sx + kRoom, lines = Patches::kHeight * res.sy + 2 * kRoom;
-                printstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = mode.weave->pitch, .startLine = kRoom,
+                jobstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = mode.weave->pitch, .startLine = kRoom,
                                         .leftOffset = 0, .dots = dots, .lines = lines, .headOffsets = {}, .codes = {},
                                         .layers = {}});
-                ASSERT_TRUE(s.Decode(printstream::PassOutput(stream, page))) << s.Error();
+                ASSERT_TRUE(s.Decode(jobstream::PassOutput(stream, page))) << s.Error();
 
                 // The page's origin: black (K) starts below the top margin
                 // (the top row's second half) and at the first patch (the
@@ -176,7 +176,7 @@ TEST(WholeJobCmyk, ExactCornersDecodeDotForDotInEveryModeHalftoneAndResolution)
                 }
                 // Only large dots print; the job end sends a tenth of the
                 // page's thousands.
-                const printstream::RasterExtent whole{0, lines, 0, dots};
+                const jobstream::RasterExtent whole{0, lines, 0, dots};
                 const std::vector<std::array<long, 4>> bySize = qztest::DotsBySize(s, whole);
                 for (const auto& d : bySize) EXPECT_EQ(d[1] + d[2], 0);
                 std::vector<std::array<long, 3>> thousands;

@@ -23,7 +23,7 @@
 
 namespace {
 
-using printstream::JobItem;
+using jobstream::JobItem;
 using Bytes = std::vector<uint8_t>;
 
 const qztest::ModelWeave& kFourPass = qztest::kModelWeaves[1];
@@ -33,7 +33,7 @@ constexpr const char* kPageSize = "custom.4x5in";
 struct Printed {
     std::vector<JobItem> items;
     Bytes stream;
-    printstream::RasterExtent extent;
+    jobstream::RasterExtent extent;
     std::vector<unsigned> unprinted;  // per page, as the host learns it
 };
 
@@ -47,21 +47,21 @@ Printed Print(const std::string& model, const char* mode, const qztest::RgbPage&
                           {page}, "complement", missing, &p.unprinted);
     p.stream = qztest::host::Stream();
     std::string error;
-    printstream::PassRasterReader reader;
-    EXPECT_TRUE(printstream::ParseJobStream(p.stream, &p.items, &error, &reader)) << error;
-    const std::vector<printstream::PageSpan> spans = printstream::PageSpans(p.items);
+    jobstream::PassRasterReader reader;
+    EXPECT_TRUE(jobstream::ParseJobStream(p.stream, &p.items, &error, &reader)) << error;
+    const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(p.items);
     EXPECT_EQ(spans.size(), 1u);
-    if (!spans.empty()) p.extent = printstream::MeasureRasterExtent(p.items, spans[0], kFourPass.pitch);
+    if (!spans.empty()) p.extent = jobstream::MeasureRasterExtent(p.items, spans[0], kFourPass.pitch);
     return p;
 }
 
 // Both jobs decoded on one canvas frame: the extent of either.
-printstream::RasterStream Decode(const Printed& p, const printstream::RasterExtent& e)
+jobstream::RasterStream Decode(const Printed& p, const jobstream::RasterExtent& e)
 {
-    printstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = kFourPass.pitch, .startLine = -e.firstLine,
+    jobstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = kFourPass.pitch, .startLine = -e.firstLine,
                             .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
                             .headOffsets = {}, .codes = {}, .layers = {}});
-    EXPECT_TRUE(s.Decode(printstream::PassOutput(p.stream, p.items))) << s.Error();
+    EXPECT_TRUE(s.Decode(jobstream::PassOutput(p.stream, p.items))) << s.Error();
     return s;
 }
 
@@ -118,12 +118,12 @@ TEST(WholeJob, MissingNozzlesAreComplemented)
             // A job with missing nozzles sends the same commands around its
             // rasters; the canvas spans both.
             ASSERT_FALSE(lost.extent.Empty());
-            const printstream::RasterExtent e = {std::min(whole.extent.firstLine, lost.extent.firstLine),
+            const jobstream::RasterExtent e = {std::min(whole.extent.firstLine, lost.extent.firstLine),
                                             std::max(whole.extent.endLine, lost.extent.endLine),
                                             std::min(whole.extent.firstDot, lost.extent.firstDot),
                                             std::max(whole.extent.endDot, lost.extent.endDot)};
-            const printstream::RasterStream a = Decode(whole, e);
-            const printstream::RasterStream b = Decode(lost, e);
+            const jobstream::RasterStream a = Decode(whole, e);
+            const jobstream::RasterStream b = Decode(lost, e);
             const int lines = e.endLine - e.firstLine, dots = e.endDot - e.firstDot;
 
             std::set<std::pair<uint8_t, int>> missing;

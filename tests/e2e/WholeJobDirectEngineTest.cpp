@@ -29,8 +29,8 @@
 
 namespace {
 
-using printstream::JobItem;
-using printstream::JobItemKind;
+using jobstream::JobItem;
+using jobstream::JobItemKind;
 
 // The (band, ink) pairs of a recorded page that hold a dot.
 std::set<std::pair<uint32_t, size_t>> BandsWithData(const qztest::CapturedPage& page,
@@ -45,7 +45,7 @@ std::set<std::pair<uint32_t, size_t>> BandsWithData(const qztest::CapturedPage& 
 }
 
 // The items of one page.
-std::vector<JobItem> PageItems(const std::vector<JobItem>& items, const printstream::PageSpan& span)
+std::vector<JobItem> PageItems(const std::vector<JobItem>& items, const jobstream::PageSpan& span)
 {
     return {items.begin() + static_cast<long>(span.first), items.begin() + static_cast<long>(span.end)};
 }
@@ -70,15 +70,15 @@ int DirectRasterHeaders(const std::vector<JobItem>& pageItems)
 // Decodes one page of the stream at pitch 1 and holds it against the
 // recorded rows; with `thousands`, adds its dot counts.
 void ExpectPageDecodes(const std::vector<uint8_t>& stream, const std::vector<JobItem>& items,
-                       const printstream::PageSpan& span, const qztest::CapturedPage& page,
+                       const jobstream::PageSpan& span, const qztest::CapturedPage& page,
                        std::vector<std::array<long, 3>>* thousands = nullptr)
 {
-    const printstream::RasterExtent e = printstream::MeasureRasterExtent(items, span, 1);
+    const jobstream::RasterExtent e = jobstream::MeasureRasterExtent(items, span, 1);
     ASSERT_FALSE(e.Empty());
-    printstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = 1, .startLine = -e.firstLine,
+    jobstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = 1, .startLine = -e.firstLine,
                             .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot,
                             .lines = e.endLine - e.firstLine, .headOffsets = {}, .codes = {}, .layers = {}});
-    ASSERT_TRUE(s.Decode(printstream::PassOutput(stream, PageItems(items, span)))) << s.Error();
+    ASSERT_TRUE(s.Decode(jobstream::PassOutput(stream, PageItems(items, span)))) << s.Error();
     qztest::ExpectPageMatches(page, s, e, qztest::kRecordedBits);
     if (thousands != nullptr) qztest::AddThousands(qztest::DotsBySize(s, e), thousands);
 }
@@ -88,7 +88,7 @@ void ExpectPageDecodes(const std::vector<uint8_t>& stream, const std::vector<Job
 struct PrintedJob {
     std::vector<qztest::CapturedPage> recorded;
     std::vector<JobItem> items;
-    std::vector<printstream::PageSpan> spans;
+    std::vector<jobstream::PageSpan> spans;
 };
 
 void PrintAndParse(const std::string& model, const qztest::JobOptions& options,
@@ -97,9 +97,9 @@ void PrintAndParse(const std::string& model, const qztest::JobOptions& options,
     job->recorded = qztest::PrintRecorded(model, options, pages, "direct");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     std::string error;
-    printstream::PassRasterReader reader;
-    ASSERT_TRUE(printstream::ParseJobStream(qztest::host::Stream(), &job->items, &error, &reader)) << error;
-    job->spans = printstream::PageSpans(job->items);
+    jobstream::PassRasterReader reader;
+    ASSERT_TRUE(jobstream::ParseJobStream(qztest::host::Stream(), &job->items, &error, &reader)) << error;
+    job->spans = jobstream::PageSpans(job->items);
     ASSERT_EQ(job->spans.size(), pages.size());
     ASSERT_EQ(job->recorded.size(), pages.size());
 }
@@ -137,7 +137,7 @@ TEST(WholeJob, DirectEngine)
         ASSERT_FALSE(HasFatalFailure());
         const std::vector<uint8_t>& stream = qztest::host::Stream();
         const std::vector<JobItem>& items = printed.items;
-        const std::vector<printstream::PageSpan>& spans = printed.spans;
+        const std::vector<jobstream::PageSpan>& spans = printed.spans;
         const std::vector<qztest::CapturedPage>& recorded = printed.recorded;
         // Per ink (plane order) and dot size: thousands of dots summed over
         // the pages, each page's count rounded half up.

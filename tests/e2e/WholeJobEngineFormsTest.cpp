@@ -89,7 +89,7 @@ private:
 
 struct Job {
     CapturedPage page;
-    std::vector<printstream::JobItem> items;
+    std::vector<jobstream::JobItem> items;
     Bytes stream;
 };
 
@@ -137,8 +137,8 @@ Job Print(const std::string& model, const Page& page, const qztest::EngineSetup*
     if (qztest::CapturedPages().size() == 1) job.page = qztest::CapturedPages()[0];
     else ADD_FAILURE() << qztest::CapturedPages().size() << " pages recorded";
     std::string error;
-    printstream::PassRasterReader reader;
-    EXPECT_TRUE(printstream::ParseJobStream(job.stream, &job.items, &error, &reader)) << error;
+    jobstream::PassRasterReader reader;
+    EXPECT_TRUE(jobstream::ParseJobStream(job.stream, &job.items, &error, &reader)) << error;
     return job;
 }
 
@@ -147,19 +147,19 @@ Job Print(const std::string& model, const Page& page, const qztest::EngineSetup*
 // model's ink order, large dots only, thousands per page summed, a tenth.
 void ExpectStreamIsThePage(const Job& job, const std::array<uint8_t, 8>& inks, const std::vector<uint8_t>& empty)
 {
-    const std::vector<printstream::PageSpan> spans = printstream::PageSpans(job.items);
+    const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(job.items);
     ASSERT_EQ(spans.size(), 1u);
-    const printstream::RasterExtent e = printstream::MeasureRasterExtent(job.items, spans[0], kPitch);
+    const jobstream::RasterExtent e = jobstream::MeasureRasterExtent(job.items, spans[0], kPitch);
     ASSERT_FALSE(e.Empty());
-    const std::vector<printstream::JobItem> pageItems(job.items.begin() + static_cast<long>(spans[0].first),
+    const std::vector<jobstream::JobItem> pageItems(job.items.begin() + static_cast<long>(spans[0].first),
                                                  job.items.begin() + static_cast<long>(spans[0].end));
-    printstream::RasterStream s({.bits = kBits, .pitch = kPitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
+    jobstream::RasterStream s({.bits = kBits, .pitch = kPitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
                             .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine, .headOffsets = {},
                             .codes = {}, .layers = {}});
-    ASSERT_TRUE(s.Decode(printstream::PassOutput(job.stream, pageItems))) << s.Error();
+    ASSERT_TRUE(s.Decode(jobstream::PassOutput(job.stream, pageItems))) << s.Error();
     qztest::ExpectPageMatches(job.page, s, e, kBits, empty);
     std::vector<std::array<uint32_t, 3>> counted;
-    ASSERT_TRUE(printstream::StreamDotCounts(job.items, &counted));
+    ASSERT_TRUE(jobstream::StreamDotCounts(job.items, &counted));
     ASSERT_EQ(counted.size(), inks.size());
     for (size_t i = 0; i < inks.size(); ++i) {
         long dots = 0;

@@ -24,8 +24,8 @@
 
 namespace {
 
-using printstream::JobItem;
-using printstream::JobItemKind;
+using jobstream::JobItem;
+using jobstream::JobItemKind;
 using Bytes = std::vector<uint8_t>;
 Bytes& g_stream = qztest::host::Stream();
 
@@ -104,7 +104,7 @@ void ExpectJobOrder(const std::vector<JobItem>& items, size_t pages)
 
     // Pages: each has commands of its own before its data and ends with a
     // form feed; no data outside the pages.
-    const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
+    const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(items);
     ASSERT_EQ(spans.size(), pages);
     size_t graphics = items.size();
     for (size_t k = afterRemote; k < spans[0].end; ++k)
@@ -149,25 +149,25 @@ TEST(WholeJobGeneralImage, DecodedDotsEqualTheHalftonedPlanes)
 
         std::vector<JobItem> items;
         std::string error;
-        printstream::PassRasterReader reader;
-        ASSERT_TRUE(printstream::ParseJobStream(g_stream, &items, &error, &reader)) << error;
+        jobstream::PassRasterReader reader;
+        ASSERT_TRUE(jobstream::ParseJobStream(g_stream, &items, &error, &reader)) << error;
         ExpectJobOrder(items, 2);
 
-        const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
+        const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(items);
         ASSERT_EQ(recorded.size(), 2u);
         ASSERT_EQ(spans.size(), 2u);
         for (size_t p = 0; p < spans.size(); ++p) {
             SCOPED_TRACE(testing::Message() << "page " << p + 1);
             const qztest::CapturedPage& page = recorded[p];
             EXPECT_EQ(page.resent, 0);
-            const printstream::RasterExtent e = printstream::MeasureRasterExtent(items, spans[p], k.pitch);
+            const jobstream::RasterExtent e = jobstream::MeasureRasterExtent(items, spans[p], k.pitch);
             ASSERT_FALSE(e.Empty());
             const std::vector<JobItem> pageItems(items.begin() + static_cast<long>(spans[p].first),
                                                  items.begin() + static_cast<long>(spans[p].end));
-            printstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = k.pitch, .startLine = -e.firstLine,
+            jobstream::RasterStream s({.bits = qztest::kRecordedBits, .pitch = k.pitch, .startLine = -e.firstLine,
                                     .leftOffset = e.firstDot, .dots = e.endDot - e.firstDot,
                                     .lines = e.endLine - e.firstLine, .headOffsets = {}, .codes = {}, .layers = {}});
-            ASSERT_TRUE(s.Decode(printstream::PassOutput(g_stream, pageItems))) << s.Error();
+            ASSERT_TRUE(s.Decode(jobstream::PassOutput(g_stream, pageItems))) << s.Error();
             qztest::ExpectPageMatches(page, s, e, qztest::kRecordedBits);
         }
         // The second page is the shorter: fewer halftoned lines.

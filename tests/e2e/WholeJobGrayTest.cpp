@@ -68,22 +68,22 @@ TEST(WholeJobGray, BlackOnlyJobPrintsTheGrayPageInBlack)
     for (const auto& [highSpeed, pitch] : {std::pair{"On", 1}, {"Off", 2}}) {
         SCOPED_TRACE(highSpeed);
         const Bytes stream = PrintGray({page, page}, highSpeed);
-        std::vector<printstream::JobItem> items;
+        std::vector<jobstream::JobItem> items;
         std::string error;
-        printstream::PassRasterReader reader;
-        ASSERT_TRUE(printstream::ParseJobStream(stream, &items, &error, &reader)) << error;
-        const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
+        jobstream::PassRasterReader reader;
+        ASSERT_TRUE(jobstream::ParseJobStream(stream, &items, &error, &reader)) << error;
+        const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(items);
         ASSERT_EQ(spans.size(), 2u);
         long thousands = 0;
-        for (const printstream::PageSpan& span : spans) {
-            const printstream::RasterExtent e = printstream::MeasureRasterExtent(items, span, pitch);
+        for (const jobstream::PageSpan& span : spans) {
+            const jobstream::RasterExtent e = jobstream::MeasureRasterExtent(items, span, pitch);
             ASSERT_FALSE(e.Empty());
-            const std::vector<printstream::JobItem> pageItems(items.begin() + static_cast<long>(span.first),
+            const std::vector<jobstream::JobItem> pageItems(items.begin() + static_cast<long>(span.first),
                                                          items.begin() + static_cast<long>(span.end));
-            printstream::RasterStream s({.bits = 2, .pitch = pitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
+            jobstream::RasterStream s({.bits = 2, .pitch = pitch, .startLine = -e.firstLine, .leftOffset = e.firstDot,
                                     .dots = e.endDot - e.firstDot, .lines = e.endLine - e.firstLine,
                                     .headOffsets = {}, .codes = {}, .layers = {}});
-            ASSERT_TRUE(s.Decode(printstream::PassOutput(stream, pageItems))) << s.Error();
+            ASSERT_TRUE(s.Decode(jobstream::PassOutput(stream, pageItems))) << s.Error();
             // One plane: black.
             ASSERT_EQ(s.Codes(), std::vector<uint8_t>{0});
             // The page's pixel (0, 0), black, is the first dot printed.
@@ -116,7 +116,7 @@ TEST(WholeJobGray, BlackOnlyJobPrintsTheGrayPageInBlack)
         }
         // The job's own count: one plane, large dots, a tenth of the pages' thousands.
         std::vector<std::array<uint32_t, 3>> counted;
-        ASSERT_TRUE(printstream::StreamDotCounts(items, &counted));
+        ASSERT_TRUE(jobstream::StreamDotCounts(items, &counted));
         ASSERT_EQ(counted.size(), 1u);
         EXPECT_EQ(counted[0], (std::array<uint32_t, 3>{0, 0, static_cast<uint32_t>(thousands / 10)}));
     }

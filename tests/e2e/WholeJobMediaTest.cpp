@@ -26,7 +26,7 @@
 
 namespace {
 
-using printstream::JobItem;
+using jobstream::JobItem;
 
 struct JobCodes {
     int startJob = 0, startPage = 0, rows = 0, endPage = 0, endJob = 0;
@@ -70,23 +70,23 @@ JobCodes PrintPage(const std::string& model, const qztest::JobOptions& options, 
 
 // The captured stream's one page decoded at the medium's depth and weave.
 ::testing::AssertionResult DecodePage(const qztest::ModelMedium& m, std::vector<JobItem>* items,
-                                      printstream::RasterExtent* e, std::vector<std::array<long, 4>>* dots)
+                                      jobstream::RasterExtent* e, std::vector<std::array<long, 4>>* dots)
 {
     std::string error;
-    printstream::PassRasterReader reader;
-    if (!printstream::ParseJobStream(qztest::host::Stream(), items, &error, &reader))
+    jobstream::PassRasterReader reader;
+    if (!jobstream::ParseJobStream(qztest::host::Stream(), items, &error, &reader))
         return ::testing::AssertionFailure() << error;
-    const std::vector<printstream::PageSpan> spans = printstream::PageSpans(*items);
+    const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(*items);
     if (spans.size() != 1) return ::testing::AssertionFailure() << spans.size() << " pages";
     // The direct band engine sends each band's rows one raster apart.
     const int32_t pitch = m.direct ? 1 : m.weave->pitch;
-    *e = printstream::MeasureRasterExtent(*items, spans[0], pitch);
+    *e = jobstream::MeasureRasterExtent(*items, spans[0], pitch);
     if (e->Empty()) return ::testing::AssertionFailure() << "no raster";
-    printstream::RasterStream s({.bits = static_cast<uint32_t>(m.bits), .pitch = pitch, .startLine = -e->firstLine,
+    jobstream::RasterStream s({.bits = static_cast<uint32_t>(m.bits), .pitch = pitch, .startLine = -e->firstLine,
                             .leftOffset = e->firstDot, .dots = e->endDot - e->firstDot, .lines = e->endLine - e->firstLine,
                             .headOffsets = {}, .codes = {},
                             .layers = m.direct ? qztest::ModelRowLayers({}) : qztest::ModelRowLayers(*m.weave)});
-    if (!s.Decode(printstream::PassOutput(qztest::host::Stream(), *items))) return ::testing::AssertionFailure() << s.Error();
+    if (!s.Decode(jobstream::PassOutput(qztest::host::Stream(), *items))) return ::testing::AssertionFailure() << s.Error();
     *dots = qztest::DotsBySize(s, *e);
     return ::testing::AssertionSuccess();
 }
@@ -114,7 +114,7 @@ TEST(WholeJobMedia, EveryMediumPrintsAtItsResolutionAndDepth)
                                      img.rgb, img.width, 3);
         ASSERT_TRUE(AllOk(r));
         std::vector<JobItem> items;
-        printstream::RasterExtent e;
+        jobstream::RasterExtent e;
         std::vector<std::array<long, 4>> dots;
         ASSERT_TRUE(DecodePage(m, &items, &e, &dots));
         ASSERT_EQ(dots.size(), qztest::kModelInks.size());
@@ -165,7 +165,7 @@ TEST(WholeJobMedia, EveryMediumPrintsABlackOnlyJob)
                                      ramp, kWidth, 1);
         ASSERT_TRUE(AllOk(r));
         std::vector<JobItem> items;
-        printstream::RasterExtent e;
+        jobstream::RasterExtent e;
         std::vector<std::array<long, 4>> dots;
         ASSERT_TRUE(DecodePage(m, &items, &e, &dots));
         std::vector<std::array<long, 4>> black;
@@ -176,7 +176,7 @@ TEST(WholeJobMedia, EveryMediumPrintsABlackOnlyJob)
         // The job counts its one plane, or all eight where the medium prints
         // black through the colour format (the film and tracing media).
         std::vector<std::array<uint32_t, 3>> planes;
-        ASSERT_TRUE(printstream::StreamDotCounts(items, &planes));
+        ASSERT_TRUE(jobstream::StreamDotCounts(items, &planes));
         std::vector<std::array<long, 3>> thousands;
         qztest::AddThousands(planes.size() == 1 ? black : dots, &thousands);
         qztest::ExpectStreamDotCounts(items, thousands);

@@ -24,7 +24,7 @@
 
 namespace {
 
-using printstream::JobItem;
+using jobstream::JobItem;
 using Options = std::vector<std::pair<const char*, const char*>>;
 
 // A page of 4 x 5 inches: 1500 lines of 1/300 inch less 70 for the
@@ -96,7 +96,7 @@ std::vector<Weave> Weaves()
 // right, where its first black pixel's column prints. Every ink's dot must
 // be on exactly where the exact LUT inks the image inside the page, printed
 // once, and off everywhere else.
-void ExpectPage(const printstream::RasterStream& s, const qztest::RgbPage& img, int dots, int lines)
+void ExpectPage(const jobstream::RasterStream& s, const qztest::RgbPage& img, int dots, int lines)
 {
     int left = dots, firstX = img.width;
     for (int y = 0; y < lines; ++y)
@@ -154,21 +154,21 @@ TEST(WholeJobPageEnd, EveryWeavePrintsNothingPastThePageLength)
             ASSERT_FALSE(stream.empty());
             std::vector<JobItem> items;
             std::string error;
-            printstream::PassRasterReader reader;
-            ASSERT_TRUE(printstream::ParseJobStream(stream, &items, &error, &reader)) << error;
-            const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
+            jobstream::PassRasterReader reader;
+            ASSERT_TRUE(jobstream::ParseJobStream(stream, &items, &error, &reader)) << error;
+            const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(items);
             ASSERT_EQ(spans.size(), pages.size());
             for (size_t p = 0; p < pages.size(); ++p) {
                 SCOPED_TRACE(testing::Message() << "page " << p + 1);
                 const std::vector<JobItem> pageItems(items.begin() + static_cast<long>(spans[p].first),
                                                      items.begin() + static_cast<long>(spans[p].end));
                 const int dots = pages[p].width + kRoom, lines = kPageLines + 2 * kRoom;
-                printstream::RasterGeometry g{.bits = qztest::kRecordedBits, .pitch = w.pitch, .startLine = kRoom,
+                jobstream::RasterGeometry g{.bits = qztest::kRecordedBits, .pitch = w.pitch, .startLine = kRoom,
                                          .leftOffset = 0, .dots = dots, .lines = lines, .headOffsets = {},
                                          .codes = {}, .layers = {}};
                 if (w.model != nullptr) g.layers = qztest::ModelRowLayers(*w.model);
-                printstream::RasterStream s(g);
-                ASSERT_TRUE(s.Decode(printstream::PassOutput(stream, pageItems))) << s.Error();
+                jobstream::RasterStream s(g);
+                ASSERT_TRUE(s.Decode(jobstream::PassOutput(stream, pageItems))) << s.Error();
                 ExpectPage(s, pages[p], dots, lines);
             }
         }

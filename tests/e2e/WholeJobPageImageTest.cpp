@@ -70,7 +70,7 @@ demo::Image Noise(int width, int height)
 struct PageImageJob {
     Bytes stream;
     demo::PageImageJobStatus status;
-    std::vector<printstream::JobItem> items;
+    std::vector<jobstream::JobItem> items;
 };
 
 void Print(PageImageEncoder encoder, const std::vector<const demo::Image*>& pages, PageImageJob& job)
@@ -80,7 +80,7 @@ void Print(PageImageEncoder encoder, const std::vector<const demo::Image*>& page
     ASSERT_TRUE(job.status.Ok()) << job.status.initJob << " " << job.status.initPage << " " << job.status.bandOut
                                  << " " << job.status.terminatePage << " " << job.status.destroyJob;
     std::string error;
-    ASSERT_TRUE(printstream::ParseJobStream(job.stream, &job.items, &error)) << error;
+    ASSERT_TRUE(jobstream::ParseJobStream(job.stream, &job.items, &error)) << error;
 }
 
 struct EncoderCase {
@@ -105,7 +105,7 @@ TEST(WholeJobPageImage, StreamHoldsHeaderPagesAndTrailerInOrder)
         PageImageJob job;
         Print(c.encoder, {&first, &second}, job);
         ASSERT_FALSE(HasFatalFailure());
-        const std::string names = printstream::ItemNames(job.items);
+        const std::string names = jobstream::ItemNames(job.items);
         // One page's objects: mkim proc dsnd... per object.
         const std::string head = "language header ESC @ ESC @ ESC ( R PM ESC 00 ESC @ ESC ( R slut qlty make ";
         const std::string tail = "endp ESC @ ESC ( R JX LD ESC 00";
@@ -114,7 +114,7 @@ TEST(WholeJobPageImage, StreamHoldsHeaderPagesAndTrailerInOrder)
         EXPECT_EQ(names.substr(names.size() - tail.size()), tail) << names;
         auto count = [&](const char* name) {
             return std::count_if(job.items.begin(), job.items.end(),
-                                 [&](const printstream::JobItem& it) { return it.name == name; });
+                                 [&](const jobstream::JobItem& it) { return it.name == name; });
         };
         EXPECT_EQ(count("make"), 2);
         EXPECT_EQ(count("endp"), 2);
@@ -170,18 +170,18 @@ TEST(WholeJobPageImage, PagesDecodeBackToTheInput)
     }
 }
 
-using Items = std::vector<printstream::JobItem>;
+using Items = std::vector<jobstream::JobItem>;
 
-printstream::JobItem& Nth(Items& items, const char* name, int n)
+jobstream::JobItem& Nth(Items& items, const char* name, int n)
 {
-    for (printstream::JobItem& it : items)
+    for (jobstream::JobItem& it : items)
         if (it.name == name && n-- == 0) return it;
     throw std::runtime_error(std::string("no ") + name);
 }
 
 void EraseFirst(Items& items, const char* name)
 {
-    items.erase(std::find_if(items.begin(), items.end(), [&](const printstream::JobItem& it) { return it.name == name; }));
+    items.erase(std::find_if(items.begin(), items.end(), [&](const jobstream::JobItem& it) { return it.name == name; }));
 }
 
 // The decoder places every byte or refuses: one fault per row, made in the
@@ -285,13 +285,13 @@ TEST(WholeJobPageImage, ReferencePixelsAgreeWithLibjpeg)
     PageImageJob job;
     Print(PageImageEncoder::kJpeg8, {&img}, job);
     ASSERT_FALSE(HasFatalFailure());
-    std::vector<printstream::PageImageCommand> commands;
-    std::vector<printstream::PageImageObject> objects;
+    std::vector<jobstream::PageImageCommand> commands;
+    std::vector<jobstream::PageImageObject> objects;
     std::string error;
-    ASSERT_TRUE(printstream::PageImageCommandsOf(job.items, &commands, &error)) << error;
-    ASSERT_TRUE(printstream::PageImageObjects(commands, &objects, &error)) << error;
+    ASSERT_TRUE(jobstream::PageImageCommandsOf(job.items, &commands, &error)) << error;
+    ASSERT_TRUE(jobstream::PageImageObjects(commands, &objects, &error)) << error;
     ASSERT_FALSE(objects.empty());
-    for (const printstream::PageImageObject& o : objects) {
+    for (const jobstream::PageImageObject& o : objects) {
         Bytes reference, library;
         int channels = 0, w = 0, h = 0, libraryChannels = 0;
         pageimage::JpegScan scan;

@@ -23,8 +23,8 @@
 
 namespace {
 
-using printstream::JobItem;
-using printstream::JobItemKind;
+using jobstream::JobItem;
+using jobstream::JobItemKind;
 using Bytes = std::vector<uint8_t>;
 
 using qztest::host::Alloc;
@@ -85,8 +85,8 @@ JobResult PrintJob(const std::string& resource, const std::vector<Image>& pages,
 ::testing::AssertionResult ParseStream(std::vector<JobItem>* items)
 {
     std::string error;
-    printstream::PassRasterReader reader;
-    if (printstream::ParseJobStream(g_stream, items, &error, &reader)) return ::testing::AssertionSuccess();
+    jobstream::PassRasterReader reader;
+    if (jobstream::ParseJobStream(g_stream, items, &error, &reader)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << error;
 }
 
@@ -145,7 +145,7 @@ std::vector<ModeCase> ModeCases()
     return cases;
 }
 
-printstream::RasterGeometry Geometry(const qztest::ModelWeave& w, int32_t startLine, int32_t leftOffset, int32_t dots,
+jobstream::RasterGeometry Geometry(const qztest::ModelWeave& w, int32_t startLine, int32_t leftOffset, int32_t dots,
                                 int32_t lines)
 {
     return {.bits = 2, .pitch = w.pitch, .startLine = startLine, .leftOffset = leftOffset, .dots = dots,
@@ -155,7 +155,7 @@ printstream::RasterGeometry Geometry(const qztest::ModelWeave& w, int32_t startL
 // Where the image's pixel (0, 0) lies on the canvas: where black (ink 0,
 // full only at the black node) begins, against the image's first black
 // pixel.
-std::pair<int, int> Origin(const printstream::RasterStream& s, const Image& img, int dots, int lines)
+std::pair<int, int> Origin(const jobstream::RasterStream& s, const Image& img, int dots, int lines)
 {
     int top = lines, left = dots;
     for (int y = 0; y < lines; ++y)
@@ -181,7 +181,7 @@ struct PageCheck {
 // Compares one ink's decoded canvas with the patches: every dot must be on
 // exactly where the exact LUT gives the ink, printed once, and off
 // everywhere else.
-PageCheck CheckInk(const printstream::RasterStream& s, const Image& img, uint8_t code, std::pair<int, int> origin, int dots,
+PageCheck CheckInk(const jobstream::RasterStream& s, const Image& img, uint8_t code, std::pair<int, int> origin, int dots,
                    int lines)
 {
     PageCheck c;
@@ -216,7 +216,7 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
         std::vector<JobItem> items;
         ASSERT_TRUE(ParseStream(&items));
         // Header, remote block, document start, pages, page ends, trailer.
-        const std::string names = printstream::ItemNames(items);
+        const std::string names = jobstream::ItemNames(items);
         for (const char* word : {"language header", "ESC @", "TI", "JS", "ESC ( G", "ESC i", "FF", "LD", "JE"})
             EXPECT_NE(names.find(word), std::string::npos) << word;
         EXPECT_LT(names.find("TI"), names.find("ESC i"));
@@ -228,8 +228,8 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
         for (size_t p = 0; p < pages.size(); ++p) {
             const Image& img = pages[p];
             const int dots = img.width + kRoom, lines = img.height + 2 * kRoom;
-            printstream::RasterStream s(Geometry(*k.weave, kRoom, 0, dots, lines));
-            ASSERT_TRUE(s.Decode(printstream::PassOutput(g_stream, printed[p]))) << "page " << p << ": " << s.Error();
+            jobstream::RasterStream s(Geometry(*k.weave, kRoom, 0, dots, lines));
+            ASSERT_TRUE(s.Decode(jobstream::PassOutput(g_stream, printed[p]))) << "page " << p << ": " << s.Error();
             // Rows go out run-length coded in the modes that code them.
             EXPECT_EQ(s.CompressedHeaders() > 0, k.weave->compressed) << "page " << p;
             const std::pair<int, int> origin = Origin(s, img, dots, lines);
@@ -247,7 +247,7 @@ TEST(WholeJob, ExactPatchesDecodeDotForDotInEveryModeAndHalftone)
         // dots per page, the job end sends a tenth of their sum. Only large
         // dots print here.
         std::vector<std::array<uint32_t, 3>> counted;
-        ASSERT_TRUE(printstream::StreamDotCounts(items, &counted));
+        ASSERT_TRUE(jobstream::StreamDotCounts(items, &counted));
         ASSERT_EQ(counted.size(), pageDots.size());
         for (size_t i = 0; i < counted.size(); ++i) {
             long thousands = 0;
@@ -277,8 +277,8 @@ TEST(WholeJob, SolidPatchesPrintEveryDotOnEachMatrix)
         std::vector<JobItem> items;
         ASSERT_TRUE(ParseStream(&items));
         const int dots = img.width + kRoom, lines = img.height + 2 * kRoom;
-        printstream::RasterStream s(Geometry(*k.weave, kRoom, 0, dots, lines));
-        ASSERT_TRUE(s.Decode(printstream::PassOutput(g_stream, items))) << s.Error();
+        jobstream::RasterStream s(Geometry(*k.weave, kRoom, 0, dots, lines));
+        ASSERT_TRUE(s.Decode(jobstream::PassOutput(g_stream, items))) << s.Error();
         const std::pair<int, int> origin = Origin(s, img, dots, lines);
         for (uint8_t code : qztest::kModelInks) {
             const PageCheck c = CheckInk(s, img, code, origin, dots, lines);
@@ -315,17 +315,17 @@ TEST(WholeJob, DotCountsAreTheDotsPrinted)
         ASSERT_EQ(r.endJob, QZCG_OK);
         std::vector<JobItem> items;
         ASSERT_TRUE(ParseStream(&items));
-        const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
+        const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(items);
         ASSERT_EQ(spans.size(), pages.size());
         // Per ink (in plane order) and dot size 1..3: thousands of dots summed over the pages.
         std::vector<std::array<long, 3>> thousands;
-        for (const printstream::PageSpan& span : spans) {
-            const printstream::RasterExtent e = printstream::MeasureRasterExtent(items, span, k.weave->pitch);
+        for (const jobstream::PageSpan& span : spans) {
+            const jobstream::RasterExtent e = jobstream::MeasureRasterExtent(items, span, k.weave->pitch);
             ASSERT_FALSE(e.Empty());
             const std::vector<JobItem> pageItems(items.begin() + static_cast<long>(span.first),
                                                  items.begin() + static_cast<long>(span.end));
-            printstream::RasterStream s(Geometry(*k.weave, -e.firstLine, e.firstDot, e.endDot - e.firstDot, e.endLine - e.firstLine));
-            ASSERT_TRUE(s.Decode(printstream::PassOutput(g_stream, pageItems))) << s.Error();
+            jobstream::RasterStream s(Geometry(*k.weave, -e.firstLine, e.firstDot, e.endDot - e.firstDot, e.endLine - e.firstLine));
+            ASSERT_TRUE(s.Decode(jobstream::PassOutput(g_stream, pageItems))) << s.Error();
             const std::vector<std::array<long, 4>> dots = qztest::DotsBySize(s, e);
             for (size_t i = 0; i < dots.size(); ++i)
                 EXPECT_GT(dots[i][1] + dots[i][2] + dots[i][3], 5000) << "ink " << int(qztest::kModelInks[i]);
@@ -353,13 +353,13 @@ TEST(WholeJob, FlatGreyPrintsEvenlyAndMainlyInBlack)
         ASSERT_EQ(r.endJob, QZCG_OK);
         std::vector<JobItem> items;
         ASSERT_TRUE(ParseStream(&items));
-        const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
+        const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(items);
         ASSERT_EQ(spans.size(), 1u);
-        const printstream::RasterExtent e = printstream::MeasureRasterExtent(items, spans[0], 1);
+        const jobstream::RasterExtent e = jobstream::MeasureRasterExtent(items, spans[0], 1);
         ASSERT_FALSE(e.Empty());
         const int dots = e.endDot - e.firstDot, lines = e.endLine - e.firstLine;
-        printstream::RasterStream s(Geometry(qztest::kModelWeaves[0], -e.firstLine, e.firstDot, dots, lines));
-        ASSERT_TRUE(s.Decode(printstream::PassOutput(g_stream, items))) << s.Error();
+        jobstream::RasterStream s(Geometry(qztest::kModelWeaves[0], -e.firstLine, e.firstDot, dots, lines));
+        ASSERT_TRUE(s.Decode(jobstream::PassOutput(g_stream, items))) << s.Error();
         long black = 0, colour = 0;
         std::vector<long> blackRows(static_cast<size_t>(lines), 0);
         for (uint8_t code : qztest::kModelInks)
@@ -403,14 +403,14 @@ TEST(WholeJob, ModeOptionChoosesTheHalftone)
     ramp.height = 24;
     for (int y = 0; y < ramp.height; ++y)
         for (int x = 0; x < ramp.width; ++x) ramp.rgb.insert(ramp.rgb.end(), 3, static_cast<uint8_t>(x));
-    std::map<std::string, printstream::StreamBytes> dots;
+    std::map<std::string, jobstream::StreamBytes> dots;
     for (const char* mode : {"Q-Std", "CAD", "GIS", "NoCMM"}) {
         SCOPED_TRACE(mode);
         const JobResult r = PrintJob(model, {ramp}, {{"Color", "Color"}, {"HighSpeed", "On"}, {"Mode", mode}});
         ASSERT_EQ(r.endJob, QZCG_OK);
         std::vector<JobItem> items;
         ASSERT_TRUE(ParseStream(&items));
-        dots[mode] = printstream::PassOutput(g_stream, items);
+        dots[mode] = jobstream::PassOutput(g_stream, items);
         EXPECT_FALSE(dots[mode].empty());
     }
     EXPECT_NE(dots["Q-Std"], dots["CAD"]);
@@ -423,8 +423,8 @@ TEST(WholeJob, ModeOptionChoosesTheHalftone)
         const JobResult r = PrintJob(model, {ramp}, {{"Color", "Color"}, {"HighSpeed", "On"}, {"Mode", mode}});
         ASSERT_EQ(r.endJob, QZCG_OK);
         ASSERT_TRUE(ParseStream(&items));
-        const printstream::RasterExtent e = printstream::MeasureRasterExtent(items, printstream::PageSpans(items)[0], 1);
-        const printstream::StreamBytes hybridStream = g_stream;
+        const jobstream::RasterExtent e = jobstream::MeasureRasterExtent(items, jobstream::PageSpans(items)[0], 1);
+        const jobstream::StreamBytes hybridStream = g_stream;
         PrintJob(model, {ramp}, {{"Color", "Color"}, {"HighSpeed", "On"}, {"Mode", "Q-Std"}});
         std::vector<JobItem> matrixItems;
         ASSERT_TRUE(ParseStream(&matrixItems));
@@ -433,10 +433,10 @@ TEST(WholeJob, ModeOptionChoosesTheHalftone)
         // keeps its tone (every ink's dots within 2 % of the matrix page's)
         // while a tenth of the dots or more lie elsewhere.
         const int dots = e.endDot - e.firstDot, lines = e.endLine - e.firstLine;
-        printstream::RasterStream hybrid(Geometry(qztest::kModelWeaves[0], -e.firstLine, e.firstDot, dots, lines));
-        printstream::RasterStream matrix(Geometry(qztest::kModelWeaves[0], -e.firstLine, e.firstDot, dots, lines));
-        ASSERT_TRUE(hybrid.Decode(printstream::PassOutput(hybridStream, items))) << hybrid.Error();
-        ASSERT_TRUE(matrix.Decode(printstream::PassOutput(g_stream, matrixItems))) << matrix.Error();
+        jobstream::RasterStream hybrid(Geometry(qztest::kModelWeaves[0], -e.firstLine, e.firstDot, dots, lines));
+        jobstream::RasterStream matrix(Geometry(qztest::kModelWeaves[0], -e.firstLine, e.firstDot, dots, lines));
+        ASSERT_TRUE(hybrid.Decode(jobstream::PassOutput(hybridStream, items))) << hybrid.Error();
+        ASSERT_TRUE(matrix.Decode(jobstream::PassOutput(g_stream, matrixItems))) << matrix.Error();
         const std::vector<std::array<long, 4>> h = qztest::DotsBySize(hybrid, e), m = qztest::DotsBySize(matrix, e);
         long differ = 0, all = 0;
         for (size_t i = 0; i < qztest::kModelInks.size(); ++i) {

@@ -71,7 +71,7 @@ constexpr int kDots = CoatPage::kWidth + 2 * kRoom, kLines = CoatPage::kHeight +
 
 // Prints the page in the one-pass mode with matrix dither, the four-input
 // instances set up with the under-white switch at `on`, and decodes it.
-printstream::RasterStream PrintCoatPage(bool on)
+jobstream::RasterStream PrintCoatPage(bool on)
 {
     static const std::string model =
         qztest::WriteModelResourceFile("under-white.rsc", {.exactLut = true, .coatInk = true});
@@ -90,24 +90,24 @@ printstream::RasterStream PrintCoatPage(bool on)
     qztest::SetEngineSetup({});
     EXPECT_TRUE(status.Ok()) << status.initJob << " " << status.initPage << " " << status.bandOut << " "
                              << status.terminatePage << " " << status.destroyJob;
-    std::vector<printstream::JobItem> items;
+    std::vector<jobstream::JobItem> items;
     std::string error;
-    printstream::PassRasterReader reader;
-    EXPECT_TRUE(printstream::ParseJobStream(stream, &items, &error, &reader)) << error;
-    printstream::RasterStream s({.bits = 2, .pitch = 1, .startLine = kRoom, .leftOffset = 0, .dots = kDots, .lines = kLines,
+    jobstream::PassRasterReader reader;
+    EXPECT_TRUE(jobstream::ParseJobStream(stream, &items, &error, &reader)) << error;
+    jobstream::RasterStream s({.bits = 2, .pitch = 1, .startLine = kRoom, .leftOffset = 0, .dots = kDots, .lines = kLines,
                             .headOffsets = {}, .codes = {}, .layers = {}});
-    const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
+    const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(items);
     EXPECT_EQ(spans.size(), 1u);
     if (spans.size() == 1) {
-        const std::vector<printstream::JobItem> page(items.begin() + static_cast<long>(spans[0].first),
+        const std::vector<jobstream::JobItem> page(items.begin() + static_cast<long>(spans[0].first),
                                                 items.begin() + static_cast<long>(spans[0].end));
-        EXPECT_TRUE(s.Decode(printstream::PassOutput(stream, page))) << s.Error();
+        EXPECT_TRUE(s.Decode(jobstream::PassOutput(stream, page))) << s.Error();
     }
     return s;
 }
 
 // The page's origin on the canvas: full black starts at (16, kTop).
-std::array<int, 2> Origin(const printstream::RasterStream& s)
+std::array<int, 2> Origin(const jobstream::RasterStream& s)
 {
     int top = kLines, left = kDots;
     for (int y = 0; y < kLines; ++y)
@@ -119,7 +119,7 @@ std::array<int, 2> Origin(const printstream::RasterStream& s)
 // Coat dots that differ from where the job must print them: over the
 // whole image, or (`clears`) only where the image is not paper; none
 // outside the image.
-long WrongCoat(const printstream::RasterStream& s, bool clears)
+long WrongCoat(const jobstream::RasterStream& s, bool clears)
 {
     const auto [ox, oy] = Origin(s);
     long wrong = 0;
@@ -133,7 +133,7 @@ long WrongCoat(const printstream::RasterStream& s, bool clears)
     return wrong;
 }
 
-long CoatDots(const printstream::RasterStream& s)
+long CoatDots(const jobstream::RasterStream& s)
 {
     long dots = 0;
     for (int y = 0; y < kLines; ++y)
@@ -143,9 +143,9 @@ long CoatDots(const printstream::RasterStream& s)
 
 TEST(WholeJobUnderWhite, TheCoatIsClearedOnPaperOnly)
 {
-    const printstream::RasterStream on = PrintCoatPage(true);
+    const jobstream::RasterStream on = PrintCoatPage(true);
     ASSERT_FALSE(HasFailure());
-    const printstream::RasterStream off = PrintCoatPage(false);
+    const jobstream::RasterStream off = PrintCoatPage(false);
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(WrongCoat(off, false), 0) << CoatDots(off) << " coat dots";
     EXPECT_EQ(WrongCoat(on, true), 0) << CoatDots(on) << " coat dots";

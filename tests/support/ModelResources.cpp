@@ -701,7 +701,7 @@ bool ExactCmykLutInks(uint8_t code, const uint8_t* cmyk)
 
 std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(const ModelWeave& weave)
 {
-    return weave.layered ? printstream::ModelLayeredRows() : std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>>{};
+    return weave.layered ? jobstream::ModelLayeredRows() : std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>>{};
 }
 
 bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* out, bool gray)

@@ -66,19 +66,19 @@ constexpr uint16_t kHalftoneHybrid5 = 5;
 
 // The model's inks and ink sets (ModelInks.h: the stream reader reads its
 // streams by the same tables).
-using printstream::kModelInkSet;
-using printstream::kModelInks;
-using printstream::kModelOutputOrder;
-using printstream::kWhiteModelInkSet;
-using printstream::kWhiteInk;
-using printstream::kWhiteModelInks;
-using printstream::kWhiteModelOutputOrder;
-using printstream::kCoatModelInkSet;
-using printstream::kCoatInk;
-using printstream::kCoatModelInks;
-using printstream::kCoatModelOutputOrder;
-using printstream::ModelInkSet;
-using printstream::kModelInkSets;
+using jobstream::kModelInkSet;
+using jobstream::kModelInks;
+using jobstream::kModelOutputOrder;
+using jobstream::kWhiteModelInkSet;
+using jobstream::kWhiteInk;
+using jobstream::kWhiteModelInks;
+using jobstream::kWhiteModelOutputOrder;
+using jobstream::kCoatModelInkSet;
+using jobstream::kCoatInk;
+using jobstream::kCoatModelInks;
+using jobstream::kCoatModelOutputOrder;
+using jobstream::ModelInkSet;
+using jobstream::kModelInkSets;
 
 // The ink set of a recipe's model, its inks and output order.
 inline const ModelInkSet& ModelInkSetOf(const ModelRecipe& r)
@@ -157,8 +157,8 @@ struct ModelMedium {
 bool ModelMediumOf(const char* mediaType, const char* highSpeed, ModelMedium* out, bool gray = false);
 
 // The layered-colour mode's nozzle lines (ModelInks.h).
-using printstream::kModelLayeredPairs;
-using printstream::kModelLayerShift;
+using jobstream::kModelLayeredPairs;
+using jobstream::kModelLayerShift;
 // The raster-stream layers of a mode (RasterGeometry::layers): the layered
 // mode's (ModelLayeredRows), none for the others.
 std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelRowLayers(const ModelWeave& weave);

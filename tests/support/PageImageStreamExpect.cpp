@@ -4,16 +4,16 @@
 
 namespace qztest {
 
-using printstream::PageImageCommand;
-using printstream::PageImageObject;
+using jobstream::PageImageCommand;
+using jobstream::PageImageObject;
 
 std::vector<PageImageObject> ReadPageImageObjects(const std::vector<uint8_t>& stream)
 {
     std::vector<PageImageCommand> commands;
     std::vector<PageImageObject> objects;
     std::string error;
-    EXPECT_TRUE(printstream::ParsePageImageStream(stream.data(), stream.size(), &commands, &error)) << error;
-    EXPECT_TRUE(printstream::PageImageObjects(commands, &objects, &error)) << error;
+    EXPECT_TRUE(jobstream::ParsePageImageStream(stream.data(), stream.size(), &commands, &error)) << error;
+    EXPECT_TRUE(jobstream::PageImageObjects(commands, &objects, &error)) << error;
     return objects;
 }
 

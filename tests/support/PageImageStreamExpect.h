@@ -10,7 +10,7 @@
 
 namespace qztest {
 
-std::vector<printstream::PageImageObject> ReadPageImageObjects(const std::vector<uint8_t>& stream);
+std::vector<jobstream::PageImageObject> ReadPageImageObjects(const std::vector<uint8_t>& stream);
 
 }  // namespace qztest
 

@@ -70,7 +70,7 @@ uint8_t CapturedDot(const std::vector<uint8_t>& row, uint32_t x, int bits)
     return static_cast<uint8_t>((row[x / perByte] >> (8 - bits * (x % perByte + 1))) & ((1u << bits) - 1));
 }
 
-void ExpectPageMatches(const CapturedPage& page, const printstream::RasterStream& s, const printstream::RasterExtent& e, int bits,
+void ExpectPageMatches(const CapturedPage& page, const jobstream::RasterStream& s, const jobstream::RasterExtent& e, int bits,
                        const std::vector<uint8_t>& empty)
 {
     const int lines = e.endLine - e.firstLine, dots = e.endDot - e.firstDot;

@@ -46,7 +46,7 @@ uint8_t CapturedDot(const std::vector<uint8_t>& row, uint32_t x, int bits);
 // lined up at their topmost, leftmost dot of any ink; then every ink must
 // match dot for dot, each dot printed once, and no dot lie elsewhere. Inks
 // listed in `empty` must have no dot at all; every other ink some.
-void ExpectPageMatches(const CapturedPage& page, const printstream::RasterStream& s, const printstream::RasterExtent& e, int bits,
+void ExpectPageMatches(const CapturedPage& page, const jobstream::RasterStream& s, const jobstream::RasterExtent& e, int bits,
                        const std::vector<uint8_t>& empty = {});
 
 }  // namespace qztest

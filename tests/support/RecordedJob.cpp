@@ -59,7 +59,7 @@ std::vector<CapturedPage> PrintRecorded(const std::string& model, const JobOptio
     return recorded;
 }
 
-std::vector<std::array<long, 4>> DotsBySize(const printstream::RasterStream& s, const printstream::RasterExtent& e)
+std::vector<std::array<long, 4>> DotsBySize(const jobstream::RasterStream& s, const jobstream::RasterExtent& e)
 {
     std::vector<std::array<long, 4>> dots(kModelInks.size());
     for (size_t i = 0; i < kModelInks.size(); ++i)
@@ -75,10 +75,10 @@ void AddThousands(const std::vector<std::array<long, 4>>& page, std::vector<std:
         for (int size = 1; size <= 3; ++size) (*sums)[i][size - 1] += (page[i][size] + 500) / 1000;
 }
 
-void ExpectStreamDotCounts(const std::vector<printstream::JobItem>& items, const std::vector<std::array<long, 3>>& sums)
+void ExpectStreamDotCounts(const std::vector<jobstream::JobItem>& items, const std::vector<std::array<long, 3>>& sums)
 {
     std::vector<std::array<uint32_t, 3>> counted;
-    ASSERT_TRUE(printstream::StreamDotCounts(items, &counted));
+    ASSERT_TRUE(jobstream::StreamDotCounts(items, &counted));
     ASSERT_EQ(counted.size(), sums.size());
     for (size_t i = 0; i < counted.size(); ++i) {
         std::array<uint32_t, 3> want{};

@@ -47,13 +47,13 @@ std::vector<CapturedPage> PrintRecorded(const std::string& model, const JobOptio
                                         std::vector<unsigned>* unprinted = nullptr);
 
 // Dots of each model ink (kModelInks order) by value 0-3 on a decoded page.
-std::vector<std::array<long, 4>> DotsBySize(const printstream::RasterStream& s, const printstream::RasterExtent& e);
+std::vector<std::array<long, 4>> DotsBySize(const jobstream::RasterStream& s, const jobstream::RasterExtent& e);
 // Sums for the job's own dot counts: per ink and dot size 1-3, the page's
 // count in thousands rounded half up (as the engine reads it per page).
 void AddThousands(const std::vector<std::array<long, 4>>& page, std::vector<std::array<long, 3>>* sums);
 // The stream's job-end dot counts (per plane, the model's ink order) must
 // be a tenth of the sums.
-void ExpectStreamDotCounts(const std::vector<printstream::JobItem>& items, const std::vector<std::array<long, 3>>& sums);
+void ExpectStreamDotCounts(const std::vector<jobstream::JobItem>& items, const std::vector<std::array<long, 3>>& sums);
 
 // Red rises across, green down, blue in diagonal stripes; a white margin of
 // 16 pixels on the left and 6 white lines on top.

@@ -153,13 +153,13 @@ TEST(PageImageRead, CutStreamsUnknownInksAndTwoJobsAreNotClean)
     const qztest::RgbPage img{64, 40, qztest::GradientRows(64, 40)};
     qztest::PrintRecorded(model, {{"HighSpeed", "Off"}}, {img}, "cut");
     const Bytes whole = qztest::host::Stream();
-    std::vector<printstream::JobItem> items;
+    std::vector<jobstream::JobItem> items;
     std::string error;
-    printstream::PassRasterReader reader;
-    ASSERT_TRUE(printstream::ParseJobStream(whole, &items, &error, &reader)) << error;
+    jobstream::PassRasterReader reader;
+    ASSERT_TRUE(jobstream::ParseJobStream(whole, &items, &error, &reader)) << error;
     size_t firstRaster = 0, formFeed = 0;
-    for (const printstream::JobItem& it : items) {
-        if (it.kind == printstream::JobItemKind::kRaster && firstRaster == 0) firstRaster = it.offset;
+    for (const jobstream::JobItem& it : items) {
+        if (it.kind == jobstream::JobItemKind::kRaster && firstRaster == 0) firstRaster = it.offset;
         if (it.name == "FF" && it.mode == 0) formFeed = it.offset;
     }
     ASSERT_NE(firstRaster, 0u);

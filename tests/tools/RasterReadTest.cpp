@@ -58,11 +58,11 @@ struct Page {
 // The first page of `stream` read as the stream reader reads it.
 Page Read(const Bytes& stream, const streaminfo::ReadRequest& request = {})
 {
-    std::vector<printstream::JobItem> items;
+    std::vector<jobstream::JobItem> items;
     std::string error;
-    printstream::PassRasterReader reader;
-    EXPECT_TRUE(printstream::ParseJobStream(stream, &items, &error, &reader)) << error;
-    const std::vector<printstream::PageSpan> spans = printstream::PageSpans(items);
+    jobstream::PassRasterReader reader;
+    EXPECT_TRUE(jobstream::ParseJobStream(stream, &items, &error, &reader)) << error;
+    const std::vector<jobstream::PageSpan> spans = jobstream::PageSpans(items);
     if (spans.empty()) {
         ADD_FAILURE() << "no page";
         return {};

@@ -286,13 +286,13 @@ TEST(StreamReader, RefusesWhatIsNotAWholePrintStream)
     const std::vector<uint8_t> whole = qztest::host::Stream();
     ASSERT_EQ(Read(whole).status, streaminfo::kReadClean);
     // Where the first raster command's rows start, and the page's form feed.
-    std::vector<printstream::JobItem> items;
+    std::vector<jobstream::JobItem> items;
     std::string error;
-    printstream::PassRasterReader reader;
-    ASSERT_TRUE(printstream::ParseJobStream(whole, &items, &error, &reader)) << error;
+    jobstream::PassRasterReader reader;
+    ASSERT_TRUE(jobstream::ParseJobStream(whole, &items, &error, &reader)) << error;
     size_t raster = 0, formFeed = 0;
-    for (const printstream::JobItem& it : items) {
-        if (it.kind == printstream::JobItemKind::kRaster && raster == 0) raster = it.offset;
+    for (const jobstream::JobItem& it : items) {
+        if (it.kind == jobstream::JobItemKind::kRaster && raster == 0) raster = it.offset;
         if (it.name == "FF" && it.mode == 0) formFeed = it.offset;
     }
     ASSERT_NE(raster, 0u);

@@ -11,8 +11,8 @@ namespace pageimage {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using printstream::PageImageCommand;
-using printstream::PageImageObject;
+using jobstream::PageImageCommand;
+using jobstream::PageImageObject;
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
@@ -155,7 +155,7 @@ bool DecodePage(const std::vector<PageImageCommand>& commands, const PageImageCo
                 const PageImageLimits& limits, DecodedPageImage* page, std::string* error, bool* beyondLimit)
 {
     std::vector<PageImageObject> objects;
-    if (!printstream::PageImageObjects(commands, &objects, error)) return false;
+    if (!jobstream::PageImageObjects(commands, &objects, error)) return false;
     if (!make.fields.count('W') || !make.fields.count('H')) {
         *error = "make without its print area";
         return false;
@@ -208,11 +208,11 @@ bool DecodePage(const std::vector<PageImageCommand>& commands, const PageImageCo
 
 }  // namespace
 
-bool DecodePageImages(const std::vector<printstream::JobItem>& items, std::vector<DecodedPageImage>* pages,
+bool DecodePageImages(const std::vector<jobstream::JobItem>& items, std::vector<DecodedPageImage>* pages,
                       std::string* error, const PageImageLimits& limits, bool* beyondLimit)
 {
     std::vector<PageImageCommand> commands;
-    if (!printstream::PageImageCommandsOf(items, &commands, error)) return false;
+    if (!jobstream::PageImageCommandsOf(items, &commands, error)) return false;
     const PageImageCommand* make = nullptr;
     std::vector<PageImageCommand> page;
     for (PageImageCommand& c : commands) {

@@ -17,7 +17,7 @@
 // the page's extent (one bit a pixel, three bytes a pixel more when the
 // pixels are kept) and one object's data.
 //
-//   std::vector<printstream::JobItem> items;     // ParseJobStream
+//   std::vector<jobstream::JobItem> items;     // ParseJobStream
 //   std::vector<pageimage::DecodedPageImage> pages;
 //   if (!pageimage::DecodePageImages(items, &pages, &error)) ...
 #ifndef QZ_TOOLS_PAGEIMAGE_PAGEIMAGEDECODE_H
@@ -53,7 +53,7 @@ struct PageImageLimits {
 
 // False with the reason in `error`; `beyondLimit` (when given) tells a page
 // larger than the limit from a damaged stream.
-bool DecodePageImages(const std::vector<printstream::JobItem>& items, std::vector<DecodedPageImage>* pages,
+bool DecodePageImages(const std::vector<jobstream::JobItem>& items, std::vector<DecodedPageImage>* pages,
                       std::string* error, const PageImageLimits& limits = {}, bool* beyondLimit = nullptr);
 
 }  // namespace pageimage

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace printstream {
+namespace jobstream {
 
 size_t PassRasterReader::Measure(const uint8_t* p, size_t n, size_t* header, std::string* error)
 {
@@ -74,4 +74,4 @@ StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& it
     return out;
 }
 
-}  // namespace printstream
+}  // namespace jobstream

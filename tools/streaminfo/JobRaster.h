@@ -11,7 +11,7 @@
 
 #include "JobStream.h"
 
-namespace printstream {
+namespace jobstream {
 
 // Forms 0 and 1 carry rows (1 run-length coded), forms 4 and 5 a block of
 // stated size.
@@ -25,6 +25,6 @@ struct PassRasterReader : RasterReader {
 StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items);
 StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items, PageSpan span);
 
-}  // namespace printstream
+}  // namespace jobstream
 
 #endif

@@ -9,7 +9,7 @@ namespace streaminfo {
 
 namespace {
 
-using printstream::RasterCommand;
+using jobstream::RasterCommand;
 
 // A row where a reading puts it, and a stretch of lines a command passes
 // over for an ink it carries.

@@ -19,7 +19,7 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-uint32_t Le(const printstream::StreamBytes& b, size_t at, int n)
+uint32_t Le(const jobstream::StreamBytes& b, size_t at, int n)
 {
     uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
@@ -50,14 +50,14 @@ struct Trial {
 
 }  // namespace
 
-PageFacts PageFactsOf(const std::vector<printstream::JobItem>& items, printstream::PageSpan span)
+PageFacts PageFactsOf(const std::vector<jobstream::JobItem>& items, jobstream::PageSpan span)
 {
     PageFacts facts;
     // A remapped colour's rows have the bits a dot of the job's other
     // commands (the model's table gives every command the same).
     long bits[3] = {0, 0, 0};
-    for (const printstream::JobItem& it : items)
-        if (it.mode == 0 && it.kind == printstream::JobItemKind::kRaster && it.params.size() >= 9 &&
+    for (const jobstream::JobItem& it : items)
+        if (it.mode == 0 && it.kind == jobstream::JobItemKind::kRaster && it.params.size() >= 9 &&
             (it.params[4] == 1 || it.params[4] == 2))
             ++bits[it.params[4]];
     facts.remappedTold = bits[1] + bits[2] != 0;
@@ -67,7 +67,7 @@ PageFacts PageFactsOf(const std::vector<printstream::JobItem>& items, printstrea
     // the length is not used).
     bool sameUnit = true;
     for (size_t i = 0; i < span.end && i < items.size(); ++i) {
-        const printstream::JobItem& it = items[i];
+        const jobstream::JobItem& it = items[i];
         if (it.mode != 0) continue;
         if (it.name == "ESC ( U" && it.params.size() == 5) sameUnit = it.params[0] == it.params[1];
         else if (it.name == "ESC ( c" && (it.params.size() == 8 || it.params.size() == 4))
@@ -76,13 +76,13 @@ PageFacts PageFactsOf(const std::vector<printstream::JobItem>& items, printstrea
     return facts;
 }
 
-RasterPage DecodeRasterPage(const printstream::StreamBytes& stream, const std::vector<printstream::JobItem>& items,
-                            printstream::PageSpan span, const ReadRequest& request, const PageFacts& facts,
+RasterPage DecodeRasterPage(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items,
+                            jobstream::PageSpan span, const ReadRequest& request, const PageFacts& facts,
                             const RowLayers& layers)
 {
     RasterPage page;
     PageRows& rows = page.rows;
-    if (!IndexRows(printstream::PassOutput(stream, items, span), facts.remappedBits, &rows, &page.error) ||
+    if (!IndexRows(jobstream::PassOutput(stream, items, span), facts.remappedBits, &rows, &page.error) ||
         rows.commands.empty())
         return page;
     // The dots across do not depend on the reading.
@@ -168,7 +168,7 @@ RasterPage DecodeRasterPage(const printstream::StreamBytes& stream, const std::v
 
     // Where the commands print, and the inks their rows go to.
     int64_t top = INT64_MAX, bottom = INT64_MIN, first = INT64_MAX, end = INT64_MIN;
-    for (const printstream::RasterCommand& c : rows.commands) {
+    for (const jobstream::RasterCommand& c : rows.commands) {
         top = std::min(top, c.position);
         bottom = std::max(bottom, c.position + int64_t{c.rows - 1} * taken.pitch + 1);
         first = std::min(first, int64_t{c.x});

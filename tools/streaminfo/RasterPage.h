@@ -42,7 +42,7 @@ struct PageFacts {
 };
 
 // The commands of the job up to the end of `span` give the page's facts.
-PageFacts PageFactsOf(const std::vector<printstream::JobItem>& items, printstream::PageSpan span);
+PageFacts PageFactsOf(const std::vector<jobstream::JobItem>& items, jobstream::PageSpan span);
 
 // What the user gives: pitch 0 and layered false leave them to the search.
 struct ReadRequest {
@@ -63,8 +63,8 @@ struct InkDots {
 struct RasterPage {
     PageRows rows;                   // the page's rows
     std::vector<PlacedRow> placed;   // its rows with a dot, placed under `reading`
-    printstream::RasterExtent extent;     // where the raster commands print, from the page's corner
-    printstream::RasterExtent ink;        // where dots were printed; empty when none
+    jobstream::RasterExtent extent;     // where the raster commands print, from the page's corner
+    jobstream::RasterExtent ink;        // where dots were printed; empty when none
     std::map<uint8_t, InkDots> inks; // every ink a row goes to
     Reading reading;
     bool pitchFound = false;    // the pitch found from the rows, not given
@@ -84,8 +84,8 @@ struct RasterPage {
 
 // Reads the raster part of page `span`; `layers` are the model's layered
 // colours, tried when the rows can carry them.
-RasterPage DecodeRasterPage(const printstream::StreamBytes& stream, const std::vector<printstream::JobItem>& items,
-                            printstream::PageSpan span, const ReadRequest& request, const PageFacts& facts,
+RasterPage DecodeRasterPage(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items,
+                            jobstream::PageSpan span, const ReadRequest& request, const PageFacts& facts,
                             const RowLayers& layers);
 
 // The frame a preview shows: dots [0, width) of lines [0, height).

@@ -7,7 +7,7 @@ namespace streaminfo {
 
 namespace {
 
-using printstream::RasterCommand;
+using jobstream::RasterCommand;
 
 // Calls put(d, v) for each dot d of [first, last] of a row with a value v;
 // the row's dots before `first` and after `last` are blank.
@@ -31,7 +31,7 @@ void ForEachDot(uint32_t bits, const uint8_t* row, uint32_t first, uint32_t last
 }
 
 // Keeps each command with a row and each row with a dot.
-class Indexer : public printstream::RasterSink {
+class Indexer : public jobstream::RasterSink {
 public:
     explicit Indexer(PageRows* rows) : rows_(rows) {}
 
@@ -71,7 +71,7 @@ uint8_t InkOf(uint8_t code, uint32_t row, const RowLayers& layers)
     return ink;
 }
 
-bool IndexRows(printstream::StreamBytes bytes, uint32_t remappedBits, PageRows* rows, std::string* error)
+bool IndexRows(jobstream::StreamBytes bytes, uint32_t remappedBits, PageRows* rows, std::string* error)
 {
     rows->bytes = std::move(bytes);
     rows->commands.clear();
@@ -79,8 +79,8 @@ bool IndexRows(printstream::StreamBytes bytes, uint32_t remappedBits, PageRows* 
     // Every bits a dot the walk gives is 1 or 2: each command's own, or the
     // remapped colours' (which the reader takes from the other commands).
     Indexer indexer(rows);
-    printstream::RasterWalk walk;
-    if (!printstream::WalkRaster(rows->bytes, 0, remappedBits == 1 ? 1 : 2, true, indexer, &walk)) {
+    jobstream::RasterWalk walk;
+    if (!jobstream::WalkRaster(rows->bytes, 0, remappedBits == 1 ? 1 : 2, true, indexer, &walk)) {
         *error = walk.error;
         return false;
     }
@@ -131,7 +131,7 @@ long DecodeLines(const PageRows& rows, const std::vector<PlacedRow>& placed, siz
             const uint8_t* p = rows.bytes.data() + r.at;
             // Unpacked once already, when indexed.
             const uint8_t* data =
-                printstream::UnpackRow(p, rows.bytes.data() + c.end, c.compressed, c.width, buffer, &unused);
+                jobstream::UnpackRow(p, rows.bytes.data() + c.end, c.compressed, c.width, buffer, &unused);
             if (data == nullptr) continue;
             // Dot d of the row is cell base + d (base + d >= 0 for its inked dots).
             const int64_t base = int64_t{c.x} - lead.first;

@@ -21,7 +21,7 @@
 namespace streaminfo {
 
 // The layered-colour rows of a model: code -> (first row, ink) (see
-// printstream::RasterGeometry::layers).
+// jobstream::RasterGeometry::layers).
 using RowLayers = std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>>;
 
 // How a page's rows are read: how many lines apart a command's rows lie,
@@ -43,15 +43,15 @@ struct PageRows {
         uint32_t command, row;
         uint32_t first, last;
     };
-    printstream::StreamBytes bytes;                    // what was walked
-    std::vector<printstream::RasterCommand> commands;  // those with rows of at least one byte, in stream order
+    jobstream::StreamBytes bytes;                    // what was walked
+    std::vector<jobstream::RasterCommand> commands;  // those with rows of at least one byte, in stream order
     std::vector<Inked> inked;                     // in stream order
 };
 
 // Walks `bytes` (the pass engine's part of a page, head position 0 at its
 // start; remapped colours' rows take `remappedBits` bits a dot) and keeps
 // them with the index. False with `error` set when they cannot be walked.
-bool IndexRows(printstream::StreamBytes bytes, uint32_t remappedBits, PageRows* rows, std::string* error);
+bool IndexRows(jobstream::StreamBytes bytes, uint32_t remappedBits, PageRows* rows, std::string* error);
 
 // A row with a dot where a reading puts it: its ink, its line, and the dots
 // [first, end) from the page's left edge that its inked dots span.

@@ -5,7 +5,7 @@
 
 #include "JobStream.h"
 
-namespace printstream {
+namespace jobstream {
 
 namespace {
 
@@ -254,4 +254,4 @@ bool RasterStream::Row(const RasterCommand& command, uint32_t row, const uint8_t
     return true;
 }
 
-}  // namespace printstream
+}  // namespace jobstream

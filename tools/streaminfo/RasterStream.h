@@ -21,7 +21,7 @@
 // of sub-row j starts j dots further right (its horizontal position holds
 // the j). Set `repeat` to q; the sub-row count needs no setting.
 //
-//   printstream::RasterStream s({.bits = 1, .pitch = 2, .startLine = 0, .leftOffset = 0, .dots = 64, .lines = 32});
+//   jobstream::RasterStream s({.bits = 1, .pitch = 2, .startLine = 0, .leftOffset = 0, .dots = 64, .lines = 32});
 //   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
 //   EXPECT_EQ(s.Dot(1, line, x), 1);
 #ifndef QZ_TOOLS_STREAMINFO_RASTERSTREAM_H
@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace printstream {
+namespace jobstream {
 
 // One raster command as the walk meets it.
 struct RasterCommand {
@@ -161,6 +161,6 @@ private:
     std::vector<HeaderRow> headerRows_;
 };
 
-}  // namespace printstream
+}  // namespace jobstream
 
 #endif

@@ -141,7 +141,7 @@ bool ParseCount(const std::string& text, long low, long high, long* value)
 }
 
 // Reads the whole input; false with the reason.
-bool LoadStream(const std::string& path, printstream::StreamBytes* bytes, std::string* why)
+bool LoadStream(const std::string& path, jobstream::StreamBytes* bytes, std::string* why)
 {
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) {
@@ -288,7 +288,7 @@ int Run(const Arguments& a, tools::OutputGroup* outputs, StreamReport* report)
         if (!streaminfo::AppendFailedSection(a.html, input, labels, a.failed)) return WriteError(a.html);
         return outputs->Commit(&why) ? 0 : WriteError(a.html);
     }
-    printstream::StreamBytes stream;
+    jobstream::StreamBytes stream;
     if (!LoadStream(input, &stream, &why)) return FileError(input, why);
     streaminfo::ReadOptions options = a.read;
     if (a.files.size() == 2) {

@@ -56,11 +56,11 @@ std::string CannotWrite(const std::string& file)
 // the page's ink order (a gray job's one plane is its black), so with
 // `thousands` (per ink code, the decoded dots of each page in thousands,
 // summed) each plane is held against its ink of `inks` (the job's).
-bool StreamCountsAgree(const std::vector<printstream::JobItem>& items, const std::map<uint8_t, DotCounts>* thousands,
+bool StreamCountsAgree(const std::vector<jobstream::JobItem>& items, const std::map<uint8_t, DotCounts>* thousands,
                        const std::array<uint8_t, 8>& inks, std::string* text, StreamReport* report)
 {
     std::vector<std::array<uint32_t, 3>> counted;
-    if (!printstream::StreamDotCounts(items, &counted)) {
+    if (!jobstream::StreamDotCounts(items, &counted)) {
         Say(text, "  the stream carries no dot counts (the print mode does not count dots)\n");
         return true;
     }
@@ -99,9 +99,9 @@ bool StreamCountsAgree(const std::vector<printstream::JobItem>& items, const std
 // where the demo model has 11).
 const std::array<uint8_t, 8>& JobInks(const std::map<uint8_t, DotCounts>& decoded)
 {
-    const std::array<uint8_t, 8>* found = &printstream::kModelInks;
+    const std::array<uint8_t, 8>* found = &jobstream::kModelInks;
     long most = -1;
-    for (const printstream::ModelInkSet& set : printstream::kModelInkSets) {
+    for (const jobstream::ModelInkSet& set : jobstream::kModelInkSets) {
         const long held = std::count_if(decoded.begin(), decoded.end(), [&set](const auto& ink) {
             return std::find(set.inks.begin(), set.inks.end(), ink.first) != set.inks.end();
         });
@@ -116,7 +116,7 @@ const std::array<uint8_t, 8>& JobInks(const std::map<uint8_t, DotCounts>& decode
 // The page-image route: each page's objects decoded into one RGB image (the
 // image kept only for the previews); `cut` says why the stream is cut short
 // when it is.
-ReadStatus PageImages(const std::vector<printstream::JobItem>& items, const ReadOptions& o, const std::string& cut,
+ReadStatus PageImages(const std::vector<jobstream::JobItem>& items, const ReadOptions& o, const std::string& cut,
                       std::string* text, StreamReport* report)
 {
     std::vector<pageimage::DecodedPageImage> pages;
@@ -161,15 +161,15 @@ ReadStatus PageImages(const std::vector<printstream::JobItem>& items, const Read
                                                  static_cast<int>(pg.width), static_cast<int>(pg.height), true});
     }
     report->pixelsOf = "pixels the page images code (their objects' extent, not the whole print area)";
-    for (const printstream::JobItem& it : items)
-        if (it.kind == printstream::JobItemKind::kPageImage && it.name == "slut") report->screenTableBytes += it.data.size();
+    for (const jobstream::JobItem& it : items)
+        if (it.kind == jobstream::JobItemKind::kPageImage && it.name == "slut") report->screenTableBytes += it.data.size();
     return kReadClean;
 }
 
 // The rows of the model's layered-colour mode: two inks on each nozzle line.
 RowLayers LayeredRows()
 {
-    return printstream::ModelLayeredRows();
+    return jobstream::ModelLayeredRows();
 }
 
 std::string BitsText(const RasterPage& rp)
@@ -187,8 +187,8 @@ std::string BitsText(const RasterPage& rp)
 // One raster page decoded, reported and previewed: kReadProblems when its
 // reading does not fit, kReadFailed when it cannot be decoded or its
 // previews cannot be written.
-ReadStatus RasterPageReport(const printstream::StreamBytes& stream, const std::vector<printstream::JobItem>& items,
-                            printstream::PageSpan span, size_t number, const ReadOptions& o,
+ReadStatus RasterPageReport(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items,
+                            jobstream::PageSpan span, size_t number, const ReadOptions& o,
                             std::map<uint8_t, DotCounts>* thousands, std::string* text, StreamReport* report)
 {
     report->pages.emplace_back();
@@ -276,13 +276,13 @@ ReadStatus RasterPageReport(const printstream::StreamBytes& stream, const std::v
 
 // Where the stream's last page ends (the item after its form feed, or its
 // page-image page's `endp` or `term`); 0 without a page.
-size_t AfterLastPage(const std::vector<printstream::JobItem>& items)
+size_t AfterLastPage(const std::vector<jobstream::JobItem>& items)
 {
     size_t after = 0;
     for (size_t i = 0; i < items.size(); ++i) {
-        const printstream::JobItem& it = items[i];
-        if ((it.kind == printstream::JobItemKind::kControl && it.name == "FF" && it.mode == 0) ||
-            (it.kind == printstream::JobItemKind::kPageImage && (it.name == "endp" || it.name == "term")))
+        const jobstream::JobItem& it = items[i];
+        if ((it.kind == jobstream::JobItemKind::kControl && it.name == "FF" && it.mode == 0) ||
+            (it.kind == jobstream::JobItemKind::kPageImage && (it.name == "endp" || it.name == "term")))
             after = i + 1;
     }
     return after;
@@ -291,11 +291,11 @@ size_t AfterLastPage(const std::vector<printstream::JobItem>& items)
 // Why the stream is cut short when its job's end does not follow its last
 // page (the remote commands of the end of a job: load defaults, job end, or
 // after a page the job's closing information); empty when it does.
-std::string CutShort(const std::vector<printstream::JobItem>& items, size_t streamBytes)
+std::string CutShort(const std::vector<jobstream::JobItem>& items, size_t streamBytes)
 {
     const size_t after = AfterLastPage(items);
-    if (std::any_of(items.begin() + static_cast<long>(after), items.end(), [after](const printstream::JobItem& it) {
-            return it.kind == printstream::JobItemKind::kRemote &&
+    if (std::any_of(items.begin() + static_cast<long>(after), items.end(), [after](const jobstream::JobItem& it) {
+            return it.kind == jobstream::JobItemKind::kRemote &&
                    (it.name == "LD" || it.name == "JE" || (after != 0 && it.name == "JX"));
         }))
         return {};
@@ -307,16 +307,16 @@ std::string CutShort(const std::vector<printstream::JobItem>& items, size_t stre
 
 // Whether the parse error lies at the start of the file or the file starts
 // with nothing a print stream starts with: then it is another kind of file.
-bool Foreign(const std::vector<printstream::JobItem>& items)
+bool Foreign(const std::vector<jobstream::JobItem>& items)
 {
-    return std::none_of(items.begin(), items.end(), [](const printstream::JobItem& it) {
-        return it.kind != printstream::JobItemKind::kRun;
+    return std::none_of(items.begin(), items.end(), [](const jobstream::JobItem& it) {
+        return it.kind != jobstream::JobItemKind::kRun;
     });
 }
 
 }  // namespace
 
-ReadStatus Inspect(const std::string& path, const printstream::StreamBytes& stream, const ReadOptions& o,
+ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream, const ReadOptions& o,
                    std::string* text, StreamReport* report)
 {
     report->path = path;
@@ -325,10 +325,10 @@ ReadStatus Inspect(const std::string& path, const printstream::StreamBytes& stre
         report->failure = path + ": empty file, not a print stream";
         return kReadFailed;
     }
-    std::vector<printstream::JobItem> items;
+    std::vector<jobstream::JobItem> items;
     std::string error;
-    printstream::PassRasterReader reader;
-    if (!printstream::ParseJobStream(stream, &items, &error, &reader)) {
+    jobstream::PassRasterReader reader;
+    if (!jobstream::ParseJobStream(stream, &items, &error, &reader)) {
         report->failure = path + (Foreign(items) ? ": not a print stream (" : ": cut short or damaged (") + error + ")";
         return kReadFailed;
     }
@@ -338,16 +338,16 @@ ReadStatus Inspect(const std::string& path, const printstream::StreamBytes& stre
     }
     report->commands = items.size();
     int rasters = 0, pageImage = 0;
-    for (const printstream::JobItem& it : items) {
-        rasters += it.kind == printstream::JobItemKind::kRaster;
-        pageImage += it.kind == printstream::JobItemKind::kPageImage;
+    for (const jobstream::JobItem& it : items) {
+        rasters += it.kind == jobstream::JobItemKind::kRaster;
+        pageImage += it.kind == jobstream::JobItemKind::kPageImage;
     }
-    const std::vector<printstream::PageSpan> pages = printstream::PageSpans(items);
+    const std::vector<jobstream::PageSpan> pages = jobstream::PageSpans(items);
     // A raster command after the last page's form feed: the stream ends
     // inside a page.
     const size_t ended = pages.empty() ? 0 : pages.back().end;
     if (std::any_of(items.begin() + static_cast<long>(ended), items.end(),
-                    [](const printstream::JobItem& it) { return it.kind == printstream::JobItemKind::kRaster; })) {
+                    [](const jobstream::JobItem& it) { return it.kind == jobstream::JobItemKind::kRaster; })) {
         report->failure = path + ": cut short (it ends inside a page: raster data without the page's form feed)";
         return kReadFailed;
     }
@@ -372,7 +372,7 @@ ReadStatus Inspect(const std::string& path, const printstream::StreamBytes& stre
         Say(text, "%s: %zu bytes, %zu commands, %d page-image commands\n", path.c_str(), stream.size(), items.size(),
             pageImage);
         const ReadStatus status = PageImages(items, o, cut, text, report);
-        if (status != kReadFailed) StreamCountsAgree(items, nullptr, printstream::kModelInks, text, report);
+        if (status != kReadFailed) StreamCountsAgree(items, nullptr, jobstream::kModelInks, text, report);
         return status;
     }
     Say(text, "%s: %zu bytes, %zu commands, %zu page(s), %d raster commands\n", path.c_str(), stream.size(),

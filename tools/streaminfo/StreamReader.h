@@ -40,7 +40,7 @@ enum ReadStatus : int {
 // and fills `report`, the previews it writes listed in report->files. On
 // kReadFailed report->failure says which file and why (the previews
 // written before it are still listed, for the caller to remove).
-ReadStatus Inspect(const std::string& path, const printstream::StreamBytes& stream, const ReadOptions& options,
+ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream, const ReadOptions& options,
                    std::string* text, StreamReport* report);
 
 }  // namespace streaminfo

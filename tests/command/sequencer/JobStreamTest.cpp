@@ -8,8 +8,8 @@
 #include "command/MWCmd_ZRPAGE.h"
 
 using namespace seqtest;
-using printstream::JobItem;
-using printstream::JobItemKind;
+using jobstream::JobItem;
+using jobstream::JobItemKind;
 
 namespace {
 
@@ -17,18 +17,18 @@ namespace {
 Bytes Printer(Job& job)
 {
     for (auto& sp : job.spoolers) sp->Flush();
-    std::vector<printstream::PacketPiece> pieces;
+    std::vector<jobstream::PacketPiece> pieces;
     std::string error;
-    EXPECT_TRUE(printstream::DecodePackets(job.cap.calls, &pieces, &error)) << error;
-    return printstream::JoinPackets(pieces);
+    EXPECT_TRUE(jobstream::DecodePackets(job.cap.calls, &pieces, &error)) << error;
+    return jobstream::JoinPackets(pieces);
 }
 
-std::string Names(const Bytes& s, printstream::RasterReader* raster = nullptr)
+std::string Names(const Bytes& s, jobstream::RasterReader* raster = nullptr)
 {
     std::vector<JobItem> items;
     std::string error;
-    if (!printstream::ParseJobStream(s, &items, &error, raster)) return "error: " + error;
-    return printstream::ItemNames(items);
+    if (!jobstream::ParseJobStream(s, &items, &error, raster)) return "error: " + error;
+    return jobstream::ItemNames(items);
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ TEST(JobStreamReader, PageImageDocumentWithAnImageObject)
     const Bytes s = Printer(job);
     std::vector<JobItem> items;
     std::string error;
-    ASSERT_TRUE(printstream::ParseJobStream(s, &items, &error)) << error;
-    EXPECT_EQ(printstream::ItemNames(items),
+    ASSERT_TRUE(jobstream::ParseJobStream(s, &items, &error)) << error;
+    EXPECT_EQ(jobstream::ItemNames(items),
               "ESC @ ESC @ ESC ( R PM ESC 00 ESC @ ESC ( R make mkim proc dsnd dsnd endp ESC @ ESC ( R LD ESC 00");
     // The first dsnd carries the object's data, the closing one none.
     std::vector<const JobItem*> sends;
@@ -117,7 +117,7 @@ TEST(JobStreamReader, WhatItCannotPlace)
     for (const Case& c : cases) {
         std::vector<JobItem> items;
         std::string error;
-        EXPECT_FALSE(printstream::ParseJobStream(qztest::Hex(c.hex), &items, &error)) << c.name;
+        EXPECT_FALSE(jobstream::ParseJobStream(qztest::Hex(c.hex), &items, &error)) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
     }
 }
@@ -125,7 +125,7 @@ TEST(JobStreamReader, WhatItCannotPlace)
 TEST(JobStreamReader, RasterCommandsThroughTheReader)
 {
     // A reader for raw rows: header 9 bytes, row bytes at 5, rows at 7.
-    struct RawRows : printstream::RasterReader {
+    struct RawRows : jobstream::RasterReader {
         std::size_t Measure(const uint8_t* p, std::size_t n, std::size_t* header, std::string* error) override
         {
             if (n < 9) {
@@ -141,7 +141,7 @@ TEST(JobStreamReader, RasterCommandsThroughTheReader)
     const Bytes s = qztest::Hex("1B 28 76 04 00 0A 00 00 00 1B 69 00 00 01 02 00 01 00 AA BB 0D 1B 69 00");
     std::vector<JobItem> items;
     std::string error;
-    EXPECT_FALSE(printstream::ParseJobStream(s, &items, &error, &reader));
+    EXPECT_FALSE(jobstream::ParseJobStream(s, &items, &error, &reader));
     EXPECT_EQ(error, "raster command: short header at byte 21");
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[1].kind, JobItemKind::kRaster);
@@ -151,18 +151,18 @@ TEST(JobStreamReader, RasterCommandsThroughTheReader)
 
 TEST(JobStreamReader, PacketLayer)
 {
-    using printstream::PacketPiece;
+    using jobstream::PacketPiece;
     std::vector<Bytes> calls = {{0, 0, 9, 0}, {3, 0, 1, 2, 3}, {2, 0x80}, {4, 5}, {0, 0, 10, 0}};
     std::vector<PacketPiece> pieces;
     std::string error;
-    ASSERT_TRUE(printstream::DecodePackets(calls, &pieces, &error)) << error;
+    ASSERT_TRUE(jobstream::DecodePackets(calls, &pieces, &error)) << error;
     ASSERT_EQ(pieces.size(), 4u);
     EXPECT_EQ(pieces[0].marker, 9);
     EXPECT_EQ(pieces[2].data, Bytes({4, 5}));  // header sent apart from its data
     EXPECT_TRUE(pieces[2].flush);
-    EXPECT_EQ(printstream::JoinPackets(pieces), Bytes({1, 2, 3, 4, 5}));
+    EXPECT_EQ(jobstream::JoinPackets(pieces), Bytes({1, 2, 3, 4, 5}));
 
     pieces.clear();
-    EXPECT_FALSE(printstream::DecodePackets({{5, 0, 1, 2}}, &pieces, &error));
+    EXPECT_FALSE(jobstream::DecodePackets({{5, 0, 1, 2}}, &pieces, &error));
     EXPECT_EQ(error, "spool call 0: block length 5 for 2 bytes");
 }

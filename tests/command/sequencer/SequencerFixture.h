@@ -72,11 +72,11 @@ private:
 // Decodes the packet stream (support/JobStream.h) into marker-bracketed text.
 inline std::string Decode(const Capture& cap)
 {
-    std::vector<printstream::PacketPiece> pieces;
+    std::vector<jobstream::PacketPiece> pieces;
     std::string error;
-    EXPECT_TRUE(printstream::DecodePackets(cap.calls, &pieces, &error)) << error;
+    EXPECT_TRUE(jobstream::DecodePackets(cap.calls, &pieces, &error)) << error;
     StreamText text;
-    for (const printstream::PacketPiece& p : pieces) {
+    for (const jobstream::PacketPiece& p : pieces) {
         if (p.marker >= 0) text.Marker(static_cast<unsigned>(p.marker));
         else text.Data(p.data);
     }

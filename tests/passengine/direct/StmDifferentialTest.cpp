@@ -105,11 +105,11 @@ TEST(StmDifferential, DecodedStreamEqualsTheStackedLines) {
     const uint32_t dotsPerLine = s.width * 8 / s.bits;
     const int32_t lines = p.lines.empty() ? 1 : static_cast<int32_t>(p.lines.rbegin()->first + 1);
     const int32_t dots = p.left + static_cast<int32_t>(dotsPerLine) + 64;
-    printstream::RasterGeometry geometry;
+    jobstream::RasterGeometry geometry;
     geometry.bits = s.bits;
     geometry.dots = dots;
     geometry.lines = lines;
-    printstream::RasterStream stream(geometry);
+    jobstream::RasterStream stream(geometry);
     ASSERT_TRUE(stream.Decode(host.SentBytes())) << stream.Error();
 
     // One header per colour and band with data.
@@ -172,11 +172,11 @@ TEST(StmDifferential, ACancelledPageTellsTheDotsOfItsUnfinishedBand) {
     EXPECT_EQ(host.Live(), 0);
 
     const uint32_t dotsPerLine = s.width * 8 / s.bits;
-    printstream::RasterGeometry geometry;
+    jobstream::RasterGeometry geometry;
     geometry.bits = s.bits;
     geometry.dots = p.left + static_cast<int32_t>(dotsPerLine) + 64;
     geometry.lines = p.lines.empty() ? 1 : static_cast<int32_t>(p.lines.rbegin()->first + 1);
-    printstream::RasterStream stream(geometry);
+    jobstream::RasterStream stream(geometry);
     ASSERT_TRUE(stream.Decode(host.SentBytes())) << stream.Error();
     for (uint32_t c = 0; c < colours; ++c) {
       std::array<uint64_t, 4> handed{}, printed{};

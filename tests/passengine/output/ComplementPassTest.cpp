@@ -179,14 +179,14 @@ TEST(IcmComplement, LostNozzlesPrintNothingAndTheirPartnersPrintTheirDots) {
     EXPECT_GT(ScriptedHost::queries, 0);
     EXPECT_FALSE(ScriptedHost::notified.empty());
 
-    printstream::RasterGeometry g = icmtest::Geometry(k.setup.dotBits, k.mode.pitch, e.Start(), 0,
+    jobstream::RasterGeometry g = icmtest::Geometry(k.setup.dotBits, k.mode.pitch, e.Start(), 0,
                                                  static_cast<int32_t>(k.width * 8 / k.setup.dotBits), k.lines);
     g.codes = k.codeMap;
-    printstream::RasterStream s(g);
+    jobstream::RasterStream s(g);
     ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
     // No row of a lost nozzle carries a dot.
     long lostRows = 0;
-    for (const printstream::RasterStream::HeaderRow& row : s.HeaderRows())
+    for (const jobstream::RasterStream::HeaderRow& row : s.HeaderRows())
       for (int c = 0; c < colours; ++c)
         for (size_t h = 0; h < heads; ++h)
           if (row.code == code(c, static_cast<int>(h)) && lost.count({c, static_cast<int>(h), static_cast<int>(row.row)})) {

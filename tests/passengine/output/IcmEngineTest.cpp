@@ -27,7 +27,7 @@ void PrintsAsDrawn(Engine& e, const EngineHost& host, const std::vector<std::vec
                    int left, uint32_t width) {
   ASSERT_EQ(e.DrawAll(image), 0);
   ASSERT_EQ(e.EndPage(), 0);
-  printstream::RasterStream s(Geometry(1, pitch, e.Start(), left, static_cast<int32_t>(width * 8),
+  jobstream::RasterStream s(Geometry(1, pitch, e.Start(), left, static_cast<int32_t>(width * 8),
                                   static_cast<int32_t>(image.size())));
   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
   ExpectImage(s, image, 1, width, 1);
@@ -68,7 +68,7 @@ TEST_F(FakeScheduleTest, PagesDecodeBackToTheirDots) {
     ASSERT_EQ(e.EndPage(), 0);
     EXPECT_EQ(e.Icm()->done, 1);
     EXPECT_EQ(e.Icm()->passCount, schedule_.passes.size());
-    printstream::RasterStream s(Geometry(k.setup.dotBits, k.setup.pitch, e.Start(), k.left,
+    jobstream::RasterStream s(Geometry(k.setup.dotBits, k.setup.pitch, e.Start(), k.left,
                                     static_cast<int32_t>(k.width * 8 / k.setup.dotBits), k.lines));
     ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
     ExpectImage(s, image, k.setup.colors, k.width, k.setup.dotBits);
@@ -198,10 +198,10 @@ TEST_F(FakeScheduleTest, SubRowLayoutsDecodeBackToTheirDots) {
     ASSERT_EQ(e.DrawAll(image), 0);
     ASSERT_EQ(e.EndPage(), 0);
     EXPECT_EQ(e.Icm()->passCount, schedule_.passes.size());
-    printstream::RasterGeometry g = Geometry(k.bits, setup.pitch, e.Start(), k.left,
+    jobstream::RasterGeometry g = Geometry(k.bits, setup.pitch, e.Start(), k.left,
                                         static_cast<int32_t>(kWidth * 8 / k.bits), kLines);
     g.repeat = k.q;
-    printstream::RasterStream s(g);
+    jobstream::RasterStream s(g);
     ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
     ExpectImage(s, image, 1, kWidth, k.bits);
   }
@@ -219,7 +219,7 @@ TEST_F(FakeScheduleTest, IgnoredTopRastersAndGapLines) {
   auto image = Image(32, 6, 0.3, 3);
   ASSERT_EQ(e.DrawAll(image), 0);
   ASSERT_EQ(e.EndPage(), 0);
-  printstream::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, 30));
+  jobstream::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, 30));
   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
   ExpectImage(s, image, 1, 6, 1, 2);
 
@@ -236,7 +236,7 @@ TEST_F(FakeScheduleTest, IgnoredTopRastersAndGapLines) {
   ASSERT_EQ(g.EndPage(), 0);
   for (size_t line = 0; line < full.size(); ++line)
     if (line < 5 || line > 6) std::fill(full[line].begin(), full[line].end(), 0);
-  printstream::RasterStream s2(Geometry(1, 2, g.Start(), 0, 48, 20));
+  jobstream::RasterStream s2(Geometry(1, 2, g.Start(), 0, 48, 20));
   ASSERT_TRUE(s2.Decode(host2.SentBytes())) << s2.Error();
   ExpectImage(s2, full, 1, 6, 1);
 }
@@ -461,7 +461,7 @@ TEST_F(FakeScheduleTest, HeadFormIsCodedUpToTheRawSize) {
     image.insert(image.end(), k.extra.begin(), k.extra.end());
     ASSERT_EQ(e.DrawAll(image), 0);
     ASSERT_EQ(e.EndPage(), 0);
-    printstream::RasterStream s(Geometry(1, 1, e.Start(), 0, 72, 8));
+    jobstream::RasterStream s(Geometry(1, 1, e.Start(), 0, 72, 8));
     ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
     EXPECT_EQ(s.Headers(), 1);
     EXPECT_EQ(s.CompressedHeaders(), k.coded ? 1 : 0);
@@ -702,10 +702,10 @@ TEST(IcmStreamOracle, EveryInputDotPrintedOnce) {
     const auto image = Image(k.lines, k.width * static_cast<uint32_t>(k.setup.colors), k.density, 21);
     ASSERT_EQ(e.DrawAll(image), 0);
     ASSERT_EQ(e.EndPage(), 0);
-    printstream::RasterGeometry g = Geometry(k.setup.dotBits, k.mode.pitch, e.Start(), k.left,
+    jobstream::RasterGeometry g = Geometry(k.setup.dotBits, k.mode.pitch, e.Start(), k.left,
                                         static_cast<int32_t>(k.width * 8 / k.setup.dotBits), k.lines);
     g.codes = k.codeMap;
-    printstream::RasterStream s(g);
+    jobstream::RasterStream s(g);
     ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
     ExpectImage(s, image, k.setup.colors, k.width, k.setup.dotBits);
     if (k.density == 0.0) {
@@ -783,9 +783,9 @@ TEST(IcmStreamOracle, ACancelledPageTellsTheDotsItDrops) {
     e.Forget();
 
     const int32_t dots = static_cast<int32_t>(k.width * 8 / k.setup.dotBits);
-    printstream::RasterGeometry g = Geometry(k.setup.dotBits, k.mode.pitch, e.Start(), k.left, dots, k.lines);
+    jobstream::RasterGeometry g = Geometry(k.setup.dotBits, k.mode.pitch, e.Start(), k.left, dots, k.lines);
     g.codes = k.codeMap;
-    printstream::RasterStream s(g);
+    jobstream::RasterStream s(g);
     ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
     const uint32_t bits = k.setup.dotBits, perByte = 8 / bits;
     for (uint32_t c = 0; c < colors; ++c) {
@@ -822,7 +822,7 @@ TEST(IcmStreamOracle, AGrowingPagePrintsEveryLineItWasGiven) {
   EXPECT_EQ(e.Icm()->pageLength, 60);
   ASSERT_EQ(e.EndPage(), 0);
   image.resize(60, std::vector<uint8_t>(6));
-  printstream::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, 60));
+  jobstream::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, 60));
   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
   ExpectImage(s, image, 1, 6, 1);
 }
@@ -843,7 +843,7 @@ TEST(IcmStreamOracle, AShortenedPagePrintsNothingPastItsEnd) {
   ASSERT_EQ(e.DrawAll(image), 0);
   ASSERT_EQ(e.EndPage(), 0);
   image.resize(40, std::vector<uint8_t>(6));
-  printstream::RasterStream s(Geometry(1, 1, e.Start(), 0, 48, 40));
+  jobstream::RasterStream s(Geometry(1, 1, e.Start(), 0, 48, 40));
   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
   ExpectImage(s, image, 1, 6, 1);
 }
@@ -865,9 +865,9 @@ TEST(IcmStreamOracle, SplitHeadsSendEachShareUnderItsOwnCode) {
     const auto image = Image(40, 6, 0.4, 13);
     ASSERT_EQ(e.DrawAll(image), 0);
     ASSERT_EQ(e.EndPage(), 0);
-    printstream::RasterGeometry g = Geometry(1, 2, e.Start(), 0, 48, 40);
+    jobstream::RasterGeometry g = Geometry(1, 2, e.Start(), 0, 48, 40);
     g.codes = {{21, {1, 0}}, {22, {1, 1}}};
-    printstream::RasterStream s(g);
+    jobstream::RasterStream s(g);
     ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
     ExpectImage(s, image, 1, 6, 1);
     EXPECT_EQ(s.Codes(), std::vector<uint8_t>{1});

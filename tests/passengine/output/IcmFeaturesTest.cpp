@@ -56,7 +56,7 @@ TEST_F(FakeScheduleTest, ArcPositioningScalesEveryFeed) {
       stretched.push_back(line);
       if (scale == 2) stretched.emplace_back(line.size());
     }
-    printstream::RasterStream s(Geometry(1, setup.pitch * scale, e.Start(), 0, 48, kLines * scale));
+    jobstream::RasterStream s(Geometry(1, setup.pitch * scale, e.Start(), 0, 48, kLines * scale));
     ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
     ExpectImage(s, stretched, 1, 6, 1);
   }
@@ -81,7 +81,7 @@ TEST_F(FakeScheduleTest, HorizontalOffsetCycleMovesEachPass) {
   ASSERT_EQ(e.EndPage(), 0);
   // Interleave: line L is printed by pass (L / 16) x 2 + L % 2.
   const auto expected = ShiftLines(image, 1, [](size_t line) { return ((line / 16) * 2 + line % 2) % 3 != 0; });
-  printstream::RasterStream s(Geometry(1, 2, e.Start(), 0, 56, kLines));
+  jobstream::RasterStream s(Geometry(1, 2, e.Start(), 0, 56, kLines));
   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
   ExpectImage(s, expected, 1, 7, 1);
 }
@@ -111,7 +111,7 @@ TEST_F(FakeScheduleTest, AutoBottomIsMarkedUsedAndKeepsTheWeave) {
   EXPECT_EQ(c->autoBottom->used, 1);
   EXPECT_TRUE(schedule_.weaveKinds.empty());
   EXPECT_EQ(c->blankSkip->active, 1);
-  printstream::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, kLines));
+  jobstream::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, kLines));
   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
   ExpectImage(s, image, 1, 6, 1);
 }
@@ -136,7 +136,7 @@ TEST_F(FakeScheduleTest, StackedHalftonePrintsEachInkUnderBothCodes) {
   const auto image = Image(kLines, 6, 0.3, 35);
   ASSERT_EQ(e.DrawAll(image), 0);
   ASSERT_EQ(e.EndPage(), 0);
-  printstream::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, kLines));
+  jobstream::RasterStream s(Geometry(1, 2, e.Start(), 0, 48, kLines));
   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
   std::vector<std::vector<uint8_t>> twice;
   for (const auto& line : image) {
@@ -189,9 +189,9 @@ TEST(IcmLayeredColours, TwoColoursShareOneSlotInNozzleLayers) {
   }
   ASSERT_EQ(e.DrawAll(image), 0);
   ASSERT_EQ(e.EndPage(), 0);
-  printstream::RasterGeometry g = Geometry(1, 1, e.Start(), 0, 48, kLines);
+  jobstream::RasterGeometry g = Geometry(1, 1, e.Start(), 0, 48, kLines);
   g.codes = {{11, {1, 0}}};
-  printstream::RasterStream s(g);
+  jobstream::RasterStream s(g);
   ASSERT_TRUE(s.Decode(host.SentBytes())) << s.Error();
   EXPECT_EQ(s.Codes(), std::vector<uint8_t>{1});
   ExpectImage(s, union_, 1, 6, 1);

@@ -172,9 +172,9 @@ private:
   uint32_t start_ = 0;
 };
 
-inline printstream::RasterGeometry Geometry(uint32_t bits, int32_t pitch, uint32_t start, int32_t left, int32_t dots,
+inline jobstream::RasterGeometry Geometry(uint32_t bits, int32_t pitch, uint32_t start, int32_t left, int32_t dots,
                                  int32_t lines) {
-  printstream::RasterGeometry g;
+  jobstream::RasterGeometry g;
   g.bits = bits;
   g.pitch = pitch;
   g.startLine = static_cast<int32_t>(start);
@@ -206,7 +206,7 @@ protected:
 };
 
 // Every input dot printed once, none where the input has none.
-inline void ExpectImage(const printstream::RasterStream& s, const std::vector<std::vector<uint8_t>>& image, int colors,
+inline void ExpectImage(const jobstream::RasterStream& s, const std::vector<std::vector<uint8_t>>& image, int colors,
                  uint32_t width, uint32_t bits, uint32_t firstLine = 0) {
   const uint32_t perByte = 8 / bits;
   int wrong = 0;

@@ -3,8 +3,8 @@
 // a `dsnd` followed by its data) and gathers each image object: its `mkim`
 // values, its `proc`, and the data of the `dsnd` commands up to the one
 // with status 1.
-#ifndef QZ_TOOLS_PRINTSTREAM_PAGEIMAGESTREAM_H
-#define QZ_TOOLS_PRINTSTREAM_PAGEIMAGESTREAM_H
+#ifndef QZ_TOOLS_JOBSTREAM_PAGEIMAGESTREAM_H
+#define QZ_TOOLS_JOBSTREAM_PAGEIMAGESTREAM_H
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace printstream {
+namespace jobstream {
 
 struct JobItem;
 
@@ -53,6 +53,6 @@ bool PageImageCommandsOf(const std::vector<JobItem>& items, std::vector<PageImag
 bool PageImageObjects(const std::vector<PageImageCommand>& commands,
                       std::vector<PageImageObject>* out, std::string* error);
 
-}  // namespace printstream
+}  // namespace jobstream
 
 #endif

@@ -4,7 +4,7 @@
 
 #include "JobStream.h"
 
-namespace printstream {
+namespace jobstream {
 
 namespace {
 
@@ -167,4 +167,4 @@ bool PageImageObjects(const std::vector<PageImageCommand>& commands,
     return true;
 }
 
-}  // namespace printstream
+}  // namespace jobstream

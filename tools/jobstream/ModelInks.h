@@ -4,8 +4,8 @@
 // weave's nozzle lines, two inks on each. The stream reader tells a job's
 // inks and reads layered rows by them; the model's resource builders write
 // the same tables into the model file.
-#ifndef QZ_TOOLS_PRINTSTREAM_MODELINKS_H
-#define QZ_TOOLS_PRINTSTREAM_MODELINKS_H
+#ifndef QZ_TOOLS_JOBSTREAM_MODELINKS_H
+#define QZ_TOOLS_JOBSTREAM_MODELINKS_H
 
 #include <array>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace printstream {
+namespace jobstream {
 
 // The model's eight inks (ink set 9) as the halftone engine writes them, in
 // the LUT's order; the page and the pass engine carry them in this order.
@@ -61,6 +61,6 @@ inline std::map<uint8_t, std::vector<std::pair<uint32_t, uint8_t>>> ModelLayered
     return layers;
 }
 
-}  // namespace printstream
+}  // namespace jobstream
 
 #endif

@@ -13,8 +13,8 @@
 //   `dsnd`, page-language commands, and the pass engine's raster commands,
 //   whose data a RasterReader measures (the raster format belongs to it).
 //   Any byte it cannot place is an error.
-#ifndef QZ_TOOLS_PRINTSTREAM_JOBSTREAM_H
-#define QZ_TOOLS_PRINTSTREAM_JOBSTREAM_H
+#ifndef QZ_TOOLS_JOBSTREAM_JOBSTREAM_H
+#define QZ_TOOLS_JOBSTREAM_JOBSTREAM_H
 
 #include <array>
 #include <cstddef>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace printstream {
+namespace jobstream {
 
 using StreamBytes = std::vector<uint8_t>;
 
@@ -116,6 +116,6 @@ RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan spa
 // printer receives them. False when no such item is in the stream.
 bool StreamDotCounts(const std::vector<JobItem>& items, std::vector<std::array<uint32_t, 3>>* planes);
 
-}  // namespace printstream
+}  // namespace jobstream
 
 #endif

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-namespace printstream {
+namespace jobstream {
 
 namespace {
 
@@ -369,4 +369,4 @@ bool StreamDotCounts(const std::vector<JobItem>& items, std::vector<std::array<u
     return false;
 }
 
-}  // namespace printstream
+}  // namespace jobstream

@@ -209,8 +209,8 @@ TEST(RasterRead, FullWidthOneBitPageReadsInMemoryOfItsBytes)
     ASSERT_EQ(streaminfo::Inspect("job.prn", stream, {}, &text, &report), streaminfo::kReadClean)
         << report.failure << text;
     const size_t held = peak.Bytes();
-    ASSERT_TRUE(report.hasCounts);
-    for (const streaminfo::PlaneCount& plane : report.counts) EXPECT_TRUE(plane.compared && plane.agree);
+    ASSERT_TRUE(report.jobs.at(0).hasCounts);
+    for (const streaminfo::PlaneCount& plane : report.jobs.at(0).counts) EXPECT_TRUE(plane.compared && plane.agree);
     ASSERT_EQ(report.pages.size(), 1u);
     EXPECT_NE(report.pages[0].summary.find("; 1 bit a dot;"), std::string::npos) << report.pages[0].summary;
     EXPECT_LT(held, 3 * stream.size()) << report.pages[0].summary;

@@ -147,8 +147,8 @@ TEST(StreamReader, EveryMediumReadsBackFromTheStreamAlone)
         EXPECT_EQ(summary.find("layered colours, found") != std::string::npos, !m.direct && m.weave->layered)
             << summary;
         EXPECT_NE(summary.find(m.bits == 1 ? "; 1 bit a dot;" : "; 2 bits a dot;"), std::string::npos) << summary;
-        ASSERT_TRUE(r.report.hasCounts);
-        for (const streaminfo::PlaneCount& plane : r.report.counts) EXPECT_TRUE(plane.compared && plane.agree);
+        ASSERT_TRUE(r.report.jobs.at(0).hasCounts);
+        for (const streaminfo::PlaneCount& plane : r.report.jobs.at(0).counts) EXPECT_TRUE(plane.compared && plane.agree);
         // The image's white lines on top (GradientRows) are not handed on.
         ASSERT_EQ(page.lines.begin()->first, 0u);
         ExpectPreviewsMatch(page, m.bits, frame, 6 * m.prtResY / m.srcResY, prefix);
@@ -261,10 +261,10 @@ TEST(StreamReader, BitsADotFromEachCommandsHeader)
         SCOPED_TRACE(c.what);
         const ReadBack r = Read(HandPage(c.commands));
         ASSERT_EQ(r.status, streaminfo::kReadClean) << r.report.failure << r.text;
-        ASSERT_EQ(r.report.dots.size(), c.dots.size());
+        ASSERT_EQ(r.report.jobs.at(0).dots.size(), c.dots.size());
         for (const auto& [code, dots] : c.dots) {
-            ASSERT_EQ(r.report.dots.count(code), 1u) << int(code);
-            const streaminfo::DotCounts got = r.report.dots.at(code);
+            ASSERT_EQ(r.report.jobs.at(0).dots.count(code), 1u) << int(code);
+            const streaminfo::DotCounts got = r.report.jobs.at(0).dots.at(code);
             EXPECT_EQ((std::array<long, 3>{got[1], got[2], got[3]}), (std::array<long, 3>{dots[1], dots[2], dots[3]}))
                 << "ink " << int(code);
         }

@@ -155,16 +155,20 @@ bool LoadStream(const std::string& path, qztest::StreamBytes* bytes, std::string
     return tools::ReadWholeFile(path, kMaxStreamBytes, bytes, why);
 }
 
-// The line a read with problems leaves on stderr.
+// The line a read with problems leaves on stderr: the first problem, and
+// each job whose dot counts differ (in a stream of several, by number).
 std::string ProblemLine(const StreamReport& report)
 {
-    int differ = 0;
-    for (const streaminfo::PlaneCount& p : report.counts) differ += p.compared && !p.agree;
     std::string line = report.problems.empty() ? std::string() : report.problems.front();
     if (report.problems.size() > 1) line += " (and " + std::to_string(report.problems.size() - 1) + " more)";
-    if (differ != 0)
-        line += (line.empty() ? "" : "; ") + std::string("the stream's dot counts differ from the decoded dots on ") +
-                std::to_string(differ) + " plane(s)";
+    for (size_t j = 0; j < report.jobs.size(); ++j) {
+        int differ = 0;
+        for (const streaminfo::PlaneCount& p : report.jobs[j].counts) differ += p.compared && !p.agree;
+        if (differ == 0) continue;
+        line += (line.empty() ? "" : "; ") +
+                (report.jobs.size() == 1 ? std::string("the stream's") : "job " + std::to_string(j + 1) + ": the") +
+                " dot counts differ from the decoded dots on " + std::to_string(differ) + " plane(s)";
+    }
     return line;
 }
 

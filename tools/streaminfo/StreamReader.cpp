@@ -336,28 +336,28 @@ bool HeaderFollows(const std::vector<qztest::JobItem>& items, size_t i)
     return false;
 }
 
-// Where what follows a job's end stops belonging to it: fill runs, resets
-// and remote blocks of nothing but ends (a document's end and the trailer
-// both, whichever ended the job) stay with the job; the first other item
-// starts the next job. items.size() when nothing else follows.
+// Where what follows a job's end stops belonging to it: remote blocks of
+// nothing but ends (a document's end and the trailer both, whichever ended
+// the job) stay with the job, with the resets and fill before them; the
+// first other item starts the next job, with the resets and fill before
+// it. items.size() when nothing else follows.
 size_t AfterJobEnd(const std::vector<qztest::JobItem>& items, size_t i)
 {
-    size_t block = i;  // where an open remote block started
-    bool inBlock = false;
-    for (size_t k = i; k < items.size(); ++k) {
+    const auto ending = [](const qztest::JobItem& it) {
+        return it.kind == qztest::JobItemKind::kEsc || Remote(it, "LD") || Remote(it, "JE") || Remote(it, "JX");
+    };
+    size_t next = i;
+    for (size_t k = i; k < items.size();) {
         const qztest::JobItem& it = items[k];
-        if (inBlock) {
-            if (it.mode != 1) return block;  // the parse closes every block it opens
-            if (it.kind == qztest::JobItemKind::kEsc) inBlock = false;  // ESC 00
-            else if (!Remote(it, "LD") && !Remote(it, "JE") && !Remote(it, "JX")) return block;
+        if (it.kind == qztest::JobItemKind::kRun || (it.mode == 0 && it.name == "ESC @")) {
+            ++k;
             continue;
         }
-        if (it.mode == 0 && it.name == "ESC ( R" && k + 1 < items.size() && items[k + 1].mode == 1) {
-            inBlock = true;
-            block = k;
-            continue;
-        }
-        if (it.kind != qztest::JobItemKind::kRun && !(it.mode == 0 && it.name == "ESC @")) return k;
+        if (it.mode != 0 || it.name != "ESC ( R" || k + 1 == items.size() || items[k + 1].mode != 1) return next;
+        size_t e = k + 1;  // the block's items run while the mode is remote (ESC 00 its last)
+        while (e < items.size() && items[e].mode == 1 && ending(items[e])) ++e;
+        if (e < items.size() && items[e].mode == 1) return next;
+        next = k = e;
     }
     return items.size();
 }

@@ -286,6 +286,8 @@ ReadStatus RasterPageReport(const qztest::StreamBytes& stream, const std::vector
     return status;
 }
 
+// Whether `it` ends a page: a raster page's form feed, a page image's `endp`
+// or `term`.
 bool PageEnd(const qztest::JobItem& it)
 {
     return (it.kind == qztest::JobItemKind::kControl && it.name == "FF" && it.mode == 0) ||
@@ -297,8 +299,7 @@ bool Remote(const qztest::JobItem& it, const char* name)
     return it.kind == qztest::JobItemKind::kRemote && it.name == name;
 }
 
-// Where the job's last page ends (the item after its form feed, or its
-// page-image page's `endp` or `term`); 0 without a page.
+// Where the job's last page ends (the item after it); 0 without a page.
 size_t AfterLastPage(const std::vector<qztest::JobItem>& items)
 {
     size_t after = 0;

@@ -55,7 +55,7 @@ struct StreamReport {
     long long pixels = 0;  // of the pages' frames (raster) or decoded images (page image)
     std::string pixelsOf;  // which pixels those are, in words
     size_t screenTableBytes = 0;  // page image: the bytes of its screen tables (slut data)
-    std::vector<JobReport> jobs;  // in stream order; a problem or page of job j > 1 says "job j"
+    std::vector<JobReport> jobs;  // in stream order; with several, each problem names its job
     std::vector<PageReport> pages;
     std::vector<std::string> problems;
     std::vector<std::string> files;  // preview files written (or tried)

@@ -326,37 +326,14 @@ TEST(StreamReader, RefusesWhatIsNotAWholePrintStream)
     }
 }
 
-// A job the host interface writes starts with the job header (remote JS)
-// and ends with the trailer qzcgEndJob writes: a reset, a remote block of
-// load defaults and job end, exit remote (28 bytes). The end of its
-// document (JX, LD) before the trailer does not end it.
-TEST(StreamReader, JobWithItsHeaderIsWholeOnlyWithItsTrailer)
-{
-    const std::string model = qztest::WriteModelResourceFile("reader-trailer.rsc", {});
-    const qztest::RgbPage img{64, 40, qztest::GradientRows(64, 40)};
-    qztest::PrintRecorded(model, {{"HighSpeed", "On"}}, {img}, "trailer");
-    const std::vector<uint8_t> whole = qztest::host::Stream();
-    const std::string trailer("\x1B@\x1B(R\x08\x00\x00REMOTE1LD\x00\x00JE\x01\x00\x00\x1B\x00\x00\x00", 28);
-    ASSERT_GT(whole.size(), trailer.size());
-    ASSERT_TRUE(std::equal(trailer.begin(), trailer.end(), whole.end() - 28));
-    const std::vector<uint8_t> cut(whole.begin(), whole.end() - 28);
-    ASSERT_EQ(Read(whole).status, streaminfo::kReadClean);
-    const ReadBack r = Read(cut);
-    EXPECT_EQ(r.status, streaminfo::kReadFailed) << r.text;
-    // Where the stream ends, and that it ends after the page's form feed.
-    EXPECT_EQ(r.report.failure.rfind("job.prn: cut short (it ends at byte " + std::to_string(cut.size()) +
-                                         ", after its last page's end at byte ",
-                                     0),
-              0u)
-        << r.report.failure;
-    EXPECT_NE(r.report.failure.find(", without the job's end)"), std::string::npos) << r.report.failure;
-}
-
 // Streams joined: each job read on its own, its pages and its dots against
 // its own counts, a line per job, previews named by job; a job cut short
 // anywhere fails the read and names the job. The raster jobs are printed
-// by the library (with the job header) or made by hand (without), the
-// page-image jobs made by hand.
+// by the library or made by hand, the page-image jobs made by hand. A job
+// the host interface writes starts with the job header (remote JS) and is
+// whole only with the trailer qzcgEndJob writes (a reset, a remote block of
+// load defaults and job end, exit remote: 28 bytes); its document's end
+// (JX, LD) before the trailer does not end it.
 TEST(StreamReader, SeveralJobsInOneStreamAreEachReadOnTheirOwn)
 {
     using Bytes = std::vector<uint8_t>;
@@ -364,6 +341,9 @@ TEST(StreamReader, SeveralJobsInOneStreamAreEachReadOnTheirOwn)
     const qztest::RgbPage img{64, 40, qztest::GradientRows(64, 40)};
     qztest::PrintRecorded(model, {{"HighSpeed", "On"}}, {img}, "jobs");
     const Bytes raster = qztest::host::Stream();
+    const std::string trailer("\x1B@\x1B(R\x08\x00\x00REMOTE1LD\x00\x00JE\x01\x00\x00\x1B\x00\x00\x00", 28);
+    ASSERT_GT(raster.size(), trailer.size());
+    ASSERT_TRUE(std::equal(trailer.begin(), trailer.end(), raster.end() - 28));
     const Bytes cut(raster.begin(), raster.end() - 28);  // without its trailer
     const Bytes rhv2 = qztest::HandPageImageJob(4820, 6876, {qztest::Rhv2Object(0, 0, 33, 20)});
     const Bytes jpeg = qztest::HandPageImageJob(4820, 6876, {qztest::JpegObject(8, 4, 24, 9, true)});
@@ -389,6 +369,8 @@ TEST(StreamReader, SeveralJobsInOneStreamAreEachReadOnTheirOwn)
         // own end (load defaults, job end).
         {"hand-made raster + page image + raster", join({&hand, &rhv2, &hand}),
          {0, hand.size(), hand.size() + rhv2.size()}, {1, 1, 1}, {false, true, false}, {}},
+        {"one job without its trailer", cut, {}, {}, {},
+         "job.prn: cut short (it ends at byte " + std::to_string(cut.size()) + ", after its last page's end at byte "},
         {"a cut job, then a whole one", join({&cut, &raster}), {}, {}, {},
          "job.prn: job 1: cut short (it ends at byte " + std::to_string(cut.size()) + ", after its last page's end"},
         {"a whole job, then a cut one", join({&jpeg, &cut}), {}, {}, {},
@@ -402,6 +384,7 @@ TEST(StreamReader, SeveralJobsInOneStreamAreEachReadOnTheirOwn)
         if (!c.failure.empty()) {
             EXPECT_EQ(r.status, streaminfo::kReadFailed) << r.text;
             EXPECT_EQ(r.report.failure.rfind(c.failure, 0), 0u) << r.report.failure;
+            EXPECT_NE(r.report.failure.find(", without the job's end)"), std::string::npos) << r.report.failure;
             continue;
         }
         ASSERT_EQ(r.status, streaminfo::kReadClean) << r.report.failure << r.text;

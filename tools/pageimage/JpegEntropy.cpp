@@ -74,8 +74,9 @@ inline int JpegEntropyDecoder::Decode(const JpegHuffman& h)
 }
 
 // One block (F.2.2): its DC difference, then AC run/size codes up to the
-// end of block; coefficients land in natural order in `coef` (zeroed).
-inline bool JpegEntropyDecoder::DecodeBlock(const JpegComponent& c, int64_t* pred, int32_t* coef)
+// end of block; coefficients land in natural order in `coef` (zeroed), and
+// the natural index of each AC one in `at` (`*n` of them).
+inline bool JpegEntropyDecoder::DecodeBlock(const JpegComponent& c, int64_t* pred, int32_t* coef, uint8_t* at, int* n)
 {
     const int s = Decode(header_.dc[c.td]);  // at most 15: ParseJpegHeader checked the table
     if (s < 0) return false;
@@ -94,8 +95,9 @@ inline bool JpegEntropyDecoder::DecodeBlock(const JpegComponent& c, int64_t* pre
         }
         k += r;
         if (k > 63) return false;
-        coef[kZigzag[k]] = Extend(Bits(size), size);
-        ++k;
+        const int natural = kZigzag[k++];
+        coef[natural] = Extend(Bits(size), size);
+        at[(*n)++] = static_cast<uint8_t>(natural);
     }
     return count_ >= fake_;
 }
@@ -103,21 +105,25 @@ inline bool JpegEntropyDecoder::DecodeBlock(const JpegComponent& c, int64_t* pre
 bool JpegEntropyDecoder::DecodeMcuRow(int my, JpegBlockSink& sink, std::string* error)
 {
     const bool single = header_.comps.size() == 1;
-    alignas(32) int32_t coef[64];
+    // Zero between blocks: each block's coefficients are cleared after the
+    // sink has them (few in most blocks, a whole block's worth costs more).
+    alignas(32) int32_t coef[64] = {};
+    uint8_t at[63];
     for (int mx = 0; mx < header_.mcusX; ++mx) {
         for (size_t ci = 0; ci < header_.comps.size(); ++ci) {
             const JpegComponent& c = header_.comps[ci];
             const int bh = single ? 1 : c.h, bv = single ? 1 : c.v;
             for (int by = 0; by < bv; ++by)
                 for (int bx = 0; bx < bh; ++bx) {
-                    std::fill_n(coef, 64, 0);
-                    if (!DecodeBlock(c, &pred_[ci], coef)) {
+                    int n = 0;
+                    if (!DecodeBlock(c, &pred_[ci], coef, at, &n)) {
                         *error = count_ < fake_ ? "scan overrun"
                                                 : "a damaged block at MCU (" + std::to_string(mx) + ", " +
                                                       std::to_string(my) + ") of component " + std::to_string(c.id);
                         return false;
                     }
                     sink.Block(static_cast<int>(ci), mx * bh + bx, my * bv + by, coef);
+                    for (int i = 0; i < n; ++i) coef[at[i]] = 0;
                 }
         }
     }

@@ -47,7 +47,7 @@ private:
     void Fill();
     uint32_t Bits(int n);  // n in 1..16
     int Decode(const JpegHuffman& h);
-    bool DecodeBlock(const JpegComponent& c, int64_t* pred, int32_t* coef);
+    bool DecodeBlock(const JpegComponent& c, int64_t* pred, int32_t* coef, uint8_t* at, int* n);
 
     const JpegHeader& header_;
     const uint8_t* p_;    // next entropy-coded byte

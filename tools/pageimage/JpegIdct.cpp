@@ -69,6 +69,16 @@ void InverseDct(const int32_t* coef, const uint16_t* qt, int16_t* out, ptrdiff_t
 {
     constexpr int kPass1Bits = Precision == 8 ? 2 : 1;
     constexpr int64_t kCentre = int64_t{1} << (Precision - 1), kTop = (int64_t{1} << Precision) - 1;
+    // A block of DC alone (flat; most of the white columns' and of smooth
+    // areas') is its DC's level everywhere: what the passes below give it.
+    int32_t ac = 0;
+    for (int i = 1; i < 64; ++i) ac |= coef[i];
+    if (ac == 0) {
+        const int64_t dc = int64_t{coef[0]} * qt[0] * (int64_t{1} << kPass1Bits);
+        const auto level = static_cast<int16_t>(std::clamp(Descale(dc, kPass1Bits + 3) + kCentre, int64_t{0}, kTop));
+        for (int y = 0; y < 8; ++y) std::fill_n(out + y * stride, 8, level);
+        return;
+    }
     int64_t ws[64];
     int64_t in[8], o[8];
     // Columns: dequantised, out scaled by 2^kPass1Bits. A column of DC

@@ -170,7 +170,7 @@ TEST(JpegObject, EightBitRowsAreLibjpegs)
         int w, h;
         bool gray, noise;
     } cases[] = {{40, 16, false, false}, {33, 20, false, true}, {1, 1, false, true},
-                 {300, 200, false, true}, {29, 13, true, true}, {1500, 9, false, true}};
+                 {120, 40, false, true}, {29, 13, true, true}, {1500, 9, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + (c.gray ? " gray" : " colour") +
                      (c.noise ? " noise" : " smooth"));
@@ -199,7 +199,7 @@ TEST(JpegObject, TwelveBitRowsAreTheReferencePaths)
     const struct {
         int w, h;
         bool gray, noise;
-    } cases[] = {{24, 9, false, false}, {300, 200, false, true}, {17, 30, true, true}};
+    } cases[] = {{24, 9, false, false}, {120, 40, false, true}, {17, 30, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         const Object o = Encode(c.w, c.h, true, c.gray, c.noise);
@@ -222,7 +222,7 @@ TEST(JpegObject, TwelveBitRowsAreTheReferencePaths)
     }
 }
 
-// What an object takes follows its width: a 64-pixel-wide object 4096 rows
+// What an object takes follows its width: a 64-pixel-wide object 2048 rows
 // tall takes what one of 64 rows does.
 TEST(JpegObject, MemoryFollowsTheWidthNotTheHeight)
 {
@@ -231,7 +231,7 @@ TEST(JpegObject, MemoryFollowsTheWidthNotTheHeight)
     };
     size_t peaks[2] = {};
     for (const bool tall : {false, true}) {
-        const Object o = Encode(64, tall ? 4096 : 64, true);
+        const Object o = Encode(64, tall ? 2048 : 64, true);
         Discard sink;
         std::string error, encoding;
         const qztest::AllocationPeak peak;

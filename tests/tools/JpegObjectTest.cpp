@@ -313,6 +313,7 @@ TEST(JpegObject, RefusesWhatItDoesNotDecodeRight)
         {"a baseline frame of 12-bit samples", true, [](Bytes& s) { s[qztest::JpegSegmentAt(s, 0xC1) + 1] = 0xC0; },
          "baseline frame (SOF0) of 12-bit samples"},
         {"luma sampled 2 x 2", false, [sof](Bytes& s) { s[sof + 11] = 0x22; }, "sampled 2 x 2"},
+        {"two components of one id", false, [sof](Bytes& s) { s[sof + 13] = s[sof + 10]; }, "two components with id"},
         {"a DC table of 16-bit differences", false,
          [](Bytes& s) {
              const size_t at = qztest::JpegSegmentAt(s, 0xC4);  // its first table: DC 0

@@ -151,6 +151,8 @@ bool ParseJpegHeader(const uint8_t* data, size_t size, JpegHeader* out, std::str
                 c.v = d[7 + 3 * i] & 15;
                 c.tq = d[8 + 3 * i];
                 if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4 || c.tq > 3) return fail("bad SOF component");
+                for (const JpegComponent& before : out->comps)
+                    if (before.id == c.id) return fail("two components with id " + std::to_string(c.id));
                 mcuBlocks += c.h * c.v;
                 out->comps.push_back(c);
             }

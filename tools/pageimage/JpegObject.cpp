@@ -11,27 +11,47 @@ namespace pageimage {
 
 namespace {
 
-// A sample of the stream's precision as 8 bits (12-bit ones divided by 16,
-// rounded).
+// Look-up tables of the colour conversion of a precision, built once: YCbCr
+// to RGB as JFIF defines it, in 16-bit fixed point (the factors 1.402,
+// 0.34414, 0.71414 and 1.772 rounded), each result rounded; then a sample
+// clamped to the precision's range and made 8 bits (12-bit ones divided by
+// 16, rounded), by a table over every value the sums reach.
 template <int Precision>
-inline uint8_t To8(int v)
-{
-    if constexpr (Precision == 8) return static_cast<uint8_t>(v);
-    else return static_cast<uint8_t>(std::min((v + 8) >> 4, 255));
-}
+struct ColourTables {
+    static constexpr int kLevels = 1 << Precision, kCentre = kLevels / 2, kHalf = 1 << 15;
+    int32_t crR[kLevels], cbB[kLevels], crG[kLevels], cbG[kLevels];
+    uint8_t limit[3 * kLevels];  // value v at v + kLevels
+    ColourTables()
+    {
+        for (int i = 0; i < kLevels; ++i) {
+            const int x = i - kCentre;
+            crR[i] = (91881 * x + kHalf) >> 16;
+            cbB[i] = (116130 * x + kHalf) >> 16;
+            crG[i] = -46802 * x;
+            cbG[i] = -22554 * x + kHalf;
+        }
+        for (int v = -kLevels; v < 2 * kLevels; ++v) {
+            const int c = std::clamp(v, 0, kLevels - 1);
+            limit[v + kLevels] = static_cast<uint8_t>(Precision == 8 ? c : std::min((c + 8) >> 4, 255));
+        }
+    }
+    static const ColourTables& Get()
+    {
+        static const ColourTables tables;
+        return tables;
+    }
+};
 
-// YCbCr to RGB as JFIF defines it, in 16-bit fixed point (the factors
-// 1.402, 0.34414, 0.71414 and 1.772 rounded), each result rounded and
-// clamped to the precision's range.
 template <int Precision>
 void YccToRgb(const int16_t* y, const int16_t* cb, const int16_t* cr, uint32_t n, uint8_t* out)
 {
-    constexpr int kCentre = 1 << (Precision - 1), kTop = (1 << Precision) - 1, kHalf = 1 << 15;
+    const ColourTables<Precision>& t = ColourTables<Precision>::Get();
+    const uint8_t* limit = t.limit + ColourTables<Precision>::kLevels;
     for (uint32_t i = 0; i < n; ++i, out += 3) {
-        const int luma = y[i], b = cb[i] - kCentre, r = cr[i] - kCentre;
-        out[0] = To8<Precision>(std::clamp(luma + ((91881 * r + kHalf) >> 16), 0, kTop));
-        out[1] = To8<Precision>(std::clamp(luma + ((-22554 * b - 46802 * r + kHalf) >> 16), 0, kTop));
-        out[2] = To8<Precision>(std::clamp(luma + ((116130 * b + kHalf) >> 16), 0, kTop));
+        const int luma = y[i], b = cb[i], r = cr[i];
+        out[0] = limit[luma + t.crR[r]];
+        out[1] = limit[luma + ((t.cbG[b] + t.crG[r]) >> 16)];
+        out[2] = limit[luma + t.cbB[b]];
     }
 }
 
@@ -61,7 +81,8 @@ public:
             if constexpr (Channels == 3) {
                 YccToRgb<Precision>(s, s + 8 * stride_, s + 16 * stride_, width_, rgb_.data());
             } else {
-                for (uint32_t x = 0; x < width_; ++x) rgb_[x] = To8<Precision>(s[x]);
+                const uint8_t* limit = ColourTables<Precision>::Get().limit + ColourTables<Precision>::kLevels;
+                for (uint32_t x = 0; x < width_; ++x) rgb_[x] = limit[s[x]];
             }
             if (!sink.Row(y, rgb_.data(), Channels, error)) return false;
         }

@@ -10,7 +10,8 @@ namespace {
 // a scan whose differences run past it is damaged.
 constexpr int64_t kMaxDc = int64_t{1} << 20;
 
-// The value of `s` bits `v` of a difference or coefficient (F.2.2.1).
+// The value of `s` bits `v` of a difference or coefficient: the top half
+// of the `s`-bit range positive, the bottom half negative.
 inline int32_t Extend(uint32_t v, int s)
 {
     return v < (1u << (s - 1)) ? static_cast<int32_t>(v) - (1 << s) + 1 : static_cast<int32_t>(v);
@@ -73,7 +74,7 @@ inline int JpegEntropyDecoder::Decode(const JpegHuffman& h)
     return -1;
 }
 
-// One block (F.2.2): its DC difference, then AC run/size codes up to the
+// One block: its DC difference, then AC run/size codes up to the
 // end of block; coefficients land in natural order in `coef` (zeroed), and
 // the natural index of each AC one in `at` (`*n` of them).
 inline bool JpegEntropyDecoder::DecodeBlock(const JpegComponent& c, int64_t* pred, int32_t* coef, uint8_t* at, int* n)

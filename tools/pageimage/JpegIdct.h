@@ -1,12 +1,11 @@
-// The inverse DCT of the reader's JPEG decoder: the separable integer
-// transform of Loeffler, Ligtenberg and Moschytz (a 1-D transform of eight
-// points down the columns, then along the rows, 12 multiplications each),
-// in 13-bit fixed-point constants, with two extra bits kept between the
-// passes for 8-bit samples and one for 12-bit ones, as the classic
-// accurate-integer decoders do: an 8-bit block comes out as theirs does,
-// and every sample of a 12-bit block lies within one level of the rounded
-// textbook transform. Arithmetic in 64 bits, so no coefficient a damaged
-// stream holds can overflow it.
+// The inverse DCT of the reader's JPEG decoder: a separable integer
+// transform (a factored 1-D transform of eight points, 12 multiplications,
+// down the columns, then along the rows) in 13-bit fixed-point constants,
+// with two extra bits kept between the passes for 8-bit samples and one for
+// 12-bit ones, as the classic accurate-integer decoders do: an 8-bit block
+// comes out as theirs does, and every sample of a 12-bit block lies within
+// one level of the rounded textbook transform. Arithmetic in 64 bits, so no
+// coefficient a damaged stream holds can overflow it.
 #ifndef QZ_TOOLS_PAGEIMAGE_JPEGIDCT_H
 #define QZ_TOOLS_PAGEIMAGE_JPEGIDCT_H
 

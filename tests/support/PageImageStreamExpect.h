@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "PageImageStream.h"
+#include "support/PageImageStreamExpect.h"
 
 namespace qztest {
 

@@ -2,8 +2,8 @@
 // objects coded by the library's own JPEG and RHV2 encoders) and on raster
 // jobs the library prints: good objects read clean; damaged or oversized
 // objects are refused before anything is sized by them, which a counting
-// allocator checks; a stream without its job's end, an ink the job does not
-// use and two jobs in one stream are not read as clean.
+// allocator checks; a stream without its job's end and an ink the job does
+// not use are not read as clean.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,10 +144,10 @@ TEST(PageImageRead, DamagedOrOversizedObjectsAreRefusedBeforeAnythingIsSized)
     }
 }
 
-// Where the job's stream is cut, a colour byte the model has no ink for,
-// and a raster job with a page-image job behind it, in a four-pass job the
-// library prints.
-TEST(PageImageRead, CutStreamsUnknownInksAndTwoJobsAreNotClean)
+// Where the job's stream is cut and a colour byte the model has no ink for,
+// in a four-pass job the library prints (two jobs in one stream: the
+// stream reader's tests).
+TEST(PageImageRead, CutStreamsAndUnknownInksAreNotClean)
 {
     const std::string model = qztest::WriteModelResourceFile("pageimage-read.rsc", {});
     const qztest::RgbPage img{64, 40, qztest::GradientRows(64, 40)};
@@ -168,9 +168,7 @@ TEST(PageImageRead, CutStreamsUnknownInksAndTwoJobsAreNotClean)
     ASSERT_EQ(clean.status, streaminfo::kReadClean) << clean.report.failure << clean.text;
     Bytes ink255 = whole;  // the first raster command's colour byte: ESC i, then the colour
     ink255[firstRaster + 2] = 255;
-    Bytes two = whole;
     const Bytes pageImage = HandPageImageJob(4820, 6876, {Rhv2Object(0, 0, 8, 8)});
-    two.insert(two.end(), pageImage.begin(), pageImage.end());
     const std::string end = std::to_string(formFeed);
     struct Case {
         const char* what;
@@ -186,8 +184,6 @@ TEST(PageImageRead, CutStreamsUnknownInksAndTwoJobsAreNotClean)
          streaminfo::kReadFailed,
          "job.prn: cut short (it ends at byte " + std::to_string(firstRaster) + ", before any page, without the job's end)"},
         {"ink code 255", ink255, streaminfo::kReadProblems, "ink code 255: "},
-        {"a raster job and a page-image job", two, streaminfo::kReadProblems,
-         "the stream holds two jobs, one of raster commands and one of page images"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,7 +1,8 @@
 // The stream reader's raster pages take memory and work that follow the rows
 // a stream carries: rows placed far apart, rows of no byte and feeds past
 // 32 bits cost next to nothing; a dot printed by two rows of one ink is
-// found wherever they meet; a full-width page of a one-bit medium reads
+// found wherever they meet; ink beyond the reader's limits is a problem;
+// a full-width page of a one-bit medium reads
 // with its counts agreeing in less memory than a bitmap of its dots.
 #include <gtest/gtest.h>
 
@@ -153,6 +154,30 @@ TEST(RasterRead, RowsPlacedFarApartCostWhatTheyCarry)
     }
 }
 
+// Ink farther from the page's corner than the reader places is beyond its
+// limits: the page is reported not decoded (status 2, as a page image beyond
+// them), the other pages read, and no count held against the dots it lacks.
+TEST(RasterRead, InkBeyondTheReadersLimitsIsAProblemNotAFailure)
+{
+    Bytes s = {0x1B, '@'};
+    Rows(&s, 0, 1, 1, {0xC0});
+    Put(&s, {0x0D, 0x0C});
+    for (int32_t f : {0x7FFFFFFF, 0x7FFFFFFF, 7}) Feed(&s, f);
+    Rows(&s, 0, 1, 1, {0xC0});
+    s.push_back(0x0C);
+    s.insert(s.end(), qztest::kJobEnd.begin(), qztest::kJobEnd.end());
+    streaminfo::StreamReport report;
+    std::string text;
+    ASSERT_EQ(streaminfo::Inspect("job.prn", s, {}, &text, &report), streaminfo::kReadProblems)
+        << report.failure << text;
+    ASSERT_EQ(report.problems.size(), 1u) << text;
+    EXPECT_EQ(report.problems[0], "page 2 not decoded: its ink reaches line 4294967301, farther from the page's "
+                                  "corner than the 1073741824 this reader places");
+    ASSERT_EQ(report.jobs.size(), 1u);
+    EXPECT_EQ(report.jobs[0].undecoded, 1u);
+    EXPECT_EQ(report.jobs[0].dots.at(0), (streaminfo::DotCounts{0, 0, 0, 1}));  // page 1's one large dot
+}
+
 // A raster command whose bits byte the encoder never writes is refused,
 // though its rows are no byte wide and carry nothing.
 TEST(RasterRead, UnknownBitsByteRefusedInRowsOfNoByte)
@@ -209,8 +234,8 @@ TEST(RasterRead, FullWidthOneBitPageReadsInMemoryOfItsBytes)
     ASSERT_EQ(streaminfo::Inspect("job.prn", stream, {}, &text, &report), streaminfo::kReadClean)
         << report.failure << text;
     const size_t held = peak.Bytes();
-    ASSERT_TRUE(report.hasCounts);
-    for (const streaminfo::PlaneCount& plane : report.counts) EXPECT_TRUE(plane.compared && plane.agree);
+    ASSERT_TRUE(report.jobs.at(0).hasCounts);
+    for (const streaminfo::PlaneCount& plane : report.jobs.at(0).counts) EXPECT_TRUE(plane.compared && plane.agree);
     ASSERT_EQ(report.pages.size(), 1u);
     EXPECT_NE(report.pages[0].summary.find("; 1 bit a dot;"), std::string::npos) << report.pages[0].summary;
     EXPECT_LT(held, 3 * stream.size()) << report.pages[0].summary;

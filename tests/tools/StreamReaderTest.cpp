@@ -3,11 +3,14 @@
 // equal cell for cell to the rows the halftone engine handed the pass
 // engine and its dot counts agreeing; a given reading that does not fit is
 // reported with the one that does; the bits a dot come from each raster
-// command's header; a file that is not a whole print stream is refused.
+// command's header; a file that is not a whole print stream is refused; a
+// job that starts with its job header is whole only with its trailer; the
+// jobs of a stream of several are each read and checked on their own.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -17,6 +20,7 @@
 #include "JobRaster.h"
 #include "StreamReader.h"
 #include "api/OptionTables.h"
+#include "support/HandPageImageJob.h"
 #include "support/HostCallbacks.h"
 #include "support/ModelResources.h"
 #include "support/PageRecorder.h"
@@ -147,8 +151,8 @@ TEST(StreamReader, EveryMediumReadsBackFromTheStreamAlone)
         EXPECT_EQ(summary.find("layered colours, found") != std::string::npos, !m.direct && m.weave->layered)
             << summary;
         EXPECT_NE(summary.find(m.bits == 1 ? "; 1 bit a dot;" : "; 2 bits a dot;"), std::string::npos) << summary;
-        ASSERT_TRUE(r.report.hasCounts);
-        for (const streaminfo::PlaneCount& plane : r.report.counts) EXPECT_TRUE(plane.compared && plane.agree);
+        ASSERT_TRUE(r.report.jobs.at(0).hasCounts);
+        for (const streaminfo::PlaneCount& plane : r.report.jobs.at(0).counts) EXPECT_TRUE(plane.compared && plane.agree);
         // The image's white lines on top (GradientRows) are not handed on.
         ASSERT_EQ(page.lines.begin()->first, 0u);
         ExpectPreviewsMatch(page, m.bits, frame, 6 * m.prtResY / m.srcResY, prefix);
@@ -261,10 +265,10 @@ TEST(StreamReader, BitsADotFromEachCommandsHeader)
         SCOPED_TRACE(c.what);
         const ReadBack r = Read(HandPage(c.commands));
         ASSERT_EQ(r.status, streaminfo::kReadClean) << r.report.failure << r.text;
-        ASSERT_EQ(r.report.dots.size(), c.dots.size());
+        ASSERT_EQ(r.report.jobs.at(0).dots.size(), c.dots.size());
         for (const auto& [code, dots] : c.dots) {
-            ASSERT_EQ(r.report.dots.count(code), 1u) << int(code);
-            const streaminfo::DotCounts got = r.report.dots.at(code);
+            ASSERT_EQ(r.report.jobs.at(0).dots.count(code), 1u) << int(code);
+            const streaminfo::DotCounts got = r.report.jobs.at(0).dots.at(code);
             EXPECT_EQ((std::array<long, 3>{got[1], got[2], got[3]}), (std::array<long, 3>{dots[1], dots[2], dots[3]}))
                 << "ink " << int(code);
         }
@@ -319,6 +323,146 @@ TEST(StreamReader, RefusesWhatIsNotAWholePrintStream)
         EXPECT_EQ(r.report.failure.rfind(c.failure, 0), 0u) << r.report.failure;
         EXPECT_TRUE(r.text.empty()) << r.text;
         EXPECT_TRUE(r.report.files.empty());
+    }
+}
+
+// Streams joined: each job read on its own, its pages and its dots against
+// its own counts, a line per job, previews named by job; a job cut short
+// anywhere fails the read and names the job. The raster jobs are printed
+// by the library or made by hand, the page-image jobs made by hand. A job
+// the host interface writes starts with the job header (remote JS) and is
+// whole only with the trailer qzcgEndJob writes (a reset, a remote block of
+// load defaults and job end, exit remote: 28 bytes); its document's end
+// (JX, LD) before the trailer does not end it.
+TEST(StreamReader, SeveralJobsInOneStreamAreEachReadOnTheirOwn)
+{
+    using Bytes = std::vector<uint8_t>;
+    const std::string model = qztest::WriteModelResourceFile("reader-jobs.rsc", {});
+    const qztest::RgbPage img{64, 40, qztest::GradientRows(64, 40)};
+    qztest::PrintRecorded(model, {{"HighSpeed", "On"}}, {img}, "jobs");
+    const Bytes raster = qztest::host::Stream();
+    const std::string trailer("\x1B@\x1B(R\x08\x00\x00REMOTE1LD\x00\x00JE\x01\x00\x00\x1B\x00\x00\x00", 28);
+    ASSERT_GT(raster.size(), trailer.size());
+    ASSERT_TRUE(std::equal(trailer.begin(), trailer.end(), raster.end() - 28));
+    const Bytes cut(raster.begin(), raster.end() - 28);  // without its trailer
+    const Bytes rhv2 = qztest::HandPageImageJob(4820, 6876, {qztest::Rhv2Object(0, 0, 33, 20)});
+    const Bytes jpeg = qztest::HandPageImageJob(4820, 6876, {qztest::JpegObject(8, 4, 24, 9, true)});
+    const Bytes hand = HandPage({{1, 2, 0xB4}});
+    const auto join = [](std::initializer_list<const Bytes*> parts) {
+        Bytes s;
+        for (const Bytes* p : parts) s.insert(s.end(), p->begin(), p->end());
+        return s;
+    };
+    struct Case {
+        const char* what;
+        Bytes stream;
+        std::vector<size_t> starts;   // each job's first byte
+        std::vector<size_t> pages;    // each job's pages
+        std::vector<bool> pageImage;  // each job's route
+        std::string failure;          // empty: read clean
+    } cases[] = {
+        {"raster + raster", join({&raster, &raster}), {0, raster.size()}, {1, 1}, {false, false}, {}},
+        {"page image + page image", join({&rhv2, &jpeg}), {0, rhv2.size()}, {1, 1}, {true, true}, {}},
+        {"raster + page image", join({&raster, &jpeg}), {0, raster.size()}, {1, 1}, {false, true}, {}},
+        {"page image + raster", join({&rhv2, &raster}), {0, rhv2.size()}, {1, 1}, {true, false}, {}},
+        // Neither opens with the job-language header: each ends with its
+        // own end (load defaults, job end).
+        {"hand-made raster + page image + raster", join({&hand, &rhv2, &hand}),
+         {0, hand.size(), hand.size() + rhv2.size()}, {1, 1, 1}, {false, true, false}, {}},
+        {"one job without its trailer", cut, {}, {}, {},
+         "job.prn: cut short (it ends at byte " + std::to_string(cut.size()) + ", after its last page's end at byte "},
+        {"a cut job, then a whole one", join({&cut, &raster}), {}, {}, {},
+         "job.prn: job 1: cut short (it ends at byte " + std::to_string(cut.size()) + ", after its last page's end"},
+        {"a whole job, then a cut one", join({&jpeg, &cut}), {}, {}, {},
+         "job.prn: job 2: cut short (it ends at byte " + std::to_string(jpeg.size() + cut.size()) +
+             ", after its last page's end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string prefix = qztest::TempPath("jobs");
+        const ReadBack r = Read(c.stream, {}, {}, c.failure.empty() ? prefix : std::string());
+        if (!c.failure.empty()) {
+            EXPECT_EQ(r.status, streaminfo::kReadFailed) << r.text;
+            EXPECT_EQ(r.report.failure.rfind(c.failure, 0), 0u) << r.report.failure;
+            EXPECT_NE(r.report.failure.find(", without the job's end)"), std::string::npos) << r.report.failure;
+            continue;
+        }
+        ASSERT_EQ(r.status, streaminfo::kReadClean) << r.report.failure << r.text;
+        ASSERT_EQ(r.report.jobs.size(), c.starts.size()) << r.text;
+        EXPECT_EQ(r.text.rfind("job.prn: " + std::to_string(c.stream.size()) + " bytes, " +
+                                   std::to_string(r.report.commands) + " commands, " +
+                                   std::to_string(c.starts.size()) + " jobs\n",
+                               0),
+                  0u)
+            << r.text;
+        size_t firstPage = 0;
+        for (size_t j = 0; j < c.starts.size(); ++j) {
+            const streaminfo::JobReport& job = r.report.jobs[j];
+            const size_t end = j + 1 < c.starts.size() ? c.starts[j + 1] : c.stream.size();
+            EXPECT_EQ(job.firstByte, c.starts[j]) << "job " << j + 1;
+            EXPECT_EQ(job.endByte, end) << "job " << j + 1;
+            EXPECT_EQ(job.firstPage, firstPage) << "job " << j + 1;
+            EXPECT_EQ(job.pages, c.pages[j]) << "job " << j + 1;
+            EXPECT_EQ(job.pageImage, c.pageImage[j]) << "job " << j + 1;
+            firstPage += job.pages;
+            const std::string line = "job " + std::to_string(j + 1) + ": " + std::to_string(end - c.starts[j]) +
+                                     " bytes from byte " + std::to_string(c.starts[j]) + ", ";
+            EXPECT_NE(r.text.find("\n" + line), std::string::npos) << line << "\n" << r.text;
+            // Each raster job's dots against its own counts (the library's
+            // jobs carry them, the hand-made ones none).
+            const bool library = !job.pageImage && end - c.starts[j] == raster.size();
+            EXPECT_EQ(job.hasCounts, library) << "job " << j + 1;
+            for (const streaminfo::PlaneCount& plane : job.counts) {
+                EXPECT_TRUE(plane.compared && plane.agree) << "job " << j + 1;
+            }
+            // Its previews are its own.
+            const std::string own = prefix + "-j" + std::to_string(j + 1) + "-p1-";
+            EXPECT_TRUE(std::any_of(r.report.files.begin(), r.report.files.end(),
+                                    [&own](const std::string& f) { return f.rfind(own, 0) == 0; }))
+                << own;
+        }
+        EXPECT_EQ(r.report.pages.size(), firstPage);
+        EXPECT_EQ(std::set<std::string>(r.report.files.begin(), r.report.files.end()).size(), r.report.files.size());
+    }
+    // A second block of ends after a job's end (a document that ends with
+    // the job end, then the trailer) starts no job.
+    const Bytes end(qztest::kJobEnd.begin(), qztest::kJobEnd.end());
+    const ReadBack once = Read(join({&hand, &end}));
+    EXPECT_EQ(once.status, streaminfo::kReadClean) << once.report.failure << once.text;
+    EXPECT_EQ(once.report.jobs.size(), 1u) << once.text;
+}
+
+// Inputs kept in the fuzz target's corpus (its first byte the target's
+// options), each read with its status: a one-pass job cut after its
+// document's end, before its trailer; two whole jobs joined, each with its
+// own counts.
+TEST(StreamReader, KeptInputsOfCutAndJoinedJobs)
+{
+    const struct {
+        const char* file;
+        ReadStatus status;
+        size_t jobs;
+        const char* failure;
+    } cases[] = {
+        {"raster-cut-before-trailer-f2613a3a", streaminfo::kReadFailed, 1,
+         "job.prn: cut short (it ends at byte 16611, after its last page's end at byte 16483, without the job's end)"},
+        {"two-raster-jobs-2543bd53", streaminfo::kReadClean, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(QZ_STREAM_CORPUS) + "/" + c.file, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_GT(bytes.size(), 1u);
+        bytes.erase(bytes.begin());
+        const ReadBack r = Read(bytes);
+        EXPECT_EQ(r.status, c.status) << r.text;
+        EXPECT_EQ(r.report.failure, c.failure);
+        if (c.status == streaminfo::kReadFailed) continue;
+        EXPECT_EQ(r.report.jobs.size(), c.jobs);
+        for (const streaminfo::JobReport& job : r.report.jobs) {
+            ASSERT_TRUE(job.hasCounts);
+            for (const streaminfo::PlaneCount& plane : job.counts) EXPECT_TRUE(plane.compared && plane.agree);
+        }
     }
 }
 

@@ -3,6 +3,14 @@
 // fills the object's last chunk with zero bytes after the end marker to a
 // multiple of 16: both are checked and left out, so the sink sees the
 // object's own width x height pixels, top row first.
+//
+// Both precisions take one path: the stream's segments read and checked
+// (JpegHeader.h: what it refuses), then one MCU row at a time entropy-decoded
+// (JpegEntropy.h), each block inverse-transformed (JpegIdct.h) and the rows
+// colour-converted and handed on. The memory it takes follows the object's
+// width, not its height; the white columns are entropy-decoded only. Rows
+// are handed on as they are made, so a sink may have seen rows of an object
+// that is refused further down.
 #ifndef QZ_TOOLS_PAGEIMAGE_JPEGOBJECT_H
 #define QZ_TOOLS_PAGEIMAGE_JPEGOBJECT_H
 

@@ -12,8 +12,28 @@ namespace pageimage {
 
 namespace {
 
-// One block back to samples, level-shifted and clamped to the precision.
-void InverseDct(const int32_t* coef, const uint16_t* qt, int precision, double* out)
+// libjpeg reports a fatal error through error_exit, which must not return.
+// A warning (corrupt data libjpeg decodes on past) is kept: the decode
+// that saw one fails with it.
+struct ErrorMgr {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    char warning[JMSG_LENGTH_MAX];
+};
+void OnError(j_common_ptr cinfo) {
+    ErrorMgr* e = reinterpret_cast<ErrorMgr*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->message);
+    longjmp(e->jump, 1);
+}
+void OnMessage(j_common_ptr cinfo, int level) {
+    ErrorMgr* e = reinterpret_cast<ErrorMgr*>(cinfo->err);
+    if (level < 0 && e->warning[0] == 0) (*cinfo->err->format_message)(cinfo, e->warning);
+}
+
+}  // namespace
+
+void ReferenceInverseDct(const int32_t* coef, const uint16_t* qt, int precision, double* out)
 {
     // c[x][u] = C(u) cos((2x + 1) u pi / 16) / 2
     static const auto c = [] {
@@ -34,21 +54,6 @@ void InverseDct(const int32_t* coef, const uint16_t* qt, int precision, double* 
             out[y * 8 + x] = std::clamp(s + shift, 0.0, top);
         }
 }
-
-// libjpeg reports a fatal error through error_exit, which must not return.
-struct ErrorMgr {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-void OnError(j_common_ptr cinfo) {
-    ErrorMgr* e = reinterpret_cast<ErrorMgr*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, e->message);
-    longjmp(e->jump, 1);
-}
-void OnMessage(j_common_ptr, int) {}
-
-}  // namespace
 
 bool JpegScanPixels(const JpegScan& scan, std::vector<uint8_t>* out, int* channels, std::string* error)
 {
@@ -77,7 +82,7 @@ bool JpegScanPixels(const JpegScan& scan, std::vector<uint8_t>* out, int* channe
     for (int by = 0; by * 8 < h; ++by)
         for (int bx = 0; bx * 8 < w; ++bx) {
             for (int k = 0; k < n; ++k)
-                InverseDct(scan.comps[k].Block(bx, by), scan.qt[scan.comps[k].tq], scan.precision, block[k]);
+                ReferenceInverseDct(scan.comps[k].Block(bx, by), scan.qt[scan.comps[k].tq], scan.precision, block[k]);
             for (int y = 0; y < 8 && by * 8 + y < h; ++y)
                 for (int x = 0; x < 8 && bx * 8 + x < w; ++x) {
                     const int i = y * 8 + x;
@@ -103,6 +108,7 @@ bool LibjpegDecode(const std::vector<uint8_t>& stream, std::vector<uint8_t>* out
 {
     jpeg_decompress_struct cinfo;
     ErrorMgr err;
+    err.warning[0] = 0;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
@@ -126,6 +132,10 @@ bool LibjpegDecode(const std::vector<uint8_t>& stream, std::vector<uint8_t>* out
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (err.warning[0] != 0) {
+        *error = err.warning;
+        return false;
+    }
     return true;
 }
 

@@ -158,7 +158,8 @@ RasterPage DecodeRasterPage(const jobstream::StreamBytes& stream, const std::vec
     }
     const Trial& chosen = settled(taken);
     page.error = Beyond(chosen.rows.inkTop, chosen.rows.inkEnd, left, right);
-    if (!page.error.empty()) return page;
+    page.beyondLimit = !page.error.empty();
+    if (page.beyondLimit) return page;
     page.reading = taken;
     page.pitchFound = request.pitch == 0;
     page.layeredFound = taken.layered && !request.layered;

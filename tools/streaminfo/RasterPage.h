@@ -74,6 +74,7 @@ struct RasterPage {
     std::string misfit;         // why the reading taken does not fit the rows; empty when it does
     Reading fits;               // a given reading that fits worse than another: that one; pitch 0: none
     std::string error;          // the raster part could not be decoded
+    bool beyondLimit = false;   // why: its ink lies farther than kMaxPlace (not a damaged stream)
 
     // The largest value a dot of the ink takes (1 for one bit a dot).
     uint8_t Full(uint8_t code) const

@@ -81,11 +81,20 @@ constexpr const char* kHelp =
     "                    refused).\n"
     "  --help            prints this text.\n"
     "\n"
-    "Exit status: 0 read, every page fits its reading and the dot counts agree; 2 read, with a\n"
-    "problem (a reading that does not fit, dot counts that differ), the report, previews and\n"
-    "section written all the same; 1 bad usage, or a file that cannot be read or written (one\n"
-    "line on stderr, every file as it was). No output may be the stream or another output;\n"
-    "the previews and FILE are replaced or appended to only by a read that does not fail.\n"
+    "Several jobs in one stream (streams joined) are read one by one, each checked on its own:\n"
+    "a line per job, its pages numbered within it, its previews PREFIX-jJ-pP-... (job J).\n"
+    "\n"
+    "Exit status: 0 read, every job whole, every page fits its reading and each job's dot\n"
+    "counts agree; 2 read, with a problem (a reading that does not fit, dot counts that differ,\n"
+    "an ink the job does not use, a job of raster commands and page images both, or a page\n"
+    "beyond this reader's limits: raster ink farther than 2^30 lines or dots from the page's\n"
+    "corner, a page image larger than it decodes), the report, previews and section written all\n"
+    "the same; 1 bad usage, a file that cannot be read or written (a stream over 2 GiB, or one\n"
+    "the memory cannot hold, is not read), or one that is not a whole print stream: not one,\n"
+    "damaged, or a job cut short (a job that starts with its job header ends only with the\n"
+    "trailer's job end); one line on stderr, every file as it was. No output may be the stream\n"
+    "or another output; the previews and FILE are replaced or appended to only by a read that\n"
+    "does not fail.\n"
     "\n"
     "Examples:\n"
     "  qz_streaminfo job.prn\n"
@@ -155,16 +164,20 @@ bool LoadStream(const std::string& path, jobstream::StreamBytes* bytes, std::str
     return tools::ReadWholeFile(path, kMaxStreamBytes, bytes, why);
 }
 
-// The line a read with problems leaves on stderr.
+// The line a read with problems leaves on stderr: the first problem, and
+// each job whose dot counts differ (in a stream of several, by number).
 std::string ProblemLine(const StreamReport& report)
 {
-    int differ = 0;
-    for (const streaminfo::PlaneCount& p : report.counts) differ += p.compared && !p.agree;
     std::string line = report.problems.empty() ? std::string() : report.problems.front();
     if (report.problems.size() > 1) line += " (and " + std::to_string(report.problems.size() - 1) + " more)";
-    if (differ != 0)
-        line += (line.empty() ? "" : "; ") + std::string("the stream's dot counts differ from the decoded dots on ") +
-                std::to_string(differ) + " plane(s)";
+    for (size_t j = 0; j < report.jobs.size(); ++j) {
+        int differ = 0;
+        for (const streaminfo::PlaneCount& p : report.jobs[j].counts) differ += p.compared && !p.agree;
+        if (differ == 0) continue;
+        line += (line.empty() ? "" : "; ") +
+                (report.jobs.size() == 1 ? std::string("the stream's") : "job " + std::to_string(j + 1) + ": the") +
+                " dot counts differ from the decoded dots on " + std::to_string(differ) + " plane(s)";
+    }
     return line;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ std::string CannotWrite(const std::string& file)
 // `thousands` (per ink code, the decoded dots of each page in thousands,
 // summed) each plane is held against its ink of `inks` (the job's).
 bool StreamCountsAgree(const std::vector<jobstream::JobItem>& items, const std::map<uint8_t, DotCounts>* thousands,
-                       const std::array<uint8_t, 8>& inks, std::string* text, StreamReport* report)
+                       const std::array<uint8_t, 8>& inks, std::string* text, JobReport* job)
 {
     std::vector<std::array<uint32_t, 3>> counted;
     if (!jobstream::StreamDotCounts(items, &counted)) {
@@ -67,7 +68,7 @@ bool StreamCountsAgree(const std::vector<jobstream::JobItem>& items, const std::
     Say(text, "  the stream's dot counts (tens of thousands; small / medium / large)%s:\n",
         thousands ? " beside the decoded dots'" : "");
     int differ = 0;
-    report->hasCounts = true;
+    job->hasCounts = true;
     for (size_t k = 0; k < counted.size(); ++k) {
         PlaneCount plane;
         plane.own = counted[k];
@@ -89,7 +90,7 @@ bool StreamCountsAgree(const std::vector<jobstream::JobItem>& items, const std::
             plane.decoded = {t[1] / 10, t[2] / 10, t[3] / 10};
         }
         Say(text, "\n");
-        report->counts.push_back(plane);
+        job->counts.push_back(plane);
     }
     return differ == 0;
 }
@@ -185,17 +186,26 @@ std::string BitsText(const RasterPage& rp)
 }
 
 // One raster page decoded, reported and previewed: kReadProblems when its
-// reading does not fit, kReadFailed when it cannot be decoded or its
-// previews cannot be written.
+// reading does not fit or its ink lies beyond what the reader places (the
+// page not decoded, counted in job->undecoded), kReadFailed when it cannot
+// be decoded or its previews cannot be written.
 ReadStatus RasterPageReport(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items,
                             jobstream::PageSpan span, size_t number, const ReadOptions& o,
-                            std::map<uint8_t, DotCounts>* thousands, std::string* text, StreamReport* report)
+                            std::map<uint8_t, DotCounts>* thousands, std::string* text, JobReport* job,
+                            StreamReport* report)
 {
     report->pages.emplace_back();
     PageReport& page = report->pages.back();
     const std::string which = "page " + std::to_string(number);
     const PageFacts facts = PageFactsOf(items, span);
     const RasterPage rp = DecodeRasterPage(stream, items, span, o.request, facts, LayeredRows());
+    if (rp.beyondLimit) {
+        page.summary = "not decoded: " + rp.error;
+        Say(text, "  %s: %s\n", which.c_str(), page.summary.c_str());
+        report->problems.push_back(which + " not decoded: " + rp.error);
+        ++job->undecoded;
+        return kReadProblems;
+    }
     if (!rp.error.empty()) {
         report->failure = report->path + ": " + which + " not decoded: " + rp.error;
         return kReadFailed;
@@ -254,7 +264,7 @@ ReadStatus RasterPageReport(const jobstream::StreamBytes& stream, const std::vec
     for (const auto& [code, ink] : rp.inks) {
         const DotCounts& dotsOfPage = ink.dots;
         for (int size = 1; size < 4; ++size) {
-            report->dots[code][size] += dotsOfPage[size];
+            job->dots[code][size] += dotsOfPage[size];
             // rounded half up, as the engine reads out
             (*thousands)[code][size] += (dotsOfPage[size] + 500) / 1000;
         }
@@ -274,32 +284,131 @@ ReadStatus RasterPageReport(const jobstream::StreamBytes& stream, const std::vec
     return status;
 }
 
-// Where the stream's last page ends (the item after its form feed, or its
-// page-image page's `endp` or `term`); 0 without a page.
+// Whether `it` ends a page: a raster page's form feed, a page image's `endp`
+// or `term`.
+bool PageEnd(const jobstream::JobItem& it)
+{
+    return (it.kind == jobstream::JobItemKind::kControl && it.name == "FF" && it.mode == 0) ||
+           (it.kind == jobstream::JobItemKind::kPageImage && (it.name == "endp" || it.name == "term"));
+}
+
+bool Remote(const jobstream::JobItem& it, const char* name)
+{
+    return it.kind == jobstream::JobItemKind::kRemote && it.name == name;
+}
+
+// Where the job's last page ends (the item after it); 0 without a page.
 size_t AfterLastPage(const std::vector<jobstream::JobItem>& items)
 {
     size_t after = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const jobstream::JobItem& it = items[i];
-        if ((it.kind == jobstream::JobItemKind::kControl && it.name == "FF" && it.mode == 0) ||
-            (it.kind == jobstream::JobItemKind::kPageImage && (it.name == "endp" || it.name == "term")))
-            after = i + 1;
-    }
+    for (size_t i = 0; i < items.size(); ++i)
+        if (PageEnd(items[i])) after = i + 1;
     return after;
 }
 
-// Why the stream is cut short when its job's end does not follow its last
-// page (the remote commands of the end of a job: load defaults, job end, or
-// after a page the job's closing information); empty when it does.
-std::string CutShort(const std::vector<jobstream::JobItem>& items, size_t streamBytes)
+// Whether `it` ends its job. A job that opens with the job header (`JS`)
+// ends with the trailer's job end (`JE`): the end of its document (`JX`,
+// load defaults) comes before the trailer. A job without it (the job
+// interface's) ends with its document: load defaults or job end, or after
+// a page the job's closing information.
+bool EndsJob(const jobstream::JobItem& it, bool header, bool paged)
+{
+    if (header) return Remote(it, "JE");
+    return Remote(it, "LD") || Remote(it, "JE") || (paged && Remote(it, "JX"));
+}
+
+// A job's items [first, end) of the stream's, and whether it opens with the
+// job header.
+struct JobRange {
+    size_t first = 0, end = 0;
+    bool header = false;
+};
+
+// Whether the job-language header at `i` opens a job: a job header (`JS`)
+// follows it before a page ends or another language header comes.
+bool HeaderFollows(const std::vector<jobstream::JobItem>& items, size_t i)
+{
+    for (size_t k = i + 1; k < items.size(); ++k) {
+        if (PageEnd(items[k]) || items[k].kind == jobstream::JobItemKind::kLanguageHeader) return false;
+        if (Remote(items[k], "JS")) return true;
+    }
+    return false;
+}
+
+// Where what follows a job's end stops belonging to it: remote blocks of
+// nothing but ends (a document's end and the trailer both, whichever ended
+// the job) stay with the job, with the resets and fill before them; the
+// first other item starts the next job, with the resets and fill before
+// it. items.size() when nothing else follows.
+size_t AfterJobEnd(const std::vector<jobstream::JobItem>& items, size_t i)
+{
+    const auto ending = [](const jobstream::JobItem& it) {
+        return it.kind == jobstream::JobItemKind::kEsc || Remote(it, "LD") || Remote(it, "JE") || Remote(it, "JX");
+    };
+    size_t next = i;
+    for (size_t k = i; k < items.size();) {
+        const jobstream::JobItem& it = items[k];
+        if (it.kind == jobstream::JobItemKind::kRun || (it.mode == 0 && it.name == "ESC @")) {
+            ++k;
+            continue;
+        }
+        if (it.mode != 0 || it.name != "ESC ( R" || k + 1 == items.size() || items[k + 1].mode != 1) return next;
+        size_t e = k + 1;  // the block's items run while the mode is remote (ESC 00 its last)
+        while (e < items.size() && items[e].mode == 1 && ending(items[e])) ++e;
+        if (e < items.size() && items[e].mode == 1) return next;
+        next = k = e;
+    }
+    return items.size();
+}
+
+// The stream's jobs, one after another: each job ends as EndsJob says (what
+// follows its end and starts no job staying with it), or where the
+// job-language header of another starts (a job that opens with the job
+// header takes one more, its document's, before its first page).
+std::vector<JobRange> SplitJobs(const std::vector<jobstream::JobItem>& items)
+{
+    std::vector<JobRange> jobs;
+    JobRange job;
+    bool content = false, paged = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const jobstream::JobItem& it = items[i];
+        if (content && it.kind == jobstream::JobItemKind::kLanguageHeader &&
+            (!job.header || paged || HeaderFollows(items, i))) {
+            job.end = i;
+            jobs.push_back(job);
+            job = {i, 0, false};
+            paged = false;
+        }
+        content = content || it.kind != jobstream::JobItemKind::kRun;
+        if (Remote(it, "JS") && !paged) job.header = true;
+        paged = paged || PageEnd(it);
+        if (!EndsJob(it, job.header, paged)) continue;
+        // The rest of the remote block and what starts no job stay.
+        size_t end = i + 1;
+        while (end < items.size() && items[end].mode == 1) ++end;
+        end = AfterJobEnd(items, end);
+        job.end = end;
+        jobs.push_back(job);
+        job = {end, 0, false};
+        content = paged = false;
+        i = end - 1;
+    }
+    if (job.first < items.size() || jobs.empty()) {
+        job.end = items.size();
+        jobs.push_back(job);
+    }
+    return jobs;
+}
+
+// Why the job is cut short when its end does not follow its last page;
+// empty when it does. `endByte`: where the job's bytes end.
+std::string CutShort(const std::vector<jobstream::JobItem>& items, bool header, size_t endByte)
 {
     const size_t after = AfterLastPage(items);
-    if (std::any_of(items.begin() + static_cast<long>(after), items.end(), [after](const jobstream::JobItem& it) {
-            return it.kind == jobstream::JobItemKind::kRemote &&
-                   (it.name == "LD" || it.name == "JE" || (after != 0 && it.name == "JX"));
-        }))
+    if (std::any_of(items.begin() + static_cast<long>(after), items.end(),
+                    [after, header](const jobstream::JobItem& it) { return EndsJob(it, header, after != 0); }))
         return {};
-    return "cut short (it ends at byte " + std::to_string(streamBytes) + ", " +
+    return "cut short (it ends at byte " + std::to_string(endByte) + ", " +
            (after == 0 ? std::string("before any page")
                        : "after its last page's end at byte " + std::to_string(items[after - 1].offset)) +
            ", without the job's end)";
@@ -312,6 +421,92 @@ bool Foreign(const std::vector<jobstream::JobItem>& items)
     return std::none_of(items.begin(), items.end(), [](const jobstream::JobItem& it) {
         return it.kind != jobstream::JobItemKind::kRun;
     });
+}
+
+// Reads one job of the stream (`number` 0: the stream's only job, whose
+// line is the stream's), its items `items`, ending at byte `endByte`.
+ReadStatus ReadJob(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items, bool header,
+                   size_t endByte, size_t number, const ReadOptions& o, std::string* text, StreamReport* report)
+{
+    const std::string& path = report->path;
+    report->jobs.emplace_back();
+    JobReport& job = report->jobs.back();
+    job.firstByte = number == 0 ? 0 : items.front().offset;
+    job.endByte = endByte;
+    job.firstPage = report->pages.size();
+    // The job's line: the stream's when it is the only job.
+    const std::string lead = number == 0 ? path + ": " + std::to_string(stream.size()) + " bytes"
+                                         : "job " + std::to_string(number) + ": " +
+                                               std::to_string(endByte - job.firstByte) + " bytes from byte " +
+                                               std::to_string(job.firstByte);
+    int rasters = 0, pageImage = 0;
+    for (const jobstream::JobItem& it : items) {
+        rasters += it.kind == jobstream::JobItemKind::kRaster;
+        pageImage += it.kind == jobstream::JobItemKind::kPageImage;
+    }
+    const std::vector<jobstream::PageSpan> pages = jobstream::PageSpans(items);
+    // A raster command after the last page's form feed: the job ends
+    // inside a page.
+    const size_t ended = pages.empty() ? 0 : pages.back().end;
+    if (std::any_of(items.begin() + static_cast<long>(ended), items.end(),
+                    [](const jobstream::JobItem& it) { return it.kind == jobstream::JobItemKind::kRaster; })) {
+        report->failure = path + ": cut short (it ends inside a page: raster data without the page's form feed)";
+        return kReadFailed;
+    }
+    // A page image is decoded before the job's end is looked for: a damaged
+    // object says more than the missing end.
+    const std::string cut = CutShort(items, header, endByte);
+    if (!cut.empty() && (pageImage == 0 || rasters != 0)) {
+        report->failure = path + ": " + cut;
+        return kReadFailed;
+    }
+    if (pageImage != 0 && rasters != 0) {
+        Say(text, "%s, %zu commands, %d raster commands, %d page-image commands\n", lead.c_str(), items.size(), rasters,
+            pageImage);
+        const std::string why = "the job holds raster commands and page images both (each route's job sends only "
+                                "its own): not read";
+        Say(text, "  %s\n", why.c_str());
+        report->problems.push_back(why);
+        return kReadProblems;
+    }
+    if (pageImage != 0) {
+        job.pageImage = true;
+        Say(text, "%s, %zu commands, %d page-image commands\n", lead.c_str(), items.size(), pageImage);
+        const ReadStatus status = PageImages(items, o, cut, text, report);
+        job.pages = report->pages.size() - job.firstPage;
+        if (status != kReadFailed) StreamCountsAgree(items, nullptr, jobstream::kModelInks, text, &job);
+        return status;
+    }
+    Say(text, "%s, %zu commands, %zu page(s), %d raster commands\n", lead.c_str(), items.size(), pages.size(), rasters);
+    std::map<uint8_t, DotCounts> thousands;
+    ReadStatus status = kReadClean;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const ReadStatus page = RasterPageReport(stream, items, pages[p], p + 1, o, &thousands, text, &job, report);
+        if (page == kReadFailed) return page;
+        if (page != kReadClean) status = page;
+    }
+    job.pages = pages.size();
+    report->pixelsOf = o.pageSize.Empty() ? "dots of the pages down to their last inked line and dot"
+                                          : "dots of the pages' frames (--page-size)";
+
+    Say(text, "  decoded dots per ink (small / medium / large):\n");
+    for (const auto& [code, c] : job.dots)
+        Say(text, "    ink code %2d: %9ld dots (%ld / %ld / %ld) %s\n", code, c[1] + c[2] + c[3], c[1], c[2], c[3],
+            LookOf(code).name.c_str());
+    const std::array<uint8_t, 8>& inks = JobInks(job.dots);
+    for (const auto& [code, c] : job.dots)
+        if (std::find(inks.begin(), inks.end(), code) == inks.end()) {
+            const std::string why = "ink code " + std::to_string(code) + ": " + std::to_string(c[1] + c[2] + c[3]) +
+                                    " dots of an ink the job does not use";
+            Say(text, "  %s\n", why.c_str());
+            report->problems.push_back(why);
+            status = kReadProblems;
+        }
+    // A page not decoded leaves the job's counts nothing to be held against.
+    if (job.undecoded != 0)
+        Say(text, "  %zu page(s) not decoded: the stream's dot counts are not compared\n", job.undecoded);
+    if (!StreamCountsAgree(items, job.undecoded == 0 ? &thousands : nullptr, inks, text, &job)) status = kReadProblems;
+    return status;
 }
 
 }  // namespace
@@ -337,70 +532,33 @@ ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream
         return kReadFailed;
     }
     report->commands = items.size();
-    int rasters = 0, pageImage = 0;
-    for (const jobstream::JobItem& it : items) {
-        rasters += it.kind == jobstream::JobItemKind::kRaster;
-        pageImage += it.kind == jobstream::JobItemKind::kPageImage;
-    }
-    const std::vector<jobstream::PageSpan> pages = jobstream::PageSpans(items);
-    // A raster command after the last page's form feed: the stream ends
-    // inside a page.
-    const size_t ended = pages.empty() ? 0 : pages.back().end;
-    if (std::any_of(items.begin() + static_cast<long>(ended), items.end(),
-                    [](const jobstream::JobItem& it) { return it.kind == jobstream::JobItemKind::kRaster; })) {
-        report->failure = path + ": cut short (it ends inside a page: raster data without the page's form feed)";
-        return kReadFailed;
-    }
-    // A page image is decoded before the job's end is looked for: a damaged
-    // object says more than the missing end.
-    const std::string cut = CutShort(items, stream.size());
-    if (!cut.empty() && (pageImage == 0 || rasters != 0)) {
-        report->failure = path + ": " + cut;
-        return kReadFailed;
-    }
-    if (pageImage != 0 && rasters != 0) {
-        Say(text, "%s: %zu bytes, %zu commands, %d raster commands, %d page-image commands\n", path.c_str(),
-            stream.size(), items.size(), rasters, pageImage);
-        const std::string why = "the stream holds two jobs, one of raster commands and one of page images: each is "
-                                "read from a stream of its own";
-        Say(text, "  %s\n", why.c_str());
-        report->problems.push_back(why);
-        return kReadProblems;
-    }
-    if (pageImage != 0) {
-        report->pageImage = true;
-        Say(text, "%s: %zu bytes, %zu commands, %d page-image commands\n", path.c_str(), stream.size(), items.size(),
-            pageImage);
-        const ReadStatus status = PageImages(items, o, cut, text, report);
-        if (status != kReadFailed) StreamCountsAgree(items, nullptr, jobstream::kModelInks, text, report);
-        return status;
-    }
-    Say(text, "%s: %zu bytes, %zu commands, %zu page(s), %d raster commands\n", path.c_str(), stream.size(),
-        items.size(), pages.size(), rasters);
-    std::map<uint8_t, DotCounts> thousands;
-    ReadStatus status = kReadClean;
-    for (size_t p = 0; p < pages.size(); ++p) {
-        const ReadStatus page = RasterPageReport(stream, items, pages[p], p + 1, o, &thousands, text, report);
-        if (page == kReadFailed) return page;
-        if (page != kReadClean) status = page;
-    }
-    report->pixelsOf = o.pageSize.Empty() ? "dots of the pages down to their last inked line and dot"
-                                          : "dots of the pages' frames (--page-size)";
+    const std::vector<JobRange> jobs = SplitJobs(items);
+    if (jobs.size() == 1) return ReadJob(stream, items, jobs[0].header, stream.size(), 0, o, text, report);
 
-    Say(text, "  decoded dots per ink (small / medium / large):\n");
-    for (const auto& [code, c] : report->dots)
-        Say(text, "    ink code %2d: %9ld dots (%ld / %ld / %ld) %s\n", code, c[1] + c[2] + c[3], c[1], c[2], c[3],
-            LookOf(code).name.c_str());
-    const std::array<uint8_t, 8>& inks = JobInks(report->dots);
-    for (const auto& [code, c] : report->dots)
-        if (std::find(inks.begin(), inks.end(), code) == inks.end()) {
-            const std::string why = "ink code " + std::to_string(code) + ": " + std::to_string(c[1] + c[2] + c[3]) +
-                                    " dots of an ink the job does not use";
-            Say(text, "  %s\n", why.c_str());
-            report->problems.push_back(why);
-            status = kReadProblems;
+    // Several jobs: each read on its own from its own items (moved out of
+    // the stream's), its pages numbered from 1 and its previews named
+    // PREFIX-jJOB-pPAGE; each problem and failure names its job.
+    Say(text, "%s: %zu bytes, %zu commands, %zu jobs\n", path.c_str(), stream.size(), items.size(), jobs.size());
+    ReadStatus status = kReadClean;
+    bool raster = false, pageImage = false;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        const std::vector<jobstream::JobItem> own(std::make_move_iterator(items.begin() + static_cast<long>(jobs[j].first)),
+                                               std::make_move_iterator(items.begin() + static_cast<long>(jobs[j].end)));
+        const size_t endByte = jobs[j].end < items.size() ? items[jobs[j].end].offset : stream.size();
+        ReadOptions jo = o;
+        if (!o.prefix.empty()) jo.prefix += "-j" + std::to_string(j + 1);
+        const size_t problems = report->problems.size();
+        const ReadStatus read = ReadJob(stream, own, jobs[j].header, endByte, j + 1, jo, text, report);
+        const std::string job = "job " + std::to_string(j + 1) + ": ";
+        for (size_t k = problems; k < report->problems.size(); ++k) report->problems[k].insert(0, job);
+        if (read == kReadFailed) {
+            if (report->failure.rfind(path + ": ", 0) == 0) report->failure.insert(path.size() + 2, job);
+            return read;
         }
-    if (!StreamCountsAgree(items, &thousands, inks, text, report)) status = kReadProblems;
+        if (read != kReadClean) status = read;
+        (report->jobs.back().pageImage ? pageImage : raster) = true;
+    }
+    if (raster && pageImage) report->pixelsOf = "dots of the raster pages and pixels of the page images";
     return status;
 }
 

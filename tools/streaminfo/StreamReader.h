@@ -5,9 +5,11 @@
 // and the model's layered colours found unless given), and prints where the
 // ink is, the dots per ink code and dot size and the dot counts the stream
 // itself carries at the end of the job; on the page-image route it decodes
-// each page's image objects. With a preview prefix it writes, per page, the
-// decoded dots of each ink as a PGM and all inks composited into a colour
-// PPM, or the decoded page image as a PPM, each also as a PNG.
+// each page's image objects. A stream of several jobs (streams joined) is
+// read job by job, each job's pages against its own counts. With a preview
+// prefix it writes, per page, the decoded dots of each ink as a PGM and all
+// inks composited into a colour PPM, or the decoded page image as a PPM,
+// each also as a PNG.
 //
 //   streaminfo::StreamReport report;
 //   std::string text;
@@ -32,8 +34,9 @@ struct ReadOptions {
 // Inspect's outcomes (the program's exit statuses).
 enum ReadStatus : int {
     kReadClean = 0,     // every page decoded and fitted its reading, the counts agree
-    kReadFailed = 1,    // not a print stream, one cut short, or a preview not written
-    kReadProblems = 2,  // read, with problems (a page not decoded or not fitting, counts that differ)
+    kReadFailed = 1,    // not a print stream, damaged, a job cut short, or a preview not written
+    kReadProblems = 2,  // read, with problems (a page beyond the reader's limits or not fitting, counts
+                        // that differ, an ink the job does not use)
 };
 
 // Reads `stream` (the bytes of `path`), appends the report's text to `text`

@@ -1,5 +1,6 @@
 #include "StreamReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -36,22 +37,28 @@ std::string InkCell(uint8_t code)
 
 std::string Route(const StreamReport& r, const StreamLabels& labels)
 {
-    return !labels.route.empty() ? labels.route : r.pageImage ? "page image (job interface)" : "raster (qzcg*)";
+    if (!labels.route.empty()) return labels.route;
+    const auto images = std::count_if(r.jobs.begin(), r.jobs.end(), [](const JobReport& j) { return j.pageImage; });
+    return images == 0                                   ? "raster (qzcg*)"
+           : static_cast<size_t>(images) == r.jobs.size() ? "page image (job interface)"
+                                                          : "raster (qzcg*) and page image (job interface)";
 }
 
 // The summary table's word on the stream's own dot counts.
 std::string CountsWord(const StreamReport& r)
 {
     std::string word;
-    if (!r.hasCounts) word = "no counts in the stream";
-    else {
-        int compared = 0, differ = 0;
-        for (const PlaneCount& p : r.counts) {
+    bool counts = false;
+    int compared = 0, differ = 0;
+    for (const JobReport& job : r.jobs) {
+        counts = counts || job.hasCounts;
+        for (const PlaneCount& p : job.counts) {
             compared += p.compared;
             differ += p.compared && !p.agree;
         }
-        word = compared == 0 ? "not compared" : differ == 0 ? "agree" : "DIFFER (" + std::to_string(differ) + " planes)";
     }
+    if (!counts) word = "no counts in the stream";
+    else word = compared == 0 ? "not compared" : differ == 0 ? "agree" : "DIFFER (" + std::to_string(differ) + " planes)";
     if (!r.problems.empty()) word += "; " + std::to_string(r.problems.size()) + " problem(s)";
     return word;
 }
@@ -61,6 +68,60 @@ std::string SectionOf(const std::string& name)
 {
     const size_t dot = name.rfind('.');
     return tools::SectionId(dot == std::string::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
+// One job's dots per ink beside its own counts, and its pages; `jobName`
+// ("job J, ", or empty for the stream's only job) leads each page's heading.
+void JobHtml(std::ostringstream& out, const StreamReport& r, const JobReport& job, const std::string& jobName,
+             const StreamLabels& labels, const std::string& input, int inputWidth, int inputHeight)
+{
+    if (!job.dots.empty()) {
+        // Dots per ink: the decoded dots, and the stream's own counts beside
+        // them in its unit (tens of thousands).
+        out << "<table class=\"dots\">\n<tr><th>ink</th><th>decoded dots</th><th>small / medium / large</th>"
+               "<th>decoded, 10<sup>4</sup></th><th>the stream's count, 10<sup>4</sup></th><th></th></tr>\n";
+        for (const auto& [code, c] : job.dots) {
+            out << "<tr><td>" << InkCell(code) << "</td><td>" << c[1] + c[2] + c[3] << "</td><td>" << c[1] << " / "
+                << c[2] << " / " << c[3] << "</td>";
+            const PlaneCount* plane = nullptr;
+            for (const PlaneCount& p : job.counts)
+                if (p.inkCode == code) plane = &p;
+            if (plane != nullptr && plane->compared) {
+                out << "<td>" << plane->decoded[0] << " / " << plane->decoded[1] << " / " << plane->decoded[2]
+                    << "</td><td>" << plane->own[0] << " / " << plane->own[1] << " / " << plane->own[2]
+                    << "</td><td class=\"" << (plane->agree ? "ok\">agree" : "bad\">DIFFER") << "</td></tr>\n";
+            } else {
+                out << "<td></td><td>" << (job.hasCounts ? "no plane of this ink" : "no counts in the stream")
+                    << "</td><td></td></tr>\n";
+            }
+        }
+        out << "</table>\n";
+    } else if (job.hasCounts) {
+        out << "<p>The stream's dot counts (10<sup>4</sup>; small / medium / large):";
+        for (size_t k = 0; k < job.counts.size(); ++k)
+            out << (k ? ", " : " ") << "plane " << k << ": " << job.counts[k].own[0] << " / " << job.counts[k].own[1]
+                << " / " << job.counts[k].own[2];
+        out << "</p>\n";
+    }
+
+    for (size_t p = 0; p < job.pages && job.firstPage + p < r.pages.size(); ++p) {
+        const PageReport& page = r.pages[job.firstPage + p];
+        out << "<h3>" << HtmlEscape(jobName) << "page " << p + 1 << "</h3>\n<p>" << HtmlEscape(page.summary) << "</p>\n";
+        for (const std::string& n : page.notes) out << "<p>" << HtmlEscape(n) << "</p>\n";
+        // The region worth seeing at 1:1, input beside output, then every
+        // image whole.
+        std::string crops;
+        if (!labels.crop.Empty()) {
+            if (!input.empty()) crops += tools::HtmlCrop(input, labels.crop.Within(inputWidth, inputHeight), "input image");
+            for (const Preview& pv : page.previews)
+                if (pv.cropped) crops += tools::HtmlCrop(pv.file, labels.crop.Within(pv.width, pv.height), pv.caption);
+        }
+        if (!crops.empty()) out << "<div class=\"row\">\n" << crops << "</div>\n";
+        out << "<div class=\"row\">\n";
+        if (!input.empty()) out << tools::HtmlFigure(input, inputWidth, inputHeight, "input image");
+        for (const Preview& pv : page.previews) out << tools::HtmlFigure(pv.file, pv.width, pv.height, pv.caption);
+        out << "</div>\n";
+    }
 }
 
 }  // namespace
@@ -86,54 +147,17 @@ bool AppendHtmlSection(const std::string& htmlPath, const StreamReport& r, const
     out << "</table>\n";
     for (const std::string& p : r.problems) out << "<p class=\"bad\">" << HtmlEscape(p) << "</p>\n";
 
-    if (!r.dots.empty()) {
-        // Dots per ink: the decoded dots, and the stream's own counts beside
-        // them in its unit (tens of thousands).
-        out << "<table class=\"dots\">\n<tr><th>ink</th><th>decoded dots</th><th>small / medium / large</th>"
-               "<th>decoded, 10<sup>4</sup></th><th>the stream's count, 10<sup>4</sup></th><th></th></tr>\n";
-        for (const auto& [code, c] : r.dots) {
-            out << "<tr><td>" << InkCell(code) << "</td><td>" << c[1] + c[2] + c[3] << "</td><td>" << c[1] << " / "
-                << c[2] << " / " << c[3] << "</td>";
-            const PlaneCount* plane = nullptr;
-            for (const PlaneCount& p : r.counts)
-                if (p.inkCode == code) plane = &p;
-            if (plane != nullptr && plane->compared) {
-                out << "<td>" << plane->decoded[0] << " / " << plane->decoded[1] << " / " << plane->decoded[2]
-                    << "</td><td>" << plane->own[0] << " / " << plane->own[1] << " / " << plane->own[2]
-                    << "</td><td class=\"" << (plane->agree ? "ok\">agree" : "bad\">DIFFER") << "</td></tr>\n";
-            } else {
-                out << "<td></td><td>" << (r.hasCounts ? "no plane of this ink" : "no counts in the stream")
-                    << "</td><td></td></tr>\n";
-            }
-        }
-        out << "</table>\n";
-    } else if (r.hasCounts) {
-        out << "<p>The stream's dot counts (10<sup>4</sup>; small / medium / large):";
-        for (size_t k = 0; k < r.counts.size(); ++k)
-            out << (k ? ", " : " ") << "plane " << k << ": " << r.counts[k].own[0] << " / " << r.counts[k].own[1]
-                << " / " << r.counts[k].own[2];
-        out << "</p>\n";
-    }
-
     int inputWidth = 0, inputHeight = 0;
     const bool input = !labels.input.empty() && tools::PngSize(Folder(htmlPath) + labels.input, &inputWidth, &inputHeight);
-    for (size_t p = 0; p < r.pages.size(); ++p) {
-        const PageReport& page = r.pages[p];
-        out << "<h3>page " << p + 1 << "</h3>\n<p>" << HtmlEscape(page.summary) << "</p>\n";
-        for (const std::string& n : page.notes) out << "<p>" << HtmlEscape(n) << "</p>\n";
-        // The region worth seeing at 1:1, input beside output, then every
-        // image whole.
-        std::string crops;
-        if (!labels.crop.Empty()) {
-            if (input) crops += tools::HtmlCrop(labels.input, labels.crop.Within(inputWidth, inputHeight), "input image");
-            for (const Preview& pv : page.previews)
-                if (pv.cropped) crops += tools::HtmlCrop(pv.file, labels.crop.Within(pv.width, pv.height), pv.caption);
-        }
-        if (!crops.empty()) out << "<div class=\"row\">\n" << crops << "</div>\n";
-        out << "<div class=\"row\">\n";
-        if (input) out << tools::HtmlFigure(labels.input, inputWidth, inputHeight, "input image");
-        for (const Preview& pv : page.previews) out << tools::HtmlFigure(pv.file, pv.width, pv.height, pv.caption);
-        out << "</div>\n";
+    for (size_t j = 0; j < r.jobs.size(); ++j) {
+        // A stream of several jobs shows each under its own heading.
+        const JobReport& job = r.jobs[j];
+        const std::string name = r.jobs.size() == 1 ? std::string() : "job " + std::to_string(j + 1);
+        if (!name.empty())
+            out << "<h3>" << name << "</h3>\n<p>" << job.endByte - job.firstByte << " bytes from byte " << job.firstByte
+                << ", " << job.pages << " page(s), " << (job.pageImage ? "page image" : "raster") << "</p>\n";
+        JobHtml(out, r, job, name.empty() ? name : name + ", ", labels, input ? labels.input : std::string(),
+                inputWidth, inputHeight);
     }
     out << "</section>\n";
     return tools::AppendToIndex(htmlPath, out.str());

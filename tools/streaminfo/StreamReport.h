@@ -37,17 +37,26 @@ struct PlaneCount {
     std::array<long, 3> decoded{};  // the decoded dots, the same unit
 };
 
+// One job of the stream: its bytes, its pages and its dots beside its own
+// counts (each job is checked on its own).
+struct JobReport {
+    size_t firstByte = 0, endByte = 0;  // the job's bytes [firstByte, endByte) of the stream
+    size_t firstPage = 0, pages = 0;    // its pages: StreamReport::pages [firstPage, firstPage + pages)
+    bool pageImage = false;
+    std::map<uint8_t, DotCounts> dots;  // decoded dots per ink code, whole job
+    bool hasCounts = false;
+    std::vector<PlaneCount> counts;
+    size_t undecoded = 0;  // pages beyond what the reader decodes: the counts are not compared
+};
+
 struct StreamReport {
     std::string path;
     size_t bytes = 0, commands = 0;
     long long pixels = 0;  // of the pages' frames (raster) or decoded images (page image)
     std::string pixelsOf;  // which pixels those are, in words
     size_t screenTableBytes = 0;  // page image: the bytes of its screen tables (slut data)
-    bool pageImage = false;
+    std::vector<JobReport> jobs;  // in stream order; with several, each problem names its job
     std::vector<PageReport> pages;
-    std::map<uint8_t, DotCounts> dots;  // decoded dots per ink code, whole job
-    bool hasCounts = false;
-    std::vector<PlaneCount> counts;
     std::vector<std::string> problems;
     std::vector<std::string> files;  // preview files written (or tried)
     std::string failure;             // why the read failed: "<file>: <reason>"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/PageImageStreamExpect.h"
+#include "PageImageStream.h"
 
 namespace qztest {
 

@@ -135,7 +135,16 @@ public:
         step_ = static_cast<uint32_t>(PreviewStep({static_cast<int32_t>(page.width), static_cast<int32_t>(page.height)}));
         width_ = (page.width + step_ - 1) / step_;
         height_ = (page.height + step_ - 1) / step_;
-        dark_.assign(size_t{width_} * height_ * 3, 0);
+        // The canvas is kept from page to page while its size stays, and
+        // only the rows the last page touched are cleared.
+        for (size_t y = 0; y < touched_.size(); ++y)
+            if (touched_[y]) std::fill_n(&dark_[y * row_], row_, 0);
+        std::fill(touched_.begin(), touched_.end(), 0);
+        row_ = size_t{width_} * 3;
+        if (dark_.size() != row_ * height_ || touched_.size() != height_) {
+            dark_.assign(row_ * height_, 0);
+            touched_.assign(height_, 0);
+        }
         return true;
     }
 
@@ -143,6 +152,7 @@ public:
                    std::string*) override
     {
         if (step_ == 0) return true;
+        touched_[y / step_] = 1;
         uint64_t* cell = &dark_[(size_t{y / step_} * width_ + x / step_) * 3];
         uint32_t left = step_ - x % step_;  // pixels of the row still in this cell
         const int second = channels == 1 ? 0 : 1, third = channels == 1 ? 0 : 2;
@@ -194,10 +204,13 @@ public:
 private:
     // Each preview pixel: white less the mean darkness of the image pixels
     // of its cell (the cells at the right and bottom edge may be smaller).
-    std::vector<uint8_t> Preview(const pageimage::PageImageInfo& page) const
+    // The image's buffer is kept from page to page.
+    const std::vector<uint8_t>& Preview(const pageimage::PageImageInfo& page)
     {
-        std::vector<uint8_t> rgb(dark_.size());
+        std::vector<uint8_t>& rgb = rgb_;
+        rgb.assign(dark_.size(), 255);
         for (uint32_t cy = 0; cy < height_; ++cy) {
+            if (!touched_[cy]) continue;
             const uint64_t rows = std::min<uint64_t>(step_, page.height - uint64_t{cy} * step_);
             for (uint32_t cx = 0; cx < width_; ++cx) {
                 const uint64_t area = rows * std::min<uint64_t>(step_, page.width - uint64_t{cx} * step_);
@@ -214,7 +227,10 @@ private:
     StreamReport* report_;
     bool failed_ = false;
     uint32_t step_ = 0, width_ = 0, height_ = 0;  // step 0: no preview of this page
+    size_t row_ = 0;                              // the canvas's samples a row
     std::vector<uint64_t> dark_;                  // per preview pixel and channel: 255 - sample, summed
+    std::vector<uint8_t> touched_;                // per preview row: an object row went into it
+    std::vector<uint8_t> rgb_;                    // the preview written
 };
 
 // The page-image route: each page's objects decoded and reported, one page

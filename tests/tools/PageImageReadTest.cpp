@@ -311,9 +311,9 @@ TEST(PageImageRead, Rhv2RowsLongerThanTheObjectAreRefused)
         {"raw rows", RawRhv2Object(0, 0, 4, 9, 200), nullptr},
         {"raw rows of a 2-pixel object", RawRhv2Object(0, 0, 2, 3, 200), nullptr},
         {"a raw row one sample longer", RawRhv2Object(0, 0, 4, 9, 200, 1),
-         "RHV2 row 0: a raw row of 5 samples in an object 4 wide"},
+         "RHV2 row 0: a raw row of 5 samples where 4 belong"},
         {"a raw row one sample shorter", RawRhv2Object(0, 0, 4, 9, 200, -1),
-         "RHV2 row 0: a raw row of 3 samples in an object 4 wide"},
+         "RHV2 row 0: a raw row of 3 samples where 4 belong"},
         {"a coded row one byte longer", CodedRowOneByteLonger(Rhv2Object(0, 0, 33, 8)),
          "RHV2 row 0: a coded row of"},
     };

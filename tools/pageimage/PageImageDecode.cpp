@@ -149,8 +149,8 @@ private:
         constexpr uint8_t kRawMarker = 0x7F;
         if (length > 0 && in[0] == kRawMarker) {
             if (length != uint64_t{coded_} + 1) {
-                *error = "a raw row of " + std::to_string(length - 1) + " samples in an object " +
-                         std::to_string(coded_) + " wide";
+                *error = "a raw row of " + std::to_string(length - 1) + " samples where " + std::to_string(coded_) +
+                         " belong";
                 return false;
             }
             std::memcpy(row, in + 1, coded_);

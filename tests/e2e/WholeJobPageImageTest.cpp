@@ -83,6 +83,34 @@ void Print(PageImageEncoder encoder, const std::vector<const demo::Image*>& page
     ASSERT_TRUE(jobstream::ParseJobStream(job.stream, &job.items, &error)) << error;
 }
 
+// The decoded pages built whole, white where no object lies, for the check
+// against their source.
+struct WholePages : pageimage::PageImageSink {
+    struct Page {
+        pageimage::PageImageInfo info;
+        Bytes rgb;
+    };
+    std::vector<Page> pages;
+    bool BeginPage(const pageimage::PageImageInfo& page, std::string*) override
+    {
+        pages.push_back({page, Bytes(size_t{page.width} * page.height * 3, 255)});
+        return true;
+    }
+    bool ObjectRow(uint32_t x, uint32_t y, uint32_t width, const uint8_t* samples, int channels, std::string*) override
+    {
+        Page& p = pages.back();
+        uint8_t* to = &p.rgb[(size_t{y} * p.info.width + x) * 3];
+        for (uint32_t i = 0; i < width; ++i, to += 3, samples += channels)
+            for (int k = 0; k < 3; ++k) to[k] = samples[channels == 1 ? 0 : k];
+        return true;
+    }
+    bool EndPage(const pageimage::PageImageInfo& page, std::string*) override
+    {
+        pages.back().info = page;
+        return true;
+    }
+};
+
 struct EncoderCase {
     const char* name;
     PageImageEncoder encoder;
@@ -150,22 +178,24 @@ TEST(WholeJobPageImage, PagesDecodeBackToTheInput)
         PageImageJob job;
         Print(c.encoder, {&pages[0], &pages[1]}, job);
         ASSERT_FALSE(HasFatalFailure());
-        std::vector<pageimage::DecodedPageImage> decoded;
+        WholePages decoded;
         std::string error;
-        ASSERT_TRUE(pageimage::DecodePageImages(job.items, &decoded, &error)) << error;
-        ASSERT_EQ(decoded.size(), 2u);
+        ASSERT_TRUE(pageimage::DecodePageImages(job.items, decoded, &error)) << error;
+        ASSERT_EQ(decoded.pages.size(), 2u);
         for (size_t p = 0; p < 2; ++p) {
             SCOPED_TRACE("page " + std::to_string(p + 1));
-            const pageimage::DecodedPageImage& d = decoded[p];
+            const pageimage::PageImageInfo& d = decoded.pages[p].info;
+            const Bytes& rgb = decoded.pages[p].rgb;
             const demo::Image& in = pages[p];
+            EXPECT_EQ(d.number, p + 1);
             EXPECT_EQ(d.encoding, c.encoding);
             EXPECT_EQ(d.areaWidth, 4820u);
             EXPECT_EQ(d.areaHeight, 6876u);
             EXPECT_FALSE(d.terminated);
             ASSERT_EQ(d.width, static_cast<uint32_t>(in.width));
             ASSERT_EQ(d.height, static_cast<uint32_t>(in.height));
-            if (c.minPsnr == 0) EXPECT_EQ(d.rgb, in.rgb);
-            else EXPECT_GE(qztest::Psnr(in.rgb, d.rgb, in.width, in.height, in.width, 3), c.minPsnr);
+            if (c.minPsnr == 0) EXPECT_EQ(rgb, in.rgb);
+            else EXPECT_GE(qztest::Psnr(in.rgb, rgb, in.width, in.height, in.width, 3), c.minPsnr);
         }
     }
 }
@@ -212,12 +242,12 @@ TEST(WholeJobPageImage, DecoderRefusesWhatItCannotPlace)
         PageImageJob job;
         Print(f.encoder, {&img}, job);
         ASSERT_FALSE(HasFatalFailure());
-        std::vector<pageimage::DecodedPageImage> pages;
         std::string error;
-        ASSERT_TRUE(pageimage::DecodePageImages(job.items, &pages, &error)) << error;
+        WholePages whole;
+        ASSERT_TRUE(pageimage::DecodePageImages(job.items, whole, &error)) << error;
         f.spoil(job.items);
-        pages.clear();
-        EXPECT_FALSE(pageimage::DecodePageImages(job.items, &pages, &error));
+        WholePages spoilt;
+        EXPECT_FALSE(pageimage::DecodePageImages(job.items, spoilt, &error));
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <cstdio>
+#include <memory>
+
 #include "HostIo.h"
 
 namespace tools {
@@ -31,19 +34,31 @@ std::vector<uint8_t> EncodePng(int width, int height, int channels, const std::v
     if (width <= 0 || height <= 0 || (channels != 1 && channels != 3) ||
         pixels.size() != static_cast<size_t>(width) * height * channels)
         return {};
-    // Each row behind its filter byte 0 (none).
+    // Each row behind its filter byte 0 (none), deflated row by row: no
+    // copy of the image is made.
     const size_t rowBytes = static_cast<size_t>(width) * channels;
-    std::vector<uint8_t> raw;
-    raw.reserve((rowBytes + 1) * height);
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), pixels.begin() + static_cast<long>(y * rowBytes),
-                   pixels.begin() + static_cast<long>((y + 1) * rowBytes));
+    z_stream z{};
+    if (deflateInit(&z, 6) != Z_OK) return {};
+    // Room for the worst case, left as it is: only what deflate writes is
+    // touched (a large preview of a blank page packs to a few kilobytes).
+    const uLong room = deflateBound(&z, static_cast<uLong>((rowBytes + 1) * height));
+    const std::unique_ptr<uint8_t[]> out = std::make_unique_for_overwrite<uint8_t[]>(room);
+    z.next_out = out.get();
+    z.avail_out = static_cast<uInt>(room);
+    uint8_t filter = 0;
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y) {
+        z.next_in = &filter;
+        z.avail_in = 1;
+        ok = deflate(&z, Z_NO_FLUSH) == Z_OK;
+        z.next_in = const_cast<uint8_t*>(pixels.data() + static_cast<size_t>(y) * rowBytes);
+        z.avail_in = static_cast<uInt>(rowBytes);
+        ok = ok && deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return {};
-    packed.resize(packedSize);
+    ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
+    const std::vector<uint8_t> packed(out.get(), out.get() + (ok ? z.total_out : 0));
+    deflateEnd(&z);
+    if (!ok) return {};
 
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
@@ -79,9 +94,15 @@ bool WritePnmAndPng(const std::string& stem, int width, int height, int channels
     if (ok) {
         const std::string header =
             (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-        std::vector<uint8_t> bytes(header.begin(), header.end());
-        bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-        ok = WriteFile(pnm, bytes, &why);
+        // The header, then the pixels as they are (CloseOutput finds a
+        // write that failed).
+        FILE* file = OpenOutput(pnm, &why);
+        ok = file != nullptr;
+        if (ok) {
+            std::fwrite(header.data(), 1, header.size(), file);
+            std::fwrite(pixels.data(), 1, pixels.size(), file);
+            ok = CloseOutput(file, &why);
+        }
         if (!ok) why = pnm + ": " + why;
     }
     if (ok && !WritePng(png, width, height, channels, pixels, &why)) {

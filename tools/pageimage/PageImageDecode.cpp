@@ -1,9 +1,15 @@
 #include "PageImageDecode.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "JpegObject.h"
 #include "codec/rhv2/Rhv2.h"
+#include "codec/rhv2/Rhv2LineCoder.h"
+#include "platform/SimdLevel.h"
 #include "PageImageStream.h"
 
 namespace pageimage {
@@ -11,110 +17,176 @@ namespace pageimage {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using jobstream::PageImageCommand;
-using jobstream::PageImageObject;
+using Fields = std::map<char, uint32_t>;
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
-// Where the decoded rows of the page's objects go: into the page image when
-// its pixels are kept, nowhere otherwise.
-struct Canvas {
-    DecodedPageImage* page;
-    bool keep;
-    // Row y of object o: w pixels of `channels` (1 gray, 3 RGB) samples.
-    void Row(const PageImageObject& o, uint32_t y, const uint8_t* samples, int channels) const
+// An image object of a page: its rectangle and its chunks, where the job's
+// items hold them (nothing copied).
+struct Object {
+    uint32_t x = 0, y = 0, w = 0, h = 0;
+    std::vector<const Bytes*> chunks;
+    bool proceeded = false, closed = false;
+};
+
+std::string At(const Object& o) { return "object at (" + std::to_string(o.x) + ", " + std::to_string(o.y) + ")"; }
+
+// The page-image commands this reader places (the quality and screen-table
+// commands carry nothing of the page's image).
+bool Placed(const std::string& name)
+{
+    return name == "make" || name == "proc" || name == "endp" || name == "term" || name == "mkim" || name == "dsnd";
+}
+
+// A command's fields; the stream byte it starts at said when they are bad.
+bool FieldsOf(const jobstream::JobItem& it, Fields* fields, std::string* error)
+{
+    if (jobstream::ParsePageImageFields(it.name, it.params.data(), it.params.size(), fields, error)) return true;
+    *error += " (stream byte " + std::to_string(it.offset) + ")";
+    return false;
+}
+
+// The rows of one object into the sink, at the object's place.
+struct PlacedRows : RowSink {
+    const Object& o;
+    PageImageSink& sink;
+    PlacedRows(const Object& object, PageImageSink& s) : o(object), sink(s) {}
+    bool Row(uint32_t y, const uint8_t* samples, int channels, std::string* error) override
     {
-        if (!keep) return;
-        uint8_t* to = &page->rgb[(size_t{o.y + y} * page->width + o.x) * 3];
-        for (uint32_t x = 0; x < o.w; ++x, to += 3, samples += channels)
-            if (channels == 1) to[0] = to[1] = to[2] = samples[0];
-            else std::copy_n(samples, 3, to);
+        return sink.ObjectRow(o.x, o.y + y, o.w, samples, channels, error);
     }
 };
 
-// Rows of a JPEG object into the canvas.
-struct JpegRows : RowSink {
-    const PageImageObject& o;
-    const Canvas& canvas;
-    JpegRows(const PageImageObject& object, const Canvas& c) : o(object), canvas(c) {}
-    bool Row(uint32_t y, const uint8_t* samples, int channels, std::string*) override
+bool DecodeJpeg(const Object& o, PageImageSink& sink, std::string* encoding, std::string* error)
+{
+    PlacedRows rows(o, sink);
+    if (o.chunks.size() == 1)
+        return DecodeJpegObject(o.chunks[0]->data(), o.chunks[0]->size(), o.w, o.h, rows, encoding, error);
+    Bytes joined;
+    size_t size = 0;
+    for (const Bytes* c : o.chunks) size += c->size();
+    joined.reserve(size);
+    for (const Bytes* c : o.chunks) joined.insert(joined.end(), c->begin(), c->end());
+    return DecodeJpegObject(joined.data(), joined.size(), o.w, o.h, rows, encoding, error);
+}
+
+// The working rows of an RHV2 object's strips: per component the row being
+// decoded and the row above (zero before a strip's first row), a scratch row
+// and the row of pixels handed on. The codec decodes a row narrower than 3
+// pixels at 3, the extra samples its own.
+class Rhv2Rows {
+public:
+    static constexpr uint32_t kMinWidth = 3;
+
+    explicit Rhv2Rows(uint32_t width)
+        : width_(width), coded_(std::max(width, kMinWidth)), decode_(rhv2::DecodeRowPath(Simd_Level()))
     {
-        canvas.Row(o, y, samples, channels);
+    }
+
+    // One strip's stream: header, row-length table and coded rows fill it
+    // exactly; its rows go to the sink from row `top` of the object.
+    bool Strip(const Bytes& s, const Object& o, uint32_t top, PageImageSink& sink, uint32_t* rows, std::string* error)
+    {
+        if (s.size() < 8 || s[0] != 0xFF || s[1] != 0x00) {
+            *error = "no RHV2 header";
+            return false;
+        }
+        const uint32_t components = s[2];
+        if (!(components == 1 && s[3] == 0) && !(components == 3 && s[3] == 1)) {
+            *error = "RHV2 strip of " + std::to_string(components) + " components has no RGB form";
+            return false;
+        }
+        *rows = Be32(&s[4]);
+        const uint64_t table = uint64_t{*rows} * components * 4;
+        if (*rows == 0 || *rows > 8 || s.size() - 8 < table) {
+            *error = "RHV2 strip of " + std::to_string(*rows) + " rows";
+            return false;
+        }
+        if (uint64_t{top} + *rows > o.h) {
+            *error = "RHV2 strips of more rows than the object's " + std::to_string(o.h);
+            return false;
+        }
+        uint64_t coded = 8 + table;
+        for (uint64_t i = 0; i < table; i += 4) coded += Be32(&s[8 + i]);
+        if (coded != s.size()) {
+            *error = "RHV2 strip of " + std::to_string(s.size()) + " bytes codes " + std::to_string(coded);
+            return false;
+        }
+        const size_t plane = coded_;
+        images_.assign(2 * components * plane, 0);
+        scratch_.resize(plane);
+        pixels_.resize(size_t{width_} * components);
+        rhv2::CoderState state[3] = {rhv2::kInitialState, rhv2::kInitialState, rhv2::kInitialState};
+        const uint8_t* data = &s[8 + table];
+        for (uint32_t r = 0; r < *rows; ++r) {
+            uint8_t* current = &images_[((r + 1) & 1) * components * plane];
+            const uint8_t* above = &images_[(r & 1) * components * plane];
+            for (uint32_t c = 0; c < components; ++c) {
+                const uint32_t length = Be32(&s[8 + (size_t{r} * components + c) * 4]);
+                const rhv2::RowContext context{above + c * plane, coded_, true, r > 0};
+                if (!Component(data, length, current + c * plane, context, &state[c], error)) {
+                    *error = "RHV2 row " + std::to_string(top + r) + ": " + *error;
+                    return false;
+                }
+                data += length;
+            }
+            for (uint32_t x = 0; x < width_; ++x)
+                for (uint32_t c = 0; c < components; ++c) pixels_[size_t{x} * components + c] = current[c * plane + x];
+            if (!sink.ObjectRow(o.x, o.y + top + r, o.w, pixels_.data(), static_cast<int>(components), error))
+                return false;
+        }
         return true;
     }
+
+private:
+    // One component-row: raw samples behind the raw marker, exactly a row of
+    // them, or the row's code, every byte of it needed (the code is padded
+    // to a byte only: a row that decodes without its last byte carries more
+    // than its samples).
+    bool Component(const uint8_t* in, uint32_t length, uint8_t* row, const rhv2::RowContext& context,
+                   rhv2::CoderState* state, std::string* error)
+    {
+        constexpr uint8_t kRawMarker = 0x7F;
+        if (length > 0 && in[0] == kRawMarker) {
+            if (length != uint64_t{coded_} + 1) {
+                *error = "a raw row of " + std::to_string(length - 1) + " samples where " + std::to_string(coded_) +
+                         " belong";
+                return false;
+            }
+            std::memcpy(row, in + 1, coded_);
+            return true;
+        }
+        if (length > 0) {
+            rhv2::CoderState trial = *state;
+            if (decode_(in, length - 1, scratch_.data(), context, trial)) {
+                *error = "a coded row of " + std::to_string(length) + " bytes whose samples take fewer";
+                return false;
+            }
+        }
+        if (!decode_(in, length, row, context, *state)) {
+            *error = "the RHV2 decoder refused it";
+            return false;
+        }
+        return true;
+    }
+
+    uint32_t width_, coded_;
+    rhv2::DecodeRowFn decode_;
+    Bytes images_, scratch_, pixels_;
 };
 
-bool DecodeJpegObject(const PageImageObject& o, const Canvas& canvas, std::string* encoding, std::string* error)
+bool DecodeRhv2(const Object& o, PageImageSink& sink, std::string* encoding, std::string* error)
 {
-    JpegRows rows(o, canvas);
-    return pageimage::DecodeJpegObject(o.data.data(), o.data.size(), o.w, o.h, rows, encoding, error);
-}
-
-// One strip's stream: header, row-length table and coded rows fill it
-// exactly; its rows decode at the object's width, placed from row `top`.
-bool DecodeRhv2Strip(const Bytes& s, const PageImageObject& o, uint32_t top, const Canvas& canvas, uint32_t* rows,
-                     std::string* error)
-{
-    if (s.size() < 8 || s[0] != 0xFF || s[1] != 0x00) {
-        *error = "no RHV2 header";
-        return false;
-    }
-    const uint32_t components = s[2];
-    const uint32_t mode = components == 1 ? 0 : components == 3 && s[3] == 1 ? 2 : 99;
-    if (mode == 99) {
-        *error = "RHV2 strip of " + std::to_string(components) + " components has no RGB form";
-        return false;
-    }
-    *rows = Be32(&s[4]);
-    const uint64_t table = uint64_t{*rows} * components * 4;
-    if (*rows == 0 || *rows > 8 || s.size() - 8 < table) {
-        *error = "RHV2 strip of " + std::to_string(*rows) + " rows";
-        return false;
-    }
-    if (uint64_t{top} + *rows > o.h) {
-        *error = "RHV2 strips of more rows than the object's " + std::to_string(o.h);
-        return false;
-    }
-    uint64_t coded = 8 + table;
-    for (uint64_t i = 0; i < table; i += 4) coded += Be32(&s[8 + i]);
-    if (coded != s.size()) {
-        *error = "RHV2 strip of " + std::to_string(s.size()) + " bytes codes " + std::to_string(coded);
-        return false;
-    }
-    // The object's width lies inside the page's extent, which the limit
-    // bounds, so the strip's buffers are bounded too.
-    const uint64_t stride = uint64_t{o.w} * components;
-    const uint32_t pixelBytes =
-        stride > 0x7FFFFFFF ? 0 : Rhv2GetRhv2BufSize(RHV2_OP_DECOMPRESS, mode, o.w, *rows, static_cast<int>(stride));
-    const uint32_t workBytes = Rhv2GetWorkBufSize(mode, o.w, *rows);
-    if (pixelBytes == 0 || workBytes == 0) {
-        *error = "an RHV2 object of " + std::to_string(o.w) + " pixels a row";
-        return false;
-    }
-    Bytes pixels(pixelBytes);
-    Bytes work(workBytes);
-    uint32_t length = static_cast<uint32_t>(s.size());
-    if (Rhv2CompDecomp(RHV2_OP_DECOMPRESS, mode, o.w, *rows, static_cast<int>(stride), s.data(), pixels.data(),
-                       work.data(), &length) != RHV2_OK) {
-        *error = "the RHV2 decoder refused a strip";
-        return false;
-    }
-    for (uint32_t y = 0; y < *rows; ++y)
-        canvas.Row(o, top + y, &pixels[y * stride], static_cast<int>(components));
-    return true;
-}
-
-bool DecodeRhv2Object(const PageImageObject& o, const Canvas& canvas, std::string* encoding, std::string* error)
-{
-    if (!o.chunks.back().empty()) {
+    if (!o.chunks.back()->empty()) {
         *error = "the closing dsnd of an RHV2 object carries data";
         return false;
     }
+    Rhv2Rows rows(o.w);
     uint32_t total = 0;
     for (size_t i = 0; i + 1 < o.chunks.size(); ++i) {
-        uint32_t rows = 0;
-        if (!DecodeRhv2Strip(o.chunks[i], o, total, canvas, &rows, error)) return false;
-        total += rows;
+        uint32_t strip = 0;
+        if (!rows.Strip(*o.chunks[i], o, total, sink, &strip, error)) return false;
+        total += strip;
     }
     if (total != o.h) {
         *error = "RHV2 strips of " + std::to_string(total) + " rows in an object of " + std::to_string(o.h);
@@ -124,49 +196,106 @@ bool DecodeRhv2Object(const PageImageObject& o, const Canvas& canvas, std::strin
     return true;
 }
 
-bool DecodeObject(const PageImageObject& o, const Canvas& canvas, std::string* encoding, std::string* error)
+bool DecodeObject(const Object& o, PageImageSink& sink, std::string* encoding, std::string* error)
 {
-    const Bytes& first = o.chunks.front();
-    if (first.size() >= 2 && first[0] == 0xFF && first[1] == 0xD8) return DecodeJpegObject(o, canvas, encoding, error);
-    if (first.size() >= 2 && first[0] == 0xFF && first[1] == 0x00) return DecodeRhv2Object(o, canvas, encoding, error);
+    const Bytes& first = *o.chunks.front();
+    if (first.size() >= 2 && first[0] == 0xFF && first[1] == 0xD8) return DecodeJpeg(o, sink, encoding, error);
+    if (first.size() >= 2 && first[0] == 0xFF && first[1] == 0x00) return DecodeRhv2(o, sink, encoding, error);
     *error = "the data is neither a JPEG image nor RHV2 strips";
     return false;
 }
 
-std::string At(const PageImageObject& o) { return "object at (" + std::to_string(o.x) + ", " + std::to_string(o.y) + ")"; }
-
-// Marks the object's pixels in `covered` (one bit a pixel of the page's
-// extent); false when another object lies there.
-bool Cover(const PageImageObject& o, uint32_t width, std::vector<bool>* covered, std::string* error)
+// False when two objects share a pixel, with the top-left pixel they share.
+// A sweep down the page: the objects that span the current line hold
+// disjoint column ranges, so a new object needs checking only against its
+// neighbours among them (n log n on the page's objects).
+bool Apart(const std::vector<Object>& objects, std::string* error)
 {
-    for (uint32_t y = 0; y < o.h; ++y)
-        for (uint32_t x = 0; x < o.w; ++x) {
-            const size_t at = size_t{o.y + y} * width + o.x + x;
-            if ((*covered)[at]) {
-                *error = "objects overlap at (" + std::to_string(o.x + x) + ", " + std::to_string(o.y + y) + ")";
+    std::vector<const Object*> byTop;
+    byTop.reserve(objects.size());
+    for (const Object& o : objects) byTop.push_back(&o);
+    std::sort(byTop.begin(), byTop.end(), [](const Object* a, const Object* b) { return a->y < b->y; });
+    std::map<uint32_t, const Object*> across;            // by left column: the objects on the line
+    std::multimap<uint64_t, uint32_t> ends;              // bottom (exclusive) -> left column
+    for (const Object* o : byTop) {
+        for (auto e = ends.begin(); e != ends.end() && e->first <= o->y; e = ends.erase(e)) across.erase(e->second);
+        const Object* other = nullptr;
+        auto right = across.lower_bound(o->x);
+        if (right != across.end() && right->first < uint64_t{o->x} + o->w) other = right->second;
+        if (!other && right != across.begin() && uint64_t{std::prev(right)->first} + std::prev(right)->second->w > o->x)
+            other = std::prev(right)->second;
+        if (other) {
+            *error = "objects overlap at (" + std::to_string(std::max(o->x, other->x)) + ", " +
+                     std::to_string(std::max(o->y, other->y)) + ")";
+            return false;
+        }
+        across.emplace(o->x, o);
+        ends.emplace(uint64_t{o->y} + o->h, o->x);
+    }
+    return true;
+}
+
+// The objects of one page's commands (the items at `page`): each `mkim` with
+// its `proc` and its `dsnd` chunks up to the closing one.
+bool Gather(const std::vector<jobstream::JobItem>& items, const std::vector<size_t>& page, std::vector<Object>* objects,
+            std::string* error)
+{
+    Object* open = nullptr;
+    for (const size_t i : page) {
+        const jobstream::JobItem& it = items[i];
+        Fields fields;
+        if (!FieldsOf(it, &fields, error)) return false;
+        const char* required = it.name == "mkim" ? "XYWHJ" : it.name == "dsnd" ? "S+" : "";
+        for (const char* t = required; *t; ++t)
+            if (!fields.count(*t)) {
+                *error = it.name + " without its " + std::string(1, *t) + " field";
                 return false;
             }
-            (*covered)[at] = true;
+        if (it.name == "mkim") {
+            if (open && !open->closed) {
+                *error = "mkim inside an open object";
+                return false;
+            }
+            objects->push_back({fields.at('X'), fields.at('Y'), fields.at('W'), fields.at('H'), {}, false, false});
+            open = &objects->back();
+        } else if (it.name == "proc") {
+            if (open && !open->closed && open->chunks.empty()) open->proceeded = true;
+        } else if (it.name == "dsnd") {
+            if (!open || open->closed) {
+                *error = "dsnd outside an object";
+                return false;
+            }
+            open->chunks.push_back(&it.data);
+            open->closed = fields.at('S') == 1;
+        }
+    }
+    for (const Object& o : *objects)
+        if (!o.closed || !o.proceeded) {
+            *error = "object at Y " + std::to_string(o.y) + (o.closed ? " has no proc" : " is not closed");
+            return false;
         }
     return true;
 }
 
-bool DecodePage(const std::vector<PageImageCommand>& commands, const PageImageCommand& make,
-                const PageImageLimits& limits, DecodedPageImage* page, std::string* error, bool* beyondLimit)
+bool DecodePage(const std::vector<jobstream::JobItem>& items, const std::vector<size_t>& commands,
+                const jobstream::JobItem& make, const PageImageLimits& limits, PageImageSink& sink, PageImageInfo* page,
+                std::string* error, bool* beyondLimit)
 {
-    std::vector<PageImageObject> objects;
-    if (!jobstream::PageImageObjects(commands, &objects, error)) return false;
-    if (!make.fields.count('W') || !make.fields.count('H')) {
+    std::vector<Object> objects;
+    if (!Gather(items, commands, &objects, error)) return false;
+    Fields area;
+    if (!FieldsOf(make, &area, error)) return false;
+    if (!area.count('W') || !area.count('H')) {
         *error = "make without its print area";
         return false;
     }
-    page->areaWidth = make.fields.at('W');
-    page->areaHeight = make.fields.at('H');
+    page->areaWidth = area.at('W');
+    page->areaHeight = area.at('H');
     page->objects = static_cast<uint32_t>(objects.size());
-    // Every object inside the print area, and the extent within the limit,
-    // before anything is sized by them.
+    // Every object inside the print area and the page within the limits,
+    // then no two objects on one pixel, before anything is decoded.
     uint64_t width = 0, height = 0;
-    for (const PageImageObject& o : objects) {
+    for (const Object& o : objects) {
         if (o.w == 0 || o.h == 0) {
             *error = At(o) + ": an empty object";
             return false;
@@ -186,36 +315,39 @@ bool DecodePage(const std::vector<PageImageCommand>& commands, const PageImageCo
         if (beyondLimit) *beyondLimit = true;
         return false;
     }
+    for (const Object& o : objects)
+        if (o.w > limits.maxObjectWidth) {
+            *error = At(o) + ": rows of " + std::to_string(o.w) + " pixels, more than this reader decodes (" +
+                     std::to_string(limits.maxObjectWidth) + ")";
+            if (beyondLimit) *beyondLimit = true;
+            return false;
+        }
+    if (!Apart(objects, error)) return false;
     page->width = static_cast<uint32_t>(width);
     page->height = static_cast<uint32_t>(height);
-    std::vector<bool> covered(size_t{page->width} * page->height, false);
-    for (const PageImageObject& o : objects)
-        if (!Cover(o, page->width, &covered, error)) return false;
-    covered.clear();
-    covered.shrink_to_fit();
-    if (limits.keepPixels) page->rgb.assign(size_t{page->width} * page->height * 3, 255);
-    const Canvas canvas{page, limits.keepPixels};
-    for (const PageImageObject& o : objects) {
+    if (!sink.BeginPage(*page, error)) return false;
+    for (const Object& o : objects) {
         std::string encoding;
-        if (!DecodeObject(o, canvas, &encoding, error)) {
+        if (!DecodeObject(o, sink, &encoding, error)) {
             *error = At(o) + ": " + *error;
             return false;
         }
         if (page->encoding.empty()) page->encoding = encoding;
     }
-    return true;
+    return sink.EndPage(*page, error);
 }
 
 }  // namespace
 
-bool DecodePageImages(const std::vector<jobstream::JobItem>& items, std::vector<DecodedPageImage>* pages,
-                      std::string* error, const PageImageLimits& limits, bool* beyondLimit)
+bool DecodePageImages(const std::vector<jobstream::JobItem>& items, PageImageSink& sink, std::string* error,
+                      const PageImageLimits& limits, bool* beyondLimit)
 {
-    std::vector<PageImageCommand> commands;
-    if (!jobstream::PageImageCommandsOf(items, &commands, error)) return false;
-    const PageImageCommand* make = nullptr;
-    std::vector<PageImageCommand> page;
-    for (PageImageCommand& c : commands) {
+    const jobstream::JobItem* make = nullptr;
+    std::vector<size_t> page;  // the current page's commands
+    uint32_t number = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const jobstream::JobItem& c = items[i];
+        if (c.kind != jobstream::JobItemKind::kPageImage || !Placed(c.name)) continue;
         if (c.name == "make") {
             if (make) {
                 *error = "a page starts inside a page";
@@ -224,23 +356,25 @@ bool DecodePageImages(const std::vector<jobstream::JobItem>& items, std::vector<
             make = &c;
             page.clear();
         } else if (c.name == "endp" || c.name == "term") {
+            Fields fields;
             if (!make) {
                 *error = c.name + " outside a page";
                 return false;
             }
-            DecodedPageImage decoded;
-            decoded.terminated = c.name == "term";
-            if (!DecodePage(page, *make, limits, &decoded, error, beyondLimit)) {
-                *error = "page " + std::to_string(pages->size() + 1) + ": " + *error;
+            if (!FieldsOf(c, &fields, error)) return false;
+            PageImageInfo info;
+            info.number = ++number;
+            info.terminated = c.name == "term";
+            if (!DecodePage(items, page, *make, limits, sink, &info, error, beyondLimit)) {
+                *error = "page " + std::to_string(number) + ": " + *error;
                 return false;
             }
-            pages->push_back(std::move(decoded));
             make = nullptr;
         } else if (!make) {
             *error = c.name + " outside a page";
             return false;
         } else {
-            page.push_back(std::move(c));
+            page.push_back(i);
         }
     }
     if (make) {

@@ -1,25 +1,26 @@
-// Decodes the page-image part of a whole job back into page images: per
-// page (`make` to `endp` or `term`) every image object (`mkim`, `proc`,
-// `dsnd`...) is decoded and placed at its X, Y. JPEG objects (the chunks
-// joined are one stream) go through libjpeg when 8-bit and through the
-// scan decoder and JpegScanPixels when 12-bit; RHV2 objects (one stream per
-// chunk, strips of rows, closed by an empty chunk) through the codec's own
-// decoder, strip by strip. Any byte it cannot place is an error: data after
-// a JPEG's end (beyond its zero fill to a multiple of 16 bytes), a JPEG
-// frame other than the object's size (widened by the white columns the
-// encoder adds to small images), an RHV2 stream longer than its header,
-// row-length table and coded rows, a closing RHV2 chunk with data, objects
-// that overlap or lie outside the print area of the page's `make`, a
-// `dsnd` outside an object, a page not ended.
+// Decodes the page-image part of a whole job page by page: per page (`make`
+// to `endp` or `term`) its image objects (`mkim`, `proc`, `dsnd`...) are
+// checked against each other and the print area from their rectangles, then
+// decoded one at a time, a row at a time, into a sink that sees the page
+// begin, every object row placed at the object's X, Y, and the page end.
+// Nothing of a page is kept once its end is handed on: the memory follows
+// the rows of one object (and, for a JPEG object, its data), not the page's
+// extent or the job's page count.
 //
-// Every object is checked against the print area and the page's extent
-// against the limit before anything is sized by it, so the memory follows
-// the page's extent (one bit a pixel, three bytes a pixel more when the
-// pixels are kept) and one object's data.
+// JPEG objects (the chunks joined are one stream) go through JpegObject.h;
+// RHV2 objects (one stream per chunk, strips of rows, closed by an empty
+// chunk) are decoded here row by row with the codec's row decoder. Any byte
+// it cannot place is an error: data after a JPEG's end (beyond its zero
+// fill to a multiple of 16 bytes), a JPEG frame other than the object's size
+// (widened by the white columns the encoder adds to small images), an RHV2
+// stream longer than its header, row-length table and coded rows, an RHV2
+// row longer than the object's samples (raw or coded), a closing RHV2 chunk
+// with data, objects that overlap or lie outside the print area of the
+// page's `make`, a `dsnd` outside an object, a page not ended.
 //
-//   std::vector<jobstream::JobItem> items;     // ParseJobStream
-//   std::vector<pageimage::DecodedPageImage> pages;
-//   if (!pageimage::DecodePageImages(items, &pages, &error)) ...
+//   struct Pages : pageimage::PageImageSink { ... };
+//   Pages sink;
+//   if (!pageimage::DecodePageImages(items, sink, &error)) ...
 #ifndef QZ_TOOLS_PAGEIMAGE_PAGEIMAGEDECODE_H
 #define QZ_TOOLS_PAGEIMAGE_PAGEIMAGEDECODE_H
 
@@ -31,30 +32,49 @@
 
 namespace pageimage {
 
-struct DecodedPageImage {
+// What a page holds, from its `make` and its objects' rectangles.
+struct PageImageInfo {
+    uint32_t number = 0;                     // 1 for the job's first page
     uint32_t areaWidth = 0, areaHeight = 0;  // the page's `make` W and H (print area, source pixels)
     uint32_t width = 0, height = 0;          // the extent of the page's objects from (0, 0)
-    std::vector<uint8_t> rgb;                // width x height RGB; white (255) where no object lies; empty
-                                             // when the pixels are not kept
-    std::string encoding;                    // "jpeg8", "jpeg12" or "rhv2"; empty without objects
     uint32_t objects = 0;
     bool terminated = false;                 // ended by `term` (a cancelled page)
-    const uint8_t* Pixel(uint32_t x, uint32_t y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    std::string encoding;                    // "jpeg8", "jpeg12" or "rhv2" of its first object; set by
+                                             // EndPage, empty without objects
+};
+
+// Where the decoded pages go. False from any call stops the decode with
+// `error` set.
+class PageImageSink {
+public:
+    virtual ~PageImageSink() = default;
+    // The page's objects checked; none decoded yet.
+    virtual bool BeginPage(const PageImageInfo& page, std::string* error) = 0;
+    // One row of an object: `width` pixels of `channels` (1 gray, 3 RGB)
+    // 8-bit samples, its first at (x, y) of the page. Objects come one after
+    // the other, each top row first; no two share a pixel.
+    virtual bool ObjectRow(uint32_t x, uint32_t y, uint32_t width, const uint8_t* samples, int channels,
+                           std::string* error) = 0;
+    // Every object decoded.
+    virtual bool EndPage(const PageImageInfo& page, std::string* error) = 0;
 };
 
 // The most pixels a page's extent may span (the full printable A4 page of
-// the model holds 33 million).
+// the model holds 33 million) and the widest object row this reader decodes
+// (an RHV2 row's working rows follow its width).
 constexpr uint64_t kMaxPagePixels = uint64_t{1} << 28;
+constexpr uint32_t kMaxObjectWidth = uint32_t{1} << 20;
 
 struct PageImageLimits {
     uint64_t maxPixels = kMaxPagePixels;
-    bool keepPixels = true;  // false: every object decoded and checked, no page image kept
+    uint32_t maxObjectWidth = kMaxObjectWidth;
 };
 
-// False with the reason in `error`; `beyondLimit` (when given) tells a page
-// larger than the limit from a damaged stream.
-bool DecodePageImages(const std::vector<jobstream::JobItem>& items, std::vector<DecodedPageImage>* pages,
-                      std::string* error, const PageImageLimits& limits = {}, bool* beyondLimit = nullptr);
+// False with the reason in `error` ("page N: ..."); `beyondLimit` (when
+// given) tells a page beyond the limits from a damaged stream. The pages
+// before the one that fails have gone through the sink whole.
+bool DecodePageImages(const std::vector<jobstream::JobItem>& items, PageImageSink& sink, std::string* error,
+                      const PageImageLimits& limits = {}, bool* beyondLimit = nullptr);
 
 }  // namespace pageimage
 

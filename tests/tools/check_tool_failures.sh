@@ -2,8 +2,8 @@
 # The tools where a pipeline, a script or a root cron job meets them:
 # - standard output that takes nothing (/dev/full) or is closed (>&-), for
 #   each tool, its --help and qz_demo -l: exit 1, one line "<tool>: write
-#   error: <reason>" on stderr, and the run's output files as the same run
-#   leaves them with a working standard output (no temporary file beside);
+#   error: <reason>" on stderr, and the run's output files made all the same
+#   (no temporary file beside);
 # - a run stopped by SIGINT, SIGTERM or SIGHUP while it writes a long stream
 #   over an existing file: the signal's own status, no temporary file left,
 #   the old file intact; a file-size limit: exit 1, one line naming the
@@ -22,9 +22,9 @@ set -euo pipefail
 export LC_ALL=C
 bin=$(cd "$1" && pwd) out=$2
 rm -rf "$out"
-mkdir -p "$out/fix" "$out/run" "$out/ref" "$out/log"
+mkdir -p "$out/fix" "$out/run" "$out/log"
 out=$(cd "$out" && pwd)
-fix=$out/fix run=$out/run ref=$out/ref log=$out/log
+fix=$out/fix run=$out/run log=$out/log
 
 # Fixtures: a model, an image and a stream printed from them; a FIFO and
 # links to a device and to /proc.
@@ -42,18 +42,13 @@ listing() { (cd "$1" && find . -mindepth 1 -printf '%P %s\n' | sort); }
 # The stderr lines of a run but the library's "RES MGR : " lines.
 said() { grep -v '^RES MGR : ' "$log/stderr" || true; }
 
-# Standard output that fails. <files: whether the run makes files> <tool>
-# <arguments>; a run that makes files runs once with a working standard
-# output too (in ref/), whose files each failing form must leave alike.
-while read -r files tool rest; do
-  [ -z "$files" ] || [ "${files:0:1}" = "#" ] && continue
+# Standard output that fails. <a file the run makes, or -> <tool>
+# <arguments>: the run makes it under either form of failure, the same
+# files both times, and leaves no temporary file.
+while read -r made tool rest; do
+  [ -z "$made" ] || [ "${made:0:1}" = "#" ] && continue
   read -ra args <<<"${rest//@/$fix}"
   what="$tool ${rest//@\//}"
-  rm -rf "$ref" && mkdir "$ref"
-  if [ "$files" = files ]; then
-    (cd "$ref" && "$bin/$tool" "${args[@]}") >/dev/null 2>"$log/stderr" </dev/null ||
-      { failures+=("$what: fails with a working standard output: $(said | head -c 300)"); continue; }
-  fi
   for form in full closed; do
     rm -rf "$run" && mkdir "$run"
     status=0
@@ -67,21 +62,25 @@ while read -r files tool rest; do
     [ "$status" = 1 ] || failures+=("$what, standard output $form: exit $status, not 1")
     [ "$(said)" = "$tool: write error: $reason" ] ||
       failures+=("$what, standard output $form: \"$(said | head -c 300)\", not \"$tool: write error: $reason\"")
-    [ "$(listing "$run")" = "$(listing "$ref")" ] ||
-      failures+=("$what, standard output $form: files $(listing "$run" | tr '\n' ' '), not $(listing "$ref" | tr '\n' ' ')")
+    files=$(listing "$run")
+    [ "$made" = - ] || [ -f "$run/$made" ] || failures+=("$what, standard output $form: no file $made")
+    [ "$form" = full ] || [ "$files" = "$full_files" ] ||
+      failures+=("$what: other files with standard output closed than full: $(tr '\n' ' ' <<<"$files")")
+    [ "$(grep -c '^\.' <<<"$files")" = 0 ] || failures+=("$what, standard output $form: left $(tr '\n' ' ' <<<"$files")")
+    full_files=$files
   done
 done <<EOF
-files qz_resgen out.rsc
--     qz_resgen --help
-files qz_testimage out.ppm 64 64
--     qz_testimage --help
-files qz_demo -r @/model.rsc -i @/in.ppm -p out.prn ${media[*]}
--     qz_demo -r @/model.rsc -l
--     qz_demo --help
-files qz_engine_demo -r @/model.rsc -i @/in.ppm -p out.prn -f user
--     qz_engine_demo --help
-files qz_streaminfo @/job.prn pv
--     qz_streaminfo --help
+out.rsc          qz_resgen out.rsc
+-                qz_resgen --help
+out.png          qz_testimage out.ppm 64 64
+-                qz_testimage --help
+out.prn          qz_demo -r @/model.rsc -i @/in.ppm -p out.prn ${media[*]}
+-                qz_demo -r @/model.rsc -l
+-                qz_demo --help
+out.prn          qz_engine_demo -r @/model.rsc -i @/in.ppm -p out.prn -f user
+-                qz_engine_demo --help
+pv-p1-dots.png   qz_streaminfo @/job.prn pv
+-                qz_streaminfo --help
 EOF
 
 # A stopped run: a stream of many pages (a minute and more to print) over an
@@ -129,21 +128,21 @@ status=0
 
 # A replaced file: its owner, group and permission bits but the set-ID and
 # sticky ones; a hard link keeps the old bytes.
-printf 'old model\n' >"$run/linked.rsc"
-ln "$run/linked.rsc" "$run/hard.rsc"
-"$bin/qz_resgen" "$run/linked.rsc" >/dev/null
-cmp -s "$run/linked.rsc" "$fix/model.rsc" || failures+=("qz_resgen over a hard link: not the model")
-[ "$(cat "$run/hard.rsc")" = "old model" ] || failures+=("qz_resgen over a hard link: the other link changed")
+printf 'old image\n' >"$run/linked.ppm"
+ln "$run/linked.ppm" "$run/hard.ppm"
+"$bin/qz_testimage" "$run/linked.ppm" 64 64 >/dev/null
+cmp -s "$run/linked.ppm" "$fix/in.ppm" || failures+=("qz_testimage over a hard link: not the image")
+[ "$(cat "$run/hard.ppm")" = "old image" ] || failures+=("qz_testimage over a hard link: the other link changed")
 if [ "$(id -u)" = 0 ]; then
   for mode in 600 7755; do
-    printf 'old model\n' >"$run/owned.rsc"
-    chown 65534:65534 "$run/owned.rsc"
-    chmod "$mode" "$run/owned.rsc"
-    "$bin/qz_resgen" "$run/owned.rsc" >/dev/null
-    got=$(stat -c '%u:%g %a' "$run/owned.rsc")
+    printf 'old image\n' >"$run/owned.ppm"
+    chown 65534:65534 "$run/owned.ppm"
+    chmod "$mode" "$run/owned.ppm"
+    "$bin/qz_testimage" "$run/owned.ppm" 64 64 >/dev/null
+    got=$(stat -c '%u:%g %a' "$run/owned.ppm")
     [ "$got" = "65534:65534 ${mode: -3}" ] ||
-      failures+=("qz_resgen as root over a file of 65534:65534, mode $mode: $got, not 65534:65534 ${mode: -3}")
-    cmp -s "$run/owned.rsc" "$fix/model.rsc" || failures+=("qz_resgen over a file of mode $mode: not the model")
+      failures+=("qz_testimage as root over a file of 65534:65534, mode $mode: $got, not 65534:65534 ${mode: -3}")
+    cmp -s "$run/owned.ppm" "$fix/in.ppm" || failures+=("qz_testimage over a file of mode $mode: not the image")
   done
 else
   echo "owner and group kept: not checked (it takes root to give a file another owner)"

@@ -207,7 +207,7 @@ bool Resolve(const std::string& path, Output* o, std::string* why)
         }
         o->target = resolved;
         // The permission bits without set-user-ID, set-group-ID and sticky:
-        // the new bytes are not the program or folder they were given to.
+        // the new bytes are not the program those were given to.
         o->mode = st.st_mode & 0777;
         o->replaces = true;
         o->uid = st.st_uid;

@@ -104,7 +104,7 @@ for sig in INT TERM HUP; do
   # to print its ten thousand pages.
   for _ in $(seq 1000); do alive "$pid" || break; sleep 0.01; done
   if alive "$pid"; then
-    kill -KILL "$pid"
+    kill -KILL "$pid" 2>/dev/null || true
     failures+=("qz_demo stopped by SIG$sig: did not end")
   fi
   status=0

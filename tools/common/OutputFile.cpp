@@ -86,26 +86,38 @@ private:
     sigset_t saved_;
 };
 
-// Lists `name` as a temporary file to remove on a signal (inside a
-// TableChange, right after the file was made): a slot no longer live whose
-// name fits, else a new one.
-TempSlot* ListTemp(const std::string& name)
+// A slot for a temporary name of `size` bytes (its NUL too): one no longer
+// live whose name fits, else a new one, not yet listed. Taken before a
+// TableChange: nothing is allocated during one, as a handler waiting for it
+// to end may have stopped its thread inside the allocator.
+TempSlot* FreeSlot(size_t size)
 {
-    TempSlot* slot = g_slots.load();
-    while (slot != nullptr && (slot->live.load() || slot->capacity <= name.size())) slot = slot->next;
-    if (slot == nullptr) {
-        slot = new TempSlot;
-        slot->capacity = name.size() + 1;
-        slot->name = new char[slot->capacity];
-        std::memcpy(slot->name, name.c_str(), name.size() + 1);
-        slot->live.store(true);
-        slot->next = g_slots.load();
-        g_slots.store(slot);
-        return slot;
-    }
+    for (TempSlot* slot = g_slots.load(); slot != nullptr; slot = slot->next)
+        if (!slot->live.load() && slot->capacity >= size) return slot;
+    TempSlot* slot = new TempSlot;
+    slot->capacity = size;
+    slot->name = new char[size];
+    slot->name[0] = '\0';
+    return slot;
+}
+
+bool Listed(const TempSlot* slot)
+{
+    for (const TempSlot* s = g_slots.load(); s != nullptr; s = s->next)
+        if (s == slot) return true;
+    return false;
+}
+
+// Lists `name` in `slot` (FreeSlot's, inside the TableChange that made the
+// file): a handler removes it from now on.
+void ListTemp(TempSlot* slot, const std::string& name)
+{
     std::memcpy(slot->name, name.c_str(), name.size() + 1);
     slot->live.store(true);
-    return slot;
+    if (!Listed(slot)) {
+        slot->next = g_slots.load();
+        g_slots.store(slot);
+    }
 }
 
 // Removes the temporary files of a run that a signal ends, then ends it as
@@ -396,15 +408,26 @@ FILE* OpenOutput(const std::string& path, std::string* why)
     // Written directly (Resolve made no temporary name): appending, so that
     // /dev/stdout led to a file by the shell's >> keeps what the file held.
     int fd = -1;
+    TempSlot* slot = nullptr;
     if (o.temp.empty()) {
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
     } else {
+        slot = FreeSlot(o.temp.size() + 1);
         TableChange change;
         fd = ::mkostemp(o.temp.data(), O_CLOEXEC);
-        if (fd >= 0) o.slot = ListTemp(o.temp);
+        if (fd >= 0) {
+            ListTemp(slot, o.temp);
+            o.slot = slot;
+        }
     }
-    if (fd < 0 || (o.file = ::fdopen(fd, "wb")) == nullptr) {
-        *why = "cannot write: " + Reason(errno);
+    int error = fd < 0 ? errno : 0;
+    if (o.slot == nullptr && slot != nullptr && !Listed(slot)) {  // no file made: a new slot unused
+        delete[] slot->name;
+        delete slot;
+    }
+    if (fd >= 0 && (o.file = ::fdopen(fd, "wb")) == nullptr) error = errno;
+    if (error != 0) {
+        *why = "cannot write: " + Reason(error);
         if (fd >= 0) ::close(fd);
         if (fd >= 0) RemoveTemp(o);
         Fail(path, *why);

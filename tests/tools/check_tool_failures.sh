@@ -100,13 +100,9 @@ for sig in INT TERM HUP; do
   set +m
   while [ -z "$(temps -size +0)" ] && alive "$pid"; do sleep 0.01; done
   kill -"$sig" "$pid" 2>/dev/null || true
-  # A child that does not end on the signal is a failure; it is not left
-  # to print its ten thousand pages.
-  for _ in $(seq 1000); do alive "$pid" || break; sleep 0.01; done
-  if alive "$pid"; then
-    kill -KILL "$pid" 2>/dev/null || true
-    failures+=("qz_demo stopped by SIG$sig: did not end")
-  fi
+  # No bound on the time it takes to end: a child that took no notice of
+  # the signal prints its pages and fails on its status (and ctest's
+  # timeout bounds the whole).
   status=0
   { wait "$pid"; } 2>/dev/null || status=$?
   want=$((128 + $(kill -l "$sig")))

@@ -136,6 +136,33 @@ TEST(OutputName, EmptyFolderAndExtensionOnlyNamesAreRefused)
     for (const auto& c : cases) EXPECT_EQ(tools::OutputNameFault(c.name), c.fault) << '"' << c.name << '"';
 }
 
+TEST(OutputName, ANameOtherNamesAreMadeFromIsNoDeviceFifoOrSystemFolder)
+{
+    const std::string dir = qztest::TempPath("derived");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/null", (dir + "/null").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev", (dir + "/dev").c_str()), 0);
+    Put(dir + "/page.ppm", "P6");
+    const std::string device = "a device, a FIFO or a socket, not a name that file names are made from";
+    const std::string system = "lies under /dev or /proc, where no files are made";
+    const struct {
+        std::string name, fault;
+    } cases[] = {
+        {"", "an empty name, not a file name"},
+        {"/dev/full", device},
+        {dir + "/null", device},  // through a link
+        {dir + "/fifo", device},
+        {"/dev/no-such-name", system},
+        {"/proc/self/pv", system},
+        {dir + "/dev/no-such-name", system},  // a folder that leads there
+        {dir + "/page.ppm", ""},  // an existing file, a new name, a folder
+        {dir + "/new", ""},
+        {dir, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tools::DerivedNameFault(c.name), c.fault) << '"' << c.name << '"';
+}
+
 TEST(OutputGroup, OutputsAreRenamedOverTheirNamesOnlyWhenCommitted)
 {
     const std::string dir = qztest::TempPath("group");
@@ -178,6 +205,23 @@ TEST(OutputGroup, OutputsAreRenamedOverTheirNamesOnlyWhenCommitted)
     }
     EXPECT_EQ(Names(dir), (std::set<std::string>{"old.txt"}));
     EXPECT_EQ(Get(old), "new");
+}
+
+TEST(OutputGroup, AReplacedFileKeepsItsPermissionBitsButNotSetIdOrSticky)
+{
+    const std::string dir = qztest::TempPath("modes");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    for (const mode_t mode : {0640, 04755, 02750, 01644, 07777}) {
+        const std::string path = dir + "/out-" + std::to_string(mode);
+        Put(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        std::string why;
+        ASSERT_TRUE(tools::WriteFile(path, {'n', 'e', 'w'}, &why)) << why;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode & 0777) << std::oct << mode;
+        EXPECT_EQ(Get(path), "new");
+    }
 }
 
 TEST(OutputGroup, AnOutputThatIsAnInputOrAnotherOutputIsRefused)

@@ -19,7 +19,9 @@ mkdir -p "$fix" "$run" "$log"
 
 # Fixtures: a model, an image and a stream made from them; cut halves of
 # each; folders, one of them in the place of the PNG the image writer makes
-# beside its PPM and one in the place of an RH file; links to a full disk.
+# beside its PPM and one in the place of an RH file; a link to a full disk
+# (qz_testimage's name, from which it makes two, may not be a device's:
+# check_tool_failures.sh).
 "$bin/qz_resgen" "$fix/model.rsc" >/dev/null
 "$bin/qz_resgen" --ubec-dither "$fix/ubec.rsc" >/dev/null
 "$bin/qz_testimage" "$fix/in.ppm" 64 64 >/dev/null
@@ -33,7 +35,6 @@ mkdir "$fix/folder" "$fix/folder.ppm" "$fix/blocked.png" "$fix/rh-rh.html"
 full=
 if [ -c /dev/full ]; then
   ln -s /dev/full "$fix/full.out"
-  ln -s /dev/full "$fix/full.ppm"
   full=$fix/full.out
 fi
 locked=
@@ -98,7 +99,7 @@ outputs() { echo "$nowhere/out" "$fix/folder" $full; }
 # qz_resgen and qz_testimage write only; a PPM whose PNG cannot be written
 # beside it is not left alone.
 each '1|2' qz_resgen @ -- $(outputs)
-each '1|2' qz_testimage @ -- "$nowhere/x.ppm" "$fix/folder.ppm" ${full:+"$fix/full.ppm"}
+each '1|2' qz_testimage @ -- "$nowhere/x.ppm" "$fix/folder.ppm"
 bad '1|2' "$fix/blocked.png" qz_testimage "$fix/blocked.ppm"
 
 # qz_demo on each route: the raster route through qzcg*, CMYK rows and page

@@ -26,6 +26,10 @@ struct StreamFile {
 
 StreamFile g_stream;
 
+// Why a write of PutText to standard output failed (0 while none did):
+// the stream keeps only that one did.
+int g_stdoutError = 0;
+
 // Larger images are refused rather than allocated (64 Mpx, 192 MB).
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
@@ -101,7 +105,53 @@ std::string ReadPpmFrom(FILE* f, RgbImage* img)
     return {};
 }
 
+// Holds each standard file the process was started without open on
+// /dev/null for reading: an output file opened later would otherwise take
+// its number, and what is said on it would go into that file.
+void HoldStandardFiles()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+// Flushes and closes standard output; the reason a write to it failed, or
+// 0 when every write succeeded.
+int CloseStandardOutput()
+{
+    errno = 0;
+    const bool failedBefore = std::ferror(stdout) != 0;
+    int error = std::fflush(stdout) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    if (std::fclose(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (failedBefore) error = g_stdoutError != 0 ? g_stdoutError : error != 0 ? error : EIO;
+    return error;
+}
+
 }  // namespace
+
+int RunTool(const char* tool, int argc, char** argv, int (*main)(int, char**))
+{
+    HoldStandardFiles();
+    CleanUpOnSignals();
+    int status = main(argc, argv);
+    if (const int error = CloseStandardOutput(); error != 0) {
+        std::fprintf(stderr, "%s: write error: %s\n", tool, SystemReason(error).c_str());
+        status = 1;
+    }
+    return status;
+}
+
+void PutText(FILE* file, const std::string& text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() && file == stdout && g_stdoutError == 0)
+        g_stdoutError = errno != 0 ? errno : EIO;
+}
 
 int UsageError(const char* tool, const std::string& why, const char* usage)
 {
@@ -111,7 +161,7 @@ int UsageError(const char* tool, const std::string& why, const char* usage)
 
 int PrintHelp(const char* usage, const char* help)
 {
-    std::printf("%s\n%s", usage, help);
+    PutText(stdout, std::string(usage) + "\n" + help);
     return 0;
 }
 

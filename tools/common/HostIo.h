@@ -1,5 +1,6 @@
-// What the demo programs do alike as hosts of the library: they say what
-// is wrong with a command line, check their input files, read their input
+// What the tools do alike: they run their main through RunTool (standard
+// output checked like any output, temporary files removed when a signal
+// stops the run), say what is wrong with a command line, check their input files, read their input
 // image from a binary PPM, write the print stream into a file (an output of
 // OutputFile.h), and hand the library malloc and free.
 //
@@ -17,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,27 @@
 
 namespace tools {
 
+// Runs a tool's `main` and returns the status the process exits with:
+//  - a standard file the process was started without (closed by the shell's
+//    >&-) is held open on /dev/null for reading, so that no output file
+//    takes its number and a write to it fails;
+//  - SIGINT, SIGTERM and SIGHUP remove the run's temporary files
+//    (CleanUpOnSignals);
+//  - standard output is flushed and closed after `main`: when a write to it
+//    failed, "<tool>: write error: <reason>" on stderr and status 1 (the
+//    outputs `main` committed stay as they are).
+int RunTool(const char* tool, int argc, char** argv, int (*main)(int, char**));
+
+// Writes `text` to `file` (standard output, or where ReportFile says):
+// for a long text, which the buffer does not hold, the reason a write to
+// standard output failed is kept for RunTool's line.
+void PutText(FILE* file, const std::string& text);
+
 // A malformed command line: "<tool>: why", the usage and a pointer to
 // --help on stderr; returns the exit status 1.
 int UsageError(const char* tool, const std::string& why, const char* usage);
-// --help: the usage and the help text on stdout; returns the exit status 0.
+// --help: the usage and the help text on stdout; returns the exit status 0
+// (RunTool makes it 1 when stdout does not take them).
 int PrintHelp(const char* usage, const char* help);
 
 // Why the file at `path` cannot serve as an input: it cannot be opened or

@@ -1,11 +1,14 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -25,12 +28,128 @@ struct Identity {
 
 enum class State { kOpen, kWritten, kDropped, kRenamed };
 
+// The temporary files a signal removes. The handler may run at any moment
+// and on any thread (the library has threads of its own), so it reads only
+// slots that are complete: a slot is made whole before it is linked in,
+// slots are never freed, and a slot's name changes only while no handler
+// reads the table (TableChange).
+struct TempSlot {
+    TempSlot* next = nullptr;
+    char* name = nullptr;  // `capacity` bytes, a C string
+    size_t capacity = 0;
+    std::atomic<bool> live{false};  // the file waits to be renamed
+};
+std::atomic<TempSlot*> g_slots{nullptr};
+std::atomic<bool> g_changing{false};  // a change of the table and its file is under way
+std::atomic<bool> g_handling{false};  // a handler reads the table; it is not changed again
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<TempSlot*>::is_always_lock_free,
+              "the signal handler reads these");
+
+constexpr int kCleanUpSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t CleanUpSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kCleanUpSignals) sigaddset(&set, sig);
+    return set;
+}
+
+// A change of the table together with the file it names (made and listed,
+// renamed or removed and unlisted): the calling thread takes none of the
+// signals meanwhile, and a handler on another thread waits for the change
+// to end, so a handler never sees a file without its slot nor a slot whose
+// name is being written. Once a handler has begun, no change begins: the
+// thread waits for the process to end.
+class TableChange {
+public:
+    TableChange()
+    {
+        const sigset_t set = CleanUpSignalSet();
+        ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+        g_changing.store(true);
+        if (g_handling.load()) {
+            g_changing.store(false);
+            for (;;) ::pause();
+        }
+    }
+    ~TableChange()
+    {
+        g_changing.store(false);
+        ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    TableChange(const TableChange&) = delete;
+    TableChange& operator=(const TableChange&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+// A slot for a temporary name of `size` bytes (its NUL too): one no longer
+// live whose name fits, else a new one, not yet listed. Taken before a
+// TableChange: nothing is allocated during one, as a handler waiting for it
+// to end may have stopped its thread inside the allocator.
+TempSlot* FreeSlot(size_t size)
+{
+    for (TempSlot* slot = g_slots.load(); slot != nullptr; slot = slot->next)
+        if (!slot->live.load() && slot->capacity >= size) return slot;
+    TempSlot* slot = new TempSlot;
+    slot->capacity = size;
+    slot->name = new char[size];
+    slot->name[0] = '\0';
+    return slot;
+}
+
+bool Listed(const TempSlot* slot)
+{
+    for (const TempSlot* s = g_slots.load(); s != nullptr; s = s->next)
+        if (s == slot) return true;
+    return false;
+}
+
+// Lists `name` in `slot` (FreeSlot's, inside the TableChange that made the
+// file): a handler removes it from now on.
+void ListTemp(TempSlot* slot, const std::string& name)
+{
+    std::memcpy(slot->name, name.c_str(), name.size() + 1);
+    slot->live.store(true);
+    if (!Listed(slot)) {
+        slot->next = g_slots.load();
+        g_slots.store(slot);
+    }
+}
+
+// Removes the temporary files of a run that a signal ends, then ends it as
+// the signal does by default. Only async-signal-safe calls.
+void OnCleanUpSignal(int sig)
+{
+    const int saved = errno;
+    g_handling.store(true);
+    while (g_changing.load()) {
+        // A change on another thread ends in a moment; this thread's own
+        // changes take no signal.
+    }
+    for (TempSlot* slot = g_slots.load(); slot != nullptr; slot = slot->next)
+        if (slot->live.load()) ::unlink(slot->name);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    ::raise(sig);  // delivered, by default, once the handler returns
+    errno = saved;
+}
+
 struct Output {
     std::string name;    // as the tool gave it
     std::string target;  // the name renamed over (a link resolved)
     std::string temp;    // the temporary file beside it; empty when written directly
+    TempSlot* slot = nullptr;  // the temporary file's, while it waits
     Identity id;
     mode_t mode = 0;  // the permission bits the file gets
+    bool replaces = false;  // over an existing file, whose owner and group it takes
+    uid_t uid = 0;
+    gid_t gid = 0;
     FILE* file = nullptr;
     State state = State::kOpen;
 };
@@ -99,7 +218,12 @@ bool Resolve(const std::string& path, Output* o, std::string* why)
             return false;
         }
         o->target = resolved;
-        o->mode = st.st_mode & 07777;
+        // The permission bits without set-user-ID, set-group-ID and sticky:
+        // the new bytes are not the program those were given to.
+        o->mode = st.st_mode & 0777;
+        o->replaces = true;
+        o->uid = st.st_uid;
+        o->gid = st.st_gid;
     } else {
         if (errno != ENOENT) {
             *why = "cannot write: " + Reason(errno);
@@ -141,27 +265,58 @@ Output* Find(FILE* file)
     return nullptr;
 }
 
+// Removes a temporary file and its slot.
+void RemoveTemp(Output& o)
+{
+    if (o.temp.empty()) return;
+    TableChange change;
+    ::unlink(o.temp.c_str());
+    if (o.slot != nullptr) o.slot->live.store(false);
+    o.slot = nullptr;
+}
+
 // Removes an output's temporary file (closing it unless `keepOpen`).
 void Drop(Output& o, bool keepOpen)
 {
     if (o.file != nullptr && !keepOpen) std::fclose(o.file);
     o.file = nullptr;
-    if (!o.temp.empty() && o.state != State::kRenamed) ::unlink(o.temp.c_str());
-    if (o.state != State::kRenamed) o.state = State::kDropped;
+    if (o.state != State::kRenamed) {
+        RemoveTemp(o);
+        o.state = State::kDropped;
+    }
 }
 
 // Renames a written output over its name; false with the reason (then it
 // is dropped).
 bool RenameOver(Output& o, std::string* why)
 {
-    if (!o.temp.empty() && std::rename(o.temp.c_str(), o.target.c_str()) != 0) {
-        *why = "cannot write: " + Reason(errno);
-        Fail(o.name, *why);
-        Drop(o, false);
-        return false;
+    if (!o.temp.empty()) {
+        int error = 0;
+        {
+            TableChange change;
+            if (std::rename(o.temp.c_str(), o.target.c_str()) != 0) error = errno;
+            else if (o.slot != nullptr) o.slot->live.store(false);
+        }
+        if (error != 0) {
+            *why = "cannot write: " + Reason(error);
+            Fail(o.name, *why);
+            Drop(o, false);
+            return false;
+        }
+        o.slot = nullptr;
     }
     o.state = State::kRenamed;
     return true;
+}
+
+// The new file takes the owner and group of the file it replaces where the
+// process may set them (as root; a user only a group of theirs), then its
+// permission bits (after the owner, which would clear set-ID bits).
+int SetOwnerAndMode(int fd, const Output& o)
+{
+    if (o.replaces && (o.uid != ::geteuid() || o.gid != ::getegid()) && ::fchown(fd, o.uid, o.gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), o.gid);  // not permitted: the file stays the writer's
+    return ::fchmod(fd, o.mode) == 0 ? 0 : errno;
 }
 
 // Outside any group an output is done with once closed or dropped.
@@ -184,6 +339,34 @@ std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string DerivedNameFault(const std::string& path)
+{
+    if (std::string bad = OutputNameFault(path); !bad.empty()) return bad;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return "a device, a FIFO or a socket, not a name that file names are made from";
+    // The folder as the system finds it (links and "..", a relative name
+    // under a current folder in /dev), or as written when it does not exist.
+    const std::string folder = FolderOf(path);
+    char resolved[PATH_MAX];
+    const std::string where = (::realpath(folder.c_str(), resolved) != nullptr ? resolved : folder) + "/";
+    if (UnderSystemFolder(where) || UnderSystemFolder(folder + "/"))
+        return "lies under /dev or /proc, where no files are made";
+    return {};
+}
+
+void CleanUpOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnCleanUpSignal;
+    action.sa_mask = CleanUpSignalSet();  // one handler at a time on a thread
+    for (int sig : kCleanUpSignals) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::sigaction(sig, &action, nullptr);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string OutputNameFault(const std::string& path)
@@ -224,12 +407,29 @@ FILE* OpenOutput(const std::string& path, std::string* why)
     }
     // Written directly (Resolve made no temporary name): appending, so that
     // /dev/stdout led to a file by the shell's >> keeps what the file held.
-    const int fd = o.temp.empty() ? ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC)
-                                  : ::mkostemp(o.temp.data(), O_CLOEXEC);
-    if (fd < 0 || (o.file = ::fdopen(fd, "wb")) == nullptr) {
-        *why = "cannot write: " + Reason(errno);
+    int fd = -1;
+    TempSlot* slot = nullptr;
+    if (o.temp.empty()) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    } else {
+        slot = FreeSlot(o.temp.size() + 1);
+        TableChange change;
+        fd = ::mkostemp(o.temp.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            ListTemp(slot, o.temp);
+            o.slot = slot;
+        }
+    }
+    int error = fd < 0 ? errno : 0;
+    if (o.slot == nullptr && slot != nullptr && !Listed(slot)) {  // no file made: a new slot unused
+        delete[] slot->name;
+        delete slot;
+    }
+    if (fd >= 0 && (o.file = ::fdopen(fd, "wb")) == nullptr) error = errno;
+    if (error != 0) {
+        *why = "cannot write: " + Reason(error);
         if (fd >= 0) ::close(fd);
-        if (fd >= 0 && !o.temp.empty()) ::unlink(o.temp.c_str());
+        if (fd >= 0) RemoveTemp(o);
         Fail(path, *why);
         return nullptr;
     }
@@ -248,7 +448,7 @@ bool CloseOutput(FILE* file, std::string* why)
     errno = 0;
     const bool flushed = std::fflush(file) == 0;
     int error = flushed && !std::ferror(file) ? 0 : errno != 0 ? errno : EIO;
-    if (error == 0 && !o->temp.empty() && ::fchmod(::fileno(file), o->mode) != 0) error = errno;
+    if (error == 0 && !o->temp.empty()) error = SetOwnerAndMode(::fileno(file), *o);
     if (std::fclose(file) != 0 && error == 0) error = errno;
     o->file = nullptr;
     if (error != 0) {

@@ -9,6 +9,12 @@
 // is committed. A group that ends without being committed removes its
 // temporary files, so a failed run leaves every file as it was: an existing
 // file is never truncated, and nothing the run did not create is removed.
+// The new file takes the old one's permission bits (never set-user-ID,
+// set-group-ID or sticky), and its owner and group where the process may
+// set them (as root it can); a name that is a symbolic link keeps the link
+// and replaces the file it leads to, while a hard link of the old file is
+// left holding the old bytes. A run stopped by SIGINT, SIGTERM or SIGHUP
+// removes its temporary files (CleanUpOnSignals).
 // An output that is a device or a FIFO (/dev/stdout, a named pipe) is
 // written directly, as it cannot be renamed over.
 //
@@ -36,6 +42,20 @@ std::string FolderOf(const std::string& path);
 // (ends in '/', or is "." or ".."), or is only an extension (".prn"). Empty
 // when it can; a tool refuses such a name as a usage error.
 std::string OutputNameFault(const std::string& path);
+
+// Why `path` cannot be the name other outputs' names are made from (a
+// preview prefix, an image's name that gives its .ppm and .png): a bad name
+// (OutputNameFault), a device, a FIFO or a socket, or a name that lies under
+// /dev or /proc, where no files are made. Empty when it can; a tool refuses
+// such a name as a usage error.
+std::string DerivedNameFault(const std::string& path);
+
+// From now on SIGINT, SIGTERM and SIGHUP remove the temporary files of the
+// outputs not yet renamed over their names (and nothing else), then end the
+// process as the signal does by default; a signal the process ignores (as
+// under nohup) stays ignored. SIGXFSZ is ignored, so that a file-size limit
+// fails a write like a full disk rather than killing the process.
+void CleanUpOnSignals();
 
 // Notes a file the run reads; no output may be the same file. Kept until
 // the outermost OutputGroup ends.

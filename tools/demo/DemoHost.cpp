@@ -111,6 +111,8 @@ constexpr const char* kHelp =
     "                 dither or hybrid error diffusion; takes no -o, -m or -j\n"
     "  -l             list the print options and their choices (with -r alone)\n"
     "  --help         this text\n"
+    "  --             ends the flags; as every file is a flag's value (-p -x.prn\n"
+    "                 writes -x.prn), nothing may follow it\n"
     "\n"
     "Exit status 0 when every call succeeded, 1 on a usage error or a file that\n"
     "cannot be read, used or written, 2 when the library refused a call. The library\n"
@@ -261,6 +263,12 @@ std::string ParseArguments(int argc, char** argv, Request* r, bool* help)
         if (a == "-l") {
             r->list = true;
             continue;
+        }
+        // Every name follows a flag, so nothing may follow the end of the flags.
+        if (a == "--") {
+            if (i + 1 == argc) break;
+            const std::string next = argv[i + 1];
+            return "unknown argument \"" + next + "\" after -- (every file follows its flag)";
         }
         const bool takesValue = a == "-r" || a == "-i" || a == "-p" || a == "-j" || a == "-n" || a == "-m" ||
                                 a == "-o" || a == "--page-image" || a == "--cmyk";
@@ -428,9 +436,7 @@ int PrintThroughHostInterface(const Request& r, const Image& img)
     return ok ? 0 : 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     Request r;
     bool help = false;
@@ -496,3 +502,7 @@ int main(int argc, char** argv)
     std::fprintf(tools::ReportFile(), "%s: %d page(s), %lld bytes\n", r.outPath, r.pages, tools::StreamBytes());
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::RunTool("qz_demo", argc, argv, Main); }

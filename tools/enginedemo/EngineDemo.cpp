@@ -256,6 +256,8 @@ constexpr const char* kHelp =
     "                      out-rh.html (the index page's section). Model of\n"
     "                      qz_resgen --ubec-dither\n"
     "  --help         this text\n"
+    "  --             ends the flags; as every file is a flag's value (-p -x.prn\n"
+    "                 writes -x.prn), nothing may follow it\n"
     "\n"
     "Exit status 0 when the form printed, 1 on a usage error or a file that cannot\n"
     "be read, used or written, 2 when the library refused a call.\n"
@@ -302,15 +304,19 @@ int PrintForm(const Form& form, const char* model, const RgbImage& img, const qz
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const char *model = nullptr, *imagePath = nullptr, *path = nullptr;
     const Form* form = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--help") return tools::PrintHelp(kUsage, kHelp);
+        // Every name follows a flag, so nothing may follow the end of the flags.
+        if (flag == "--") {
+            if (i + 1 == argc) break;
+            const std::string next = argv[i + 1];
+            return Usage("unknown argument \"" + next + "\" after -- (every file follows its flag)");
+        }
         if (flag != "-r" && flag != "-i" && flag != "-p" && flag != "-f") return Usage("unknown argument \"" + flag + "\"");
         if (i + 1 >= argc) return Usage(flag + " needs a value");
         const char* value = argv[++i];
@@ -335,6 +341,9 @@ int main(int argc, char** argv)
     if (imagePath == nullptr) return Usage("no image: give -i image.ppm (qz_testimage writes one)");
     if (path == nullptr) return Usage("no output file: give -p out.prn");
     if (form == nullptr) return Usage("no form: give -f FORM");
+    // The RH files' names are made from the stream's.
+    if (const std::string bad = tools::DerivedNameFault(path); form->setup == RhDataSetup && !bad.empty())
+        return Usage("-p \"" + std::string(path) + "\": " + bad + " (-f rh-data writes files beside it)");
     std::string why = tools::InputFault(model);
     if (!why.empty()) return FileFault(model, why);
     RgbImage img;
@@ -375,3 +384,7 @@ int main(int argc, char** argv)
                      g_rh.stem.c_str(), g_rh.stem.c_str());
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::RunTool("qz_engine_demo", argc, argv, Main); }

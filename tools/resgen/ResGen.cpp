@@ -2,7 +2,7 @@
 // with: link tables (type 3000), the halftone engine's resources (type 2000)
 // and the pass engine's resource 256 (type 4000).
 //
-//   qz_resgen [--exact-lut] [--white-ink | --coat-ink] [--ubec-dither] out.rsc
+//   qz_resgen [--exact-lut] [--white-ink | --coat-ink] [--ubec-dither] [--] out.rsc
 //
 // The flags (kHelp says what each does) pick the recipe's variants. A file
 // that cannot be written is named with the reason, and what was at its path
@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: qz_resgen [--exact-lut] [--white-ink | --coat-ink] [--ubec-dither] out.rsc\n";
+constexpr const char* kUsage =
+    "usage: qz_resgen [--exact-lut] [--white-ink | --coat-ink] [--ubec-dither] [--] out.rsc\n";
 
 constexpr const char* kHelp =
     "Writes the printer model's resource file: the file a host names with\n"
@@ -40,6 +41,7 @@ constexpr const char* kHelp =
     "                 asks for RH data can hand to the printer (qz_engine_demo -f\n"
     "                 rh-data)\n"
     "  --help         this text\n"
+    "  --             ends the flags: a name after it that begins with - is a file\n"
     "\n"
     "Without flags: the model qz_demo prints with (eight inks, every MediaType).\n"
     "Exit status 0 when the file was written, 1 on a usage error or a file that\n"
@@ -49,29 +51,32 @@ constexpr const char* kHelp =
 
 int Usage(const std::string& why) { return tools::UsageError("qz_resgen", why, kUsage); }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qztest::ModelRecipe recipe;
     const char* out = nullptr;
+    bool flags = true;  // until --
     for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        if (flag == "--help") return tools::PrintHelp(kUsage, kHelp);
-        if (flag == "--exact-lut")
-            recipe.exactLut = true;
-        else if (flag == "--white-ink")
-            recipe.whiteInk = true;
-        else if (flag == "--coat-ink")
-            recipe.coatInk = true;
-        else if (flag == "--ubec-dither")
-            recipe.ubecDither = true;
-        else if (flag.size() > 1 && flag[0] == '-')
-            return Usage("unknown option " + flag);
-        else if (out != nullptr)
-            return Usage("one output file only, not " + std::string(out) + " and " + flag);
-        else
+        const std::string arg = argv[i];
+        if (flags && arg == "--") {
+            flags = false;
+        } else if (flags && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--help") return tools::PrintHelp(kUsage, kHelp);
+            if (arg == "--exact-lut")
+                recipe.exactLut = true;
+            else if (arg == "--white-ink")
+                recipe.whiteInk = true;
+            else if (arg == "--coat-ink")
+                recipe.coatInk = true;
+            else if (arg == "--ubec-dither")
+                recipe.ubecDither = true;
+            else
+                return Usage("unknown option " + arg + " (a file name that begins with -: give -- before it)");
+        } else if (out != nullptr) {
+            return Usage("one output file only, not " + std::string(out) + " and " + arg);
+        } else {
             out = argv[i];
+        }
     }
     if (out == nullptr) return Usage("no output file given");
     if (const std::string bad = tools::OutputNameFault(out); !bad.empty())
@@ -96,3 +101,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "qz_resgen: %s: %s\n", out, why.c_str());
     return 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::RunTool("qz_resgen", argc, argv, Main); }

@@ -37,7 +37,7 @@ constexpr size_t kMaxStreamBytes = size_t{1} << 31;
 constexpr const char* kUsage =
     "usage: qz_streaminfo [--page-size WxH] [--pitch N] [--layered]\n"
     "                     [--html index.html [--title T] [--options O] [--route R] [--input in.png]\n"
-    "                      [--crop x,y,w,h]] job.prn [preview-prefix]\n"
+    "                      [--crop x,y,w,h]] [--] job.prn [preview-prefix]\n"
     "       qz_streaminfo --html index.html [--title T] [--options O] [--route R] --failed WHY job.prn\n"
     "       qz_streaminfo --finish-html index.html [--title T]\n"
     "       qz_streaminfo --help\n";
@@ -82,6 +82,7 @@ constexpr const char* kHelp =
     "  --finish-html FILE  turns the fragment FILE into the finished page (any other file is\n"
     "                    refused).\n"
     "  --help            prints this text.\n"
+    "  --                ends the flags: a name after it that begins with - is a file.\n"
     "\n"
     "Several jobs in one stream (streams joined) are read one by one, each checked on its own:\n"
     "a line per job, its pages numbered within it, its previews PREFIX-jJ-pP-... (job J).\n"
@@ -196,6 +197,10 @@ std::string Parse(int argc, char** argv, Arguments* a)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--") {
+            a->files.insert(a->files.end(), argv + i + 1, argv + argc);
+            break;
+        }
         if (flag == "--help" || flag == "-h") {
             a->help = true;
             continue;
@@ -209,7 +214,8 @@ std::string Parse(int argc, char** argv, Arguments* a)
         bool valued = false;
         for (const char* v : kValued) valued = valued || flag == v;
         if (!valued) {
-            if (flag.size() > 1 && flag[0] == '-') return "unknown option " + flag;
+            if (flag.size() > 1 && flag[0] == '-')
+                return "unknown option " + flag + " (a file name that begins with -: give -- before it)";
             a->files.push_back(flag);
             continue;
         }
@@ -249,7 +255,8 @@ std::string Parse(int argc, char** argv, Arguments* a)
         const std::string& prefix = a->files[1];
         if (!prefix.empty() && prefix.back() == '/')
             return "preview prefix " + prefix + ": names a folder, not a preview prefix (e.g. " + prefix + "job)";
-        if (const std::string bad = tools::OutputNameFault(prefix); !bad.empty())
+        // The previews' names are made from it.
+        if (const std::string bad = tools::DerivedNameFault(prefix); !bad.empty())
             return "preview prefix \"" + prefix + "\": " + bad;
     }
     return {};
@@ -326,22 +333,17 @@ int Run(const Arguments& a, tools::OutputGroup* outputs, StreamReport* report)
     errno = 0;
     if (!a.html.empty() && !streaminfo::AppendHtmlSection(a.html, *report, labels)) return WriteError(a.html);
     if (!outputs->Commit(&why)) return WriteError(a.html);
-    std::fputs(text.c_str(), tools::ReportFile());
+    tools::PutText(tools::ReportFile(), text);
     if (status == streaminfo::kReadProblems)
         std::fprintf(stderr, "qz_streaminfo: %s: %s\n", input.c_str(), ProblemLine(*report).c_str());
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     Arguments a;
     if (const std::string why = Parse(argc, argv, &a); !why.empty()) return UsageError(why);
-    if (a.help) {
-        std::printf("%s\n%s", kUsage, kHelp);
-        return 0;
-    }
+    if (a.help) return tools::PrintHelp(kUsage, kHelp);
     if (!a.finish.empty()) return Finish(a);
     // Dropped unless Run commits them: a failed run leaves every file as it was.
     tools::OutputGroup outputs;
@@ -358,3 +360,7 @@ int main(int argc, char** argv)
     }
     return status;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::RunTool("qz_streaminfo", argc, argv, Main); }

@@ -3,7 +3,7 @@
 // fine lines one and two pixels wide; beside out.ppm the same image as
 // out.png. When either file cannot be written, both are left as they were.
 //
-//   qz_testimage out.ppm [width height]
+//   qz_testimage [--] out.ppm [width height]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: qz_testimage out.ppm [width height]\n";
+constexpr const char* kUsage = "usage: qz_testimage [--] out.ppm [width height]\n";
 
 constexpr const char* kHelp =
     "Writes the demo's test image, the input qz_demo and qz_engine_demo print: a\n"
@@ -29,9 +29,11 @@ constexpr const char* kHelp =
     "                 goes beside it as a PNG (out.png). A name without \".ppm\" gets\n"
     "                 it appended. Existing files are replaced once both new ones\n"
     "                 are written whole, and left as they were when they cannot be.\n"
+    "                 Not a device or a FIFO, nor a name under /dev or /proc.\n"
     "  width height   the image's size in pixels, each 64 to 20000 (default 600 x\n"
     "                 400); at 600 dpi, 1200 x 800 is 2 x 1.33 inches\n"
     "  --help         this text\n"
+    "  --             ends the flags: a name after it that begins with - is a file\n"
     "\n"
     "Exit status 0 when both files were written, 1 on a usage error or a file that\n"
     "cannot be written.\n"
@@ -50,23 +52,29 @@ bool ParseSide(const char* text, int* side)
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--help") return tools::PrintHelp(kUsage, kHelp);
-    if (argc != 2 && argc != 4) return Usage("give the output file, and the width and height or neither");
-    if (argv[1][0] == '-') return Usage("unknown option " + std::string(argv[1]));
-    std::string stem = argv[1];
+    std::vector<const char*> args;  // out.ppm [width height]
+    bool flags = true;              // until --
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (flags && arg == "--") flags = false;
+        else if (flags && arg == "--help") return tools::PrintHelp(kUsage, kHelp);
+        else if (flags && arg.size() > 1 && arg[0] == '-')
+            return Usage("unknown option " + arg + " (a file name that begins with -: give -- before it)");
+        else args.push_back(argv[i]);
+    }
+    if (args.size() != 1 && args.size() != 3) return Usage("give the output file, and the width and height or neither");
+    std::string stem = args[0];
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".ppm") == 0) stem.resize(stem.size() - 4);
-    if (const std::string bad = tools::OutputNameFault(argv[1]); !bad.empty())
-        return Usage("output \"" + std::string(argv[1]) + "\": " + bad);
+    // The name gives two (.ppm and .png): it may not be a device's.
+    if (const std::string bad = tools::DerivedNameFault(args[0]); !bad.empty())
+        return Usage("output \"" + std::string(args[0]) + "\": " + bad);
     int w = 600, h = 400;
-    if (argc == 4 && !ParseSide(argv[2], &w))
-        return Usage("width " + std::string(argv[2]) + ": not a whole number from 64 to 20000");
-    if (argc == 4 && !ParseSide(argv[3], &h))
-        return Usage("height " + std::string(argv[3]) + ": not a whole number from 64 to 20000");
+    if (args.size() == 3 && !ParseSide(args[1], &w))
+        return Usage("width " + std::string(args[1]) + ": not a whole number from 64 to 20000");
+    if (args.size() == 3 && !ParseSide(args[2], &h))
+        return Usage("height " + std::string(args[2]) + ": not a whole number from 64 to 20000");
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 255);
     const int margin = w / 16, inner = w - 2 * margin, band = (h - 2 * margin) / 4;
     static const uint8_t kPatch[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255},
@@ -105,3 +113,7 @@ int main(int argc, char** argv)
     std::fprintf(tools::ReportFile(), "%s.ppm\n", stem.c_str());
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::RunTool("qz_testimage", argc, argv, Main); }

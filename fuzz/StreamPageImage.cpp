@@ -5,8 +5,9 @@
 // at given bytes) or given byte for byte. So a few input bytes state an
 // object of hundreds of millions of pixels or a thousand pages, which the
 // stream of a plain byte-level target never reaches. Every job is read
-// twice, without previews and with them (into a folder of its own under
-// the test scratch folder), and both reads must agree.
+// without previews and, unless it has more than 32 pages, again with them
+// (into a folder of its own under the test scratch folder); both reads must
+// agree.
 //
 // Input, little-endian (FuzzInput; past the end every value reads 0):
 //   u8 page count - 1 (of 4): per page
@@ -30,11 +31,12 @@
 // page that would take it past is left out.
 //
 // The reader's limits are those of the tool; run it with the memory limit
-// the reader promises (any page-image stream in 400 MB):
+// the reader promises (any page-image stream under 1 MB in 300 MB):
 //   scripts/fuzz 600 StreamPageImage
 // which runs, after building build-fuzz/,
-//   build-fuzz/bin/fuzz_StreamPageImage build-fuzz/corpus/StreamPageImage -max_total_time=600
-//     -timeout=10 -rss_limit_mb=400 -malloc_limit_mb=400
+//   ASAN_OPTIONS=quarantine_size_mb=16 build-fuzz/bin/fuzz_StreamPageImage
+//     build-fuzz/corpus/StreamPageImage -max_total_time=600 -timeout=10
+//     -rss_limit_mb=300 -malloc_limit_mb=300
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -50,9 +52,20 @@ namespace {
 
 using qztest::ImageObjectBytes;
 
-// Large enough for a flat 16384 x 16384 JPEG object (3.1 MB) or a thousand
-// small pages; small enough that making the stream stays cheap.
-constexpr size_t kMaxStreamBytes = size_t{4} << 20;
+// Large enough for a flat 8192 x 8192 JPEG object (0.8 MB), a far-corner
+// object on a page of any size or a thousand small pages; small enough that
+// the reader's work, which follows the stream's bytes (up to 4 JPEG blocks a
+// scan byte), stays within the fuzzer's timeout in the sanitizer build.
+constexpr size_t kMaxStreamBytes = size_t{1} << 20;
+// The pixels of the objects coded here, over all pages and repeats: a flat
+// RHV2 row of any width codes in a few bytes, so the stream's size alone
+// does not bound the reader's work, which goes a pixel at a time (checked,
+// converted, drawn into the preview). In the fuzzing build every compare of
+// those per-pixel loops is traced, about 60 times the plain build's cost, so
+// 4 million pixels (a 2048 x 2048 object) keep an input read twice within
+// the timeout. Where the objects lie, and so the extent a page declares, is
+// not bounded by it.
+constexpr uint64_t kMaxCodedPixels = uint64_t{1} << 22;
 
 // A chunk's bytes are mutated as the object's bytes in order.
 void Mutate(FuzzInput& in, std::vector<std::vector<uint8_t>>& chunks)
@@ -168,10 +181,14 @@ std::vector<std::vector<uint8_t>> FlatRhv2(uint32_t w, uint32_t h, bool gray, ui
     return chunks;
 }
 
-// One object of the page: false when it is left out.
-bool Object(FuzzInput& in, uint32_t areaW, uint32_t areaH, size_t budget, ImageObjectBytes* o)
+// One object of the page: false when it is left out (an object coded here
+// of more than `pixels`, or of more bytes than `budget`); `coded` says
+// whether it was coded here rather than given.
+bool Object(FuzzInput& in, uint32_t areaW, uint32_t areaH, size_t budget, uint64_t pixels, ImageObjectBytes* o,
+            bool* coded)
 {
     const uint8_t kind = in.U8();
+    *coded = (kind & 3) != 3;
     uint32_t x = in.U16(), y = in.U16(), w = in.U16() + 1u, h = in.U16() + 1u;
     const uint8_t level = in.U8();
     if (!(kind & 0x10)) {
@@ -181,6 +198,7 @@ bool Object(FuzzInput& in, uint32_t areaW, uint32_t areaH, size_t budget, ImageO
         h = 1 + (h - 1) % (areaH - y);
     }
     *o = {x, y, w, h, {}};
+    if (*coded && uint64_t{w} * h > pixels) return false;
     const bool gray = kind & 0x4;
     switch (kind & 3) {
     case 0:
@@ -221,6 +239,7 @@ std::vector<uint8_t> Job(FuzzInput& in)
     const std::vector<uint8_t> head(empty.begin(), empty.begin() + 8);
     const std::vector<uint8_t> tail(empty.end() - static_cast<long>(2 + qztest::kJobEnd.size()), empty.end());
     std::vector<uint8_t> stream = head;
+    uint64_t pixels = 0;  // of the objects coded here, in the stream so far
     const int pages = 1 + in.U8() % 4;
     for (int p = 0; p < pages; ++p) {
         const uint32_t areaW = in.U16() + 1u, areaH = in.U16() + 1u;
@@ -230,18 +249,25 @@ std::vector<uint8_t> Job(FuzzInput& in)
         const int count = in.U8() % 16;
         std::vector<ImageObjectBytes> objects;
         size_t budget = kMaxStreamBytes - std::min(kMaxStreamBytes, stream.size());
+        uint64_t pagePixels = 0;
         for (int i = 0; i < count; ++i) {
             ImageObjectBytes o;
-            if (!Object(in, areaW, areaH, budget, &o)) continue;
+            bool coded = false;
+            if (!Object(in, areaW, areaH, budget, kMaxCodedPixels - pixels - pagePixels, &o, &coded)) continue;
             size_t bytes = 0;
             for (const auto& c : o.chunks) bytes += c.size() + 16;
             if (bytes > budget) continue;
             budget -= bytes;
+            if (coded) pagePixels += uint64_t{o.w} * o.h;
             objects.push_back(std::move(o));
         }
         const std::vector<uint8_t> page = PageBytes(areaW, areaH, objects, flags & 1);
-        for (int r = 0; r < repeats && stream.size() + page.size() <= kMaxStreamBytes; ++r)
+        for (int r = 0; r < repeats && stream.size() + page.size() <= kMaxStreamBytes &&
+                        pixels + pagePixels <= kMaxCodedPixels;
+             ++r) {
             stream.insert(stream.end(), page.begin(), page.end());
+            pixels += pagePixels;
+        }
     }
     stream.insert(stream.end(), tail.begin(), tail.end());
     std::vector<std::vector<uint8_t>> whole{std::move(stream)};
@@ -272,6 +298,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     streaminfo::StreamReport plain;
     const streaminfo::ReadStatus status = Read(stream, "", &plain);
     FuzzCheck(plain.files.empty(), "no preview without a prefix");
+    // Each page's preview is up to 1200 x 1200 pixels written twice (PPM and
+    // PNG) whatever the page holds, so a job of hundreds of repeated pages
+    // spends the input's time writing files: such a job is read without
+    // previews alone.
+    constexpr size_t kMaxPreviewPages = 32;
+    if (plain.pages.size() > kMaxPreviewPages) return 0;
 
     // The previews go to a folder of this input alone, which must hold
     // nothing but the listed files afterwards (a preview is written beside

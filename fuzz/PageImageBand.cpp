@@ -51,12 +51,16 @@ void Run(FuzzInput& in)
     const uint32_t flips = (job & 0x4 ? EX_OPTION_FH : 0u) | (job & 0x8 ? EX_OPTION_FV : 0u);
     const uint32_t rotation = (job >> 4) & 1;
     const uint8_t encoder = static_cast<uint8_t>(((job >> 5) & 3) % 3);
+    // Each page start builds the page's halftone instance, colour table and
+    // all, which is most of an input's time; a second page (what the job
+    // carries from one page to the next) only when the job byte asks.
+    const int pages = job & 0x80 ? 2 : 1;
     const int32_t width = 1 + in.U8() % 96, height = 1 + in.U8() % 64;
     fuzzjob::JobRecords records(width, height, format, true, encoder, 0, flips);
     HTOLVA3 handle = nullptr;
     if (InitJob(&handle, &records.prt, &records.opt) != 0) return;
     const uint32_t bpp = fuzzjob::PixelBytes(format);
-    for (int page = 0; page < 2 && in.Left() > 0; ++page) {
+    for (int page = 0; page < pages && in.Left() > 0; ++page) {
         HTSTRUCT3 ht = fuzzjob::PageRecord(rotation);
         if (InitPage(handle, &ht) != 0) break;
         int32_t top = 0;
@@ -85,13 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 std::vector<FuzzBytes> FuzzSeeds()
 {
     // Job byte: format (0 RGB, 1 gray, 2 16-bit RGBX), 0x4 / 0x8 flips,
-    // 0x10 rotation, encoder in bits 5-6; width - 1, height - 1; then per
+    // 0x10 rotation, encoder in bits 5-6, 0x80 two pages; width - 1,
+    // height - 1; then per
     // page the band count - 1 and per band: rows - 1, stride extra, clip
     // (left, top, width, height; taken whole below 200), band offset,
     // osdep, pixels.
     auto seed = [](uint8_t job, uint8_t width, uint8_t height, int bands, uint8_t rows) {
         FuzzBytes s = {job, static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1)};
-        for (int page = 0; page < 2; ++page) {
+        for (int page = 0; page < (job & 0x80 ? 2 : 1); ++page) {
             PutU8(s, static_cast<uint8_t>(bands - 1));
             for (int b = 0; b < bands; ++b) {
                 for (uint8_t v : {static_cast<uint8_t>(rows - 1), uint8_t{0}, uint8_t{0}, uint8_t{0}, uint8_t{0}, uint8_t{0},
@@ -109,6 +114,6 @@ std::vector<FuzzBytes> FuzzSeeds()
     // or the vertical flip reads past it. Band of 8 rows; data window
     // (0, 0)-(4, 8) of the 9 columns; the pixels are the filler's.
     const FuzzBytes narrowRotatedFlip = {0x5C, 8, 15, 0, 7, 0, 0, 0, 4, 8, 200, 0, 0};
-    return {seed(0x00, 24, 20, 3, 4), seed(0x22, 17, 12, 2, 5), seed(0x5C, 9, 16, 2, 3), seed(0x0C, 20, 18, 3, 4), seed(0x10, 16, 12, 2, 4),
+    return {seed(0x80, 24, 20, 3, 4), seed(0x22, 17, 12, 2, 5), seed(0xDC, 9, 16, 2, 3), seed(0x0C, 20, 18, 3, 4), seed(0x90, 16, 12, 2, 4),
             narrowRotatedFlip};
 }

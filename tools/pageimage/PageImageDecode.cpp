@@ -18,6 +18,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Fields = std::map<char, uint32_t>;
+// A command's data as the parsed job holds it.
+using Chunk = decltype(jobstream::JobItem::data);
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
@@ -25,7 +27,7 @@ uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 // items hold them (nothing copied).
 struct Object {
     uint32_t x = 0, y = 0, w = 0, h = 0;
-    std::vector<const Bytes*> chunks;
+    std::vector<const Chunk*> chunks;
     bool proceeded = false, closed = false;
 };
 
@@ -64,9 +66,9 @@ bool DecodeJpeg(const Object& o, PageImageSink& sink, std::string* encoding, std
         return DecodeJpegObject(o.chunks[0]->data(), o.chunks[0]->size(), o.w, o.h, rows, encoding, error);
     Bytes joined;
     size_t size = 0;
-    for (const Bytes* c : o.chunks) size += c->size();
+    for (const Chunk* c : o.chunks) size += c->size();
     joined.reserve(size);
-    for (const Bytes* c : o.chunks) joined.insert(joined.end(), c->begin(), c->end());
+    for (const Chunk* c : o.chunks) joined.insert(joined.end(), c->begin(), c->end());
     return DecodeJpegObject(joined.data(), joined.size(), o.w, o.h, rows, encoding, error);
 }
 
@@ -85,7 +87,7 @@ public:
 
     // One strip's stream: header, row-length table and coded rows fill it
     // exactly; its rows go to the sink from row `top` of the object.
-    bool Strip(const Bytes& s, const Object& o, uint32_t top, PageImageSink& sink, uint32_t* rows, std::string* error)
+    bool Strip(const Chunk& s, const Object& o, uint32_t top, PageImageSink& sink, uint32_t* rows, std::string* error)
     {
         if (s.size() < 8 || s[0] != 0xFF || s[1] != 0x00) {
             *error = "no RHV2 header";
@@ -198,7 +200,7 @@ bool DecodeRhv2(const Object& o, PageImageSink& sink, std::string* encoding, std
 
 bool DecodeObject(const Object& o, PageImageSink& sink, std::string* encoding, std::string* error)
 {
-    const Bytes& first = *o.chunks.front();
+    const Chunk& first = *o.chunks.front();
     if (first.size() >= 2 && first[0] == 0xFF && first[1] == 0xD8) return DecodeJpeg(o, sink, encoding, error);
     if (first.size() >= 2 && first[0] == 0xFF && first[1] == 0x00) return DecodeRhv2(o, sink, encoding, error);
     *error = "the data is neither a JPEG image nor RHV2 strips";

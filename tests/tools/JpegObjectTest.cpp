@@ -330,6 +330,24 @@ TEST(JpegObject, RefusesWhatItDoesNotDecodeRight)
              s[at + 7] = 0;
          },
          "DHT over-subscribed"},
+        {"a Huffman table that assigns the all-ones code", false,
+         [](Bytes& s) {  // DC 0's 8- and 9-bit codes made two 8-bit ones: 11111110 and 11111111
+             const size_t at = qztest::JpegSegmentAt(s, 0xC4);
+             ASSERT_EQ(s[at + 4], 0x00);
+             ASSERT_EQ(s[at + 12], 1);
+             ASSERT_EQ(s[at + 13], 1);
+             s[at + 12] = 2;
+             s[at + 13] = 0;
+         },
+         "a DHT that assigns the all-ones code of 8 bits"},
+        {"an AC symbol of a run with no coefficient", true,
+         [](Bytes& s) {  // the last symbol of the first AC table made 50: five zeros, no size
+             size_t at = qztest::JpegSegmentAt(s, 0xC4);
+             while (s[at + 1] == 0xC4 && (s[at + 4] >> 4) != 1) at += Segment(s, at).size();
+             ASSERT_EQ(s[at + 1], 0xC4);
+             s[at + Segment(s, at).size() - 1] = 0x50;
+         },
+         "AC table 0 codes the symbol 50 (a run of zeros with no coefficient)"},
         {"fill bytes before a marker", false, [sof](Bytes& s) { Insert(s, sof, {0xFF}); }, "marker FF FF"},
         {"a scan cut short", true, [](Bytes& s) { Erase(s, s.size() - 4, 2); }, "scan overrun"},
         {"a byte after the scan's last block", false, [](Bytes& s) { Insert(s, s.size() - 2, {0x00}); },

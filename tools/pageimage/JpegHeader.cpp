@@ -1,6 +1,7 @@
 #include "JpegHeader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace pageimage {
@@ -39,14 +40,17 @@ std::string Unread(uint8_t m)
     return "marker FF " + Hex(m);
 }
 
-// One DHT table from its 16 counts and its symbols; false when the counts
-// ask for more codes than their lengths hold or more than 256 symbols.
-bool BuildHuffman(const uint8_t* counts, const uint8_t* symbols, JpegHuffman* h)
+// One DHT table from its 16 counts and its symbols: an empty string, or
+// why it is refused: counts that ask for more codes than their lengths
+// hold or more than 256 symbols, or a code of all 1 bits (a decoder could
+// not tell it from the 1 bits that pad the scan's last byte, so no encoder
+// assigns it).
+std::string BuildHuffman(const uint8_t* counts, const uint8_t* symbols, JpegHuffman* h)
 {
     *h = JpegHuffman{};
     int total = 0;
     for (int len = 1; len <= 16; ++len) total += counts[len - 1];
-    if (total > 256) return false;
+    if (total > 256) return "DHT over-subscribed";
     h->present = true;
     h->count = total;
     std::copy_n(symbols, total, h->symbols);
@@ -55,7 +59,9 @@ bool BuildHuffman(const uint8_t* counts, const uint8_t* symbols, JpegHuffman* h)
     int at = 0;
     for (int len = 1; len <= 16; ++len) {
         const int count = counts[len - 1];
-        if (code + count > (1 << len)) return false;
+        if (code + count > (1 << len)) return "DHT over-subscribed";
+        if (count != 0 && code + count == (1 << len))
+            return "a DHT that assigns the all-ones code of " + std::to_string(len) + " bits";
         h->valueOffset[len] = at - code;
         h->maxCode[len] = count == 0 ? -1 : code + count - 1;
         for (int i = 0; i < count && len <= JpegHuffman::kLookBits; ++i) {
@@ -67,7 +73,7 @@ bool BuildHuffman(const uint8_t* counts, const uint8_t* symbols, JpegHuffman* h)
         at += count;
         code = (code + count) << 1;
     }
-    return true;
+    return {};
 }
 
 // From the first entropy-coded byte to the next marker, which must be the
@@ -179,8 +185,9 @@ bool ParseJpegHeader(const uint8_t* data, size_t size, JpegHeader* out, std::str
                 size_t total = 0;
                 for (int len = 1; len <= 16; ++len) total += d[q + len];
                 if (n - q - 17 < total) return fail("short DHT");
-                if (!BuildHuffman(d + q + 1, d + q + 17, tc ? &out->ac[th] : &out->dc[th]))
-                    return fail("DHT over-subscribed");
+                if (const std::string bad = BuildHuffman(d + q + 1, d + q + 17, tc ? &out->ac[th] : &out->dc[th]);
+                    !bad.empty())
+                    return fail(bad);
                 q += 17 + total;
             }
         } else if (m == 0xDD) {
@@ -214,6 +221,17 @@ bool ParseJpegHeader(const uint8_t* data, size_t size, JpegHeader* out, std::str
         if (out->dc[c.td].largestSymbol > 15)
             return fail("DC table " + std::to_string(c.td) + " codes a difference of " +
                         std::to_string(out->dc[c.td].largestSymbol) + " bits");
+        // An AC symbol of no coefficient is the end of the block (00) or a
+        // run of sixteen zeros (F0); the other runs without a size are
+        // defined by no table, and a decoder would take them for the end.
+        const JpegHuffman& ac = out->ac[c.ta];
+        for (int i = 0; i < ac.count; ++i)
+            if ((ac.symbols[i] & 15) == 0 && ac.symbols[i] != 0x00 && ac.symbols[i] != 0xF0) {
+                char symbol[8];
+                std::snprintf(symbol, sizeof symbol, "%02X", ac.symbols[i]);
+                return fail("AC table " + std::to_string(c.ta) + " codes the symbol " + symbol +
+                            " (a run of zeros with no coefficient), which no JPEG table defines");
+            }
     }
     out->scanStart = p;
     if (!FindScanEnd(data, size, out, scanBits, error)) return false;

@@ -57,6 +57,29 @@ bool PageImageReport::ObjectRow(uint32_t x, uint32_t y, uint32_t width, const ui
     return true;
 }
 
+bool PageImageReport::ObjectRuns(uint32_t x, uint32_t y, uint32_t, const pageimage::PixelRun* runs, size_t count,
+                                 int channels, std::string*)
+{
+    if (step_ == 0) return true;
+    touched_[y / step_] = 1;
+    uint64_t* cells = &dark_[size_t{y / step_} * row_];
+    const int second = channels == 1 ? 0 : 1, third = channels == 1 ? 0 : 2;
+    uint64_t at = x;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* s = runs[i].samples;
+        const uint64_t d0 = 255u - s[0], d1 = 255u - s[second], d2 = 255u - s[third];
+        for (const uint64_t end = at + runs[i].length; at < end;) {
+            const uint64_t cell = at / step_, stop = std::min(end, (cell + 1) * step_);
+            uint64_t* c = &cells[cell * 3];
+            c[0] += d0 * (stop - at);
+            c[1] += d1 * (stop - at);
+            c[2] += d2 * (stop - at);
+            at = stop;
+        }
+    }
+    return true;
+}
+
 bool PageImageReport::EndPage(const pageimage::PageImageInfo& page, std::string*)
 {
     char line[256];

@@ -36,6 +36,10 @@ public:
     bool BeginPage(const pageimage::PageImageInfo& page, std::string* error) override;
     bool ObjectRow(uint32_t x, uint32_t y, uint32_t width, const uint8_t* samples, int channels,
                    std::string* error) override;
+    // A run adds its darkness times its overlap to each cell it crosses:
+    // the work follows the runs and the cells, not the pixels.
+    bool ObjectRuns(uint32_t x, uint32_t y, uint32_t width, const pageimage::PixelRun* runs, size_t count,
+                    int channels, std::string* error) override;
     bool EndPage(const pageimage::PageImageInfo& page, std::string* error) override;
 
 private:

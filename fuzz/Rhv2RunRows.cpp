@@ -6,7 +6,7 @@
 // input), the rest is the row's code. Both must give the same verdict, and
 // for an accepted row the runs must expand to the same samples, join no two
 // equal neighbours and leave the same state. Seeds are rows coded by the
-// encoder over rows above of long runs and of single samples.
+// encoder over rows above of long runs and of short ones.
 #include <algorithm>
 
 #include "FuzzTarget.h"
@@ -74,27 +74,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 std::vector<FuzzBytes> FuzzSeeds()
 {
+    // Rows as the encoder codes them over a row above of runs of up to 256
+    // samples (1 to 3 on narrow rows): the row above itself, a flat
+    // row, and the row above with a noisy stretch in its middle.
     std::vector<FuzzBytes> seeds;
-    for (uint32_t width : {1u, 3u, 17u, 200u, 70000u}) {
-        for (uint8_t flags : {0, 1, 3}) {
-            // The row above: runs of up to 256 samples, or single samples.
-            const bool singles = width < 1000 && flags == 3;
-            FuzzBytes aboveSpec, above;
-            for (uint32_t x = 0, k = 0; x < width; ++k) {
-                const uint32_t n = std::min(width - x, singles ? 1u : 1u + (k * 97) % 256);
-                aboveSpec.push_back(static_cast<uint8_t>(k * 3));
-                aboveSpec.push_back(static_cast<uint8_t>(n - 1));
-                above.insert(above.end(), n, static_cast<uint8_t>(k * 3));
-                x += n;
-            }
-            FuzzBytes row(width);
-            uint32_t r = width * 7 + flags;
-            for (uint32_t i = 0; i < width; ++i) {
-                r = r * 1103515245u + 12345u;
-                // Runs, repeats of the row above and noisy stretches.
-                row[i] = i % 50 < 20 ? above[i] : (i % 50 < 30 ? 9 : static_cast<uint8_t>(i * 3 + (r >> 29)));
-            }
-            const rhv2::RowContext ctx{above.data(), width, (flags & 1) != 0, (flags & 3) == 3};
+    for (const uint32_t width : {1u, 3u, 17u, 200u, 70000u, kMaxWidth}) {
+        FuzzBytes spec, above;
+        for (uint32_t x = 0, k = 0; x < width; ++k) {
+            const uint32_t n = std::min(width - x, width < 1000 ? 1u + k % 3 : 1u + (k * 97) % 256);
+            PutU8(spec, static_cast<uint8_t>(k * 3));
+            PutU8(spec, static_cast<uint8_t>(n - 1));
+            above.insert(above.end(), n, static_cast<uint8_t>(k * 3));
+            x += n;
+        }
+        for (int shape = 0; shape < 3; ++shape) {
+            FuzzBytes row = shape == 1 ? FuzzBytes(width, 200) : above;
+            if (shape == 2)
+                for (uint32_t i = width / 3; i < width / 3 + std::min(width / 3, 500u); ++i)
+                    row[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+            const uint8_t flags = static_cast<uint8_t>(shape == 0 ? 1 : 3);
+            const rhv2::RowContext ctx{above.data(), width, true, flags == 3};
             rhv2::CoderState st = rhv2::kInitialState;
             FuzzBytes coded(size_t{width} * 2 + 64);
             const size_t n = rhv2::EncodeRow(row.data(), ctx, st, coded.data(), coded.size(), SIZE_MAX);
@@ -102,12 +101,10 @@ std::vector<FuzzBytes> FuzzSeeds()
             FuzzBytes seed;
             PutU32(seed, width - 1);
             PutU8(seed, flags);
-            PutU16(seed, static_cast<uint16_t>(rhv2::kInitialState.last));
-            PutU16(seed, static_cast<uint16_t>(rhv2::kInitialState.repeat));
-            PutU8(seed, 0);  // state 2
-            PutU8(seed, rhv2::kInitialState.a);
-            PutU8(seed, rhv2::kInitialState.b);
-            PutBytes(seed, aboveSpec);
+            const rhv2::CoderState& initial = rhv2::kInitialState;
+            for (const uint32_t run : {initial.last, initial.repeat}) PutU16(seed, static_cast<uint16_t>(run));
+            for (const uint8_t v : {uint8_t{0}, initial.a, initial.b}) PutU8(seed, v);  // state 2, a, b
+            PutBytes(seed, spec);
             seed.insert(seed.end(), coded.begin(), coded.begin() + static_cast<long>(n));
             seeds.push_back(seed);
         }

@@ -101,15 +101,15 @@ bool DecodeRowRuns(const uint8_t* in, size_t len, const RunContext& context, rhv
             continue;
         }
         case rhv2::kRunA:
-            if (!rhv2::ReadRunPieces(values, left, coded, n)) return false;
-            AppendRun(row, n, st.a);
-            rhv2::NoteRun(st, coded);
-            x += n;
-            continue;
         case rhv2::kRunB:
             if (!rhv2::ReadRunPieces(values, left, coded, n)) return false;
-            AppendRun(row, n, st.b);
-            rhv2::AfterRunB(st, coded);
+            if (event == rhv2::kRunA) {
+                AppendRun(row, n, st.a);
+                rhv2::NoteRun(st, coded);
+            } else {
+                AppendRun(row, n, st.b);
+                rhv2::AfterRunB(st, coded);
+            }
             x += n;
             continue;
         case rhv2::kSingle:

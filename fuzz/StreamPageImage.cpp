@@ -57,14 +57,14 @@ using qztest::ImageObjectBytes;
 // the reader's work, which follows the stream's bytes (up to 4 JPEG blocks a
 // scan byte), stays within the fuzzer's timeout in the sanitizer build.
 constexpr size_t kMaxStreamBytes = size_t{1} << 20;
-// The pixels of the objects coded here, over all pages and repeats: a flat
-// RHV2 row of any width codes in a few bytes, so the stream's size alone
-// does not bound the reader's work, which goes a pixel at a time (checked,
-// converted, drawn into the preview). In the fuzzing build every compare of
-// those per-pixel loops is traced, about 60 times the plain build's cost, so
-// 4 million pixels (a 2048 x 2048 object) keep an input read twice within
-// the timeout. Where the objects lie, and so the extent a page declares, is
-// not bounded by it.
+// The pixels of the JPEG objects coded here, over all pages and repeats. A
+// JPEG object is decoded a pixel at a time (up to 4 blocks a scan byte), and
+// in the fuzzing build every compare of those per-pixel loops is traced,
+// about 60 times the plain build's cost, so 4 million pixels (a 2048 x 2048
+// object) keep an input read twice within the timeout. RHV2 objects are read
+// by their runs, their work following their bytes, so the flat ones coded
+// here take any size the print area allows. Where the objects lie, and so
+// the extent a page declares, is not bounded by it.
 constexpr uint64_t kMaxCodedPixels = uint64_t{1} << 22;
 
 // A chunk's bytes are mutated as the object's bytes in order.
@@ -181,14 +181,14 @@ std::vector<std::vector<uint8_t>> FlatRhv2(uint32_t w, uint32_t h, bool gray, ui
     return chunks;
 }
 
-// One object of the page: false when it is left out (an object coded here
-// of more than `pixels`, or of more bytes than `budget`); `coded` says
-// whether it was coded here rather than given.
+// One object of the page: false when it is left out (a JPEG object coded
+// here of more than `pixels`, or an object of more bytes than `budget`);
+// `jpeg` says whether it is a JPEG object coded here.
 bool Object(FuzzInput& in, uint32_t areaW, uint32_t areaH, size_t budget, uint64_t pixels, ImageObjectBytes* o,
-            bool* coded)
+            bool* jpeg)
 {
     const uint8_t kind = in.U8();
-    *coded = (kind & 3) != 3;
+    *jpeg = (kind & 3) < 2;
     uint32_t x = in.U16(), y = in.U16(), w = in.U16() + 1u, h = in.U16() + 1u;
     const uint8_t level = in.U8();
     if (!(kind & 0x10)) {
@@ -198,7 +198,7 @@ bool Object(FuzzInput& in, uint32_t areaW, uint32_t areaH, size_t budget, uint64
         h = 1 + (h - 1) % (areaH - y);
     }
     *o = {x, y, w, h, {}};
-    if (*coded && uint64_t{w} * h > pixels) return false;
+    if (*jpeg && uint64_t{w} * h > pixels) return false;
     const bool gray = kind & 0x4;
     switch (kind & 3) {
     case 0:
@@ -239,7 +239,7 @@ std::vector<uint8_t> Job(FuzzInput& in)
     const std::vector<uint8_t> head(empty.begin(), empty.begin() + 8);
     const std::vector<uint8_t> tail(empty.end() - static_cast<long>(2 + qztest::kJobEnd.size()), empty.end());
     std::vector<uint8_t> stream = head;
-    uint64_t pixels = 0;  // of the objects coded here, in the stream so far
+    uint64_t pixels = 0;  // of the JPEG objects coded here, in the stream so far
     const int pages = 1 + in.U8() % 4;
     for (int p = 0; p < pages; ++p) {
         const uint32_t areaW = in.U16() + 1u, areaH = in.U16() + 1u;
@@ -252,13 +252,13 @@ std::vector<uint8_t> Job(FuzzInput& in)
         uint64_t pagePixels = 0;
         for (int i = 0; i < count; ++i) {
             ImageObjectBytes o;
-            bool coded = false;
-            if (!Object(in, areaW, areaH, budget, kMaxCodedPixels - pixels - pagePixels, &o, &coded)) continue;
+            bool jpeg = false;
+            if (!Object(in, areaW, areaH, budget, kMaxCodedPixels - pixels - pagePixels, &o, &jpeg)) continue;
             size_t bytes = 0;
             for (const auto& c : o.chunks) bytes += c.size() + 16;
             if (bytes > budget) continue;
             budget -= bytes;
-            if (coded) pagePixels += uint64_t{o.w} * o.h;
+            if (jpeg) pagePixels += uint64_t{o.w} * o.h;
             objects.push_back(std::move(o));
         }
         const std::vector<uint8_t> page = PageBytes(areaW, areaH, objects, flags & 1);

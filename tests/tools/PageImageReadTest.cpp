@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "AllocationPeak.h"
+#include "PageImageDecode.h"
+#include "PageImagePreview.h"
 #include "StreamReader.h"
 #include "support/HostCallbacks.h"
 #include "JobRaster.h"
@@ -24,6 +26,7 @@
 #include "support/ModelResources.h"
 #include "support/HandPageImageJob.h"
 #include "support/RecordedJob.h"
+#include "support/Rhv2Streams.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -363,6 +366,111 @@ TEST(PageImageRead, PreviewsAreShrunkToTheMeanOfTheirCells)
                               "image pixel\n"),
               std::string::npos)
         << small.text;
+}
+
+// Four pages of one flat RGB object of 2^20 x 256 pixels, the widest rows
+// the reader takes, each strip of 8 rows coded by the codec in about 180
+// bytes: the rows reach the sink as runs, one a row, never as pixels, so the
+// read follows the stream's bytes; the previews (1200 x 1, each pixel the
+// mean of 874 x 874 image pixels, the last cell narrower) hold the flat
+// colour. Read whole, the stream is clean with and without previews.
+TEST(PageImageRead, FlatPagesOfMillionPixelRowsAreReadByTheirRuns)
+{
+    constexpr uint32_t kWidth = uint32_t{1} << 20, kHeight = 256;
+    const Bytes flat(size_t{kWidth} * 3 * 8, 90);
+    const Bytes strip = qztest::Rhv2Compress(2, kWidth, 8, kWidth * 3, flat);
+    ASSERT_LT(strip.size(), 400u);
+    qztest::ImageObjectBytes object{0, 0, kWidth, kHeight, std::vector<Bytes>(kHeight / 8, strip)};
+    object.chunks.emplace_back();
+    const Bytes stream = Pages(HandPageImageJob(kWidth, kHeight, {object}), 4);
+
+    struct Counts : pageimage::PageImageSink {
+        size_t rows = 0, runs = 0, pixelRows = 0;
+        bool BeginPage(const pageimage::PageImageInfo&, std::string*) override { return true; }
+        bool ObjectRow(uint32_t, uint32_t, uint32_t, const uint8_t*, int, std::string*) override
+        {
+            ++pixelRows;
+            return true;
+        }
+        bool ObjectRuns(uint32_t, uint32_t, uint32_t width, const pageimage::PixelRun* run, size_t count, int,
+                        std::string*) override
+        {
+            ++rows;
+            runs += count;
+            EXPECT_EQ(count, 1u);
+            EXPECT_EQ(run->length, width);
+            EXPECT_EQ(run->samples[0], 90);
+            return true;
+        }
+        bool EndPage(const pageimage::PageImageInfo&, std::string*) override { return true; }
+    } counts;
+    std::vector<jobstream::JobItem> items;
+    std::string error;
+    ASSERT_TRUE(jobstream::ParseJobStream(stream, &items, &error)) << error;
+    ASSERT_TRUE(pageimage::DecodePageImages(items, counts, &error)) << error;
+    EXPECT_EQ(counts.rows, 4u * kHeight);
+    EXPECT_EQ(counts.runs, 4u * kHeight);
+    EXPECT_EQ(counts.pixelRows, 0u);
+
+    const std::string prefix = qztest::TempPath("flat");
+    for (const std::string& p : {std::string(), prefix}) {
+        const Read r = ReadStream(stream, p);
+        ASSERT_EQ(r.status, streaminfo::kReadClean) << r.report.failure << r.text;
+        EXPECT_EQ(r.report.pages.size(), 4u);
+        EXPECT_LT(r.peak, kSmall);
+    }
+    const Bytes ppm = FileBytes(prefix + "-p4-image.ppm");
+    const std::string header = "P6\n1200 1\n255\n";
+    ASSERT_EQ(ppm.size(), header.size() + 1200 * 3);
+    EXPECT_EQ(std::string(ppm.begin(), ppm.begin() + static_cast<long>(header.size())), header);
+    EXPECT_EQ(Bytes(ppm.begin() + static_cast<long>(header.size()), ppm.end()), Bytes(1200 * 3, 90));
+}
+
+// The preview summed from runs equals the one summed from the same rows'
+// pixels (the sink's default hands the runs on as pixels): objects of
+// noise, line art and flat colour, gray and RGB, at columns that start and
+// end inside 3 x 3 cells.
+TEST(PageImageRead, PreviewsFromRunsEqualThoseFromPixels)
+{
+    struct FromPixels : streaminfo::PageImageReport {
+        using PageImageReport::PageImageReport;
+        bool ObjectRuns(uint32_t x, uint32_t y, uint32_t width, const pageimage::PixelRun* runs, size_t count,
+                        int channels, std::string* error) override
+        {
+            return PageImageSink::ObjectRuns(x, y, width, runs, count, channels, error);
+        }
+    };
+    const auto object = [](uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t mode, qztest::StripKind kind) {
+        const uint32_t comps = mode == 0 ? 1 : 3;
+        qztest::ImageObjectBytes o{x, y, w, h, {}};
+        for (uint32_t top = 0; top < h; top += 8) {
+            const uint32_t rows = std::min(8u, h - top);
+            o.chunks.push_back(
+                qztest::Rhv2Compress(mode, w, rows, w * comps, qztest::MakeStrip(kind, w * comps, rows, top + x)));
+        }
+        o.chunks.emplace_back();
+        return o;
+    };
+    const Bytes job = HandPageImageJob(
+        3001, 40,
+        {object(1, 0, 2999, 20, 2, qztest::StripKind::kNoise), object(0, 20, 1502, 20, 0, qztest::StripKind::kLineArt),
+         object(1505, 21, 1496, 19, 2, qztest::StripKind::kFlat)});
+    std::vector<jobstream::JobItem> items;
+    std::string error;
+    ASSERT_TRUE(jobstream::ParseJobStream(job, &items, &error)) << error;
+    Bytes previews[2];
+    for (int pixels = 0; pixels < 2; ++pixels) {
+        streaminfo::ReadOptions options;
+        options.prefix = qztest::TempPath(pixels ? "pixels" : "runs");
+        std::string text;
+        streaminfo::StreamReport report;
+        streaminfo::PageImageReport runs(options, &text, &report);
+        FromPixels fromPixels(options, &text, &report);
+        ASSERT_TRUE(pageimage::DecodePageImages(items, pixels ? fromPixels : runs, &error)) << error;
+        previews[pixels] = FileBytes(options.prefix + "-p1-image.ppm");
+    }
+    EXPECT_EQ(previews[0].size(), 15u + 1001 * 14 * 3);
+    EXPECT_EQ(previews[0], previews[1]);
 }
 
 // Where the job's stream is cut and a colour byte the model has no ink for,

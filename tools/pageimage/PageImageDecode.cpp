@@ -1,16 +1,15 @@
 #include "PageImageDecode.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "JpegObject.h"
-#include "codec/rhv2/Rhv2.h"
-#include "codec/rhv2/Rhv2LineCoder.h"
-#include "platform/SimdLevel.h"
 #include "PageImageStream.h"
+#include "Rhv2Runs.h"
 
 namespace pageimage {
 
@@ -72,18 +71,15 @@ bool DecodeJpeg(const Object& o, PageImageSink& sink, std::string* encoding, std
     return DecodeJpegObject(joined.data(), joined.size(), o.w, o.h, rows, encoding, error);
 }
 
-// The working rows of an RHV2 object's strips: per component the row being
-// decoded and the row above (zero before a strip's first row), a scratch row
-// and the row of pixels handed on. The codec decodes a row narrower than 3
-// pixels at 3, the extra samples its own.
+// The working rows of an RHV2 object's strips, as runs (Rhv2Runs.h): per
+// component the row being read and the row above (zero before a strip's
+// first row), a scratch row, and the row of pixel runs handed on. The codec
+// decodes a row narrower than 3 pixels at 3, the extra samples its own.
 class Rhv2Rows {
 public:
     static constexpr uint32_t kMinWidth = 3;
 
-    explicit Rhv2Rows(uint32_t width)
-        : width_(width), coded_(std::max(width, kMinWidth)), decode_(rhv2::DecodeRowPath(Simd_Level()))
-    {
-    }
+    explicit Rhv2Rows(uint32_t width) : width_(width), coded_(std::max(width, kMinWidth)), zeros_{{coded_, 0}} {}
 
     // One strip's stream: header, row-length table and coded rows fill it
     // exactly; its rows go to the sink from row `top` of the object.
@@ -114,27 +110,23 @@ public:
             *error = "RHV2 strip of " + std::to_string(s.size()) + " bytes codes " + std::to_string(coded);
             return false;
         }
-        const size_t plane = coded_;
-        images_.assign(2 * components * plane, 0);
-        scratch_.resize(plane);
-        pixels_.resize(size_t{width_} * components);
         rhv2::CoderState state[3] = {rhv2::kInitialState, rhv2::kInitialState, rhv2::kInitialState};
         const uint8_t* data = &s[8 + table];
         for (uint32_t r = 0; r < *rows; ++r) {
-            uint8_t* current = &images_[((r + 1) & 1) * components * plane];
-            const uint8_t* above = &images_[(r & 1) * components * plane];
+            std::array<SampleRuns, 3>& current = rows_[(r + 1) & 1];
+            const std::array<SampleRuns, 3>& above = rows_[r & 1];
             for (uint32_t c = 0; c < components; ++c) {
                 const uint32_t length = Be32(&s[8 + (size_t{r} * components + c) * 4]);
-                const rhv2::RowContext context{above + c * plane, coded_, true, r > 0};
-                if (!Component(data, length, current + c * plane, context, &state[c], error)) {
+                const RunContext context{r > 0 ? &above[c] : &zeros_, coded_, true, r > 0};
+                if (!Component(data, length, context, &state[c], &current[c], error)) {
                     *error = "RHV2 row " + std::to_string(top + r) + ": " + *error;
                     return false;
                 }
                 data += length;
             }
-            for (uint32_t x = 0; x < width_; ++x)
-                for (uint32_t c = 0; c < components; ++c) pixels_[size_t{x} * components + c] = current[c * plane + x];
-            if (!sink.ObjectRow(o.x, o.y + top + r, o.w, pixels_.data(), static_cast<int>(components), error))
+            Join(current, components);
+            if (!sink.ObjectRuns(o.x, o.y + top + r, o.w, pixels_.data(), pixels_.size(),
+                                 static_cast<int>(components), error))
                 return false;
         }
         return true;
@@ -145,8 +137,8 @@ private:
     // them, or the row's code, every byte of it needed (the code is padded
     // to a byte only: a row that decodes without its last byte carries more
     // than its samples).
-    bool Component(const uint8_t* in, uint32_t length, uint8_t* row, const rhv2::RowContext& context,
-                   rhv2::CoderState* state, std::string* error)
+    bool Component(const uint8_t* in, uint32_t length, const RunContext& context, rhv2::CoderState* state,
+                   SampleRuns* row, std::string* error)
     {
         constexpr uint8_t kRawMarker = 0x7F;
         if (length > 0 && in[0] == kRawMarker) {
@@ -155,26 +147,49 @@ private:
                          " belong";
                 return false;
             }
-            std::memcpy(row, in + 1, coded_);
+            row->clear();
+            for (uint32_t i = 1; i < length; ++i) AppendRun(row, 1, in[i]);
             return true;
         }
         if (length > 0) {
             rhv2::CoderState trial = *state;
-            if (decode_(in, length - 1, scratch_.data(), context, trial)) {
+            if (DecodeRowRuns(in, length - 1, context, trial, &scratch_)) {
                 *error = "a coded row of " + std::to_string(length) + " bytes whose samples take fewer";
                 return false;
             }
         }
-        if (!decode_(in, length, row, context, *state)) {
+        if (!DecodeRowRuns(in, length, context, *state, row)) {
             *error = "the RHV2 decoder refused it";
             return false;
         }
         return true;
     }
 
+    // The components' runs of a row joined into runs of pixels, cut to the
+    // object's width: a run ends wherever one component's does.
+    void Join(const std::array<SampleRuns, 3>& row, uint32_t components)
+    {
+        pixels_.clear();
+        const SampleRun* at[3] = {row[0].data(), row[1].data(), row[2].data()};
+        uint32_t left[3] = {at[0]->length, 0, 0};
+        for (uint32_t c = 1; c < components; ++c) left[c] = at[c]->length;
+        for (uint32_t x = 0; x < width_;) {
+            uint32_t n = width_ - x;
+            for (uint32_t c = 0; c < components; ++c) n = std::min(n, left[c]);
+            PixelRun run{n, {at[0]->value, 0, 0}};
+            for (uint32_t c = 1; c < components; ++c) run.samples[c] = at[c]->value;
+            pixels_.push_back(run);
+            x += n;
+            for (uint32_t c = 0; c < components; ++c)
+                if ((left[c] -= n) == 0 && x < width_) left[c] = (++at[c])->length;
+        }
+    }
+
     uint32_t width_, coded_;
-    rhv2::DecodeRowFn decode_;
-    Bytes images_, scratch_, pixels_;
+    SampleRuns zeros_;                         // the row above a strip's first row
+    std::array<SampleRuns, 3> rows_[2];        // per component: the rows being read, alternately
+    SampleRuns scratch_;
+    std::vector<PixelRun> pixels_;
 };
 
 bool DecodeRhv2(const Object& o, PageImageSink& sink, std::string* encoding, std::string* error)
@@ -340,6 +355,16 @@ bool DecodePage(const std::vector<jobstream::JobItem>& items, const std::vector<
 }
 
 }  // namespace
+
+bool PageImageSink::ObjectRuns(uint32_t x, uint32_t y, uint32_t width, const PixelRun* runs, size_t count,
+                               int channels, std::string* error)
+{
+    expanded_.resize(size_t{width} * static_cast<size_t>(channels));
+    uint8_t* out = expanded_.data();
+    for (size_t i = 0; i < count; ++i)
+        for (uint32_t k = 0; k < runs[i].length; ++k, out += channels) std::memcpy(out, runs[i].samples, static_cast<size_t>(channels));
+    return ObjectRow(x, y, width, expanded_.data(), channels, error);
+}
 
 bool DecodePageImages(const std::vector<jobstream::JobItem>& items, PageImageSink& sink, std::string* error,
                       const PageImageLimits& limits, bool* beyondLimit)

@@ -7,9 +7,11 @@
 // the rows of one object (and, for a JPEG object, its data), not the page's
 // extent or the job's page count.
 //
-// JPEG objects (the chunks joined are one stream) go through JpegObject.h;
-// RHV2 objects (one stream per chunk, strips of rows, closed by an empty
-// chunk) are decoded here row by row with the codec's row decoder. Any byte
+// JPEG objects (the chunks joined are one stream) go through JpegObject.h
+// and reach the sink as rows of pixels; RHV2 objects (one stream per chunk,
+// strips of rows, closed by an empty chunk) are read here row by row as
+// runs of equal samples (Rhv2Runs.h) and reach the sink as rows of runs, so
+// their work follows their bytes rather than the pixels they declare. Any byte
 // it cannot place is an error: data after a JPEG's end (beyond its zero
 // fill to a multiple of 16 bytes), a JPEG frame other than the object's size
 // (widened by the white columns the encoder adds to small images), an RHV2
@@ -24,6 +26,7 @@
 #ifndef QZ_TOOLS_PAGEIMAGE_PAGEIMAGEDECODE_H
 #define QZ_TOOLS_PAGEIMAGE_PAGEIMAGEDECODE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +46,13 @@ struct PageImageInfo {
                                              // EndPage, empty without objects
 };
 
+// `length` (at least 1) pixels of the same samples, the first `channels`
+// of `samples` (1 gray, 3 RGB).
+struct PixelRun {
+    uint32_t length;
+    uint8_t samples[3];
+};
+
 // Where the decoded pages go. False from any call stops the decode with
 // `error` set.
 class PageImageSink {
@@ -55,8 +65,17 @@ public:
     // the other, each top row first; no two share a pixel.
     virtual bool ObjectRow(uint32_t x, uint32_t y, uint32_t width, const uint8_t* samples, int channels,
                            std::string* error) = 0;
+    // The same row as `count` runs of pixels, left to right, their lengths
+    // summing to `width` (two neighbours never equal). The default expands
+    // them into ObjectRow's pixels; a sink that works by runs overrides it
+    // and then costs the runs, not the pixels.
+    virtual bool ObjectRuns(uint32_t x, uint32_t y, uint32_t width, const PixelRun* runs, size_t count, int channels,
+                            std::string* error);
     // Every object decoded.
     virtual bool EndPage(const PageImageInfo& page, std::string* error) = 0;
+
+private:
+    std::vector<uint8_t> expanded_;  // the default ObjectRuns' pixels
 };
 
 // The most pixels a page's extent may span (the full printable A4 page of

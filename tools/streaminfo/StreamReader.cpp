@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PageImageDecode.h"
+#include "PageImagePreview.h"
 #include "PngWriter.h"
 #include "JobRaster.h"
 #include "ModelInks.h"
@@ -37,18 +38,6 @@ namespace {
         *text += line;
     }
     va_end(again);
-}
-
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The reason a file could not be written, from errno.
-std::string CannotWrite(const std::string& file)
-{
-    return file + ": cannot write" + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
 }
 
 // The job's own counts: per plane, dots in tens of thousands (the engine
@@ -113,126 +102,6 @@ const std::array<uint8_t, 8>& JobInks(const std::map<uint8_t, DotCounts>& decode
     }
     return *found;
 }
-
-// The page-image route's pages as they are decoded: each page's line and,
-// with a preview prefix, its preview, shrunk as the raster previews are
-// (PreviewStep: one preview pixel the mean of step x step image pixels, white
-// where no object lies). The preview is summed in a canvas of its own size
-// and written when the page ends; nothing of a page is kept after it.
-class PageImageReport : public pageimage::PageImageSink {
-public:
-    PageImageReport(const ReadOptions& o, std::string* text, StreamReport* report)
-        : prefix_(o.prefix), text_(text), report_(report)
-    {
-    }
-    // A preview could not be written: report->failure says which.
-    bool Failed() const { return failed_; }
-
-    bool BeginPage(const pageimage::PageImageInfo& page, std::string*) override
-    {
-        step_ = 0;
-        if (prefix_.empty() || page.width == 0 || page.height == 0) return true;
-        // The limit on a page's pixels keeps each side within 32 bits.
-        step_ = static_cast<uint32_t>(PreviewStep({static_cast<int32_t>(page.width), static_cast<int32_t>(page.height)}));
-        width_ = (page.width + step_ - 1) / step_;
-        height_ = (page.height + step_ - 1) / step_;
-        // The canvas is kept from page to page while its size stays, and
-        // only the rows the last page touched are cleared.
-        for (size_t y = 0; y < touched_.size(); ++y)
-            if (touched_[y]) std::fill_n(&dark_[y * row_], row_, 0);
-        std::fill(touched_.begin(), touched_.end(), 0);
-        row_ = size_t{width_} * 3;
-        if (dark_.size() != row_ * height_ || touched_.size() != height_) {
-            dark_.assign(row_ * height_, 0);
-            touched_.assign(height_, 0);
-        }
-        return true;
-    }
-
-    bool ObjectRow(uint32_t x, uint32_t y, uint32_t width, const uint8_t* samples, int channels,
-                   std::string*) override
-    {
-        if (step_ == 0) return true;
-        touched_[y / step_] = 1;
-        uint64_t* cell = &dark_[(size_t{y / step_} * width_ + x / step_) * 3];
-        uint32_t left = step_ - x % step_;  // pixels of the row still in this cell
-        const int second = channels == 1 ? 0 : 1, third = channels == 1 ? 0 : 2;
-        for (uint32_t i = 0; i < width; ++i, samples += channels) {
-            cell[0] += 255u - samples[0];
-            cell[1] += 255u - samples[second];
-            cell[2] += 255u - samples[third];
-            if (--left == 0) {
-                cell += 3;
-                left = step_;
-            }
-        }
-        return true;
-    }
-
-    bool EndPage(const pageimage::PageImageInfo& page, std::string*) override
-    {
-        char line[256];
-        std::snprintf(line, sizeof line, "%s, %u object(s), %u x %u pixels decoded in a print area of %u x %u%s",
-                      page.encoding.empty() ? "no image" : page.encoding.c_str(), page.objects, page.width,
-                      page.height, page.areaWidth, page.areaHeight, page.terminated ? ", cancelled" : "");
-        std::string summary = line;
-        const std::string shrunk = step_ <= 1 ? std::string()
-                                              : "shrunk " + std::to_string(step_) + " x " + std::to_string(step_) +
-                                                    " image pixels a pixel, their mean";
-        if (step_ != 0)
-            summary += "; preview " + std::to_string(width_) + " x " + std::to_string(height_) + " pixels, " +
-                       (step_ == 1 ? std::string("one pixel an image pixel") : shrunk);
-        Say(text_, "  page %u: %s\n", page.number, summary.c_str());
-        report_->pages.push_back({summary, {}, {}});
-        report_->pixels += static_cast<long long>(page.width) * page.height;
-        if (step_ == 0) return true;
-        const std::string stem = prefix_ + "-p" + std::to_string(page.number) + "-image";
-        report_->files.push_back(stem + ".ppm");
-        report_->files.push_back(stem + ".png");
-        errno = 0;
-        if (!tools::WritePnmAndPng(stem, static_cast<int>(width_), static_cast<int>(height_), 3, Preview(page))) {
-            report_->failure = CannotWrite(stem + ".ppm");
-            failed_ = true;
-            return false;
-        }
-        report_->pages.back().previews.push_back(
-            {BaseName(stem) + ".png",
-             "decoded page image (" + page.encoding + ")" + (shrunk.empty() ? "" : " (" + shrunk + ")"),
-             static_cast<int>(width_), static_cast<int>(height_), true});
-        return true;
-    }
-
-private:
-    // Each preview pixel: white less the mean darkness of the image pixels
-    // of its cell (the cells at the right and bottom edge may be smaller).
-    // The image's buffer is kept from page to page.
-    const std::vector<uint8_t>& Preview(const pageimage::PageImageInfo& page)
-    {
-        std::vector<uint8_t>& rgb = rgb_;
-        rgb.assign(dark_.size(), 255);
-        for (uint32_t cy = 0; cy < height_; ++cy) {
-            if (!touched_[cy]) continue;
-            const uint64_t rows = std::min<uint64_t>(step_, page.height - uint64_t{cy} * step_);
-            for (uint32_t cx = 0; cx < width_; ++cx) {
-                const uint64_t area = rows * std::min<uint64_t>(step_, page.width - uint64_t{cx} * step_);
-                const size_t at = (size_t{cy} * width_ + cx) * 3;
-                for (int k = 0; k < 3; ++k)
-                    rgb[at + k] = static_cast<uint8_t>(255 - (dark_[at + k] + area / 2) / area);
-            }
-        }
-        return rgb;
-    }
-
-    const std::string& prefix_;
-    std::string* text_;
-    StreamReport* report_;
-    bool failed_ = false;
-    uint32_t step_ = 0, width_ = 0, height_ = 0;  // step 0: no preview of this page
-    size_t row_ = 0;                              // the canvas's samples a row
-    std::vector<uint64_t> dark_;                  // per preview pixel and channel: 255 - sample, summed
-    std::vector<uint8_t> touched_;                // per preview row: an object row went into it
-    std::vector<uint8_t> rgb_;                    // the preview written
-};
 
 // The page-image route: each page's objects decoded and reported, one page
 // at a time; `cut` says why the stream is cut short when it is.

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -63,7 +64,7 @@ bool StreamCountsAgree(const std::vector<jobstream::JobItem>& items, const std::
 {
     std::vector<std::array<uint32_t, 3>> counted;
     if (!jobstream::StreamDotCounts(items, &counted)) {
-        Say(text, "  the stream carries no dot counts (the print mode does not count dots)\n");
+        Say(text, "  the stream carries no dot counts\n");
         return true;
     }
     Say(text, "  the stream's dot counts (tens of thousands; small / medium / large)%s:\n",
@@ -422,8 +423,10 @@ ReadStatus ReadJob(const jobstream::StreamBytes& stream, const std::vector<jobst
         return kReadFailed;
     }
     // A page image is decoded before the job's end is looked for: a damaged
-    // object says more than the missing end.
-    const std::string cut = CutShort(items, header, endByte);
+    // object says more than the missing end. A job that reaches its end is
+    // whole only with its head and its end as the library writes them.
+    std::string cut = CutShort(items, header, endByte);
+    if (cut.empty()) cut = FramingFault(items, header);
     if (!cut.empty() && (pageImage == 0 || rasters != 0)) {
         report->failure = path + ": " + cut;
         return kReadFailed;
@@ -491,8 +494,20 @@ ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream
     std::vector<jobstream::JobItem> items;
     std::string error;
     jobstream::PassRasterReader reader;
-    if (!jobstream::ParseJobStream(stream, &items, &error, &reader)) {
+    if (!ParseStream(stream, &items, &error, &reader)) {
         report->failure = path + (Foreign(items) ? ": not a print stream (" : ": cut short or damaged (") + error + ")";
+        // A byte no command starts with after a job's end lies outside the
+        // jobs, as anything else there does.
+        const std::vector<JobRange> jobs = SplitJobs(items);
+        const size_t at = error.rfind(" at byte ");
+        const size_t byte = at == std::string::npos ? stream.size() : std::strtoull(error.c_str() + at + 9, nullptr, 10);
+        if (!Foreign(items) && jobs.back().ended && byte < stream.size()) {
+            char what[64];
+            std::snprintf(what, sizeof what, "byte %zu after job %zu: %s 0x%02X", byte, jobs.size(),
+                          error.substr(0, at).c_str(), stream[byte]);
+            report->failure = path + ": " + what + ", which is not a job's (nothing but fill lies between jobs or "
+                                                   "after the last)";
+        }
         return kReadFailed;
     }
     if (Foreign(items)) {
@@ -501,6 +516,11 @@ ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream
     }
     report->commands = items.size();
     const std::vector<JobRange> jobs = SplitJobs(items);
+    for (size_t j = 0; j < jobs.size(); ++j)
+        if (const std::string outside = Outside(items, jobs[j], j + 1); !outside.empty()) {
+            report->failure = path + ": " + outside;
+            return kReadFailed;
+        }
     if (jobs.size() == 1) return ReadJob(stream, items, jobs[0].header, stream.size(), 0, o, text, report);
 
     // Several jobs: each read on its own from its own items (moved out of

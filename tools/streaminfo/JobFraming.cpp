@@ -81,14 +81,15 @@ size_t SkipFill(const std::vector<JobItem>& items, size_t i, size_t end)
     return i;
 }
 
-// Where what follows a job's end stops belonging to it: the trailer (a
-// reset, then a remote block of load defaults and job end) after a job
-// that ends without it; items.size() when nothing else follows. A job
+// Where what follows a job's end (item i on) stops belonging to it: the
+// trailer (a reset, then a remote block of load defaults and job end) after
+// a job without the job header, which ended with its document. A job
 // without its job header that ends with the trailer is still one job: its
 // framing says what it lacks.
-size_t AfterJobEnd(const std::vector<JobItem>& items, size_t i)
+size_t AfterJobEnd(const std::vector<JobItem>& items, size_t i, bool header)
 {
     const size_t k = SkipFill(items, i, items.size());
+    if (header) return i;
     if (k + 2 >= items.size() || !Reset(items[k]) || items[k].mode != 0 || !StartsRemote(items[k + 1])) return i;
     const size_t end = BlockEnd(items, k + 2);
     for (size_t e = k + 2; e < end; ++e)
@@ -278,7 +279,7 @@ std::vector<JobRange> SplitJobs(const std::vector<JobItem>& items)
         if (!EndsJob(it, job.header, paged)) continue;
         // The rest of the remote block, the trailer after a document's end,
         // then what is not a job's language header lies outside the jobs.
-        const size_t end = AfterJobEnd(items, BlockEnd(items, i + 1));
+        const size_t end = AfterJobEnd(items, BlockEnd(items, i + 1), job.header);
         size_t next = end;
         while (next < items.size() && items[next].kind != JobItemKind::kLanguageHeader) ++next;
         close(end, next, true);

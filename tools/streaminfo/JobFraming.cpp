@@ -181,7 +181,7 @@ bool MatchForward(const std::vector<JobItem>& items, size_t end, size_t* at, con
         }
         if (s.optional) continue;
         *fault = "its head lacks its " + std::string(s.what) + " at byte " +
-                 std::to_string(i < end ? items[i].offset : items.empty() ? 0 : items[end - 1].offset);
+                 std::to_string(i < items.size() ? items[i].offset : items.back().offset);
         return false;
     }
     return true;
@@ -336,7 +336,8 @@ std::string FramingFault(const std::vector<JobItem>& items, bool header)
     // Every print mode of the model counts dots (its format tables' feature
     // byte and the job-end item switch): the end carries them, one plane a
     // colour job's inks, or the black-only job's one.
-    const JobItem& jx = items[documentEnd + 2];
+    const JobItem& jx = *std::find_if(items.begin() + static_cast<long>(documentEnd), items.end(),
+                                      [](const JobItem& it) { return Remote(it, "JX"); });
     const size_t planes = CountPlanes(jx);
     if (planes != jobstream::kModelInks.size() && planes != 1)
         return "damaged (its end lacks its dot counts (remote JX, item 21) at byte " + std::to_string(jx.offset) + ")";

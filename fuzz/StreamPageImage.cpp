@@ -226,18 +226,16 @@ bool Object(FuzzInput& in, uint32_t areaW, uint32_t areaH, size_t budget, uint64
 std::vector<uint8_t> PageBytes(uint32_t areaW, uint32_t areaH, const std::vector<ImageObjectBytes>& objects,
                                bool cancelled)
 {
-    constexpr size_t kModeSwitch = 8, kEnd = 2;  // the mode switch before, ESC @ after
+    const size_t head = qztest::JobHead(true).size(), tail = qztest::JobTail().size();
     std::vector<uint8_t> job = qztest::HandPageImageJob(areaW, areaH, objects);
-    std::vector<uint8_t> page(job.begin() + kModeSwitch, job.end() - static_cast<long>(kEnd + qztest::kJobEnd.size()));
+    std::vector<uint8_t> page(job.begin() + static_cast<long>(head), job.end() - static_cast<long>(tail));
     if (cancelled) std::copy_n("term", 4, page.end() - 7);  // the name of the closing endp
     return page;
 }
 
 std::vector<uint8_t> Job(FuzzInput& in)
 {
-    const std::vector<uint8_t> empty = qztest::HandPageImageJob(1, 1, {});
-    const std::vector<uint8_t> head(empty.begin(), empty.begin() + 8);
-    const std::vector<uint8_t> tail(empty.end() - static_cast<long>(2 + qztest::kJobEnd.size()), empty.end());
+    const std::vector<uint8_t> head = qztest::JobHead(true), tail = qztest::JobTail();
     std::vector<uint8_t> stream = head;
     uint64_t pixels = 0;  // of the JPEG objects coded here, in the stream so far
     const int pages = 1 + in.U8() % 4;

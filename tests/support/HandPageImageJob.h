@@ -1,5 +1,5 @@
 // Page-image jobs made command by command, for the stream reader's tests
-// and fuzz seeds: the mode switch, `make` with a print area, each image
+// and fuzz seeds: the job's frame, `make` with a print area, each image
 // object (`mkim`, `proc`, its `dsnd` chunks), `endp` and the job's end, the
 // objects coded by the library's own JPEG encoder and RHV2 codec or made by
 // hand segment by segment.
@@ -23,11 +23,21 @@ struct ImageObjectBytes {
 };
 
 // The job's end as the library writes it: reset, a remote block with load
-// defaults and job end.
+// defaults and job end (the trailer, the last bytes of a framed job).
 extern const std::string kJobEnd;
 
-// A page-image job of one page: the mode switch, make with the print area,
-// every object, endp, the job's end.
+// The frame the library writes around a job's pages, on the raster route
+// or the page-image route: the head (the job header, the document's start
+// and the route's settings: unit, page format, ...; the page-image mode, a
+// screen table of 16 bytes and the print quality) and the end (the
+// document's end with dot counts of eight planes, all 0, then the trailer).
+std::vector<uint8_t> JobHead(bool pageImage);
+std::vector<uint8_t> JobTail();  // the same on both routes
+// `pages` in that frame.
+std::vector<uint8_t> FramedJob(bool pageImage, const std::vector<uint8_t>& pages);
+
+// A page-image job of one page, framed: make with the print area, every
+// object, endp.
 std::vector<uint8_t> HandPageImageJob(uint32_t areaWidth, uint32_t areaHeight,
                                       const std::vector<ImageObjectBytes>& objects);
 

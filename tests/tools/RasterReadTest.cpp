@@ -165,7 +165,7 @@ TEST(RasterRead, InkBeyondTheReadersLimitsIsAProblemNotAFailure)
     for (int32_t f : {0x7FFFFFFF, 0x7FFFFFFF, 7}) Feed(&s, f);
     Rows(&s, 0, 1, 1, {0xC0});
     s.push_back(0x0C);
-    s.insert(s.end(), qztest::kJobEnd.begin(), qztest::kJobEnd.end());
+    s = qztest::FramedJob(false, s);
     streaminfo::StreamReport report;
     std::string text;
     ASSERT_EQ(streaminfo::Inspect("job.prn", s, {}, &text, &report), streaminfo::kReadProblems)
@@ -185,7 +185,7 @@ TEST(RasterRead, UnknownBitsByteRefusedInRowsOfNoByte)
     Bytes s = {0x1B, '@'};
     Put(&s, {0x1B, 'i', 1, 0, 5, 0, 0, 3, 0});
     s.push_back(0x0C);
-    s.insert(s.end(), qztest::kJobEnd.begin(), qztest::kJobEnd.end());
+    s = qztest::FramedJob(false, s);
     streaminfo::StreamReport report;
     std::string text;
     EXPECT_EQ(streaminfo::Inspect("job.prn", s, {}, &text, &report), streaminfo::kReadFailed) << text;

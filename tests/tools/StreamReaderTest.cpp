@@ -228,19 +228,17 @@ TEST(StreamReader, GivenReadingThatDoesNotFitIsReported)
 }
 
 // A hand-made job: one raster command a colour, one row each, at the
-// page's corner, then the page's end and the job's end (reset, a remote
-// block with load defaults and job end).
+// page's corner, then the page's end, in the frame the library writes
+// (its dot counts all 0: the few dots are none in tens of thousands).
 std::vector<uint8_t> HandPage(const std::vector<std::array<uint8_t, 3>>& commands)
 {
-    std::vector<uint8_t> s = {0x1B, 0x40};
+    std::vector<uint8_t> s;
     for (const auto& [code, bits, row] : commands) {
         const std::vector<uint8_t> c = {0x1B, 0x69, code, 0, bits, 1, 0, 1, 0, row, 0x0D};
         s.insert(s.end(), c.begin(), c.end());
     }
     s.push_back(0x0C);
-    const std::string end("\x1B@\x1B(R\x08\x00\x00REMOTE1LD\x00\x00JE\x01\x00\x00\x1B\x00\x00\x00", 28);
-    s.insert(s.end(), end.begin(), end.end());
-    return s;
+    return qztest::FramedJob(false, s);
 }
 
 // Bits a dot come from each command's bits byte; a remapped colour's (3)
@@ -408,12 +406,11 @@ TEST(StreamReader, SeveralJobsInOneStreamAreEachReadOnTheirOwn)
             const std::string line = "job " + std::to_string(j + 1) + ": " + std::to_string(end - c.starts[j]) +
                                      " bytes from byte " + std::to_string(c.starts[j]) + ", ";
             EXPECT_NE(r.text.find("\n" + line), std::string::npos) << line << "\n" << r.text;
-            // Each raster job's dots against its own counts (the library's
-            // jobs carry them, the hand-made ones none).
-            const bool library = !job.pageImage && end - c.starts[j] == raster.size();
-            EXPECT_EQ(job.hasCounts, library) << "job " << j + 1;
+            // Every job carries its counts; each raster job's dots are held
+            // against its own.
+            EXPECT_TRUE(job.hasCounts) << "job " << j + 1;
             for (const streaminfo::PlaneCount& plane : job.counts) {
-                EXPECT_TRUE(plane.compared && plane.agree) << "job " << j + 1;
+                EXPECT_TRUE(plane.compared == !job.pageImage && plane.agree == !job.pageImage) << "job " << j + 1;
             }
             // Its previews are its own.
             const std::string own = prefix + "-j" + std::to_string(j + 1) + "-p1-";
@@ -424,12 +421,12 @@ TEST(StreamReader, SeveralJobsInOneStreamAreEachReadOnTheirOwn)
         EXPECT_EQ(r.report.pages.size(), firstPage);
         EXPECT_EQ(std::set<std::string>(r.report.files.begin(), r.report.files.end()).size(), r.report.files.size());
     }
-    // A second block of ends after a job's end (a document that ends with
-    // the job end, then the trailer) starts no job.
+    // A second trailer after a job's end is no job's.
     const Bytes end(qztest::kJobEnd.begin(), qztest::kJobEnd.end());
-    const ReadBack once = Read(join({&hand, &end}));
-    EXPECT_EQ(once.status, streaminfo::kReadClean) << once.report.failure << once.text;
-    EXPECT_EQ(once.report.jobs.size(), 1u) << once.text;
+    const ReadBack twice = Read(join({&hand, &end}));
+    EXPECT_EQ(twice.status, streaminfo::kReadFailed) << twice.text;
+    EXPECT_EQ(twice.report.failure.rfind("job.prn: byte " + std::to_string(hand.size()) + " after job 1: ESC @, ", 0), 0u)
+        << twice.report.failure;
 }
 
 // Inputs kept in the fuzz target's corpus (its first byte the target's

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -16,6 +17,7 @@
 #include "PageImagePreview.h"
 #include "PngWriter.h"
 #include "JobRaster.h"
+#include "JobFraming.h"
 #include "ModelInks.h"
 
 namespace streaminfo {
@@ -51,7 +53,7 @@ bool StreamCountsAgree(const std::vector<jobstream::JobItem>& items, const std::
 {
     std::vector<std::array<uint32_t, 3>> counted;
     if (!jobstream::StreamDotCounts(items, &counted)) {
-        Say(text, "  the stream carries no dot counts (the print mode does not count dots)\n");
+        Say(text, "  the stream carries no dot counts\n");
         return true;
     }
     Say(text, "  the stream's dot counts (tens of thousands; small / medium / large)%s:\n",
@@ -250,136 +252,6 @@ ReadStatus RasterPageReport(const jobstream::StreamBytes& stream, const std::vec
     return status;
 }
 
-// Whether `it` ends a page: a raster page's form feed, a page image's `endp`
-// or `term`.
-bool PageEnd(const jobstream::JobItem& it)
-{
-    return (it.kind == jobstream::JobItemKind::kControl && it.name == "FF" && it.mode == 0) ||
-           (it.kind == jobstream::JobItemKind::kPageImage && (it.name == "endp" || it.name == "term"));
-}
-
-bool Remote(const jobstream::JobItem& it, const char* name)
-{
-    return it.kind == jobstream::JobItemKind::kRemote && it.name == name;
-}
-
-// Where the job's last page ends (the item after it); 0 without a page.
-size_t AfterLastPage(const std::vector<jobstream::JobItem>& items)
-{
-    size_t after = 0;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (PageEnd(items[i])) after = i + 1;
-    return after;
-}
-
-// Whether `it` ends its job. A job that opens with the job header (`JS`)
-// ends with the trailer's job end (`JE`): the end of its document (`JX`,
-// load defaults) comes before the trailer. A job without it (the job
-// interface's) ends with its document: load defaults or job end, or after
-// a page the job's closing information.
-bool EndsJob(const jobstream::JobItem& it, bool header, bool paged)
-{
-    if (header) return Remote(it, "JE");
-    return Remote(it, "LD") || Remote(it, "JE") || (paged && Remote(it, "JX"));
-}
-
-// A job's items [first, end) of the stream's, and whether it opens with the
-// job header.
-struct JobRange {
-    size_t first = 0, end = 0;
-    bool header = false;
-};
-
-// Whether the job-language header at `i` opens a job: a job header (`JS`)
-// follows it before a page ends or another language header comes.
-bool HeaderFollows(const std::vector<jobstream::JobItem>& items, size_t i)
-{
-    for (size_t k = i + 1; k < items.size(); ++k) {
-        if (PageEnd(items[k]) || items[k].kind == jobstream::JobItemKind::kLanguageHeader) return false;
-        if (Remote(items[k], "JS")) return true;
-    }
-    return false;
-}
-
-// Where what follows a job's end stops belonging to it: remote blocks of
-// nothing but ends (a document's end and the trailer both, whichever ended
-// the job) stay with the job, with the resets and fill before them; the
-// first other item starts the next job, with the resets and fill before
-// it. items.size() when nothing else follows.
-size_t AfterJobEnd(const std::vector<jobstream::JobItem>& items, size_t i)
-{
-    const auto ending = [](const jobstream::JobItem& it) {
-        return it.kind == jobstream::JobItemKind::kEsc || Remote(it, "LD") || Remote(it, "JE") || Remote(it, "JX");
-    };
-    size_t next = i;
-    for (size_t k = i; k < items.size();) {
-        const jobstream::JobItem& it = items[k];
-        if (it.kind == jobstream::JobItemKind::kRun || (it.mode == 0 && it.name == "ESC @")) {
-            ++k;
-            continue;
-        }
-        if (it.mode != 0 || it.name != "ESC ( R" || k + 1 == items.size() || items[k + 1].mode != 1) return next;
-        size_t e = k + 1;  // the block's items run while the mode is remote (ESC 00 its last)
-        while (e < items.size() && items[e].mode == 1 && ending(items[e])) ++e;
-        if (e < items.size() && items[e].mode == 1) return next;
-        next = k = e;
-    }
-    return items.size();
-}
-
-// The stream's jobs, one after another: each job ends as EndsJob says (what
-// follows its end and starts no job staying with it), or where the
-// job-language header of another starts (a job that opens with the job
-// header takes one more, its document's, before its first page).
-std::vector<JobRange> SplitJobs(const std::vector<jobstream::JobItem>& items)
-{
-    std::vector<JobRange> jobs;
-    JobRange job;
-    bool content = false, paged = false;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const jobstream::JobItem& it = items[i];
-        if (content && it.kind == jobstream::JobItemKind::kLanguageHeader &&
-            (!job.header || paged || HeaderFollows(items, i))) {
-            job.end = i;
-            jobs.push_back(job);
-            job = {i, 0, false};
-            paged = false;
-        }
-        content = content || it.kind != jobstream::JobItemKind::kRun;
-        if (Remote(it, "JS") && !paged) job.header = true;
-        paged = paged || PageEnd(it);
-        if (!EndsJob(it, job.header, paged)) continue;
-        // The rest of the remote block and what starts no job stay.
-        size_t end = i + 1;
-        while (end < items.size() && items[end].mode == 1) ++end;
-        end = AfterJobEnd(items, end);
-        job.end = end;
-        jobs.push_back(job);
-        job = {end, 0, false};
-        content = paged = false;
-        i = end - 1;
-    }
-    if (job.first < items.size() || jobs.empty()) {
-        job.end = items.size();
-        jobs.push_back(job);
-    }
-    return jobs;
-}
-
-// Why the job is cut short when its end does not follow its last page;
-// empty when it does. `endByte`: where the job's bytes end.
-std::string CutShort(const std::vector<jobstream::JobItem>& items, bool header, size_t endByte)
-{
-    const size_t after = AfterLastPage(items);
-    if (std::any_of(items.begin() + static_cast<long>(after), items.end(),
-                    [after, header](const jobstream::JobItem& it) { return EndsJob(it, header, after != 0); }))
-        return {};
-    return "cut short (it ends at byte " + std::to_string(endByte) + ", " +
-           (after == 0 ? std::string("before any page")
-                       : "after its last page's end at byte " + std::to_string(items[after - 1].offset)) +
-           ", without the job's end)";
-}
-
 // Whether the parse error lies at the start of the file or the file starts
 // with nothing a print stream starts with: then it is another kind of file.
 bool Foreign(const std::vector<jobstream::JobItem>& items)
@@ -420,8 +292,10 @@ ReadStatus ReadJob(const jobstream::StreamBytes& stream, const std::vector<jobst
         return kReadFailed;
     }
     // A page image is decoded before the job's end is looked for: a damaged
-    // object says more than the missing end.
-    const std::string cut = CutShort(items, header, endByte);
+    // object says more than the missing end. A job that reaches its end is
+    // whole only with its head and its end as the library writes them.
+    std::string cut = CutShort(items, header, endByte);
+    if (cut.empty()) cut = FramingFault(items, header);
     if (!cut.empty() && (pageImage == 0 || rasters != 0)) {
         report->failure = path + ": " + cut;
         return kReadFailed;
@@ -489,8 +363,20 @@ ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream
     std::vector<jobstream::JobItem> items;
     std::string error;
     jobstream::PassRasterReader reader;
-    if (!jobstream::ParseJobStream(stream, &items, &error, &reader)) {
+    if (!ParseStream(stream, &items, &error, &reader)) {
         report->failure = path + (Foreign(items) ? ": not a print stream (" : ": cut short or damaged (") + error + ")";
+        // A byte no command starts with after a job's end lies outside the
+        // jobs, as anything else there does.
+        const std::vector<JobRange> jobs = SplitJobs(items);
+        const size_t at = error.rfind(" at byte ");
+        const size_t byte = at == std::string::npos ? stream.size() : std::strtoull(error.c_str() + at + 9, nullptr, 10);
+        if (!Foreign(items) && jobs.back().ended && byte < stream.size()) {
+            char what[64];
+            std::snprintf(what, sizeof what, "byte %zu after job %zu: %s 0x%02X", byte, jobs.size(),
+                          error.substr(0, at).c_str(), stream[byte]);
+            report->failure = path + ": " + what + ", which is not a job's (nothing but fill lies between jobs or "
+                                                   "after the last)";
+        }
         return kReadFailed;
     }
     if (Foreign(items)) {
@@ -499,6 +385,11 @@ ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream
     }
     report->commands = items.size();
     const std::vector<JobRange> jobs = SplitJobs(items);
+    for (size_t j = 0; j < jobs.size(); ++j)
+        if (const std::string outside = Outside(items, jobs[j], j + 1); !outside.empty()) {
+            report->failure = path + ": " + outside;
+            return kReadFailed;
+        }
     if (jobs.size() == 1) return ReadJob(stream, items, jobs[0].header, stream.size(), 0, o, text, report);
 
     // Several jobs: each read on its own from its own items (moved out of

@@ -122,24 +122,24 @@ private:
 };
 
 // The slots not live, by the power of two of their capacity (64 bytes and
-// up): a name finds one that fits in a step or two however many there are.
+// up): a name takes one of its own class in one step however many there
+// are (the names of a run's outputs are of a length or two).
 constexpr size_t kSmallestSlot = 64;
 std::vector<TempSlot*> g_freeSlots[std::numeric_limits<size_t>::digits];
 
 size_t SlotClass(size_t capacity) { return std::bit_width(capacity - 1) - std::bit_width(kSmallestSlot - 1); }
 
-// A slot for a temporary name of `size` bytes (its NUL too): a free one
-// whose class fits, else a new one, not yet listed. Taken before a
-// TableChange: nothing is allocated during one, as a handler waiting for it
-// to end may have stopped its thread inside the allocator.
+// A slot for a temporary name of `size` bytes (its NUL too): a free one of
+// its class, else a new one, not yet listed. Taken before a TableChange:
+// nothing is allocated during one, as a handler waiting for it to end may
+// have stopped its thread inside the allocator.
 TempSlot* TakeSlot(size_t size)
 {
     const size_t capacity = std::bit_ceil(std::max(size, kSmallestSlot));
-    for (size_t k = SlotClass(capacity); k < std::size(g_freeSlots); ++k) {
-        ++g_lookupSteps;
-        if (g_freeSlots[k].empty()) continue;
-        TempSlot* slot = g_freeSlots[k].back();
-        g_freeSlots[k].pop_back();
+    ++g_lookupSteps;
+    if (std::vector<TempSlot*>& free = g_freeSlots[SlotClass(capacity)]; !free.empty()) {
+        TempSlot* slot = free.back();
+        free.pop_back();
         return slot;
     }
     TempSlot* slot = new TempSlot;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -149,8 +150,16 @@ TempSlot* TakeSlot(size_t size)
     return slot;
 }
 
-// A slot no longer live (or never used) to be taken again.
-void FreeSlot(TempSlot* slot) { g_freeSlots[SlotClass(slot->capacity)].push_back(slot); }
+// A slot no longer live (or never used) to be taken again. It is called
+// while a run unwinds, out of memory too: a slot the free list has no room
+// for stays unused.
+void ReturnSlot(TempSlot* slot) noexcept
+{
+    try {
+        g_freeSlots[SlotClass(slot->capacity)].push_back(slot);
+    } catch (const std::bad_alloc&) {
+    }
+}
 
 // Lists `name` in `slot` (TakeSlot's, inside the TableChange that made the
 // file): a handler removes it from now on.
@@ -408,7 +417,7 @@ void RemoveTemp(Output& o)
         ::unlink(o.temp.c_str());
         if (o.slot != nullptr) o.slot->live.store(false);
     }
-    if (o.slot != nullptr) FreeSlot(o.slot);
+    if (o.slot != nullptr) ReturnSlot(o.slot);
     o.slot = nullptr;
 }
 
@@ -441,7 +450,7 @@ bool RenameOver(Output& o, std::string* why)
             Drop(o, false);
             return false;
         }
-        if (o.slot != nullptr) FreeSlot(o.slot);
+        if (o.slot != nullptr) ReturnSlot(o.slot);
         o.slot = nullptr;
     }
     o.state = State::kRenamed;
@@ -466,8 +475,8 @@ void Forget()
         if (o.state != State::kDropped) files.writing.erase(o.id);
         return true;
     });
-    files.open.clear();
-    for (size_t k = 0; k < files.outputs.size(); ++k) files.open[files.outputs[k].file] = k;
+    // The open ones left, each listed already: moved, nothing added.
+    for (size_t k = 0; k < files.outputs.size(); ++k) files.open.find(files.outputs[k].file)->second = k;
 }
 
 }  // namespace
@@ -584,7 +593,7 @@ FILE* OpenOutput(const std::string& path, std::string* why)
                 o.slot = slot;
             }
         }
-        if (o.slot == nullptr) FreeSlot(slot);
+        if (o.slot == nullptr) ReturnSlot(slot);
     }
     int error = fd < 0 ? errno : 0;
     if (fd >= 0 && (o.file = ::fdopen(fd, "wb")) == nullptr) error = errno;

@@ -136,7 +136,8 @@ status=0
 
 # Limits: <ulimit flag> <value> <the output, in run/> <the line's end, _ for
 # a blank> <tool> <arguments>. A file-size limit of 4 KiB (every output is
-# larger) or memory of 300 MB (the image takes 190 MB twice over): exit 1,
+# larger) or memory of 90 MB (the image's pixels take 48 MB, which fit and
+# are written, and its PNG's room as much again, which does not): exit 1,
 # one line "<tool>: <output>: <cause>" (for memory "<tool>: out of memory"),
 # no temporary file, the old file intact.
 while read -r flag value file cause tool rest; do
@@ -162,7 +163,7 @@ done <<EOF
 -f 4      old.prn         File_too_large                qz_demo -r @/model.rsc -i @/in.ppm -p old.prn ${media[*]}
 -f 4      img.ppm         cannot_write:_File_too_large  qz_testimage img.ppm 64 64
 -f 4      pv-p1-ink0.pgm  cannot_write:_File_too_large  qz_streaminfo @/job.prn pv
--v 300000 big.ppm         out_of_memory                 qz_testimage big.ppm 8000 8000
+-v 90000  big.ppm         out_of_memory                 qz_testimage big.ppm 4000 4000
 EOF
 
 # A replaced file: its owner, group and permission bits but the set-ID and

@@ -144,7 +144,7 @@ while read -r flag value file cause tool rest; do
   [ -z "$flag" ] || [ "${flag:0:1}" = "#" ] && continue
   read -ra args <<<"${rest//@/$fix}"
   what="$tool ${rest//@\//} under ulimit $flag $value"
-  if ! (ulimit "$flag" "$value" && "$bin/qz_resgen" --help) >/dev/null 2>&1; then
+  if [ "$( (ulimit "$flag" "$value" && "$bin/qz_resgen" --help >/dev/null 2>&1; echo $?) 2>/dev/null)" != 0 ]; then
     echo "$what: not checked (no tool starts under this limit here, as under a sanitizer)"
     continue
   fi

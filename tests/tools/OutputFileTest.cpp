@@ -249,4 +249,25 @@ TEST(OutputGroup, AnOutputThatIsAnInputOrAnotherOutputIsRefused)
     EXPECT_EQ(Get(input), "input");
 }
 
+TEST(OutputGroup, ManyOutputsOfOneRunCostInProportionToTheirNumber)
+{
+    // A long job's previews: each output is checked against every other of
+    // the run and its temporary name kept for the signal handler, by
+    // look-ups that visit a few entries, not all the earlier ones.
+    constexpr size_t kOutputs = 20000;
+    const std::string dir = qztest::TempPath("many");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    const auto name = [&dir](size_t k) { return dir + "/page-" + std::to_string(k) + ".png"; };
+    std::string why;
+    tools::OutputGroup run;
+    const size_t before = tools::OutputLookupSteps();
+    for (size_t k = 0; k < kOutputs; ++k) ASSERT_TRUE(tools::WriteFile(name(k), {'x'}, &why)) << why;
+    EXPECT_LE(tools::OutputLookupSteps() - before, 8 * kOutputs);
+    // The run's set holds every one of them.
+    for (const size_t k : {size_t{0}, kOutputs / 2, kOutputs - 1})
+        EXPECT_EQ(tools::OutputFault(name(k)), "the same file as " + name(k) + ", which this run writes too");
+    ASSERT_TRUE(run.Commit(&why)) << why;
+    EXPECT_EQ(Names(dir).size(), kOutputs);  // renamed, no temporary file left
+}
+
 }  // namespace

@@ -4,13 +4,22 @@
 #   each tool, its --help and qz_demo -l: exit 1, one line "<tool>: write
 #   error: <reason>" on stderr, and the run's output files made all the same
 #   (no temporary file beside);
-# - a run stopped by SIGINT, SIGTERM or SIGHUP while it writes a long stream
-#   over an existing file: the signal's own status, no temporary file left,
-#   the old file intact; a file-size limit: exit 1, one line naming the
-#   output, no temporary file, the old file intact;
+# - a run stopped by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGUSR1 while it
+#   writes a long stream over an existing file, or by SIGPIPE when the
+#   reader of its standard error has gone: the signal's own status, no
+#   temporary file left, the old file intact;
+# - a file-size limit on a stream, an image and a preview: exit 1, one line
+#   naming the output and the cause, no temporary file, the old file intact;
+#   a memory limit: "out of memory", exit 1, no temporary file;
+# - a regular file under /dev/shm or /proc/self/cwd: replaced, twice, like
+#   any other, and left as it was by a failed run;
+# - a name of standard output when it was closed: exit 1, one line;
+# - a dangling symbolic link: the link kept and the file it names made;
 # - a replaced file keeps its owner and group and loses set-user-ID,
-#   set-group-ID and sticky bits (as root; skipped, saying so, otherwise);
-#   a hard link to it keeps the old bytes;
+#   set-group-ID and sticky bits and a file capability (as root; skipped,
+#   saying so, otherwise), keeps its ACL and extended attributes (skipped,
+#   saying so, where the file system has none); a hard link to it keeps
+#   the old bytes;
 # - names: -- ends the flags (a name that begins with - is then a file, and
 #   without -- an unknown flag); a name other names are made from (a
 #   preview prefix, qz_testimage's name, qz_engine_demo's stream with
@@ -91,11 +100,12 @@ rm -rf "$run" && mkdir "$run"
 temps() { find "$run" -name '.old.prn.*' "$@"; }
 # Whether a child runs (an ended one stays a zombie until waited for).
 alive() { [ -r "/proc/$1/stat" ] && [ "$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
-for sig in INT TERM HUP; do
+for sig in INT TERM HUP QUIT USR1; do
   printf 'old stream\n' >"$run/old.prn"
   set -m
-  "$bin/qz_demo" -r "$fix/model.rsc" -i "$fix/in.ppm" -p "$run/old.prn" "${media[@]}" -n 10000 \
-    >/dev/null 2>"$log/stderr" </dev/null &
+  # No core file of SIGQUIT.
+  (ulimit -c 0 && exec "$bin/qz_demo" -r "$fix/model.rsc" -i "$fix/in.ppm" -p "$run/old.prn" "${media[@]}" \
+    -n 10000) >/dev/null 2>"$log/stderr" </dev/null &
   pid=$!
   set +m
   while [ -z "$(temps -size +0)" ] && alive "$pid"; do sleep 0.01; done
@@ -111,16 +121,50 @@ for sig in INT TERM HUP; do
   [ "$(cat "$run/old.prn")" = "old stream" ] || failures+=("qz_demo stopped by SIG$sig: the old file changed")
 done
 
-# A file-size limit (4 KiB; the stream is larger): a write that fails.
+# SIGPIPE: the library says its resource lines on stderr while it prints,
+# and their reader stops after the first.
 printf 'old stream\n' >"$run/old.prn"
 status=0
-(ulimit -f 4 && "$bin/qz_demo" -r "$fix/model.rsc" -i "$fix/in.ppm" -p "$run/old.prn" "${media[@]}") \
-  >/dev/null 2>"$log/stderr" </dev/null || status=$?
-[ "$status" = 1 ] || failures+=("qz_demo under ulimit -f 4: exit $status, not 1")
-[ "$(said)" = "qz_demo: $run/old.prn: File too large" ] ||
-  failures+=("qz_demo under ulimit -f 4: \"$(said | head -c 300)\", not one line naming the file")
-[ -z "$(temps)" ] || failures+=("qz_demo under ulimit -f 4: left $(temps | tr '\n' ' ')")
-[ "$(cat "$run/old.prn")" = "old stream" ] || failures+=("qz_demo under ulimit -f 4: the old file changed")
+{
+  "$bin/qz_demo" -r "$fix/model.rsc" -i "$fix/in.ppm" -p "$run/old.prn" "${media[@]}" -n 10000 2>&1 >/dev/null \
+    </dev/null | head -n 1 >/dev/null
+  status=${PIPESTATUS[0]}
+} || true
+[ "$status" = 141 ] || failures+=("qz_demo with its stderr's reader gone: exit $status, not 141 (SIGPIPE)")
+[ -z "$(temps)" ] || failures+=("qz_demo with its stderr's reader gone: left $(temps | tr '\n' ' ')")
+[ "$(cat "$run/old.prn")" = "old stream" ] || failures+=("qz_demo with its stderr's reader gone: the old file changed")
+
+# Limits: <ulimit flag> <value> <the output, in run/> <the line's end, _ for
+# a blank> <tool> <arguments>. A file-size limit of 4 KiB (every output is
+# larger) or memory of 90 MB (the image's pixels take 48 MB, which fit and
+# are written, and its PNG's room as much again, which does not): exit 1,
+# one line "<tool>: <output>: <cause>" (for memory "<tool>: out of memory"),
+# no temporary file, the old file intact.
+while read -r flag value file cause tool rest; do
+  [ -z "$flag" ] || [ "${flag:0:1}" = "#" ] && continue
+  read -ra args <<<"${rest//@/$fix}"
+  what="$tool ${rest//@\//} under ulimit $flag $value"
+  if [ "$( (ulimit "$flag" "$value" && "$bin/qz_resgen" --help >/dev/null 2>&1; echo $?) 2>/dev/null)" != 0 ]; then
+    echo "$what: not checked (no tool starts under this limit here, as under a sanitizer)"
+    continue
+  fi
+  rm -rf "$run" && mkdir "$run"
+  printf 'old file\n' >"$run/$file"
+  status=0
+  (cd "$run" && ulimit "$flag" "$value" && "$bin/$tool" "${args[@]}") >/dev/null 2>"$log/stderr" </dev/null ||
+    status=$?
+  line="$tool: $file: ${cause//_/ }"
+  [ "$flag" = -v ] && line="$tool: ${cause//_/ }"
+  [ "$status" = 1 ] || failures+=("$what: exit $status, not 1")
+  [ "$(said)" = "$line" ] || failures+=("$what: \"$(said | head -c 300)\", not \"$line\"")
+  [ "$(listing "$run")" = "$file 9" ] || failures+=("$what: left $(listing "$run" | tr '\n' ' ')")
+  [ "$(cat "$run/$file")" = "old file" ] || failures+=("$what: the old file changed")
+done <<EOF
+-f 4      old.prn         File_too_large                qz_demo -r @/model.rsc -i @/in.ppm -p old.prn ${media[*]}
+-f 4      img.ppm         cannot_write:_File_too_large  qz_testimage img.ppm 64 64
+-f 4      pv-p1-ink0.pgm  cannot_write:_File_too_large  qz_streaminfo @/job.prn pv
+-v 90000  big.ppm         out_of_memory                 qz_testimage big.ppm 4000 4000
+EOF
 
 # A replaced file: its owner, group and permission bits but the set-ID and
 # sticky ones; a hard link keeps the old bytes.
@@ -142,6 +186,88 @@ if [ "$(id -u)" = 0 ]; then
   done
 else
   echo "owner and group kept: not checked (it takes root to give a file another owner)"
+fi
+
+# A regular file where the system keeps devices and process files is a
+# file like any other: replaced whole (twice: not appended to), and left
+# as it was by a run that fails.
+rm -rf "$run" && mkdir "$run"
+shm=/dev/shm/tool-failures-$$.rsc
+places=("/proc/self/cwd/cwd.rsc")
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then places+=("$shm"); else echo "/dev/shm: not checked (no such folder to write in)"; fi
+for place in "${places[@]}"; do
+  for time in 1 2; do
+    (cd "$run" && "$bin/qz_resgen" "$place") >/dev/null 2>"$log/stderr" || failures+=("qz_resgen $place ($time): $(said)")
+  done
+  file=$place
+  [ "$place" = "$shm" ] || file=$run/${place##*/}
+  cmp -s "$file" "$fix/model.rsc" || failures+=("qz_resgen $place, twice: not the model once")
+  status=0
+  (cd "$run" && ulimit -f 4 && "$bin/qz_demo" -r "$fix/model.rsc" -i "$fix/in.ppm" -p "$place" "${media[@]}") \
+    >/dev/null 2>"$log/stderr" </dev/null || status=$?
+  [ "$status" = 1 ] || failures+=("qz_demo -p $place under ulimit -f 4: exit $status, not 1")
+  cmp -s "$file" "$fix/model.rsc" || failures+=("qz_demo -p $place under ulimit -f 4: the old file changed")
+  [ -z "$(find "${file%/*}" -maxdepth 1 -name ".${file##*/}.*")" ] || failures+=("qz_demo -p $place: left a temporary file")
+done
+rm -f "$shm"
+
+# A name of standard output when the tool was started without one: no
+# output, whatever else that descriptor holds meanwhile.
+while read -r name tool rest; do
+  read -ra args <<<"${rest//@/$fix}"
+  status=0
+  (cd "$run" && "$bin/$tool" "${args[@]}") >&- 2>"$log/stderr" </dev/null || status=$?
+  line="$tool: $name: cannot write: Bad file descriptor (closed when the run began)"
+  [ "$status" = 1 ] && [ "$(said)" = "$line" ] ||
+    failures+=("$tool $name with standard output closed: exit $status, \"$(said | head -c 300)\", not \"$line\"")
+done <<EOF
+/dev/stdout       qz_resgen /dev/stdout
+/proc/self/fd/1   qz_demo -r @/model.rsc -i @/in.ppm -p /proc/self/fd/1 ${media[*]}
+/dev/fd/1         qz_engine_demo -r @/model.rsc -i @/in.ppm -p /dev/fd/1 -f user
+EOF
+
+# A dangling symbolic link, directly and through another link: the links
+# stay, and the file the last one names is made.
+mkdir "$run/made"
+ln -s made/model.rsc "$run/dangling.rsc"
+ln -s dangling.rsc "$run/twice.rsc"
+for link in dangling.rsc twice.rsc; do
+  (cd "$run" && "$bin/qz_resgen" "$link") >/dev/null 2>"$log/stderr" || failures+=("qz_resgen $link: $(said)")
+  [ -L "$run/$link" ] || failures+=("qz_resgen over a dangling link: the link $link replaced")
+  cmp -s "$run/made/model.rsc" "$fix/model.rsc" || failures+=("qz_resgen $link: the file it names is not the model")
+  rm -f "$run/made/model.rsc"
+done
+
+# ACL and extended attributes: the group owner may read, a named user
+# write (the mask rw-), a user attribute; as root a file capability too,
+# which the new bytes do not get. A file of no ACL in a folder whose
+# default ACL names a user keeps having none.
+acl_file=$run/acl.rsc
+printf 'old model\n' >"$acl_file"
+if ! command -v setfacl >/dev/null || ! command -v setfattr >/dev/null ||
+  ! setfacl -m u:nobody:rw-,g::r-- "$acl_file" 2>/dev/null || ! setfattr -n user.note -v kept "$acl_file" 2>/dev/null; then
+  echo "ACL and extended attributes kept: not checked (no setfacl and setfattr, or a file system without them)"
+else
+  root=false
+  [ "$(id -u)" = 0 ] && setfattr -n security.capability -v 0sAQAAAgAgAAAAAAAAAAAAAAAAAAA= "$acl_file" 2>/dev/null && root=true
+  acl_before=$(getfacl -p "$acl_file" 2>/dev/null) mode_before=$(stat -c %a "$acl_file")
+  "$bin/qz_resgen" "$acl_file" >/dev/null 2>"$log/stderr" || failures+=("qz_resgen over a file with an ACL: $(said)")
+  cmp -s "$acl_file" "$fix/model.rsc" || failures+=("qz_resgen over a file with an ACL: not the model")
+  [ "$(getfacl -p "$acl_file" 2>/dev/null)" = "$acl_before" ] ||
+    failures+=("qz_resgen over a file with an ACL: $(getfacl -pc "$acl_file" 2>/dev/null | tr '\n' ' '), not $(tr '\n' ' ' <<<"$acl_before")")
+  [ "$(stat -c %a "$acl_file")" = "$mode_before" ] || failures+=("qz_resgen over a file with an ACL: mode $(stat -c %a "$acl_file"), not $mode_before")
+  [ "$(getfattr --only-values -n user.note "$acl_file" 2>/dev/null)" = kept ] ||
+    failures+=("qz_resgen over a file with an attribute: user.note lost")
+  ! $root || ! getfattr -n security.capability "$acl_file" >/dev/null 2>&1 ||
+    failures+=("qz_resgen over a file with a capability: the capability kept")
+  mkdir "$run/defaults"
+  if setfacl -d -m u:nobody:rwx "$run/defaults" 2>/dev/null; then
+    printf 'old model\n' >"$run/defaults/plain.rsc"
+    setfacl -b "$run/defaults/plain.rsc"
+    "$bin/qz_resgen" "$run/defaults/plain.rsc" >/dev/null 2>"$log/stderr" || failures+=("qz_resgen in a folder of a default ACL: $(said)")
+    [ -z "$(getfacl -pcs "$run/defaults/plain.rsc" 2>/dev/null)" ] ||
+      failures+=("qz_resgen over a file of no ACL: the folder's default ACL given to it")
+  fi
 fi
 
 # Names: <ok: the file the run makes in run/ | usage> <tool> <arguments>.

@@ -12,8 +12,9 @@
 # A run that succeeds replaces an existing output with what it writes
 # anew, through a symbolic link (kept), keeping the file's mode (a new
 # file's from the umask); a name
-# under /dev (a pipe, a file behind it) is written directly, and what the
-# tool says goes to stderr when its output is stdout.
+# of a descriptor (a pipe, a file behind it) is written through it as the
+# shell opened it (> truncating, >> appending), and what the tool says goes
+# to stderr when its output is stdout.
 #
 #   check_tool_outputs.sh <bin dir> <scratch dir>
 set -euo pipefail
@@ -156,8 +157,12 @@ expect cmp -s again.ppm in.ppm
 expect cmp -s again.png in.png
 "$bin/qz_streaminfo" --html fragment.html job.prn >/dev/null || failures+=("qz_streaminfo --html on a fragment failed")
 expect cmp -s <(cat fragment-old.html fragment-old.html) fragment.html
+printf 'old model\n' >direct.rsc
 "$bin/qz_resgen" /dev/fd/3 3>direct.rsc >/dev/null || failures+=("qz_resgen /dev/fd/3 to a file failed")
 expect cmp -s direct.rsc model.rsc
+printf 'old model\n' >appended.rsc
+"$bin/qz_resgen" /dev/stdout >>appended.rsc 2>/dev/null || failures+=("qz_resgen /dev/stdout >> a file failed")
+expect cmp -s appended.rsc <(printf 'old model\n' && cat model.rsc)
 # Through a pipe, the file alone: the tool's words go to stderr then.
 { "$bin/qz_resgen" /dev/stdout 2>"$log/said" || echo failed >&2; } | cat >piped.rsc
 expect cmp -s piped.rsc model.rsc
@@ -166,7 +171,7 @@ expect grep -qx /dev/stdout "$log/said"
 "$bin/qz_demo" -r model.rsc -i in.ppm -p old.prn $media >/dev/null 2>&1 || failures+=("qz_demo over old.prn failed")
 "$bin/qz_streaminfo" old.prn >/dev/null || failures+=("qz_demo over old.prn: the stream does not read back")
 made=$(comm -13 <(echo "$names_before") <(find . | sort) | tr '\n' ' ')
-[ "$made" = "./again.png ./again.ppm ./direct.rsc ./masked.rsc ./old.rsc ./piped.rsc ./symlink.rsc ./target.rsc " ] ||
+[ "$made" = "./again.png ./again.ppm ./appended.rsc ./direct.rsc ./masked.rsc ./old.rsc ./piped.rsc ./symlink.rsc ./target.rsc " ] ||
   failures+=("the runs that succeeded left other files: $made")
 
 if [ ${#failures[@]} -gt 0 ]; then

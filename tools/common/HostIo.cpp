@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 
 namespace tools {
 
@@ -105,21 +107,6 @@ std::string ReadPpmFrom(FILE* f, RgbImage* img)
     return {};
 }
 
-// Holds each standard file the process was started without open on
-// /dev/null for reading: an output file opened later would otherwise take
-// its number, and what is said on it would go into that file.
-void HoldStandardFiles()
-{
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int held = ::open("/dev/null", O_RDONLY);
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
-            ::close(held);
-        }
-    }
-}
-
 // Flushes and closes standard output; the reason a write to it failed, or
 // 0 when every write succeeded.
 int CloseStandardOutput()
@@ -138,7 +125,21 @@ int RunTool(const char* tool, int argc, char** argv, int (*main)(int, char**))
 {
     HoldStandardFiles();
     CleanUpOnSignals();
-    int status = main(argc, argv);
+    int status = 1;
+    // What the run throws ends it as a failure: the groups it unwinds drop
+    // their outputs, and what was written outside them goes too.
+    try {
+        status = main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        RemoveTemporaryFiles();
+        std::fprintf(stderr, "%s: out of memory\n", tool);
+    } catch (const std::exception& e) {
+        RemoveTemporaryFiles();
+        std::fprintf(stderr, "%s: %s\n", tool, e.what());
+    } catch (...) {
+        RemoveTemporaryFiles();
+        std::fprintf(stderr, "%s: stopped by an exception of no known type\n", tool);
+    }
     if (const int error = CloseStandardOutput(); error != 0) {
         std::fprintf(stderr, "%s: write error: %s\n", tool, SystemReason(error).c_str());
         status = 1;
@@ -279,8 +280,7 @@ bool OpenStream(const char* path, std::string* why)
 int WriteStream(const void* buffer, int length)
 {
     if (length <= 0) return 0;
-    if (g_stream.file == nullptr || buffer == nullptr ||
-        std::fwrite(buffer, 1, static_cast<size_t>(length), g_stream.file) != static_cast<size_t>(length)) {
+    if (g_stream.file == nullptr || buffer == nullptr || !PutBytes(g_stream.file, buffer, static_cast<size_t>(length))) {
         if (g_stream.fault.empty())
             g_stream.fault = g_stream.file == nullptr ? "no stream file open"
                              : buffer == nullptr      ? "the library handed over no bytes"

@@ -29,9 +29,13 @@ namespace tools {
 // Runs a tool's `main` and returns the status the process exits with:
 //  - a standard file the process was started without (closed by the shell's
 //    >&-) is held open on /dev/null for reading, so that no output file
-//    takes its number and a write to it fails;
-//  - SIGINT, SIGTERM and SIGHUP remove the run's temporary files
+//    takes its number and a write to it fails, and no name of it is an
+//    output (HoldStandardFiles);
+//  - a signal that ends the run removes its temporary files
 //    (CleanUpOnSignals);
+//  - what `main` throws is one line on stderr, "<tool>: out of memory" for
+//    std::bad_alloc, else "<tool>: <what>", its temporary files removed,
+//    and status 1;
 //  - standard output is flushed and closed after `main`: when a write to it
 //    failed, "<tool>: write error: <reason>" on stderr and status 1 (the
 //    outputs `main` committed stay as they are).

@@ -2,21 +2,29 @@
 // notes each file it reads (NoteInput), and an output that is the same file
 // as an input or as another output of the run (the same device and inode:
 // a hard link, a symbolic link or another spelling of the name count) is
-// refused before anything is written.
+// refused before anything is written. The run's inputs and outputs are kept
+// in hashed sets, so a run of many outputs checks each in constant time.
 //
-// An output is written under a temporary name beside its name (in the same
-// folder) and renamed over it only when the group of outputs it belongs to
-// is committed. A group that ends without being committed removes its
+// A regular file, wherever it lies (/dev/shm, /proc/self/cwd included), is
+// written under a temporary name beside its name (in the same folder) and
+// renamed over it only when the group of outputs it belongs to is
+// committed. A group that ends without being committed removes its
 // temporary files, so a failed run leaves every file as it was: an existing
 // file is never truncated, and nothing the run did not create is removed.
-// The new file takes the old one's permission bits (never set-user-ID,
-// set-group-ID or sticky), and its owner and group where the process may
-// set them (as root it can); a name that is a symbolic link keeps the link
-// and replaces the file it leads to, while a hard link of the old file is
-// left holding the old bytes. A run stopped by SIGINT, SIGTERM or SIGHUP
-// removes its temporary files (CleanUpOnSignals).
-// An output that is a device or a FIFO (/dev/stdout, a named pipe) is
-// written directly, as it cannot be renamed over.
+// The new file keeps what the old one had: its permission bits (never
+// set-user-ID, set-group-ID or sticky), its access ACL and its extended
+// attributes (never a file capability), and its owner and group where the
+// process may set them (as root it can); a file system that cannot hold the
+// ACL fails the write rather than give the group class the ACL mask's
+// rights. A name that is a symbolic link keeps the link and the file it
+// leads to is replaced, or made when the link dangles; a hard link of the
+// old file is left holding the old bytes. A run ended by a signal removes
+// its temporary files (CleanUpOnSignals).
+// Only an output that cannot be renamed over is written directly: a
+// device, a FIFO or a socket, and a name of a descriptor the process holds
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N), which is written through that
+// descriptor as the shell opened it (`>` or `>>`). A standard descriptor
+// the process was started without is never an output (HoldStandardFiles).
 //
 //   tools::OutputGroup outputs;             // the whole run's outputs
 //   tools::NoteInput("model.rsc");
@@ -50,12 +58,25 @@ std::string OutputNameFault(const std::string& path);
 // such a name as a usage error.
 std::string DerivedNameFault(const std::string& path);
 
-// From now on SIGINT, SIGTERM and SIGHUP remove the temporary files of the
-// outputs not yet renamed over their names (and nothing else), then end the
+// Holds each standard descriptor (0, 1, 2) the process was started without
+// open on /dev/null for reading, so that no output file takes its number
+// and a write to it fails, and remembers it: a name of that descriptor
+// (/dev/stdout, /dev/fd/1) is then no output ("cannot write: Bad file
+// descriptor").
+void HoldStandardFiles();
+
+// From now on every signal that ends the process by default (SIGHUP,
+// SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGPOLL,
+// SIGXCPU, SIGVTALRM, SIGPROF) removes the temporary files of the outputs
+// not yet renamed over their names (and nothing else), then ends the
 // process as the signal does by default; a signal the process ignores (as
 // under nohup) stays ignored. SIGXFSZ is ignored, so that a file-size limit
 // fails a write like a full disk rather than killing the process.
 void CleanUpOnSignals();
+
+// Removes the temporary files of every output not yet renamed (a run that
+// ends on an exception its groups did not see).
+void RemoveTemporaryFiles();
 
 // Notes a file the run reads; no output may be the same file. Kept until
 // the outermost OutputGroup ends.
@@ -68,14 +89,17 @@ void NoteInput(const std::string& path);
 // for every output it knows of, so that it refuses before writing anything.
 std::string OutputFault(const std::string& path);
 
-// Whether an output at `path` is written directly: a device or a FIFO, or
-// a name under /dev or /proc (such as /dev/stdout).
+// Whether an output at `path` is written directly: a device, a FIFO, a
+// socket or a name of a descriptor the process holds (/dev/stdout).
 bool WrittenDirectly(const std::string& path);
 
 // Opens the file that takes `path`'s bytes: a new temporary file beside it,
-// or the device or FIFO itself. Null with the reason in `why` when it cannot
-// (OutputFault's, or the system's).
+// the device or FIFO itself, or a copy of the descriptor it names. Null
+// with the reason in `why` when it cannot (OutputFault's, or the system's).
 FILE* OpenOutput(const std::string& path, std::string* why);
+// Writes `size` bytes to an open output; false when they were not all
+// written, and then the failing call's reason is what CloseOutput says.
+bool PutBytes(FILE* file, const void* data, size_t size);
 // Closes an output that holds all its bytes; false with the reason in `why`
 // when a write or the close failed, and then it is dropped. Outside any
 // OutputGroup it is renamed over its name at once.
@@ -96,6 +120,11 @@ FILE* ReportFile();
 // The first output since the outermost group began that could not be
 // opened, written or renamed, as "path: reason"; empty when none.
 std::string OutputFailure();
+
+// How many stored entries (inputs, outputs, free temporary-name slots) the
+// checks and look-ups of the process have visited so far: a run of n
+// outputs visits a number in proportion to n.
+size_t OutputLookupSteps();
 
 // Outputs that stand or fall together. Each output opened while the group
 // is the innermost one belongs to it. Commit renames them over their names;

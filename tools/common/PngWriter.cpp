@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "HostIo.h"
 
@@ -38,7 +39,11 @@ std::vector<uint8_t> EncodePng(int width, int height, int channels, const std::v
     // copy of the image is made.
     const size_t rowBytes = static_cast<size_t>(width) * channels;
     z_stream z{};
-    if (deflateInit(&z, 6) != Z_OK) return {};
+    // zlib's own allocation failing is memory running out, as anywhere else.
+    if (const int rc = deflateInit(&z, 6); rc != Z_OK) {
+        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+        return {};
+    }
     // Room for the worst case, left as it is: only what deflate writes is
     // touched (a large preview of a blank page packs to a few kilobytes).
     const uLong room = deflateBound(&z, static_cast<uLong>((rowBytes + 1) * height));
@@ -94,13 +99,12 @@ bool WritePnmAndPng(const std::string& stem, int width, int height, int channels
     if (ok) {
         const std::string header =
             (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-        // The header, then the pixels as they are (CloseOutput finds a
-        // write that failed).
+        // The header, then the pixels as they are (CloseOutput says why a
+        // write failed).
         FILE* file = OpenOutput(pnm, &why);
         ok = file != nullptr;
         if (ok) {
-            std::fwrite(header.data(), 1, header.size(), file);
-            std::fwrite(pixels.data(), 1, pixels.size(), file);
+            if (PutBytes(file, header.data(), header.size())) PutBytes(file, pixels.data(), pixels.size());
             ok = CloseOutput(file, &why);
         }
         if (!ok) why = pnm + ": " + why;

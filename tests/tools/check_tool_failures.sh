@@ -14,7 +14,8 @@
 # - a regular file under /dev/shm or /proc/self/cwd: replaced, twice, like
 #   any other, and left as it was by a failed run;
 # - a name of standard output when it was closed: exit 1, one line;
-# - a dangling symbolic link: the link kept and the file it names made;
+# - a dangling symbolic link: the link kept and the file it names made
+#   (another user's in a sticky folder not followed, as root);
 # - a replaced file keeps its owner and group and loses set-user-ID,
 #   set-group-ID and sticky bits and a file capability (as root; skipped,
 #   saying so, otherwise), keeps its ACL and extended attributes (skipped,
@@ -237,6 +238,19 @@ for link in dangling.rsc twice.rsc; do
   cmp -s "$run/made/model.rsc" "$fix/model.rsc" || failures+=("qz_resgen $link: the file it names is not the model")
   rm -f "$run/made/model.rsc"
 done
+# In a sticky folder others may write (as /tmp), a link of another user is
+# not followed, as the system does not follow it (as root only: it takes
+# root to give a link another owner).
+if [ "$(id -u)" = 0 ]; then
+  mkdir -m 1777 "$run/shared"
+  ln -s ../made/planted.rsc "$run/shared/planted.rsc"
+  chown -h 65534:65534 "$run/shared/planted.rsc"
+  status=0
+  "$bin/qz_resgen" "$run/shared/planted.rsc" >/dev/null 2>"$log/stderr" || status=$?
+  [ "$status" = 1 ] && [ "$(said)" = "qz_resgen: $run/shared/planted.rsc: cannot write: Permission denied" ] ||
+    failures+=("qz_resgen over another user's link in a sticky folder: exit $status, \"$(said | head -c 300)\"")
+  [ ! -e "$run/made/planted.rsc" ] || failures+=("qz_resgen over another user's link in a sticky folder: made its file")
+fi
 
 # ACL and extended attributes: the group owner may read, a named user
 # write (the mask rw-), a user attribute; as root a file capability too,

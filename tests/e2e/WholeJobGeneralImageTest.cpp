@@ -114,7 +114,7 @@ void ExpectJobOrder(const std::vector<JobItem>& items, size_t pages)
         size_t firstRaster = spans[p].end, pageCommand = spans[p].end;
         for (size_t k = from; k < spans[p].end; ++k) {
             if (IsRaster(items[k])) firstRaster = std::min(firstRaster, k);
-            if (items[k].kind == JobItemKind::kEsc && items[k].name.rfind("ESC ( ", 0) == 0 &&
+            if (items[k].kind == JobItemKind::kEsc && items[k].name.View().rfind("ESC ( ", 0) == 0 &&
                 items[k].name != "ESC ( v" && items[k].name != "ESC ( $")
                 pageCommand = std::min(pageCommand, k);
         }

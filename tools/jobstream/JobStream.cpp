@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <ostream>
 
 namespace jobstream {
 
@@ -33,6 +34,20 @@ constexpr struct {
     const char* name;
     std::size_t plusAt;
 } kDataCommands[] = {{"slut", 12}, {"dsnd", 16}};
+
+// "ESC ( x" for every letter x, as the commands' names.
+struct EscParenNames {
+    char names[256][8];
+    EscParenNames()
+    {
+        for (int x = 0; x < 256; ++x) {
+            std::memcpy(names[x], "ESC ( ", 6);
+            names[x][6] = static_cast<char>(x);
+            names[x][7] = 0;
+        }
+    }
+};
+const EscParenNames kEscParenNames;
 
 class Parser {
 public:
@@ -68,12 +83,20 @@ private:
         return false;
     }
 
-    void Add(JobItemKind kind, std::string name, std::size_t bytes, std::size_t paramsFrom = 0,
-             std::size_t paramsTo = 0)
+    // A command of `bytes` bytes at the current byte, its params bytes
+    // [paramsFrom, paramsTo) of it and `dataBytes` of data after them.
+    void Add(JobItemKind kind, ItemName name, std::size_t bytes, std::size_t paramsFrom = 0,
+             std::size_t paramsTo = 0, std::size_t dataBytes = 0)
     {
-        JobItem item{kind, std::move(name), {}, {}, m_at, m_mode};
-        if (paramsTo > paramsFrom) item.params.assign(Here() + paramsFrom, Here() + paramsTo);
-        m_out->push_back(std::move(item));
+        JobItem item;
+        item.kind = kind;
+        item.mode = static_cast<uint8_t>(m_mode);
+        item.name = name;
+        if (paramsTo > paramsFrom) item.params = ByteView(Here() + paramsFrom, paramsTo - paramsFrom);
+        if (dataBytes != 0) item.data = ByteView(Here() + paramsTo, dataBytes);
+        item.offset = static_cast<uint32_t>(m_at);
+        item.bytes = static_cast<uint32_t>(bytes);
+        m_out->push_back(item);
         m_at += bytes;
     }
 
@@ -101,8 +124,6 @@ private:
         const std::size_t len = Le16(Here() + 3);
         if (Left() - 5 < len) return Fail("ESC ( parameters run past the end");
         const uint8_t letter = Here()[2];
-        std::string name = "ESC ( ";
-        name += static_cast<char>(letter);
         int next = m_mode;
         if (letter == 'R') {
             const std::string text(reinterpret_cast<const char*>(Here() + 5), len);
@@ -111,7 +132,7 @@ private:
             else if (text == std::string("\0PAGE", 5)) next = 3;
             else return Fail("unknown ESC ( R mode");
         }
-        Add(JobItemKind::kEsc, name, 5 + len, 5, 5 + len);
+        Add(JobItemKind::kEsc, ItemName(kEscParenNames.names[letter], 7), 5 + len, 5, 5 + len);
         m_mode = next;
         return true;
     }
@@ -123,10 +144,7 @@ private:
         std::string why;
         const std::size_t bytes = m_raster->Measure(Here(), Left(), &header, &why);
         if (bytes == 0 || bytes > Left() || header > bytes) return Fail("raster command: " + why);
-        JobItem item{JobItemKind::kRaster, "ESC i", {Here(), Here() + header}, {Here() + header, Here() + bytes},
-                     m_at, m_mode};
-        m_out->push_back(std::move(item));
-        m_at += bytes;
+        Add(JobItemKind::kRaster, "ESC i", bytes, 0, header, bytes - header);
         return true;
     }
 
@@ -169,7 +187,7 @@ private:
             return Fail("no remote command");
         const std::size_t len = Le16(Here() + 2);
         if (Left() - 4 < len) return Fail("remote command runs past the end");
-        Add(JobItemKind::kRemote, std::string(reinterpret_cast<const char*>(Here()), 2), 4 + len, 4, 4 + len);
+        Add(JobItemKind::kRemote, ItemName(reinterpret_cast<const char*>(Here()), 2), 4 + len, 4, 4 + len);
         return true;
     }
 
@@ -188,19 +206,16 @@ private:
         if (Left() < 8) return Fail("page-image command cut short");
         const std::size_t len = static_cast<std::size_t>(Here()[2]) << 8 | Here()[3];
         if (Left() - 8 < len) return Fail("page-image command runs past the end");
-        const std::string name(reinterpret_cast<const char*>(Here() + 4), 4);
+        const ItemName name(reinterpret_cast<const char*>(Here() + 4), 4);
         std::size_t dataBytes = 0;
         for (const auto& d : kDataCommands) {
-            if (name != d.name) continue;
+            if (!(name == d.name)) continue;
             if (8 + len < d.plusAt + 6 || Here()[d.plusAt] != '+' || Here()[d.plusAt + 1] != ':')
                 return Fail(name + " without its data length");
             dataBytes = Be32(Here() + d.plusAt + 2);
             if (Left() - 8 - len < dataBytes) return Fail(name + " data run past the end");
         }
-        JobItem item{JobItemKind::kPageImage, name, {Here() + 8, Here() + 8 + len},
-                     {Here() + 8 + len, Here() + 8 + len + dataBytes}, m_at, m_mode};
-        m_out->push_back(std::move(item));
-        m_at += 8 + len + dataBytes;
+        Add(JobItemKind::kPageImage, name, 8 + len + dataBytes, 8, 8 + len, dataBytes);
         return true;
     }
 
@@ -225,8 +240,9 @@ private:
         const std::size_t count = std::strtoul(text.c_str(), nullptr, 10);
         const std::size_t head = k + 2;  // '{' and the letter
         if (Left() - head < count) return Fail("page-language data run past the end");
-        Add(JobItemKind::kPageLanguage, text + "{" + static_cast<char>(Here()[k + 1]), head + count, head,
-            head + count);
+        // The name's text, '{' and the letter stand in the stream as they are.
+        Add(JobItemKind::kPageLanguage, ItemName(reinterpret_cast<const char*>(Here() + 1), k + 1), head + count,
+            head, head + count);
         return true;
     }
 
@@ -277,19 +293,38 @@ StreamBytes JoinPackets(const std::vector<PacketPiece>& pieces)
     return all;
 }
 
+bool ByteView::operator==(const ByteView& other) const
+{
+    return n_ == other.n_ && (n_ == 0 || std::memcmp(p_, other.p_, n_) == 0);
+}
+
+ItemName::ItemName(const char* literal) : text_(literal), n_(static_cast<uint32_t>(std::strlen(literal))) {}
+
+std::string operator+(const ItemName& a, std::string_view b) { return a.Text().append(b); }
+
+std::string operator+(std::string_view a, const ItemName& b) { return std::string(a).append(b.View()); }
+
+std::ostream& operator<<(std::ostream& out, const ItemName& name) { return out << name.View(); }
+
 bool ParseJobStream(const uint8_t* p, std::size_t n, std::vector<JobItem>* out, std::string* error,
                     RasterReader* raster)
 {
+    // Records count bytes in 32 bits.
+    if (n > UINT32_MAX) {
+        *error = "a stream of 4 GiB or more";
+        return false;
+    }
     return Parser(p, n, out, error, raster).Run();
 }
 
 std::string ItemNames(const std::vector<JobItem>& items)
 {
     std::string s;
-    for (const JobItem& it : items) {
-        if (!s.empty()) s += ' ';
-        s += it.name;
-    }
+    for (const JobItem& it : items)
+        for (uint32_t k = 0; k < it.repeat; ++k) {
+            if (!s.empty()) s += ' ';
+            s += it.name.View();
+        }
     return s;
 }
 
@@ -319,7 +354,7 @@ RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan spa
 {
     int64_t line = 0, dot = 0;
     int64_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
-    const auto le32 = [](const StreamBytes& b) { return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24); };
+    const auto le32 = [](const ByteView& b) { return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24); };
     for (std::size_t i = span.first; i < span.end && i < items.size(); ++i) {
         const JobItem& it = items[i];
         if (it.mode != 0) continue;

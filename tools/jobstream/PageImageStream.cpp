@@ -66,8 +66,8 @@ bool PageImageCommandsOf(const std::vector<JobItem>& items, std::vector<PageImag
         if (!known) continue;  // quality and screen table: fields and data of their own
         PageImageCommand c;
         c.cls = cls;
-        c.name = it.name;
-        c.data = it.data;
+        c.name = it.name.Text();
+        c.data = it.data.Copy();
         if (!ParsePageImageFields(c.name, it.params.data(), it.params.size(), &c.fields, error)) {
             *error += " (stream byte " + std::to_string(it.offset) + ")";
             return false;

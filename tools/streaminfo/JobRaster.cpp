@@ -59,7 +59,7 @@ StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& it
         return it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" || it.name == "ESC ( $" ||
                                 it.name == "ESC U" || it.name == "CR");
     };
-    const auto end = [&](size_t i) { return i + 1 < items.size() ? items[i + 1].offset : stream.size(); };
+    const auto end = [&](size_t i) { return std::min<size_t>(items[i].End(), stream.size()); };
     const size_t last = std::min(span.end, items.size());
     // Sized first: a page's raster part may be most of a large stream.
     size_t size = 0;

@@ -19,7 +19,7 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-uint32_t Le(const jobstream::StreamBytes& b, size_t at, int n)
+uint32_t Le(const jobstream::ByteView& b, size_t at, int n)
 {
     uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];

@@ -46,19 +46,44 @@ size_t PassRasterReader::Measure(const uint8_t* p, size_t n, size_t* header, std
     return at > n ? 0 : at;
 }
 
-// The bytes of the pass engine's output within the stream: raster
-// commands, feeds, head positions, direction and carriage returns.
-StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items)
+namespace {
+
+// Whether the item is of the pass engine's output: raster commands, feeds,
+// head positions, direction and carriage returns.
+bool Pass(const JobItem& it)
+{
+    return it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" || it.name == "ESC ( $" ||
+                            it.name == "ESC U" || it.name == "CR");
+}
+
+}  // namespace
+
+StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items)
 {
     return PassOutput(stream, items, {0, items.size()});
 }
 
-StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items, PageSpan span)
+ByteView PassBytes(ByteView stream, const std::vector<JobItem>& items, PageSpan span, StreamBytes* copy)
 {
-    const auto pass = [](const JobItem& it) {
-        return it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" || it.name == "ESC ( $" ||
-                                it.name == "ESC U" || it.name == "CR");
-    };
+    const size_t last = std::min(span.end, items.size());
+    size_t first = 0, end = 0;
+    bool any = false;
+    for (size_t i = span.first; i < last; ++i) {
+        if (!Pass(items[i])) continue;
+        if (any && items[i].offset != end) {
+            *copy = PassOutput(stream, items, span);
+            return *copy;
+        }
+        if (!any) first = items[i].offset;
+        any = true;
+        end = std::min<size_t>(items[i].End(), stream.size());
+    }
+    return any ? ByteView(stream.data() + first, end - first) : ByteView();
+}
+
+StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items, PageSpan span)
+{
+    const auto pass = Pass;
     const auto end = [&](size_t i) { return std::min<size_t>(items[i].End(), stream.size()); };
     const size_t last = std::min(span.end, items.size());
     // Sized first: a page's raster part may be most of a large stream.
@@ -69,8 +94,7 @@ StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& it
     out.reserve(size);
     for (size_t i = span.first; i < last; ++i)
         if (pass(items[i]))
-            out.insert(out.end(), stream.begin() + static_cast<long>(items[i].offset),
-                       stream.begin() + static_cast<long>(end(i)));
+            out.insert(out.end(), stream.begin() + items[i].offset, stream.begin() + end(i));
     return out;
 }
 

@@ -22,8 +22,13 @@ struct PassRasterReader : RasterReader {
 // Raster commands, feeds, head positions, direction and carriage returns
 // of the plain (non-remote) parts, as they stand in the stream: of all
 // items, or of those of `span`.
-StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items);
-StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items, PageSpan span);
+StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items);
+StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items, PageSpan span);
+
+// The same bytes without a copy where they lie together in the stream (the
+// pass engine's part of a page, nothing between its commands): a view of
+// `stream`; else copied into `copy`, and a view of it.
+ByteView PassBytes(ByteView stream, const std::vector<JobItem>& items, PageSpan span, StreamBytes* copy);
 
 }  // namespace jobstream
 

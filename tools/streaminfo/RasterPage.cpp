@@ -76,13 +76,13 @@ PageFacts PageFactsOf(const std::vector<jobstream::JobItem>& items, jobstream::P
     return facts;
 }
 
-RasterPage DecodeRasterPage(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items,
+RasterPage DecodeRasterPage(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items,
                             jobstream::PageSpan span, const ReadRequest& request, const PageFacts& facts,
                             const RowLayers& layers)
 {
     RasterPage page;
     PageRows& rows = page.rows;
-    if (!IndexRows(jobstream::PassOutput(stream, items, span), facts.remappedBits, &rows, &page.error) ||
+    if (!IndexRows(jobstream::PassBytes(stream, items, span, &rows.copy), facts.remappedBits, &rows, &page.error) ||
         rows.commands.empty())
         return page;
     // The dots across do not depend on the reading.

@@ -85,7 +85,7 @@ struct RasterPage {
 
 // Reads the raster part of page `span`; `layers` are the model's layered
 // colours, tried when the rows can carry them.
-RasterPage DecodeRasterPage(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items,
+RasterPage DecodeRasterPage(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items,
                             jobstream::PageSpan span, const ReadRequest& request, const PageFacts& facts,
                             const RowLayers& layers);
 

@@ -43,15 +43,17 @@ struct PageRows {
         uint32_t command, row;
         uint32_t first, last;
     };
-    jobstream::StreamBytes bytes;                    // what was walked
+    jobstream::ByteView bytes;                       // what was walked: a view of the stream, or of `copy`
+    jobstream::StreamBytes copy;                     // the page's bytes where they do not lie together
     std::vector<jobstream::RasterCommand> commands;  // those with rows of at least one byte, in stream order
     std::vector<Inked> inked;                     // in stream order
 };
 
 // Walks `bytes` (the pass engine's part of a page, head position 0 at its
 // start; remapped colours' rows take `remappedBits` bits a dot) and keeps
-// them with the index. False with `error` set when they cannot be walked.
-bool IndexRows(jobstream::StreamBytes bytes, uint32_t remappedBits, PageRows* rows, std::string* error);
+// a view of them with the index: they must outlive `rows` (the stream, or
+// rows->copy). False with `error` set when they cannot be walked.
+bool IndexRows(jobstream::ByteView bytes, uint32_t remappedBits, PageRows* rows, std::string* error);
 
 // A row with a dot where a reading puts it: its ink, its line, and the dots
 // [first, end) from the page's left edge that its inked dots span.

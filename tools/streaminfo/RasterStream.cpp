@@ -76,14 +76,14 @@ const uint8_t* UnpackRow(const uint8_t*& p, const uint8_t* end, bool compressed,
     return buffer.data();
 }
 
-bool WalkRaster(const std::vector<uint8_t>& bytes, int64_t start, uint32_t bits, bool headerBits, RasterSink& sink,
+bool WalkRaster(const uint8_t* bytes, size_t n, int64_t start, uint32_t bits, bool headerBits, RasterSink& sink,
                 RasterWalk* walk)
 {
     walk->position = start;
     int32_t x = 0;
-    const uint8_t* const begin = bytes.data();
+    const uint8_t* const begin = bytes;
     const uint8_t* p = begin;
-    const uint8_t* const end = p + bytes.size();
+    const uint8_t* const end = p + n;
     std::vector<uint8_t> buffer;
     while (p < end) {
         if (*p == 0x0D) {
@@ -157,7 +157,7 @@ bool WalkRaster(const std::vector<uint8_t>& bytes, int64_t start, uint32_t bits,
 
 bool RasterStream::Decode(const std::vector<uint8_t>& bytes)
 {
-    return WalkRaster(bytes, g_.startLine, g_.bits, g_.headerBits, *this, &walk_);
+    return WalkRaster(bytes.data(), bytes.size(), g_.startLine, g_.bits, g_.headerBits, *this, &walk_);
 }
 
 uint8_t RasterStream::Dot(uint8_t code, int32_t line, int32_t x) const

@@ -71,7 +71,7 @@ struct RasterWalk {
 // otherwise, and for a remapped colour (bits byte 3), `bits` does. False
 // with walk->error set at a command it does not know, a bits byte it
 // cannot read, a row that runs past its data, or when the sink stops it.
-bool WalkRaster(const std::vector<uint8_t>& bytes, int64_t start, uint32_t bits, bool headerBits, RasterSink& sink,
+bool WalkRaster(const uint8_t* bytes, size_t n, int64_t start, uint32_t bits, bool headerBits, RasterSink& sink,
                 RasterWalk* walk);
 
 // One row of `width` bytes from `p`, raw or run-length coded (n >= 0: n + 1

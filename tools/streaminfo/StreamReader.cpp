@@ -286,7 +286,7 @@ std::string BitsText(const RasterPage& rp)
 // reading does not fit or its ink lies beyond what the reader places (the
 // page not decoded, counted in job->undecoded), kReadFailed when it cannot
 // be decoded or its previews cannot be written.
-ReadStatus RasterPageReport(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items,
+ReadStatus RasterPageReport(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items,
                             jobstream::PageSpan span, size_t number, const ReadOptions& o,
                             std::map<uint8_t, DotCounts>* thousands, std::string* text, JobReport* job,
                             StreamReport* report)
@@ -522,7 +522,7 @@ bool Foreign(const std::vector<jobstream::JobItem>& items)
 
 // Reads one job of the stream (`number` 0: the stream's only job, whose
 // line is the stream's), its items `items`, ending at byte `endByte`.
-ReadStatus ReadJob(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items, bool header,
+ReadStatus ReadJob(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items, bool header,
                    size_t endByte, size_t number, const ReadOptions& o, std::string* text, StreamReport* report)
 {
     const std::string& path = report->path;
@@ -608,7 +608,7 @@ ReadStatus ReadJob(const jobstream::StreamBytes& stream, const std::vector<jobst
 
 }  // namespace
 
-ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream, const ReadOptions& o,
+ReadStatus Inspect(const std::string& path, jobstream::ByteView stream, const ReadOptions& o,
                    std::string* text, StreamReport* report)
 {
     report->path = path;
@@ -620,7 +620,7 @@ ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream
     std::vector<jobstream::JobItem> items;
     std::string error;
     jobstream::PassRasterReader reader;
-    if (!jobstream::ParseJobStream(stream, &items, &error, &reader)) {
+    if (!jobstream::ParseJobStream(stream.data(), stream.size(), &items, &error, &reader)) {
         report->failure = path + (Foreign(items) ? ": not a print stream (" : ": cut short or damaged (") + error + ")";
         return kReadFailed;
     }

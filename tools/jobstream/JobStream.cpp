@@ -29,6 +29,32 @@ constexpr FixedEsc kFixedEsc[] = {
     {'r', 3, "ESC r"},  {'+', 3, "ESC +"},   {'$', 4, "ESC $"},  {'\\', 4, "ESC \\"},
 };
 
+// A run of fill bytes of more than one kind (CR, LF, zero and 0x11 runs):
+// one record, its params the run's bytes.
+const char kFillName[] = "fill";
+
+bool IsFill(const JobItem& it)
+{
+    return it.kind == JobItemKind::kRun || (it.kind == JobItemKind::kControl && !(it.name == "FF"));
+}
+
+// The names of a fill record's commands in order, each with `visit`.
+template <typename Visit>
+void ForEachFill(const JobItem& fill, Visit visit)
+{
+    const ByteView b = fill.params;
+    for (std::size_t k = 0; k < b.size();) {
+        const uint8_t c = b[k];
+        if (c == 0x00 || c == 0x11) {
+            while (k < b.size() && b[k] == c) ++k;
+            visit(c == 0 ? "00" : "11");
+            continue;
+        }
+        visit(c == 0x0D ? "CR" : "LF");
+        ++k;
+    }
+}
+
 // Page-image commands that data follow, with the offset of their '+' tag.
 constexpr struct {
     const char* name;
@@ -96,8 +122,32 @@ private:
         if (dataBytes != 0) item.data = ByteView(Here() + paramsTo, dataBytes);
         item.offset = static_cast<uint32_t>(m_at);
         item.bytes = static_cast<uint32_t>(bytes);
-        m_out->push_back(item);
         m_at += bytes;
+        if (!m_out->empty() && Joined(m_out->back(), item)) return;
+        m_out->push_back(item);
+    }
+
+    // Whether `item` joins the record before it: the same command again
+    // (byte for byte, without data), or fill after fill in one mode.
+    bool Joined(JobItem& last, const JobItem& item) const
+    {
+        if (last.mode != item.mode) return false;
+        const bool same = last.kind == item.kind && last.kind != JobItemKind::kRaster &&
+                          last.kind != JobItemKind::kRun && last.data.empty() && item.data.empty() &&
+                          last.bytes / last.repeat == item.bytes &&
+                          std::memcmp(m_p + last.offset, m_p + item.offset, item.bytes) == 0;
+        if (same) {
+            ++last.repeat;
+            last.bytes += item.bytes;
+            return true;
+        }
+        if (!IsFill(last) || !IsFill(item)) return false;
+        last.kind = JobItemKind::kRun;
+        last.name = kFillName;
+        last.repeat += item.repeat;
+        last.bytes += item.bytes;
+        last.params = ByteView(m_p + last.offset, last.bytes);
+        return true;
     }
 
     bool Control()
@@ -109,7 +159,7 @@ private:
         return true;
     }
 
-    bool Run(uint8_t value, const char* name)
+    bool Run(uint8_t value, ItemName name)
     {
         std::size_t k = 0;
         while (k < Left() && Here()[k] == value) ++k;
@@ -320,12 +370,31 @@ bool ParseJobStream(const uint8_t* p, std::size_t n, std::vector<JobItem>* out, 
 std::string ItemNames(const std::vector<JobItem>& items)
 {
     std::string s;
-    for (const JobItem& it : items)
-        for (uint32_t k = 0; k < it.repeat; ++k) {
-            if (!s.empty()) s += ' ';
-            s += it.name.View();
-        }
+    const auto add = [&s](std::string_view name) {
+        if (!s.empty()) s += ' ';
+        s += name;
+    };
+    for (const JobItem& it : items) {
+        if (IsFillRun(it)) ForEachFill(it, add);
+        else
+            for (uint32_t k = 0; k < it.repeat; ++k) add(it.name.View());
+    }
     return s;
+}
+
+bool IsFillRun(const JobItem& item) { return item.kind == JobItemKind::kRun && item.name == kFillName; }
+
+bool CarriageReturn(const JobItem& item)
+{
+    if (item.name == "CR") return true;
+    return IsFillRun(item) && std::find(item.params.begin(), item.params.end(), 0x0D) != item.params.end();
+}
+
+std::size_t CommandCount(const std::vector<JobItem>& items)
+{
+    std::size_t n = 0;
+    for (const JobItem& it : items) n += it.repeat;
+    return n;
 }
 
 bool VerticalFeed(const uint8_t* params, uint32_t n, int32_t* lines)
@@ -343,10 +412,17 @@ std::vector<PageSpan> PageSpans(const std::vector<JobItem>& items)
     std::size_t first = 0;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].mode == 0 && items[i].kind == JobItemKind::kControl && items[i].name == "FF") {
-            pages.push_back({first, i + 1});
+            pages.push_back({first, i + 1, items[i].repeat - 1});
             first = i + 1;
         }
     return pages;
+}
+
+std::size_t PageCount(const std::vector<PageSpan>& spans)
+{
+    std::size_t n = 0;
+    for (const PageSpan& s : spans) n += 1 + s.blanks;
+    return n;
 }
 
 RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan span, int32_t pitch,
@@ -360,9 +436,9 @@ RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan spa
         if (it.mode != 0) continue;
         int32_t feed = 0;
         if (it.name == "ESC ( v" && VerticalFeed(it.params.data(), static_cast<uint32_t>(it.params.size()), &feed))
-            line += feed;
+            line += int64_t{feed} * it.repeat;
         else if (it.name == "ESC ( $" && it.params.size() == 4) dot = le32(it.params);
-        else if (it.name == "CR") dot = 0;
+        else if (CarriageReturn(it)) dot = 0;
         else if (it.kind == JobItemKind::kRaster && it.params.size() >= 9) {
             // ESC i, colour, form, bits per dot, LE16 bytes per row, LE16 rows.
             const int bits = it.params[4] == 3 && remappedBits != 0 ? static_cast<int>(remappedBits) : it.params[4];

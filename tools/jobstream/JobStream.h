@@ -45,7 +45,8 @@ StreamBytes JoinPackets(const std::vector<PacketPiece>& pieces);
 
 enum class JobItemKind : uint8_t {
     kLanguageHeader,  // 00 00 00 1B 01 "@VQZ 1284.4" LF "@VQZ     " LF
-    kRun,             // a run of 0x11 bytes or of zero bytes; name "11" or "00"
+    kRun,             // a run of 0x11 bytes or of zero bytes; name "11" or "00"; or fill of
+                      // several kinds in a row (CR, LF and such runs); name "fill", params its bytes
     kEsc,             // ESC commands; name "ESC @", "ESC ( v", ...; params as sent
     kControl,         // CR, LF, FF; name "CR", "LF", "FF"
     kRemote,          // a two-letter remote command; name "TI", params = payload
@@ -115,8 +116,10 @@ std::string operator+(std::string_view a, const ItemName& b);
 std::ostream& operator<<(std::ostream& out, const ItemName& name);
 
 // One command of the stream, or a run of byte-identical commands without
-// data in a row (a flood of one command is one record): params and data
-// are views into the stream, so the stream must outlive its records.
+// data in a row (a flood of one command is one record, its repeat the
+// commands), or fill of several kinds in a row (kRun "fill": each CR, LF
+// and run of zeros or 0x11 a command): params and data are views into the
+// stream, so the stream must outlive its records.
 struct JobItem {
     JobItemKind kind = JobItemKind::kRun;
     uint8_t mode = 0;  // 0 plain, 1 remote block, 2 page image, 3 page language
@@ -153,8 +156,17 @@ bool ParseJobStream(const StreamBytes&& s, std::vector<JobItem>* out, std::strin
                     RasterReader* raster = nullptr) = delete;
 
 // The item names in order, separated by blanks (remote commands and page-
-// image commands as their names), for comparing whole jobs as text.
+// image commands as their names, each command of a record), for comparing
+// whole jobs as text.
 std::string ItemNames(const std::vector<JobItem>& items);
+
+// The commands the records stand for.
+std::size_t CommandCount(const std::vector<JobItem>& items);
+
+// Whether the record is fill of several kinds, and whether it puts the
+// head back to the line's start (a CR, or fill holding one).
+bool IsFillRun(const JobItem& item);
+bool CarriageReturn(const JobItem& item);
 
 // The feed of an ESC ( v command from its parameters: a u16 (2 bytes), an
 // i32 (4 bytes, the pass engine's feeds, negative upward), or an i32 and
@@ -164,11 +176,14 @@ bool VerticalFeed(const uint8_t* params, uint32_t n, int32_t* lines);
 
 // The pages of a parsed job: the items of page k run from the item after
 // page k-1's form feed (or the first item) up to and including its own form
-// feed (a plain-mode "FF").
+// feed (a plain-mode "FF"). A record of n form feeds ends its page and n - 1
+// blank pages more (nothing but their form feed): one span.
 struct PageSpan {
     std::size_t first = 0, end = 0;  // items [first, end)
+    uint32_t blanks = 0;             // blank pages after it
 };
 std::vector<PageSpan> PageSpans(const std::vector<JobItem>& items);
+std::size_t PageCount(const std::vector<PageSpan>& spans);  // blank ones too
 
 // Where the raster commands of items [first, end) print, with the head
 // position counted from 0 at `first` (feeds move it down, horizontal

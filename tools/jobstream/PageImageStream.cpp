@@ -72,6 +72,8 @@ bool PageImageCommandsOf(const std::vector<JobItem>& items, std::vector<PageImag
             *error += " (stream byte " + std::to_string(it.offset) + ")";
             return false;
         }
+        // A record of the same command again and again: each one.
+        for (uint32_t k = 1; k < it.repeat; ++k) out->push_back(c);
         out->push_back(std::move(c));
     }
     return true;

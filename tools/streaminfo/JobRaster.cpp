@@ -49,11 +49,12 @@ size_t PassRasterReader::Measure(const uint8_t* p, size_t n, size_t* header, std
 namespace {
 
 // Whether the item is of the pass engine's output: raster commands, feeds,
-// head positions, direction and carriage returns.
+// head positions, direction and carriage returns (fill that holds one: a
+// carriage return of the walk's).
 bool Pass(const JobItem& it)
 {
     return it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" || it.name == "ESC ( $" ||
-                            it.name == "ESC U" || it.name == "CR");
+                            it.name == "ESC U" || CarriageReturn(it));
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ ByteView PassBytes(ByteView stream, const std::vector<JobItem>& items, PageSpan 
     bool any = false;
     for (size_t i = span.first; i < last; ++i) {
         if (!Pass(items[i])) continue;
-        if (any && items[i].offset != end) {
+        if ((any && items[i].offset != end) || IsFillRun(items[i])) {
             *copy = PassOutput(stream, items, span);
             return *copy;
         }
@@ -89,12 +90,14 @@ StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items, PageS
     // Sized first: a page's raster part may be most of a large stream.
     size_t size = 0;
     for (size_t i = span.first; i < last; ++i)
-        if (pass(items[i])) size += end(i) - items[i].offset;
+        if (pass(items[i])) size += IsFillRun(items[i]) ? 1 : end(i) - items[i].offset;
     StreamBytes out;
     out.reserve(size);
-    for (size_t i = span.first; i < last; ++i)
-        if (pass(items[i]))
-            out.insert(out.end(), stream.begin() + items[i].offset, stream.begin() + end(i));
+    for (size_t i = span.first; i < last; ++i) {
+        if (!pass(items[i])) continue;
+        if (IsFillRun(items[i])) out.push_back(0x0D);
+        else out.insert(out.end(), stream.begin() + items[i].offset, stream.begin() + end(i));
+    }
     return out;
 }
 

@@ -381,6 +381,36 @@ ReadStatus RasterPageReport(jobstream::ByteView stream, const std::vector<jobstr
     return status;
 }
 
+// The job's raster pages, each decoded and reported (RasterPageReport); a
+// run of blank pages (a record of form feeds) said on one line, one entry
+// of the report's pages: their text and records follow the stream's
+// records, not the form feeds in a row.
+ReadStatus RasterPages(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items,
+                       const std::vector<jobstream::PageSpan>& pages, const ReadOptions& o,
+                       std::map<uint8_t, DotCounts>* thousands, std::string* text, JobReport* job,
+                       StreamReport* report)
+{
+    ReadStatus status = kReadClean;
+    size_t number = 0;
+    for (const jobstream::PageSpan& span : pages) {
+        const ReadStatus page = RasterPageReport(stream, items, span, ++number, o, thousands, text, job, report);
+        if (page == kReadFailed) return page;
+        if (page != kReadClean) status = page;
+        if (span.blanks == 0) continue;
+        PageReport blank;
+        blank.summary = "no raster data";
+        blank.count = span.blanks;
+        if (span.blanks == 1) Say(text, "  page %zu: %s\n", number + 1, blank.summary.c_str());
+        else
+            Say(text, "  pages %zu to %zu: %s (nothing but their form feeds)\n", number + 1, number + span.blanks,
+                blank.summary.c_str());
+        report->pages.push_back(std::move(blank));
+        number += span.blanks;
+    }
+    job->pages = report->pages.size() - job->firstPage;
+    return status;
+}
+
 // Whether `it` ends a page: a raster page's form feed, a page image's `endp`
 // or `term`.
 bool PageEnd(const jobstream::JobItem& it)
@@ -539,8 +569,9 @@ ReadStatus ReadJob(jobstream::ByteView stream, const std::vector<jobstream::JobI
     int rasters = 0, pageImage = 0;
     for (const jobstream::JobItem& it : items) {
         rasters += it.kind == jobstream::JobItemKind::kRaster;
-        pageImage += it.kind == jobstream::JobItemKind::kPageImage;
+        pageImage += it.kind == jobstream::JobItemKind::kPageImage ? static_cast<int>(it.repeat) : 0;
     }
+    const size_t commands = jobstream::CommandCount(items);
     const std::vector<jobstream::PageSpan> pages = jobstream::PageSpans(items);
     // A raster command after the last page's form feed: the job ends
     // inside a page.
@@ -558,7 +589,7 @@ ReadStatus ReadJob(jobstream::ByteView stream, const std::vector<jobstream::JobI
         return kReadFailed;
     }
     if (pageImage != 0 && rasters != 0) {
-        Say(text, "%s, %zu commands, %d raster commands, %d page-image commands\n", lead.c_str(), items.size(), rasters,
+        Say(text, "%s, %zu commands, %d raster commands, %d page-image commands\n", lead.c_str(), commands, rasters,
             pageImage);
         const std::string why = "the job holds raster commands and page images both (each route's job sends only "
                                 "its own): not read";
@@ -568,21 +599,17 @@ ReadStatus ReadJob(jobstream::ByteView stream, const std::vector<jobstream::JobI
     }
     if (pageImage != 0) {
         job.pageImage = true;
-        Say(text, "%s, %zu commands, %d page-image commands\n", lead.c_str(), items.size(), pageImage);
+        Say(text, "%s, %zu commands, %d page-image commands\n", lead.c_str(), commands, pageImage);
         const ReadStatus status = PageImages(items, o, cut, text, report);
         job.pages = report->pages.size() - job.firstPage;
         if (status != kReadFailed) StreamCountsAgree(items, nullptr, jobstream::kModelInks, text, &job);
         return status;
     }
-    Say(text, "%s, %zu commands, %zu page(s), %d raster commands\n", lead.c_str(), items.size(), pages.size(), rasters);
+    Say(text, "%s, %zu commands, %zu page(s), %d raster commands\n", lead.c_str(), commands,
+        jobstream::PageCount(pages), rasters);
     std::map<uint8_t, DotCounts> thousands;
-    ReadStatus status = kReadClean;
-    for (size_t p = 0; p < pages.size(); ++p) {
-        const ReadStatus page = RasterPageReport(stream, items, pages[p], p + 1, o, &thousands, text, &job, report);
-        if (page == kReadFailed) return page;
-        if (page != kReadClean) status = page;
-    }
-    job.pages = pages.size();
+    ReadStatus status = RasterPages(stream, items, pages, o, &thousands, text, &job, report);
+    if (status == kReadFailed) return status;
     report->pixelsOf = o.pageSize.Empty() ? "dots of the pages down to their last inked line and dot"
                                           : "dots of the pages' frames (--page-size)";
 
@@ -628,14 +655,14 @@ ReadStatus Inspect(const std::string& path, jobstream::ByteView stream, const Re
         report->failure = path + ": not a print stream (no command in it)";
         return kReadFailed;
     }
-    report->commands = items.size();
+    report->commands = jobstream::CommandCount(items);
     const std::vector<JobRange> jobs = SplitJobs(items);
     if (jobs.size() == 1) return ReadJob(stream, items, jobs[0].header, stream.size(), 0, o, text, report);
 
     // Several jobs: each read on its own from its own items (moved out of
     // the stream's), its pages numbered from 1 and its previews named
     // PREFIX-jJOB-pPAGE; each problem and failure names its job.
-    Say(text, "%s: %zu bytes, %zu commands, %zu jobs\n", path.c_str(), stream.size(), items.size(), jobs.size());
+    Say(text, "%s: %zu bytes, %zu commands, %zu jobs\n", path.c_str(), stream.size(), report->commands, jobs.size());
     ReadStatus status = kReadClean;
     bool raster = false, pageImage = false;
     for (size_t j = 0; j < jobs.size(); ++j) {

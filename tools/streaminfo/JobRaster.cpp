@@ -49,8 +49,7 @@ size_t PassRasterReader::Measure(const uint8_t* p, size_t n, size_t* header, std
 namespace {
 
 // Whether the item is of the pass engine's output: raster commands, feeds,
-// head positions, direction and carriage returns (fill that holds one: a
-// carriage return of the walk's).
+// head positions, direction and carriage returns (fill that holds one).
 bool Pass(const JobItem& it)
 {
     return it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" || it.name == "ESC ( $" ||
@@ -59,45 +58,43 @@ bool Pass(const JobItem& it)
 
 }  // namespace
 
+std::vector<ByteRange> PassRanges(ByteView stream, const std::vector<JobItem>& items, PageSpan span)
+{
+    std::vector<ByteRange> ranges;
+    const auto add = [&ranges](size_t first, size_t end) {
+        if (!ranges.empty() && ranges.back().end == first) ranges.back().end = end;
+        else ranges.push_back({first, end});
+    };
+    for (size_t i = span.first; i < std::min(span.end, items.size()); ++i) {
+        const JobItem& it = items[i];
+        if (!Pass(it) || it.offset >= stream.size()) continue;
+        const size_t end = std::min<size_t>(it.End(), stream.size());
+        if (IsFillRun(it)) {
+            const size_t cr = static_cast<size_t>(std::find(it.params.begin(), it.params.end(), 0x0D) - stream.data());
+            add(cr, cr + 1);
+        } else if (it.repeat > 1 && !(it.name == "ESC ( v")) {
+            add(it.offset, std::min<size_t>(end, it.offset + it.bytes / it.repeat));
+        } else {
+            add(it.offset, end);
+        }
+    }
+    return ranges;
+}
+
 StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items)
 {
     return PassOutput(stream, items, {0, items.size()});
 }
 
-ByteView PassBytes(ByteView stream, const std::vector<JobItem>& items, PageSpan span, StreamBytes* copy)
-{
-    const size_t last = std::min(span.end, items.size());
-    size_t first = 0, end = 0;
-    bool any = false;
-    for (size_t i = span.first; i < last; ++i) {
-        if (!Pass(items[i])) continue;
-        if ((any && items[i].offset != end) || IsFillRun(items[i])) {
-            *copy = PassOutput(stream, items, span);
-            return *copy;
-        }
-        if (!any) first = items[i].offset;
-        any = true;
-        end = std::min<size_t>(items[i].End(), stream.size());
-    }
-    return any ? ByteView(stream.data() + first, end - first) : ByteView();
-}
-
 StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items, PageSpan span)
 {
-    const auto pass = Pass;
-    const auto end = [&](size_t i) { return std::min<size_t>(items[i].End(), stream.size()); };
-    const size_t last = std::min(span.end, items.size());
+    const std::vector<ByteRange> ranges = PassRanges(stream, items, span);
     // Sized first: a page's raster part may be most of a large stream.
     size_t size = 0;
-    for (size_t i = span.first; i < last; ++i)
-        if (pass(items[i])) size += IsFillRun(items[i]) ? 1 : end(i) - items[i].offset;
+    for (const ByteRange& r : ranges) size += r.end - r.first;
     StreamBytes out;
     out.reserve(size);
-    for (size_t i = span.first; i < last; ++i) {
-        if (!pass(items[i])) continue;
-        if (IsFillRun(items[i])) out.push_back(0x0D);
-        else out.insert(out.end(), stream.begin() + items[i].offset, stream.begin() + end(i));
-    }
+    for (const ByteRange& r : ranges) out.insert(out.end(), stream.begin() + r.first, stream.begin() + r.end);
     return out;
 }
 

@@ -82,7 +82,7 @@ RasterPage DecodeRasterPage(jobstream::ByteView stream, const std::vector<jobstr
 {
     RasterPage page;
     PageRows& rows = page.rows;
-    if (!IndexRows(jobstream::PassBytes(stream, items, span, &rows.copy), facts.remappedBits, &rows, &page.error) ||
+    if (!IndexRows(stream, jobstream::PassRanges(stream, items, span), facts.remappedBits, &rows, &page.error) ||
         rows.commands.empty())
         return page;
     // The dots across do not depend on the reading.

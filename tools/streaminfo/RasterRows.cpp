@@ -71,7 +71,8 @@ uint8_t InkOf(uint8_t code, uint32_t row, const RowLayers& layers)
     return ink;
 }
 
-bool IndexRows(jobstream::ByteView bytes, uint32_t remappedBits, PageRows* rows, std::string* error)
+bool IndexRows(jobstream::ByteView bytes, const std::vector<jobstream::ByteRange>& ranges, uint32_t remappedBits,
+               PageRows* rows, std::string* error)
 {
     rows->bytes = bytes;
     rows->commands.clear();
@@ -80,7 +81,7 @@ bool IndexRows(jobstream::ByteView bytes, uint32_t remappedBits, PageRows* rows,
     // remapped colours' (which the reader takes from the other commands).
     Indexer indexer(rows);
     jobstream::RasterWalk walk;
-    if (!jobstream::WalkRaster(rows->bytes.data(), rows->bytes.size(), 0, remappedBits == 1 ? 1 : 2, true, indexer, &walk)) {
+    if (!jobstream::WalkRaster(rows->bytes.data(), ranges, 0, remappedBits == 1 ? 1 : 2, true, indexer, &walk)) {
         *error = walk.error;
         return false;
     }

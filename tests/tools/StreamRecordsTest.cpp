@@ -183,8 +183,8 @@ size_t OffsetOf(const Bytes& stream, const char* name, int mode)
 // page (before its form feed) and in a page image (before its `endp`):
 // read with the status of the job without it and every command counted,
 // in a peak within a few hundred KB of that job's (a record each was some
-// hundred bytes, a megabyte of line feeds a hundred MB). Form feeds are
-// blank pages, said on one line.
+// hundred bytes, a megabyte of line feeds a hundred MB). Form feeds, with
+// fill between them or not, are blank pages said on one line.
 TEST(StreamRecords, FloodsCostARecord)
 {
     const std::string model = qztest::WriteModelResourceFile("reader-flood.rsc", {});
@@ -208,6 +208,7 @@ TEST(StreamRecords, FloodsCostARecord)
         {"raster: ESC @", raster, "FF", 0, {0x1B, '@'}, 1},
         {"raster: ESC U", raster, "FF", 0, {0x1B, 'U', 0x00}, 1},
         {"raster: FF", raster, "FF", 0, {0x0C}, 1},
+        {"raster: CR FF", raster, "FF", 0, {0x0D, 0x0C}, 2},
         {"page image: LF", image, "endp", 2, {0x0A}, 1},
         {"page image: CR LF", image, "endp", 2, {0x0D, 0x0A}, 2},
         {"page image: proc", image, "endp", 2, proc, 1},

@@ -38,7 +38,11 @@ bool IsFill(const JobItem& it)
     return it.kind == JobItemKind::kRun || (it.kind == JobItemKind::kControl && !(it.name == "FF"));
 }
 
-// The names of a fill record's commands in order, each with `visit`.
+// A plain-mode form feed: a page's end.
+bool PageEnd(const JobItem& it) { return it.mode == 0 && it.kind == JobItemKind::kControl && it.name == "FF"; }
+
+// The names of the commands of a record that holds its bytes as params (fill,
+// or page ends with fill between) in order, each with `visit`.
 template <typename Visit>
 void ForEachFill(const JobItem& fill, Visit visit)
 {
@@ -50,7 +54,7 @@ void ForEachFill(const JobItem& fill, Visit visit)
             visit(c == 0 ? "00" : "11");
             continue;
         }
-        visit(c == 0x0D ? "CR" : "LF");
+        visit(c == 0x0D ? "CR" : c == 0x0C ? "FF" : "LF");
         ++k;
     }
 }
@@ -128,10 +132,21 @@ private:
     }
 
     // Whether `item` joins the record before it: the same command again
-    // (byte for byte, without data), or fill after fill in one mode.
+    // (byte for byte, without data), fill after fill in one mode, or a page
+    // end after page ends with nothing but fill between (blank pages).
     bool Joined(JobItem& last, const JobItem& item) const
     {
         if (last.mode != item.mode) return false;
+        const bool afterFill = IsFill(last) && m_out->size() >= 2 && PageEnd((*m_out)[m_out->size() - 2]);
+        if (PageEnd(item) && (PageEnd(last) || afterFill)) {
+            const bool fill = !PageEnd(last);
+            JobItem& ends = fill ? (*m_out)[m_out->size() - 2] : last;
+            ends.repeat += item.repeat + (fill ? last.repeat : 0);
+            ends.bytes = item.End() - ends.offset;
+            if (fill || !ends.params.empty()) ends.params = ByteView(m_p + ends.offset, ends.bytes);
+            if (fill) m_out->pop_back();
+            return true;
+        }
         const bool same = last.kind == item.kind && last.kind != JobItemKind::kRaster &&
                           last.kind != JobItemKind::kRun && last.data.empty() && item.data.empty() &&
                           last.bytes / last.repeat == item.bytes &&
@@ -375,7 +390,7 @@ std::string ItemNames(const std::vector<JobItem>& items)
         s += name;
     };
     for (const JobItem& it : items) {
-        if (IsFillRun(it)) ForEachFill(it, add);
+        if (IsFillRun(it) || (PageEnd(it) && !it.params.empty())) ForEachFill(it, add);
         else
             for (uint32_t k = 0; k < it.repeat; ++k) add(it.name.View());
     }
@@ -388,6 +403,12 @@ bool CarriageReturn(const JobItem& item)
 {
     if (item.name == "CR") return true;
     return IsFillRun(item) && std::find(item.params.begin(), item.params.end(), 0x0D) != item.params.end();
+}
+
+uint32_t FormFeeds(const JobItem& item)
+{
+    if (item.params.empty()) return item.repeat;
+    return static_cast<uint32_t>(std::count(item.params.begin(), item.params.end(), 0x0C));
 }
 
 std::size_t CommandCount(const std::vector<JobItem>& items)
@@ -412,7 +433,7 @@ std::vector<PageSpan> PageSpans(const std::vector<JobItem>& items)
     std::size_t first = 0;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].mode == 0 && items[i].kind == JobItemKind::kControl && items[i].name == "FF") {
-            pages.push_back({first, i + 1, items[i].repeat - 1});
+            pages.push_back({first, i + 1, FormFeeds(items[i]) - 1});
             first = i + 1;
         }
     return pages;

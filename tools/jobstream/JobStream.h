@@ -118,8 +118,10 @@ std::ostream& operator<<(std::ostream& out, const ItemName& name);
 // One command of the stream, or a run of byte-identical commands without
 // data in a row (a flood of one command is one record, its repeat the
 // commands), or fill of several kinds in a row (kRun "fill": each CR, LF
-// and run of zeros or 0x11 a command): params and data are views into the
-// stream, so the stream must outlive its records.
+// and run of zeros or 0x11 a command, params its bytes), or plain-mode form
+// feeds with nothing but fill between them ("FF": blank pages; with fill
+// between, params its bytes): params and data are views into the stream,
+// so the stream must outlive its records.
 struct JobItem {
     JobItemKind kind = JobItemKind::kRun;
     uint8_t mode = 0;  // 0 plain, 1 remote block, 2 page image, 3 page language
@@ -167,6 +169,9 @@ std::size_t CommandCount(const std::vector<JobItem>& items);
 // head back to the line's start (a CR, or fill holding one).
 bool IsFillRun(const JobItem& item);
 bool CarriageReturn(const JobItem& item);
+
+// The page ends a form feed record stands for.
+uint32_t FormFeeds(const JobItem& item);
 
 // The feed of an ESC ( v command from its parameters: a u16 (2 bytes), an
 // i32 (4 bytes, the pass engine's feeds, negative upward), or an i32 and

@@ -287,14 +287,13 @@ std::string BitsText(const RasterPage& rp)
 // page not decoded, counted in job->undecoded), kReadFailed when it cannot
 // be decoded or its previews cannot be written.
 ReadStatus RasterPageReport(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items,
-                            jobstream::PageSpan span, size_t number, const ReadOptions& o,
+                            jobstream::PageSpan span, const PageFacts& facts, size_t number, const ReadOptions& o,
                             std::map<uint8_t, DotCounts>* thousands, std::string* text, JobReport* job,
                             StreamReport* report)
 {
     report->pages.emplace_back();
     PageReport& page = report->pages.back();
     const std::string which = "page " + std::to_string(number);
-    const PageFacts facts = PageFactsOf(items, span);
     const RasterPage rp = DecodeRasterPage(stream, items, span, o.request, facts, LayeredRows());
     if (rp.beyondLimit) {
         page.summary = "not decoded: " + rp.error;
@@ -392,8 +391,10 @@ ReadStatus RasterPages(jobstream::ByteView stream, const std::vector<jobstream::
 {
     ReadStatus status = kReadClean;
     size_t number = 0;
+    PageFactsWalk facts(items);
     for (const jobstream::PageSpan& span : pages) {
-        const ReadStatus page = RasterPageReport(stream, items, span, ++number, o, thousands, text, job, report);
+        const ReadStatus page =
+            RasterPageReport(stream, items, span, facts.Next(span), ++number, o, thousands, text, job, report);
         if (page == kReadFailed) return page;
         if (page != kReadClean) status = page;
         if (span.blanks == 0) continue;
@@ -402,7 +403,7 @@ ReadStatus RasterPages(jobstream::ByteView stream, const std::vector<jobstream::
         blank.count = span.blanks;
         if (span.blanks == 1) Say(text, "  page %zu: %s\n", number + 1, blank.summary.c_str());
         else
-            Say(text, "  pages %zu to %zu: %s (nothing but their form feeds)\n", number + 1, number + span.blanks,
+            Say(text, "  pages %zu to %zu: %s (nothing but form feeds and fill)\n", number + 1, number + span.blanks,
                 blank.summary.c_str());
         report->pages.push_back(std::move(blank));
         number += span.blanks;

@@ -7,7 +7,7 @@
 // stream's size, for any stream, with or without previews.
 //
 // The floods: a raster page of 48 x 24 pixels (PP_CAD_Speed, one pass) with
-// 16 or 64 MiB of CR, LF, NUL, 0x11, CR LF, FF (blank pages) or of each ESC
+// 16 or 64 MiB of CR, LF, NUL, 0x11, CR LF, FF or CR FF (blank pages) or of each ESC
 // command of a fixed length before its form feed; a 4 x 4 RHV2 page image
 // with 4, 16 or 64 MiB of LF, CR or CR LF, or 2 M or 8 M `proc`, before its
 // `endp`. The many pages: 10,000 pages of a 64 x 64 image in 8-bit JPEG,
@@ -255,6 +255,7 @@ const int kRegistered = [] {
         {"0x11", {0x11}},
         {"CRLF", {0x0D, 0x0A}},
         {"FF", {0x0C}},
+        {"CRFF", {0x0D, 0x0C}},
         {"ESC@", {0x1B, '@'}},
         {"ESC06", {0x1B, 0x06}},
         {"ESCU", {0x1B, 'U', 0x00}},

@@ -67,17 +67,16 @@ constexpr struct {
 
 // "ESC ( x" for every letter x, as the commands' names.
 struct EscParenNames {
-    char names[256][8];
-    EscParenNames()
+    char names[256][8] = {};
+    constexpr EscParenNames()
     {
         for (int x = 0; x < 256; ++x) {
-            std::memcpy(names[x], "ESC ( ", 6);
+            for (int k = 0; k < 6; ++k) names[x][k] = "ESC ( "[k];
             names[x][6] = static_cast<char>(x);
-            names[x][7] = 0;
         }
     }
 };
-const EscParenNames kEscParenNames;
+constexpr EscParenNames kEscParenNames;
 
 class Parser {
 public:

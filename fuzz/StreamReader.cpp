@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t ask = in.U8();
     streaminfo::ReadOptions options;
     options.request = {ask & 0x0F, (ask & 0x80) != 0};
-    const jobstream::StreamBytes stream(in.Rest(), in.Rest() + in.Left());
+    // Read where it lies, as the tool reads a mapped file.
+    const jobstream::ByteView stream(in.Rest(), in.Left());
     streaminfo::StreamReport report;
     std::string text;
     const streaminfo::ReadStatus status = streaminfo::Inspect("fuzz.prn", stream, options, &text, &report);

@@ -52,14 +52,22 @@ std::vector<qztest::CapturedPage> PrintPages(const std::string& model, const Mod
     return qztest::PrintRecorded(model, {{"HighSpeed", k.highSpeed}, {"Mode", k.mode}}, pages, "gradients");
 }
 
+// An item's name, payload and the times it comes in a row.
+struct Expected {
+    std::string name;
+    Bytes params;
+    uint32_t repeat = 1;
+};
+
 // Names and payloads of items [from, from + expected.size()).
-void ExpectItems(const std::vector<JobItem>& items, size_t from,
-                 const std::vector<std::pair<std::string, Bytes>>& expected, const char* what)
+void ExpectItems(const std::vector<JobItem>& items, size_t from, const std::vector<Expected>& expected,
+                 const char* what)
 {
     ASSERT_LE(from + expected.size(), items.size()) << what;
     for (size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_EQ(items[from + k].name, expected[k].first) << what << " item " << k;
-        EXPECT_EQ(items[from + k].params, expected[k].second) << what << " item " << k << " " << expected[k].first;
+        EXPECT_EQ(items[from + k].name, expected[k].name) << what << " item " << k;
+        EXPECT_EQ(items[from + k].params, expected[k].params) << what << " item " << k << " " << expected[k].name;
+        EXPECT_EQ(items[from + k].repeat, expected[k].repeat) << what << " item " << k << " " << expected[k].name;
     }
 }
 
@@ -82,7 +90,7 @@ void ExpectJobOrder(const std::vector<JobItem>& items, size_t pages)
     Bytes jh(6, 0);
     jh.insert(jh.end(), {'g', 'r', 'a', 'd', 'i', 'e', 'n', 't', 's'});
     ExpectItems(items, 0,
-                {{"language header", {}}, {"ESC @", {}}, {"ESC @", {}}, {"ESC ( R", remote1},
+                {{"language header", {}}, {"ESC @", {}, 2}, {"ESC ( R", remote1},
                  {"TI", {0x00, 0x07, 0xEA, 1, 2, 3, 4, 5}}, {"JS", {0, 0, 0, 0}}, {"JH", jh},
                  {"HD", {0x00, 0x03, 0x04}}, {"ESC 00", {}}},
                 "job header");
@@ -93,13 +101,13 @@ void ExpectJobOrder(const std::vector<JobItem>& items, size_t pages)
 
     // The document start: the printer's reset and its remote block, then
     // the graphics mode, all before the first page's data.
-    size_t at = 9;
+    size_t at = 8;
     if (items[at].name == "11") ++at;
     if (items[at].name == "language header") ++at;
-    ExpectItems(items, at, {{"ESC @", {}}, {"ESC @", {}}}, "document start");
+    ExpectItems(items, at, {{"ESC @", {}, 2}}, "document start");
     std::vector<std::string> docRemote;
-    const size_t afterRemote = RemoteBlock(items, at + 2, &docRemote);
-    EXPECT_GT(afterRemote, at + 2) << "no remote block at the document start";
+    const size_t afterRemote = RemoteBlock(items, at + 1, &docRemote);
+    EXPECT_GT(afterRemote, at + 1) << "no remote block at the document start";
     EXPECT_FALSE(docRemote.empty());
 
     // Pages: each has commands of its own before its data and ends with a
@@ -114,7 +122,7 @@ void ExpectJobOrder(const std::vector<JobItem>& items, size_t pages)
         size_t firstRaster = spans[p].end, pageCommand = spans[p].end;
         for (size_t k = from; k < spans[p].end; ++k) {
             if (IsRaster(items[k])) firstRaster = std::min(firstRaster, k);
-            if (items[k].kind == JobItemKind::kEsc && items[k].name.rfind("ESC ( ", 0) == 0 &&
+            if (items[k].kind == JobItemKind::kEsc && items[k].name.View().rfind("ESC ( ", 0) == 0 &&
                 items[k].name != "ESC ( v" && items[k].name != "ESC ( $")
                 pageCommand = std::min(pageCommand, k);
         }

@@ -209,6 +209,16 @@ jobstream::JobItem& Nth(Items& items, const char* name, int n)
     throw std::runtime_error(std::string("no ") + name);
 }
 
+// Gives the nth `name` command data of its own, `own`: its data changed by
+// `change` (the parsed items view the stream, which stays as printed).
+void Spoil(Items& items, const char* name, int n, Bytes& own, void (*change)(Bytes&))
+{
+    jobstream::JobItem& it = Nth(items, name, n);
+    own = it.data.Copy();
+    change(own);
+    it.data = jobstream::ByteView(own);
+}
+
 void EraseFirst(Items& items, const char* name)
 {
     items.erase(std::find_if(items.begin(), items.end(), [&](const jobstream::JobItem& it) { return it.name == name; }));
@@ -222,19 +232,21 @@ TEST(WholeJobPageImage, DecoderRefusesWhatItCannotPlace)
     struct Fault {
         const char* name;
         PageImageEncoder encoder;
-        void (*spoil)(Items&);
+        void (*spoil)(Items&, Bytes& own);
     };
     const Fault faults[] = {
         {"jpeg: sixteen zero bytes more after the end", PageImageEncoder::kJpeg8,
-         [](Items& i) { Nth(i, "dsnd", 2).data.insert(Nth(i, "dsnd", 2).data.end(), 16, 0); }},
-        {"jpeg: fill that is not zero", PageImageEncoder::kJpeg12, [](Items& i) { Nth(i, "dsnd", 2).data.back() = 1; }},
+         [](Items& i, Bytes& own) { Spoil(i, "dsnd", 2, own, [](Bytes& d) { d.insert(d.end(), 16, 0); }); }},
+        {"jpeg: fill that is not zero", PageImageEncoder::kJpeg12,
+         [](Items& i, Bytes& own) { Spoil(i, "dsnd", 2, own, [](Bytes& d) { d.back() = 1; }); }},
         {"rhv2: a byte after a strip's rows", PageImageEncoder::kRhv2,
-         [](Items& i) { Nth(i, "dsnd", 0).data.push_back(0); }},
+         [](Items& i, Bytes& own) { Spoil(i, "dsnd", 0, own, [](Bytes& d) { d.push_back(0); }); }},
         {"rhv2: the closing chunk with data", PageImageEncoder::kRhv2,
-         [](Items& i) { Nth(i, "dsnd", 1).data.push_back(0); }},
-        {"rhv2: a strip's rows cut", PageImageEncoder::kRhv2, [](Items& i) { Nth(i, "dsnd", 0).data.pop_back(); }},
-        {"a page not ended", PageImageEncoder::kRhv2, [](Items& i) { EraseFirst(i, "endp"); }},
-        {"an object without its data", PageImageEncoder::kJpeg8, [](Items& i) { EraseFirst(i, "dsnd"); }},
+         [](Items& i, Bytes& own) { Spoil(i, "dsnd", 1, own, [](Bytes& d) { d.push_back(0); }); }},
+        {"rhv2: a strip's rows cut", PageImageEncoder::kRhv2,
+         [](Items& i, Bytes& own) { Spoil(i, "dsnd", 0, own, [](Bytes& d) { d.pop_back(); }); }},
+        {"a page not ended", PageImageEncoder::kRhv2, [](Items& i, Bytes&) { EraseFirst(i, "endp"); }},
+        {"an object without its data", PageImageEncoder::kJpeg8, [](Items& i, Bytes&) { EraseFirst(i, "dsnd"); }},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
@@ -245,7 +257,8 @@ TEST(WholeJobPageImage, DecoderRefusesWhatItCannotPlace)
         std::string error;
         WholePages whole;
         ASSERT_TRUE(pageimage::DecodePageImages(job.items, whole, &error)) << error;
-        f.spoil(job.items);
+        Bytes own;
+        f.spoil(job.items, own);
         WholePages spoilt;
         EXPECT_FALSE(pageimage::DecodePageImages(job.items, spoilt, &error));
     }

@@ -424,7 +424,9 @@ TEST(WholeJob, ModeOptionChoosesTheHalftone)
         ASSERT_EQ(r.endJob, QZCG_OK);
         ASSERT_TRUE(ParseStream(&items));
         const jobstream::RasterExtent e = jobstream::MeasureRasterExtent(items, jobstream::PageSpans(items)[0], 1);
-        const jobstream::StreamBytes hybridStream = g_stream;
+        // Moved, not copied: the items view its bytes.
+        const jobstream::StreamBytes hybridStream = std::move(g_stream);
+        g_stream.clear();
         PrintJob(model, {ramp}, {{"Color", "Color"}, {"HighSpeed", "On"}, {"Mode", "Q-Std"}});
         std::vector<JobItem> matrixItems;
         ASSERT_TRUE(ParseStream(&matrixItems));

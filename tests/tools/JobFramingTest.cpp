@@ -153,6 +153,16 @@ TEST_F(JobFraming, DamageIsNamedWithItsPlace)
     Bytes flipped = one;
     flipped[jx + 6] ^= 0x01;  // JX, its length, two reserved bytes, then item 21's tag
     Bytes headless(one.begin() + static_cast<long>(document), one.end());  // without the job header
+    // The job header's two resets (27 bytes in, after the language header):
+    // one taken out, or a third one (the parse holds them in one record).
+    ASSERT_EQ(one[27], 0x1B);
+    ASSERT_EQ(one[29], 0x1B);
+    ASSERT_EQ(one[31], 0x1B);
+    ASSERT_EQ(one[32], '(');
+    Bytes oneReset = one;
+    oneReset.erase(oneReset.begin() + 27, oneReset.begin() + 29);
+    Bytes threeResets = one;
+    threeResets.insert(threeResets.begin() + 27, {0x1B, '@'});
     Bytes noTime(one.begin(), one.begin() + static_cast<long>(ti));
     noTime.insert(noTime.end(), one.begin() + static_cast<long>(ti) + 12, one.end());
     const struct {
@@ -165,6 +175,9 @@ TEST_F(JobFraming, DamageIsNamedWithItsPlace)
         {"without the job header", headless,
          "job.prn: damaged (its head lacks its job header (remote TI, JS, HD) at byte 0, though it ends with the "
          "trailer)"},
+        {"one reset in the job header", oneReset, "job.prn: damaged (its head lacks its reset (ESC @) at byte 29)"},
+        {"three resets in the job header", threeResets,
+         "job.prn: damaged (its head lacks its remote mode (ESC ( R REMOTE1) at byte 31)"},
         {"without the time", noTime,
          "job.prn: damaged (its head lacks its time (remote TI) at byte " + std::to_string(ti) + ")"},
     };
@@ -202,6 +215,8 @@ TEST_F(JobFraming, WhatLiesBetweenJobsIsReadAsWhatLiesAfterTheLast)
         {"0x11 and NUL runs", std::string("\x11\x11\0\0\0", 5), streaminfo::kReadClean, ""},
         {"ESC @", "\x1B@", streaminfo::kReadFailed, after + "ESC @" + rule},
         {"a foreign byte", "X", streaminfo::kReadFailed, after + "unknown byte 0x58" + rule},
+        {"a CR among NUL bytes", std::string("\0\r\0", 3), streaminfo::kReadFailed,
+         "job.prn: byte " + std::to_string(a.size() + 1) + " after job 1: CR" + rule},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

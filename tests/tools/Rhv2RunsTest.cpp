@@ -191,7 +191,8 @@ TEST(Rhv2Runs, StripsOfTheCodecsFormsReadAsTheCodecDecompresses)
                 o.chunks.emplace_back();
                 std::vector<jobstream::JobItem> items;
                 std::string error;
-                ASSERT_TRUE(jobstream::ParseJobStream(qztest::HandPageImageJob(width, o.h, {o}), &items, &error)) << error;
+                const Bytes job = qztest::HandPageImageJob(width, o.h, {o});  // the items view it
+                ASSERT_TRUE(jobstream::ParseJobStream(job, &items, &error)) << error;
                 Canvas canvas;
                 ASSERT_TRUE(pageimage::DecodePageImages(items, canvas, &error)) << what << ": " << error;
                 EXPECT_EQ(canvas.rows, o.h) << what;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <ostream>
 
 namespace jobstream {
 
@@ -28,11 +29,54 @@ constexpr FixedEsc kFixedEsc[] = {
     {'r', 3, "ESC r"},  {'+', 3, "ESC +"},   {'$', 4, "ESC $"},  {'\\', 4, "ESC \\"},
 };
 
+// A run of fill bytes of more than one kind (CR, LF, zero and 0x11 runs):
+// one record, its params the run's bytes.
+const char kFillName[] = "fill";
+
+bool IsFill(const JobItem& it)
+{
+    return it.kind == JobItemKind::kRun || (it.kind == JobItemKind::kControl && !(it.name == "FF"));
+}
+
+// A plain-mode form feed: a page's end.
+bool PageEnd(const JobItem& it) { return it.mode == 0 && it.kind == JobItemKind::kControl && it.name == "FF"; }
+
+// The names of the commands of a record that holds its bytes as params (fill,
+// or page ends with fill between) in order, each with `visit`.
+template <typename Visit>
+void ForEachFill(const JobItem& fill, Visit visit)
+{
+    const ByteView b = fill.params;
+    for (std::size_t k = 0; k < b.size();) {
+        const uint8_t c = b[k];
+        if (c == 0x00 || c == 0x11) {
+            while (k < b.size() && b[k] == c) ++k;
+            visit(c == 0 ? "00" : "11");
+            continue;
+        }
+        visit(c == 0x0D ? "CR" : c == 0x0C ? "FF" : "LF");
+        ++k;
+    }
+}
+
 // Page-image commands that data follow, with the offset of their '+' tag.
 constexpr struct {
     const char* name;
     std::size_t plusAt;
 } kDataCommands[] = {{"slut", 12}, {"dsnd", 16}};
+
+// "ESC ( x" for every letter x, as the commands' names.
+struct EscParenNames {
+    char names[256][8] = {};
+    constexpr EscParenNames()
+    {
+        for (int x = 0; x < 256; ++x) {
+            for (int k = 0; k < 6; ++k) names[x][k] = "ESC ( "[k];
+            names[x][6] = static_cast<char>(x);
+        }
+    }
+};
+constexpr EscParenNames kEscParenNames;
 
 class Parser {
 public:
@@ -68,13 +112,56 @@ private:
         return false;
     }
 
-    void Add(JobItemKind kind, std::string name, std::size_t bytes, std::size_t paramsFrom = 0,
-             std::size_t paramsTo = 0)
+    // A command of `bytes` bytes at the current byte, its params bytes
+    // [paramsFrom, paramsTo) of it and `dataBytes` of data after them.
+    void Add(JobItemKind kind, ItemName name, std::size_t bytes, std::size_t paramsFrom = 0,
+             std::size_t paramsTo = 0, std::size_t dataBytes = 0)
     {
-        JobItem item{kind, std::move(name), {}, {}, m_at, m_mode};
-        if (paramsTo > paramsFrom) item.params.assign(Here() + paramsFrom, Here() + paramsTo);
-        m_out->push_back(std::move(item));
+        JobItem item;
+        item.kind = kind;
+        item.mode = static_cast<uint8_t>(m_mode);
+        item.name = name;
+        if (paramsTo > paramsFrom) item.params = ByteView(Here() + paramsFrom, paramsTo - paramsFrom);
+        if (dataBytes != 0) item.data = ByteView(Here() + paramsTo, dataBytes);
+        item.offset = static_cast<uint32_t>(m_at);
+        item.bytes = static_cast<uint32_t>(bytes);
         m_at += bytes;
+        if (!m_out->empty() && Joined(m_out->back(), item)) return;
+        m_out->push_back(item);
+    }
+
+    // Whether `item` joins the record before it: the same command again
+    // (byte for byte, without data), fill after fill in one mode, or a page
+    // end after page ends with nothing but fill between (blank pages).
+    bool Joined(JobItem& last, const JobItem& item) const
+    {
+        if (last.mode != item.mode) return false;
+        const bool afterFill = IsFill(last) && m_out->size() >= 2 && PageEnd((*m_out)[m_out->size() - 2]);
+        if (PageEnd(item) && (PageEnd(last) || afterFill)) {
+            const bool fill = !PageEnd(last);
+            JobItem& ends = fill ? (*m_out)[m_out->size() - 2] : last;
+            ends.repeat += item.repeat + (fill ? last.repeat : 0);
+            ends.bytes = item.End() - ends.offset;
+            if (fill || !ends.params.empty()) ends.params = ByteView(m_p + ends.offset, ends.bytes);
+            if (fill) m_out->pop_back();
+            return true;
+        }
+        const bool same = last.kind == item.kind && last.kind != JobItemKind::kRaster &&
+                          last.kind != JobItemKind::kRun && last.data.empty() && item.data.empty() &&
+                          last.bytes / last.repeat == item.bytes &&
+                          std::memcmp(m_p + last.offset, m_p + item.offset, item.bytes) == 0;
+        if (same) {
+            ++last.repeat;
+            last.bytes += item.bytes;
+            return true;
+        }
+        if (!IsFill(last) || !IsFill(item)) return false;
+        last.kind = JobItemKind::kRun;
+        last.name = kFillName;
+        last.repeat += item.repeat;
+        last.bytes += item.bytes;
+        last.params = ByteView(m_p + last.offset, last.bytes);
+        return true;
     }
 
     bool Control()
@@ -86,10 +173,15 @@ private:
         return true;
     }
 
-    bool Run(uint8_t value, const char* name)
+    bool Run(uint8_t value, ItemName name)
     {
         std::size_t k = 0;
         while (k < Left() && Here()[k] == value) ++k;
+        // A language header starts with three zero bytes: a zero run before
+        // a job leaves them to the header.
+        if (value == 0x00 && k > 3 && Left() - (k - 3) >= sizeof kLanguageHeader &&
+            std::memcmp(Here() + k - 3, kLanguageHeader, sizeof kLanguageHeader) == 0)
+            k -= 3;
         Add(JobItemKind::kRun, name, k);
         return true;
     }
@@ -101,8 +193,6 @@ private:
         const std::size_t len = Le16(Here() + 3);
         if (Left() - 5 < len) return Fail("ESC ( parameters run past the end");
         const uint8_t letter = Here()[2];
-        std::string name = "ESC ( ";
-        name += static_cast<char>(letter);
         int next = m_mode;
         if (letter == 'R') {
             const std::string text(reinterpret_cast<const char*>(Here() + 5), len);
@@ -111,7 +201,7 @@ private:
             else if (text == std::string("\0PAGE", 5)) next = 3;
             else return Fail("unknown ESC ( R mode");
         }
-        Add(JobItemKind::kEsc, name, 5 + len, 5, 5 + len);
+        Add(JobItemKind::kEsc, ItemName(kEscParenNames.names[letter], 7), 5 + len, 5, 5 + len);
         m_mode = next;
         return true;
     }
@@ -123,10 +213,7 @@ private:
         std::string why;
         const std::size_t bytes = m_raster->Measure(Here(), Left(), &header, &why);
         if (bytes == 0 || bytes > Left() || header > bytes) return Fail("raster command: " + why);
-        JobItem item{JobItemKind::kRaster, "ESC i", {Here(), Here() + header}, {Here() + header, Here() + bytes},
-                     m_at, m_mode};
-        m_out->push_back(std::move(item));
-        m_at += bytes;
+        Add(JobItemKind::kRaster, "ESC i", bytes, 0, header, bytes - header);
         return true;
     }
 
@@ -169,7 +256,7 @@ private:
             return Fail("no remote command");
         const std::size_t len = Le16(Here() + 2);
         if (Left() - 4 < len) return Fail("remote command runs past the end");
-        Add(JobItemKind::kRemote, std::string(reinterpret_cast<const char*>(Here()), 2), 4 + len, 4, 4 + len);
+        Add(JobItemKind::kRemote, ItemName(reinterpret_cast<const char*>(Here()), 2), 4 + len, 4, 4 + len);
         return true;
     }
 
@@ -188,19 +275,16 @@ private:
         if (Left() < 8) return Fail("page-image command cut short");
         const std::size_t len = static_cast<std::size_t>(Here()[2]) << 8 | Here()[3];
         if (Left() - 8 < len) return Fail("page-image command runs past the end");
-        const std::string name(reinterpret_cast<const char*>(Here() + 4), 4);
+        const ItemName name(reinterpret_cast<const char*>(Here() + 4), 4);
         std::size_t dataBytes = 0;
         for (const auto& d : kDataCommands) {
-            if (name != d.name) continue;
+            if (!(name == d.name)) continue;
             if (8 + len < d.plusAt + 6 || Here()[d.plusAt] != '+' || Here()[d.plusAt + 1] != ':')
                 return Fail(name + " without its data length");
             dataBytes = Be32(Here() + d.plusAt + 2);
             if (Left() - 8 - len < dataBytes) return Fail(name + " data run past the end");
         }
-        JobItem item{JobItemKind::kPageImage, name, {Here() + 8, Here() + 8 + len},
-                     {Here() + 8 + len, Here() + 8 + len + dataBytes}, m_at, m_mode};
-        m_out->push_back(std::move(item));
-        m_at += 8 + len + dataBytes;
+        Add(JobItemKind::kPageImage, name, 8 + len + dataBytes, 8, 8 + len, dataBytes);
         return true;
     }
 
@@ -225,8 +309,9 @@ private:
         const std::size_t count = std::strtoul(text.c_str(), nullptr, 10);
         const std::size_t head = k + 2;  // '{' and the letter
         if (Left() - head < count) return Fail("page-language data run past the end");
-        Add(JobItemKind::kPageLanguage, text + "{" + static_cast<char>(Here()[k + 1]), head + count, head,
-            head + count);
+        // The name's text, '{' and the letter stand in the stream as they are.
+        Add(JobItemKind::kPageLanguage, ItemName(reinterpret_cast<const char*>(Here() + 1), k + 1), head + count,
+            head, head + count);
         return true;
     }
 
@@ -277,20 +362,64 @@ StreamBytes JoinPackets(const std::vector<PacketPiece>& pieces)
     return all;
 }
 
+bool ByteView::operator==(const ByteView& other) const
+{
+    return n_ == other.n_ && (n_ == 0 || std::memcmp(p_, other.p_, n_) == 0);
+}
+
+ItemName::ItemName(const char* literal) : text_(literal), n_(static_cast<uint32_t>(std::strlen(literal))) {}
+
+std::string operator+(const ItemName& a, std::string_view b) { return a.Text().append(b); }
+
+std::string operator+(std::string_view a, const ItemName& b) { return std::string(a).append(b.View()); }
+
+std::ostream& operator<<(std::ostream& out, const ItemName& name) { return out << name.View(); }
+
 bool ParseJobStream(const uint8_t* p, std::size_t n, std::vector<JobItem>* out, std::string* error,
                     RasterReader* raster)
 {
+    // Records count bytes in 32 bits.
+    if (n > UINT32_MAX) {
+        *error = "a stream of 4 GiB or more";
+        return false;
+    }
     return Parser(p, n, out, error, raster).Run();
 }
 
 std::string ItemNames(const std::vector<JobItem>& items)
 {
     std::string s;
-    for (const JobItem& it : items) {
+    const auto add = [&s](std::string_view name) {
         if (!s.empty()) s += ' ';
-        s += it.name;
+        s += name;
+    };
+    for (const JobItem& it : items) {
+        if (IsFillRun(it) || (PageEnd(it) && !it.params.empty())) ForEachFill(it, add);
+        else
+            for (uint32_t k = 0; k < it.repeat; ++k) add(it.name.View());
     }
     return s;
+}
+
+bool IsFillRun(const JobItem& item) { return item.kind == JobItemKind::kRun && item.name == kFillName; }
+
+bool CarriageReturn(const JobItem& item)
+{
+    if (item.name == "CR") return true;
+    return IsFillRun(item) && std::find(item.params.begin(), item.params.end(), 0x0D) != item.params.end();
+}
+
+uint32_t FormFeeds(const JobItem& item)
+{
+    if (item.params.empty()) return item.repeat;
+    return static_cast<uint32_t>(std::count(item.params.begin(), item.params.end(), 0x0C));
+}
+
+std::size_t CommandCount(const std::vector<JobItem>& items)
+{
+    std::size_t n = 0;
+    for (const JobItem& it : items) n += it.repeat;
+    return n;
 }
 
 bool VerticalFeed(const uint8_t* params, uint32_t n, int32_t* lines)
@@ -308,10 +437,17 @@ std::vector<PageSpan> PageSpans(const std::vector<JobItem>& items)
     std::size_t first = 0;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].mode == 0 && items[i].kind == JobItemKind::kControl && items[i].name == "FF") {
-            pages.push_back({first, i + 1});
+            pages.push_back({first, i + 1, FormFeeds(items[i]) - 1});
             first = i + 1;
         }
     return pages;
+}
+
+std::size_t PageCount(const std::vector<PageSpan>& spans)
+{
+    std::size_t n = 0;
+    for (const PageSpan& s : spans) n += 1 + s.blanks;
+    return n;
 }
 
 RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan span, int32_t pitch,
@@ -319,15 +455,15 @@ RasterExtent MeasureRasterExtent(const std::vector<JobItem>& items, PageSpan spa
 {
     int64_t line = 0, dot = 0;
     int64_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
-    const auto le32 = [](const StreamBytes& b) { return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24); };
+    const auto le32 = [](const ByteView& b) { return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24); };
     for (std::size_t i = span.first; i < span.end && i < items.size(); ++i) {
         const JobItem& it = items[i];
         if (it.mode != 0) continue;
         int32_t feed = 0;
         if (it.name == "ESC ( v" && VerticalFeed(it.params.data(), static_cast<uint32_t>(it.params.size()), &feed))
-            line += feed;
+            line += int64_t{feed} * it.repeat;
         else if (it.name == "ESC ( $" && it.params.size() == 4) dot = le32(it.params);
-        else if (it.name == "CR") dot = 0;
+        else if (CarriageReturn(it)) dot = 0;
         else if (it.kind == JobItemKind::kRaster && it.params.size() >= 9) {
             // ESC i, colour, form, bits per dot, LE16 bytes per row, LE16 rows.
             const int bits = it.params[4] == 3 && remappedBits != 0 ? static_cast<int>(remappedBits) : it.params[4];

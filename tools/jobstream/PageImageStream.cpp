@@ -66,12 +66,14 @@ bool PageImageCommandsOf(const std::vector<JobItem>& items, std::vector<PageImag
         if (!known) continue;  // quality and screen table: fields and data of their own
         PageImageCommand c;
         c.cls = cls;
-        c.name = it.name;
-        c.data = it.data;
+        c.name = it.name.Text();
+        c.data = it.data.Copy();
         if (!ParsePageImageFields(c.name, it.params.data(), it.params.size(), &c.fields, error)) {
             *error += " (stream byte " + std::to_string(it.offset) + ")";
             return false;
         }
+        // A record of the same command again and again: each one.
+        for (uint32_t k = 1; k < it.repeat; ++k) out->push_back(c);
         out->push_back(std::move(c));
     }
     return true;

@@ -371,10 +371,14 @@ bool DecodePageImages(const std::vector<jobstream::JobItem>& items, PageImageSin
 {
     const jobstream::JobItem* make = nullptr;
     std::vector<size_t> page;  // the current page's commands
-    uint32_t number = 0;
+    uint32_t number = 0, again = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const jobstream::JobItem& c = items[i];
         if (c.kind != jobstream::JobItemKind::kPageImage || !Placed(c.name)) continue;
+        // Each command of a record of one command again and again counts (a
+        // second `make` starts a page in a page); `proc`s say one thing.
+        if (!(c.name == "proc") && ++again < c.repeat) --i;
+        else again = 0;
         if (c.name == "make") {
             if (make) {
                 *error = "a page starts inside a page";

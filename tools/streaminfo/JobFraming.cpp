@@ -14,11 +14,21 @@ namespace {
 using jobstream::JobItem;
 using jobstream::JobItemKind;
 
+// The first byte of a run record that the library does not pad with (a CR
+// or LF the parse keeps with the fill beside it), or its size when none is.
+size_t ForeignFill(const JobItem& it)
+{
+    if (!jobstream::IsFillRun(it)) return it.params.size();
+    return static_cast<size_t>(std::find_if(it.params.begin(), it.params.end(),
+                                            [](uint8_t b) { return b != 0x00 && b != 0x11; }) -
+                               it.params.begin());
+}
+
 // What the library pads with: runs of 0x11 (before a document) or of zero
 // bytes (after a remote block).
 bool Fill(const JobItem& it)
 {
-    return it.kind == JobItemKind::kRun;
+    return it.kind == JobItemKind::kRun && ForeignFill(it) == it.params.size();
 }
 
 // Whether `it` ends a page: a raster page's form feed, a page image's `endp`
@@ -167,41 +177,68 @@ constexpr Step kTrailer[] = {
     kRemoteEnd, {JobItemKind::kRemote, "JE", 1, "job end (remote JE)", 1}, kLoadDefaults, kRemoteMode, kReset,
 };
 
+// Where the command of record `it` that follows `used` of its repeats
+// starts.
+size_t CommandAt(const JobItem& it, uint32_t used)
+{
+    return it.offset + size_t{it.bytes / it.repeat} * used;
+}
+
 // Matches `steps` against the items from `*at` on (fill skipped), forward;
-// on a mismatch says what is missing and where.
+// on a mismatch says what is missing and where. A record of a command said
+// again and again matches as many steps as it holds commands, each once.
 template <size_t N>
 bool MatchForward(const std::vector<JobItem>& items, size_t end, size_t* at, const Step (&steps)[N],
                   std::string* fault)
 {
+    size_t i = *at;
+    uint32_t used = 0;  // the commands of items[i] matched
     for (const Step& s : steps) {
-        const size_t i = SkipFill(items, *at, end);
+        if (used == 0) i = SkipFill(items, i, end);
         if (i < end && Matches(s, items[i])) {
-            *at = i + 1;
+            if (++used == items[i].repeat) {
+                ++i;
+                used = 0;
+            }
             continue;
         }
         if (s.optional) continue;
         *fault = "its head lacks its " + std::string(s.what) + " at byte " +
-                 std::to_string(i < items.size() ? items[i].offset : items.back().offset);
+                 std::to_string(i < items.size() ? CommandAt(items[i], used) : items.back().End());
         return false;
     }
+    // A setting said again after the last one is left to the pages.
+    *at = used == 0 ? i : i + 1;
     return true;
 }
 
 // The same backwards from the item before `*at`: *at becomes the first
-// item matched.
+// item matched, which must hold no more commands than the steps match.
 template <size_t N>
 bool MatchBackward(const std::vector<JobItem>& items, size_t first, size_t* at, const Step (&steps)[N],
                    std::string* fault)
 {
+    size_t i = *at;
+    uint32_t used = 0;  // the commands of items[i - 1] matched, from its last
     for (const Step& s : steps) {
-        size_t i = *at;
-        while (i > first && Fill(items[i - 1])) --i;
+        if (used == 0)
+            while (i > first && Fill(items[i - 1])) --i;
         if (i > first && Matches(s, items[i - 1])) {
-            *at = i - 1;
+            if (++used == items[i - 1].repeat) {
+                *at = --i;
+                used = 0;
+            }
             continue;
         }
         *fault = "its end lacks its " + std::string(s.what) + " before byte " +
-                 std::to_string(*at < items.size() ? items[*at].offset : items.back().offset);
+                 std::to_string(used != 0 ? CommandAt(items[i - 1], items[i - 1].repeat - used)
+                                : *at < items.size() ? items[*at].offset
+                                                     : items.back().End());
+        return false;
+    }
+    if (used != 0) {
+        *fault = "its end holds its " + std::string(steps[N - 1].what) + " more than once at byte " +
+                 std::to_string(items[i - 1].offset);
         return false;
     }
     return true;
@@ -219,35 +256,6 @@ size_t CountPlanes(const JobItem& jx)
 }
 
 }  // namespace
-
-bool ParseStream(const jobstream::StreamBytes& stream, std::vector<JobItem>* items, std::string* error,
-                 jobstream::RasterReader* raster)
-{
-    for (size_t from = 0;;) {
-        std::vector<JobItem> part;
-        const bool parsed = jobstream::ParseJobStream(stream.data() + from, stream.size() - from, &part, error, raster);
-        for (JobItem& it : part) it.offset += from;
-        const size_t had = items->size();
-        items->insert(items->end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
-        if (parsed) return true;
-        // A language header starts with three zero bytes, then ESC 01: a
-        // zero run before a job takes them in, and the parse stops at the
-        // ESC 01. The header starts three bytes before the run's end.
-        if (items->size() == had || items->back().kind != JobItemKind::kRun || items->back().mode != 0) return false;
-        size_t end = items->back().offset;
-        while (end < stream.size() && stream[end] == 0) ++end;
-        if (end - items->back().offset < 4 || end + 1 >= stream.size() || stream[end] != 0x1B ||
-            stream[end + 1] != 0x01)
-            return false;
-        from = end - 3;
-        std::vector<JobItem> header;
-        std::string ignored;
-        // Only a whole language header resumes the parse.
-        jobstream::ParseJobStream(stream.data() + from, std::min<size_t>(stream.size() - from, 27), &header, &ignored);
-        if (header.empty() || header[0].kind != JobItemKind::kLanguageHeader) return false;
-        error->clear();
-    }
-}
 
 std::vector<JobRange> SplitJobs(const std::vector<JobItem>& items)
 {
@@ -294,8 +302,14 @@ std::string Outside(const std::vector<JobItem>& items, const JobRange& job, size
     const size_t i = SkipFill(items, job.end, job.next);
     if (i == job.next) return {};
     const JobItem& it = items[i];
-    const std::string name = it.kind == JobItemKind::kRemote ? "remote " + std::string(it.name) : std::string(it.name);
-    return "byte " + std::to_string(it.offset) + " after job " + std::to_string(number) + ": " + name +
+    std::string name = it.kind == JobItemKind::kRemote ? "remote " + std::string(it.name) : std::string(it.name);
+    size_t byte = it.offset;
+    if (it.kind == JobItemKind::kRun) {  // a CR or LF among the fill
+        const size_t k = ForeignFill(it);
+        byte += k;
+        name = it.params[k] == 0x0D ? "CR" : it.params[k] == 0x0A ? "LF" : "FF";
+    }
+    return "byte " + std::to_string(byte) + " after job " + std::to_string(number) + ": " + name +
            ", which is not a job's (nothing but fill lies between jobs or after the last)";
 }
 

@@ -41,12 +41,6 @@ struct JobRange {
     bool ended = false;
 };
 
-// Parses the whole stream as jobstream::ParseJobStream does, except that a
-// run of zero bytes that runs into a job's language header (whose first
-// bytes are zero) leaves the header to the job.
-bool ParseStream(const jobstream::StreamBytes& stream, std::vector<jobstream::JobItem>* items, std::string* error,
-                 jobstream::RasterReader* raster);
-
 // The stream's jobs, one after another: a job ends with its end (the
 // trailer when it opens with the job header, else its document's end), or
 // where the language header of another job starts.

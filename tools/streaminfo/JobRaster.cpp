@@ -46,31 +46,55 @@ size_t PassRasterReader::Measure(const uint8_t* p, size_t n, size_t* header, std
     return at > n ? 0 : at;
 }
 
-// The bytes of the pass engine's output within the stream: raster
-// commands, feeds, head positions, direction and carriage returns.
-StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items)
+namespace {
+
+// Whether the item is of the pass engine's output: raster commands, feeds,
+// head positions, direction and carriage returns (fill that holds one).
+bool Pass(const JobItem& it)
+{
+    return it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" || it.name == "ESC ( $" ||
+                            it.name == "ESC U" || CarriageReturn(it));
+}
+
+}  // namespace
+
+std::vector<ByteRange> PassRanges(ByteView stream, const std::vector<JobItem>& items, PageSpan span)
+{
+    std::vector<ByteRange> ranges;
+    const auto add = [&ranges](size_t first, size_t end) {
+        if (!ranges.empty() && ranges.back().end == first) ranges.back().end = end;
+        else ranges.push_back({first, end});
+    };
+    for (size_t i = span.first; i < std::min(span.end, items.size()); ++i) {
+        const JobItem& it = items[i];
+        if (!Pass(it) || it.offset >= stream.size()) continue;
+        const size_t end = std::min<size_t>(it.End(), stream.size());
+        if (IsFillRun(it)) {
+            const size_t cr = static_cast<size_t>(std::find(it.params.begin(), it.params.end(), 0x0D) - stream.data());
+            add(cr, cr + 1);
+        } else if (it.repeat > 1 && !(it.name == "ESC ( v")) {
+            add(it.offset, std::min<size_t>(end, it.offset + it.bytes / it.repeat));
+        } else {
+            add(it.offset, end);
+        }
+    }
+    return ranges;
+}
+
+StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items)
 {
     return PassOutput(stream, items, {0, items.size()});
 }
 
-StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items, PageSpan span)
+StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items, PageSpan span)
 {
-    const auto pass = [](const JobItem& it) {
-        return it.mode == 0 && (it.kind == JobItemKind::kRaster || it.name == "ESC ( v" || it.name == "ESC ( $" ||
-                                it.name == "ESC U" || it.name == "CR");
-    };
-    const auto end = [&](size_t i) { return i + 1 < items.size() ? items[i + 1].offset : stream.size(); };
-    const size_t last = std::min(span.end, items.size());
+    const std::vector<ByteRange> ranges = PassRanges(stream, items, span);
     // Sized first: a page's raster part may be most of a large stream.
     size_t size = 0;
-    for (size_t i = span.first; i < last; ++i)
-        if (pass(items[i])) size += end(i) - items[i].offset;
+    for (const ByteRange& r : ranges) size += r.end - r.first;
     StreamBytes out;
     out.reserve(size);
-    for (size_t i = span.first; i < last; ++i)
-        if (pass(items[i]))
-            out.insert(out.end(), stream.begin() + static_cast<long>(items[i].offset),
-                       stream.begin() + static_cast<long>(end(i)));
+    for (const ByteRange& r : ranges) out.insert(out.end(), stream.begin() + r.first, stream.begin() + r.end);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "JobStream.h"
+#include "RasterStream.h"
 
 namespace jobstream {
 
@@ -19,11 +20,17 @@ struct PassRasterReader : RasterReader {
     std::size_t Measure(const uint8_t* p, std::size_t n, std::size_t* header, std::string* error) override;
 };
 
-// Raster commands, feeds, head positions, direction and carriage returns
-// of the plain (non-remote) parts, as they stand in the stream: of all
-// items, or of those of `span`.
-StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items);
-StreamBytes PassOutput(const StreamBytes& stream, const std::vector<JobItem>& items, PageSpan span);
+// Where the raster commands, feeds, head positions, direction and carriage
+// returns of the plain (non-remote) parts of `span` lie in the stream: the
+// ranges of bytes that, walked one after another, are the pass engine's
+// output. A record of one command again and again that says nothing more
+// than once (a carriage return, a direction, a head position) is one
+// command of it; fill is the carriage return it holds, if any.
+std::vector<ByteRange> PassRanges(ByteView stream, const std::vector<JobItem>& items, PageSpan span);
+
+// Those bytes copied out: of all items, or of those of `span`.
+StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items);
+StreamBytes PassOutput(ByteView stream, const std::vector<JobItem>& items, PageSpan span);
 
 }  // namespace jobstream
 

@@ -19,7 +19,7 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-uint32_t Le(const jobstream::StreamBytes& b, size_t at, int n)
+uint32_t Le(const jobstream::ByteView& b, size_t at, int n)
 {
     uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
@@ -50,9 +50,8 @@ struct Trial {
 
 }  // namespace
 
-PageFacts PageFactsOf(const std::vector<jobstream::JobItem>& items, jobstream::PageSpan span)
+PageFactsWalk::PageFactsWalk(const std::vector<jobstream::JobItem>& items) : items_(items)
 {
-    PageFacts facts;
     // A remapped colour's rows have the bits a dot of the job's other
     // commands (the model's table gives every command the same).
     long bits[3] = {0, 0, 0};
@@ -60,29 +59,38 @@ PageFacts PageFactsOf(const std::vector<jobstream::JobItem>& items, jobstream::P
         if (it.mode == 0 && it.kind == jobstream::JobItemKind::kRaster && it.params.size() >= 9 &&
             (it.params[4] == 1 || it.params[4] == 2))
             ++bits[it.params[4]];
-    facts.remappedTold = bits[1] + bits[2] != 0;
-    facts.remappedBits = bits[1] > bits[2] ? 1 : 2;
+    facts_.remappedTold = bits[1] + bits[2] != 0;
+    facts_.remappedBits = bits[1] > bits[2] ? 1 : 2;
+}
+
+PageFacts PageFactsWalk::Next(jobstream::PageSpan span)
+{
     // The page format command gives the page's bottom in the page unit,
     // which the unit command makes the feeds' unit too (when it does not,
     // the length is not used).
-    bool sameUnit = true;
-    for (size_t i = 0; i < span.end && i < items.size(); ++i) {
-        const jobstream::JobItem& it = items[i];
+    for (; at_ < span.end && at_ < items_.size(); ++at_) {
+        const jobstream::JobItem& it = items_[at_];
         if (it.mode != 0) continue;
-        if (it.name == "ESC ( U" && it.params.size() == 5) sameUnit = it.params[0] == it.params[1];
+        if (it.name == "ESC ( U" && it.params.size() == 5) sameUnit_ = it.params[0] == it.params[1];
         else if (it.name == "ESC ( c" && (it.params.size() == 8 || it.params.size() == 4))
-            facts.paperLines = sameUnit ? Le(it.params, it.params.size() / 2, static_cast<int>(it.params.size() / 2)) : 0;
+            facts_.paperLines =
+                sameUnit_ ? Le(it.params, it.params.size() / 2, static_cast<int>(it.params.size() / 2)) : 0;
     }
-    return facts;
+    return facts_;
 }
 
-RasterPage DecodeRasterPage(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items,
+PageFacts PageFactsOf(const std::vector<jobstream::JobItem>& items, jobstream::PageSpan span)
+{
+    return PageFactsWalk(items).Next(span);
+}
+
+RasterPage DecodeRasterPage(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items,
                             jobstream::PageSpan span, const ReadRequest& request, const PageFacts& facts,
                             const RowLayers& layers)
 {
     RasterPage page;
     PageRows& rows = page.rows;
-    if (!IndexRows(jobstream::PassOutput(stream, items, span), facts.remappedBits, &rows, &page.error) ||
+    if (!IndexRows(stream, jobstream::PassRanges(stream, items, span), facts.remappedBits, &rows, &page.error) ||
         rows.commands.empty())
         return page;
     // The dots across do not depend on the reading.

@@ -44,6 +44,20 @@ struct PageFacts {
 // The commands of the job up to the end of `span` give the page's facts.
 PageFacts PageFactsOf(const std::vector<jobstream::JobItem>& items, jobstream::PageSpan span);
 
+// The same for each page of a job in turn, the job's items walked once.
+class PageFactsWalk {
+public:
+    explicit PageFactsWalk(const std::vector<jobstream::JobItem>& items);
+    // The facts of `span`, a page after those asked for before.
+    PageFacts Next(jobstream::PageSpan span);
+
+private:
+    const std::vector<jobstream::JobItem>& items_;
+    PageFacts facts_;
+    bool sameUnit_ = true;
+    size_t at_ = 0;  // the items walked
+};
+
 // What the user gives: pitch 0 and layered false leave them to the search.
 struct ReadRequest {
     int32_t pitch = 0;
@@ -85,7 +99,7 @@ struct RasterPage {
 
 // Reads the raster part of page `span`; `layers` are the model's layered
 // colours, tried when the rows can carry them.
-RasterPage DecodeRasterPage(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items,
+RasterPage DecodeRasterPage(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items,
                             jobstream::PageSpan span, const ReadRequest& request, const PageFacts& facts,
                             const RowLayers& layers);
 

@@ -71,16 +71,17 @@ uint8_t InkOf(uint8_t code, uint32_t row, const RowLayers& layers)
     return ink;
 }
 
-bool IndexRows(jobstream::StreamBytes bytes, uint32_t remappedBits, PageRows* rows, std::string* error)
+bool IndexRows(jobstream::ByteView bytes, const std::vector<jobstream::ByteRange>& ranges, uint32_t remappedBits,
+               PageRows* rows, std::string* error)
 {
-    rows->bytes = std::move(bytes);
+    rows->bytes = bytes;
     rows->commands.clear();
     rows->inked.clear();
     // Every bits a dot the walk gives is 1 or 2: each command's own, or the
     // remapped colours' (which the reader takes from the other commands).
     Indexer indexer(rows);
     jobstream::RasterWalk walk;
-    if (!jobstream::WalkRaster(rows->bytes, 0, remappedBits == 1 ? 1 : 2, true, indexer, &walk)) {
+    if (!jobstream::WalkRaster(rows->bytes.data(), ranges, 0, remappedBits == 1 ? 1 : 2, true, indexer, &walk)) {
         *error = walk.error;
         return false;
     }

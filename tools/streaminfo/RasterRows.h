@@ -43,15 +43,18 @@ struct PageRows {
         uint32_t command, row;
         uint32_t first, last;
     };
-    jobstream::StreamBytes bytes;                    // what was walked
+    jobstream::ByteView bytes;                       // the stream the page's rows lie in
     std::vector<jobstream::RasterCommand> commands;  // those with rows of at least one byte, in stream order
     std::vector<Inked> inked;                     // in stream order
 };
 
-// Walks `bytes` (the pass engine's part of a page, head position 0 at its
-// start; remapped colours' rows take `remappedBits` bits a dot) and keeps
-// them with the index. False with `error` set when they cannot be walked.
-bool IndexRows(jobstream::StreamBytes bytes, uint32_t remappedBits, PageRows* rows, std::string* error);
+// Walks `ranges` of `bytes` (the pass engine's part of a page in the
+// stream, jobstream::PassRanges; head position 0 at its start; remapped
+// colours' rows take `remappedBits` bits a dot) and keeps a view of the
+// bytes with the index: they must outlive `rows`. False with `error` set
+// when they cannot be walked.
+bool IndexRows(jobstream::ByteView bytes, const std::vector<jobstream::ByteRange>& ranges, uint32_t remappedBits,
+               PageRows* rows, std::string* error);
 
 // A row with a dot where a reading puts it: its ink, its line, and the dots
 // [first, end) from the page's left edge that its inked dots span.

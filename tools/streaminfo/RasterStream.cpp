@@ -76,88 +76,96 @@ const uint8_t* UnpackRow(const uint8_t*& p, const uint8_t* end, bool compressed,
     return buffer.data();
 }
 
-bool WalkRaster(const std::vector<uint8_t>& bytes, int64_t start, uint32_t bits, bool headerBits, RasterSink& sink,
+bool WalkRaster(const uint8_t* bytes, size_t n, int64_t start, uint32_t bits, bool headerBits, RasterSink& sink,
                 RasterWalk* walk)
+{
+    return WalkRaster(bytes, {{0, n}}, start, bits, headerBits, sink, walk);
+}
+
+bool WalkRaster(const uint8_t* bytes, const std::vector<ByteRange>& ranges, int64_t start, uint32_t bits,
+                bool headerBits, RasterSink& sink, RasterWalk* walk)
 {
     walk->position = start;
     int32_t x = 0;
-    const uint8_t* const begin = bytes.data();
-    const uint8_t* p = begin;
-    const uint8_t* const end = p + bytes.size();
+    const uint8_t* const begin = bytes;
     std::vector<uint8_t> buffer;
-    while (p < end) {
-        if (*p == 0x0D) {
-            x = 0;
-            ++walk->crs;
-            ++p;
-            continue;
-        }
-        if (end - p < 2 || p[0] != 0x1B) return Fail(walk, "unknown byte " + std::to_string(*p));
-        if (p[1] == 0x28) {
-            if (end - p < 5) return Fail(walk, "short command");
-            const uint32_t n = Le(p + 3, 2);
-            if (static_cast<uint32_t>(end - p - 5) < n) return Fail(walk, "command past the end");
-            const uint8_t c = p[2];
-            int32_t feed = 0;
-            if (c == 0x76 && VerticalFeed(p + 5, n, &feed)) {
-                walk->position += feed;
-                ++walk->feeds;
-                if (feed == 0) ++walk->zeroFeeds;
-            } else if (c == 0x24 && n == 4) {
-                x = static_cast<int32_t>(Le(p + 5, 4));
+    for (const ByteRange& range : ranges) {
+        const uint8_t* p = begin + range.first;
+        const uint8_t* const end = begin + range.end;
+        while (p < end) {
+            if (*p == 0x0D) {
+                x = 0;
+                ++walk->crs;
+                ++p;
+                continue;
             }
-            p += 5 + n;
-            continue;
+            if (end - p < 2 || p[0] != 0x1B) return Fail(walk, "unknown byte " + std::to_string(*p));
+            if (p[1] == 0x28) {
+                if (end - p < 5) return Fail(walk, "short command");
+                const uint32_t n = Le(p + 3, 2);
+                if (static_cast<uint32_t>(end - p - 5) < n) return Fail(walk, "command past the end");
+                const uint8_t c = p[2];
+                int32_t feed = 0;
+                if (c == 0x76 && VerticalFeed(p + 5, n, &feed)) {
+                    walk->position += feed;
+                    ++walk->feeds;
+                    if (feed == 0) ++walk->zeroFeeds;
+                } else if (c == 0x24 && n == 4) {
+                    x = static_cast<int32_t>(Le(p + 5, 4));
+                }
+                p += 5 + n;
+                continue;
+            }
+            if (p[1] == 0x55) {
+                if (end - p < 3) return Fail(walk, "short command");
+                p += 3;
+                continue;
+            }
+            if (p[1] != 0x69 || end - p < 9) return Fail(walk, "unknown command");
+            RasterCommand command;
+            command.code = p[2];
+            const uint8_t form = p[3];
+            command.bits = bits;
+            if (headerBits && p[4] != 3) {
+                if (p[4] != 1 && p[4] != 2) return Fail(walk, "raster command with bits byte " + std::to_string(p[4]));
+                command.bits = p[4];
+            }
+            command.width = Le(p + 5, 2);
+            command.rows = Le(p + 7, 2);
+            command.position = walk->position;
+            command.x = x;
+            ++walk->headers;
+            const uint8_t* rowsEnd = end;
+            if (form == 0 || form == 1) {
+                p += 9;
+            } else {
+                if ((form != 4 && form != 5) || end - p < 14) return Fail(walk, "unknown raster header");
+                command.head = p[9];
+                const uint32_t size = Le(p + 10, 4);
+                p += 14;
+                if (static_cast<uint32_t>(end - p) < size) return Fail(walk, "block past the end");
+                rowsEnd = p + size;
+            }
+            command.compressed = form == 1 || form == 5;
+            command.end = static_cast<size_t>(rowsEnd - begin);
+            walk->compressed += command.compressed;
+            // Rows of no byte carry no dot and take no byte: nothing to visit.
+            for (uint32_t r = 0; command.width != 0 && r < command.rows; ++r) {
+                const size_t at = static_cast<size_t>(p - begin);
+                const uint8_t* row = UnpackRow(p, rowsEnd, command.compressed, command.width, buffer, &walk->error);
+                if (row == nullptr) return false;
+                ++walk->rows;
+                if (!sink.Row(command, r, row, at, &walk->error)) return false;
+            }
+            if (form != 0 && form != 1 && p != rowsEnd) return Fail(walk, "block size differs from its rows");
         }
-        if (p[1] == 0x55) {
-            if (end - p < 3) return Fail(walk, "short command");
-            p += 3;
-            continue;
-        }
-        if (p[1] != 0x69 || end - p < 9) return Fail(walk, "unknown command");
-        RasterCommand command;
-        command.code = p[2];
-        const uint8_t form = p[3];
-        command.bits = bits;
-        if (headerBits && p[4] != 3) {
-            if (p[4] != 1 && p[4] != 2) return Fail(walk, "raster command with bits byte " + std::to_string(p[4]));
-            command.bits = p[4];
-        }
-        command.width = Le(p + 5, 2);
-        command.rows = Le(p + 7, 2);
-        command.position = walk->position;
-        command.x = x;
-        ++walk->headers;
-        const uint8_t* rowsEnd = end;
-        if (form == 0 || form == 1) {
-            p += 9;
-        } else {
-            if ((form != 4 && form != 5) || end - p < 14) return Fail(walk, "unknown raster header");
-            command.head = p[9];
-            const uint32_t size = Le(p + 10, 4);
-            p += 14;
-            if (static_cast<uint32_t>(end - p) < size) return Fail(walk, "block past the end");
-            rowsEnd = p + size;
-        }
-        command.compressed = form == 1 || form == 5;
-        command.end = static_cast<size_t>(rowsEnd - begin);
-        walk->compressed += command.compressed;
-        // Rows of no byte carry no dot and take no byte: nothing to visit.
-        for (uint32_t r = 0; command.width != 0 && r < command.rows; ++r) {
-            const size_t at = static_cast<size_t>(p - begin);
-            const uint8_t* row = UnpackRow(p, rowsEnd, command.compressed, command.width, buffer, &walk->error);
-            if (row == nullptr) return false;
-            ++walk->rows;
-            if (!sink.Row(command, r, row, at, &walk->error)) return false;
-        }
-        if (form != 0 && form != 1 && p != rowsEnd) return Fail(walk, "block size differs from its rows");
     }
     return true;
 }
 
 bool RasterStream::Decode(const std::vector<uint8_t>& bytes)
 {
-    return WalkRaster(bytes, g_.startLine, g_.bits, g_.headerBits, *this, &walk_);
+    return WalkRaster(bytes.data(), bytes.size(), g_.startLine, g_.bits, g_.headerBits, *this, &walk_);
 }
 
 uint8_t RasterStream::Dot(uint8_t code, int32_t line, int32_t x) const

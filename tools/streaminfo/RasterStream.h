@@ -58,6 +58,11 @@ public:
                      std::string* error) = 0;
 };
 
+// Bytes [first, end) of a walk's bytes.
+struct ByteRange {
+    size_t first = 0, end = 0;
+};
+
 // What a walk met.
 struct RasterWalk {
     int feeds = 0, zeroFeeds = 0, headers = 0, compressed = 0, rows = 0, crs = 0;
@@ -71,8 +76,13 @@ struct RasterWalk {
 // otherwise, and for a remapped colour (bits byte 3), `bits` does. False
 // with walk->error set at a command it does not know, a bits byte it
 // cannot read, a row that runs past its data, or when the sink stops it.
-bool WalkRaster(const std::vector<uint8_t>& bytes, int64_t start, uint32_t bits, bool headerBits, RasterSink& sink,
+bool WalkRaster(const uint8_t* bytes, size_t n, int64_t start, uint32_t bits, bool headerBits, RasterSink& sink,
                 RasterWalk* walk);
+// The same over `ranges` of `bytes` one after another, as if joined (each
+// holds whole commands); the rows' places (`at`, RasterCommand::end) count
+// from `bytes`.
+bool WalkRaster(const uint8_t* bytes, const std::vector<ByteRange>& ranges, int64_t start, uint32_t bits,
+                bool headerBits, RasterSink& sink, RasterWalk* walk);
 
 // One row of `width` bytes from `p`, raw or run-length coded (n >= 0: n + 1
 // literal bytes; n < 0: the next byte 1 - n times), reading nothing at or

@@ -10,6 +10,8 @@
 // file and the reason, exit status 1, and every file left as it was: the
 // previews and the index page are outputs of one group (OutputFile.h),
 // renamed over their names only when the run succeeds.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,20 +154,62 @@ bool ParseCount(const std::string& text, long low, long high, long* value)
     return true;
 }
 
-// Reads the whole input; false with the reason.
-bool LoadStream(const std::string& path, jobstream::StreamBytes* bytes, std::string* why)
-{
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0) {
-        *why = std::strerror(errno);
-        return false;
+// The input's bytes, held once: a regular file mapped read-only (its pages
+// are the file's, read as the reader reaches them), any other input (a
+// pipe, a device) read whole.
+class InputStream {
+public:
+    InputStream() = default;
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+    ~InputStream()
+    {
+        if (map_ != nullptr) munmap(map_, size_);
     }
-    if (S_ISDIR(st.st_mode)) {
-        *why = "is a directory, not a print stream";
-        return false;
+
+    // False with the reason.
+    bool Load(const std::string& path, std::string* why)
+    {
+        struct stat st{};
+        if (stat(path.c_str(), &st) != 0) {
+            *why = std::strerror(errno);
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            *why = "is a directory, not a print stream";
+            return false;
+        }
+        if (S_ISREG(st.st_mode) && Map(path)) return true;
+        // Not mapped (empty, too large, or not a regular file): read, with
+        // the reader's reasons.
+        return tools::ReadWholeFile(path, kMaxStreamBytes, &read_, why);
     }
-    return tools::ReadWholeFile(path, kMaxStreamBytes, bytes, why);
-}
+
+    jobstream::ByteView Bytes() const
+    {
+        return map_ != nullptr ? jobstream::ByteView(static_cast<const uint8_t*>(map_), size_) : jobstream::ByteView(read_);
+    }
+
+private:
+    bool Map(const std::string& path)
+    {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st{};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            static_cast<uint64_t>(st.st_size) <= kMaxStreamBytes) {
+            size_ = static_cast<size_t>(st.st_size);
+            void* map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+            map_ = map == MAP_FAILED ? nullptr : map;
+        }
+        close(fd);
+        return map_ != nullptr;
+    }
+
+    void* map_ = nullptr;
+    size_t size_ = 0;
+    jobstream::StreamBytes read_;
+};
 
 // The line a read with problems leaves on stderr: the first problem, and
 // each job whose dot counts differ (in a stream of several, by number).
@@ -310,8 +354,8 @@ int Run(const Arguments& a, tools::OutputGroup* outputs, StreamReport* report)
         if (!streaminfo::AppendFailedSection(a.html, input, labels, a.failed)) return WriteError(a.html);
         return outputs->Commit(&why) ? 0 : WriteError(a.html);
     }
-    jobstream::StreamBytes stream;
-    if (!LoadStream(input, &stream, &why)) return FileError(input, why);
+    InputStream stream;
+    if (!stream.Load(input, &why)) return FileError(input, why);
     streaminfo::ReadOptions options = a.read;
     if (a.files.size() == 2) {
         options.prefix = a.files[1];
@@ -323,7 +367,7 @@ int Run(const Arguments& a, tools::OutputGroup* outputs, StreamReport* report)
             return FileError(options.prefix, "cannot write previews in " + folder + ": " + std::strerror(errno));
     }
     std::string text;
-    const streaminfo::ReadStatus status = streaminfo::Inspect(input, stream, options, &text, report);
+    const streaminfo::ReadStatus status = streaminfo::Inspect(input, stream.Bytes(), options, &text, report);
     if (status == streaminfo::kReadFailed) {
         // A preview that could not be written says why itself.
         const std::string failure = tools::OutputFailure().empty() ? report->failure : tools::OutputFailure();

@@ -157,15 +157,14 @@ std::string BitsText(const RasterPage& rp)
 // reading does not fit or its ink lies beyond what the reader places (the
 // page not decoded, counted in job->undecoded), kReadFailed when it cannot
 // be decoded or its previews cannot be written.
-ReadStatus RasterPageReport(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items,
-                            jobstream::PageSpan span, size_t number, const ReadOptions& o,
+ReadStatus RasterPageReport(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items,
+                            jobstream::PageSpan span, const PageFacts& facts, size_t number, const ReadOptions& o,
                             std::map<uint8_t, DotCounts>* thousands, std::string* text, JobReport* job,
                             StreamReport* report)
 {
     report->pages.emplace_back();
     PageReport& page = report->pages.back();
     const std::string which = "page " + std::to_string(number);
-    const PageFacts facts = PageFactsOf(items, span);
     const RasterPage rp = DecodeRasterPage(stream, items, span, o.request, facts, LayeredRows());
     if (rp.beyondLimit) {
         page.summary = "not decoded: " + rp.error;
@@ -252,6 +251,38 @@ ReadStatus RasterPageReport(const jobstream::StreamBytes& stream, const std::vec
     return status;
 }
 
+// The job's raster pages, each decoded and reported (RasterPageReport); a
+// run of blank pages (a record of form feeds) said on one line, one entry
+// of the report's pages: their text and records follow the stream's
+// records, not the form feeds in a row.
+ReadStatus RasterPages(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items,
+                       const std::vector<jobstream::PageSpan>& pages, const ReadOptions& o,
+                       std::map<uint8_t, DotCounts>* thousands, std::string* text, JobReport* job,
+                       StreamReport* report)
+{
+    ReadStatus status = kReadClean;
+    size_t number = 0;
+    PageFactsWalk facts(items);
+    for (const jobstream::PageSpan& span : pages) {
+        const ReadStatus page =
+            RasterPageReport(stream, items, span, facts.Next(span), ++number, o, thousands, text, job, report);
+        if (page == kReadFailed) return page;
+        if (page != kReadClean) status = page;
+        if (span.blanks == 0) continue;
+        PageReport blank;
+        blank.summary = "no raster data";
+        blank.count = span.blanks;
+        if (span.blanks == 1) Say(text, "  page %zu: %s\n", number + 1, blank.summary.c_str());
+        else
+            Say(text, "  pages %zu to %zu: %s (nothing but form feeds and fill)\n", number + 1, number + span.blanks,
+                blank.summary.c_str());
+        report->pages.push_back(std::move(blank));
+        number += span.blanks;
+    }
+    job->pages = report->pages.size() - job->firstPage;
+    return status;
+}
+
 // Whether the parse error lies at the start of the file or the file starts
 // with nothing a print stream starts with: then it is another kind of file.
 bool Foreign(const std::vector<jobstream::JobItem>& items)
@@ -263,7 +294,7 @@ bool Foreign(const std::vector<jobstream::JobItem>& items)
 
 // Reads one job of the stream (`number` 0: the stream's only job, whose
 // line is the stream's), its items `items`, ending at byte `endByte`.
-ReadStatus ReadJob(const jobstream::StreamBytes& stream, const std::vector<jobstream::JobItem>& items, bool header,
+ReadStatus ReadJob(jobstream::ByteView stream, const std::vector<jobstream::JobItem>& items, bool header,
                    size_t endByte, size_t number, const ReadOptions& o, std::string* text, StreamReport* report)
 {
     const std::string& path = report->path;
@@ -280,8 +311,9 @@ ReadStatus ReadJob(const jobstream::StreamBytes& stream, const std::vector<jobst
     int rasters = 0, pageImage = 0;
     for (const jobstream::JobItem& it : items) {
         rasters += it.kind == jobstream::JobItemKind::kRaster;
-        pageImage += it.kind == jobstream::JobItemKind::kPageImage;
+        pageImage += it.kind == jobstream::JobItemKind::kPageImage ? static_cast<int>(it.repeat) : 0;
     }
+    const size_t commands = jobstream::CommandCount(items);
     const std::vector<jobstream::PageSpan> pages = jobstream::PageSpans(items);
     // A raster command after the last page's form feed: the job ends
     // inside a page.
@@ -301,7 +333,7 @@ ReadStatus ReadJob(const jobstream::StreamBytes& stream, const std::vector<jobst
         return kReadFailed;
     }
     if (pageImage != 0 && rasters != 0) {
-        Say(text, "%s, %zu commands, %d raster commands, %d page-image commands\n", lead.c_str(), items.size(), rasters,
+        Say(text, "%s, %zu commands, %d raster commands, %d page-image commands\n", lead.c_str(), commands, rasters,
             pageImage);
         const std::string why = "the job holds raster commands and page images both (each route's job sends only "
                                 "its own): not read";
@@ -311,21 +343,17 @@ ReadStatus ReadJob(const jobstream::StreamBytes& stream, const std::vector<jobst
     }
     if (pageImage != 0) {
         job.pageImage = true;
-        Say(text, "%s, %zu commands, %d page-image commands\n", lead.c_str(), items.size(), pageImage);
+        Say(text, "%s, %zu commands, %d page-image commands\n", lead.c_str(), commands, pageImage);
         const ReadStatus status = PageImages(items, o, cut, text, report);
         job.pages = report->pages.size() - job.firstPage;
         if (status != kReadFailed) StreamCountsAgree(items, nullptr, jobstream::kModelInks, text, &job);
         return status;
     }
-    Say(text, "%s, %zu commands, %zu page(s), %d raster commands\n", lead.c_str(), items.size(), pages.size(), rasters);
+    Say(text, "%s, %zu commands, %zu page(s), %d raster commands\n", lead.c_str(), commands,
+        jobstream::PageCount(pages), rasters);
     std::map<uint8_t, DotCounts> thousands;
-    ReadStatus status = kReadClean;
-    for (size_t p = 0; p < pages.size(); ++p) {
-        const ReadStatus page = RasterPageReport(stream, items, pages[p], p + 1, o, &thousands, text, &job, report);
-        if (page == kReadFailed) return page;
-        if (page != kReadClean) status = page;
-    }
-    job.pages = pages.size();
+    ReadStatus status = RasterPages(stream, items, pages, o, &thousands, text, &job, report);
+    if (status == kReadFailed) return status;
     report->pixelsOf = o.pageSize.Empty() ? "dots of the pages down to their last inked line and dot"
                                           : "dots of the pages' frames (--page-size)";
 
@@ -351,7 +379,7 @@ ReadStatus ReadJob(const jobstream::StreamBytes& stream, const std::vector<jobst
 
 }  // namespace
 
-ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream, const ReadOptions& o,
+ReadStatus Inspect(const std::string& path, jobstream::ByteView stream, const ReadOptions& o,
                    std::string* text, StreamReport* report)
 {
     report->path = path;
@@ -363,7 +391,7 @@ ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream
     std::vector<jobstream::JobItem> items;
     std::string error;
     jobstream::PassRasterReader reader;
-    if (!ParseStream(stream, &items, &error, &reader)) {
+    if (!jobstream::ParseJobStream(stream.data(), stream.size(), &items, &error, &reader)) {
         report->failure = path + (Foreign(items) ? ": not a print stream (" : ": cut short or damaged (") + error + ")";
         // A byte no command starts with after a job's end lies outside the
         // jobs, as anything else there does.
@@ -383,7 +411,7 @@ ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream
         report->failure = path + ": not a print stream (no command in it)";
         return kReadFailed;
     }
-    report->commands = items.size();
+    report->commands = jobstream::CommandCount(items);
     const std::vector<JobRange> jobs = SplitJobs(items);
     for (size_t j = 0; j < jobs.size(); ++j)
         if (const std::string outside = Outside(items, jobs[j], j + 1); !outside.empty()) {
@@ -395,7 +423,7 @@ ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream
     // Several jobs: each read on its own from its own items (moved out of
     // the stream's), its pages numbered from 1 and its previews named
     // PREFIX-jJOB-pPAGE; each problem and failure names its job.
-    Say(text, "%s: %zu bytes, %zu commands, %zu jobs\n", path.c_str(), stream.size(), items.size(), jobs.size());
+    Say(text, "%s: %zu bytes, %zu commands, %zu jobs\n", path.c_str(), stream.size(), report->commands, jobs.size());
     ReadStatus status = kReadClean;
     bool raster = false, pageImage = false;
     for (size_t j = 0; j < jobs.size(); ++j) {

@@ -39,11 +39,11 @@ enum ReadStatus : int {
                         // that differ, an ink the job does not use)
 };
 
-// Reads `stream` (the bytes of `path`), appends the report's text to `text`
+// Reads `stream` (the bytes of `path`, less than 4 GiB), appends the report's text to `text`
 // and fills `report`, the previews it writes listed in report->files. On
 // kReadFailed report->failure says which file and why (the previews
 // written before it are still listed, for the caller to remove).
-ReadStatus Inspect(const std::string& path, const jobstream::StreamBytes& stream, const ReadOptions& options,
+ReadStatus Inspect(const std::string& path, jobstream::ByteView stream, const ReadOptions& options,
                    std::string* text, StreamReport* report);
 
 }  // namespace streaminfo

@@ -63,6 +63,14 @@ std::string CountsWord(const StreamReport& r)
     return word;
 }
 
+// The pages the entries [first, first + n) of r.pages stand for.
+size_t PagesOf(const StreamReport& r, size_t first, size_t n)
+{
+    size_t pages = 0;
+    for (size_t p = first; p < first + n && p < r.pages.size(); ++p) pages += r.pages[p].count;
+    return pages;
+}
+
 // The section's anchor: the stream's file name without its extension.
 std::string SectionOf(const std::string& name)
 {
@@ -104,9 +112,13 @@ void JobHtml(std::ostringstream& out, const StreamReport& r, const JobReport& jo
         out << "</p>\n";
     }
 
+    size_t number = 0;
     for (size_t p = 0; p < job.pages && job.firstPage + p < r.pages.size(); ++p) {
         const PageReport& page = r.pages[job.firstPage + p];
-        out << "<h3>" << HtmlEscape(jobName) << "page " << p + 1 << "</h3>\n<p>" << HtmlEscape(page.summary) << "</p>\n";
+        out << "<h3>" << HtmlEscape(jobName) << (page.count == 1 ? "page " : "pages ") << number + 1;
+        if (page.count != 1) out << " to " << number + page.count;
+        number += page.count;
+        out << "</h3>\n<p>" << HtmlEscape(page.summary) << "</p>\n";
         for (const std::string& n : page.notes) out << "<p>" << HtmlEscape(n) << "</p>\n";
         // The region worth seeing at 1:1, input beside output, then every
         // image whole.
@@ -130,15 +142,16 @@ bool AppendHtmlSection(const std::string& htmlPath, const StreamReport& r, const
 {
     std::ostringstream out;
     const std::string name = BaseName(r.path), route = Route(r, labels);
+    const size_t pages = PagesOf(r, 0, r.pages.size());
     char perPixel[32] = "";
     if (r.pixels > 0) std::snprintf(perPixel, sizeof perPixel, "%.3f", static_cast<double>(r.bytes) / r.pixels);
     out << tools::SectionStart({SectionOf(name), labels.title,
-                                {name, route, labels.options, std::to_string(r.pages.size()), std::to_string(r.bytes),
+                                {name, route, labels.options, std::to_string(pages), std::to_string(r.bytes),
                                  perPixel, CountsWord(r)}});
     out << "<table class=\"facts\">\n<tr><th>stream</th><td><a href=\"" << HtmlEscape(name) << "\">" << HtmlEscape(name)
         << "</a></td></tr>\n<tr><th>route</th><td>" << HtmlEscape(route) << "</td></tr>\n";
     if (!labels.options.empty()) out << "<tr><th>options</th><td><code>" << HtmlEscape(labels.options) << "</code></td></tr>\n";
-    out << "<tr><th>pages</th><td>" << r.pages.size() << "</td></tr>\n";
+    out << "<tr><th>pages</th><td>" << pages << "</td></tr>\n";
     out << "<tr><th>bytes</th><td>" << r.bytes << " (" << r.commands << " commands)</td></tr>\n";
     if (r.pixels > 0)
         out << "<tr><th>bytes per pixel</th><td>" << perPixel << " (" << r.bytes << " bytes of the whole stream"
@@ -155,7 +168,7 @@ bool AppendHtmlSection(const std::string& htmlPath, const StreamReport& r, const
         const std::string name = r.jobs.size() == 1 ? std::string() : "job " + std::to_string(j + 1);
         if (!name.empty())
             out << "<h3>" << name << "</h3>\n<p>" << job.endByte - job.firstByte << " bytes from byte " << job.firstByte
-                << ", " << job.pages << " page(s), " << (job.pageImage ? "page image" : "raster") << "</p>\n";
+                << ", " << PagesOf(r, job.firstPage, job.pages) << " page(s), " << (job.pageImage ? "page image" : "raster") << "</p>\n";
         JobHtml(out, r, job, name.empty() ? name : name + ", ", labels, input ? labels.input : std::string(),
                 inputWidth, inputHeight);
     }

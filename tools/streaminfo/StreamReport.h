@@ -27,6 +27,7 @@ struct PageReport {
     std::string summary;             // one line: frame and where the ink is, or what was decoded
     std::vector<std::string> notes;  // what the reader should know (pitch found, dots outside the frame)
     std::vector<Preview> previews;
+    size_t count = 1;                // the pages it stands for: a run of blank pages is one
 };
 
 // One plane of the stream's end-of-job dot counts (tens of thousands).
@@ -41,7 +42,7 @@ struct PlaneCount {
 // counts (each job is checked on its own).
 struct JobReport {
     size_t firstByte = 0, endByte = 0;  // the job's bytes [firstByte, endByte) of the stream
-    size_t firstPage = 0, pages = 0;    // its pages: StreamReport::pages [firstPage, firstPage + pages)
+    size_t firstPage = 0, pages = 0;    // its pages' entries: StreamReport::pages [firstPage, firstPage + pages)
     bool pageImage = false;
     std::map<uint8_t, DotCounts> dots;  // decoded dots per ink code, whole job
     bool hasCounts = false;

@@ -115,9 +115,10 @@ TEST(JobStreamReader, WhatItCannotPlace)
          "dsnd data run past the end at byte 8"},
     };
     for (const Case& c : cases) {
+        const Bytes s = qztest::Hex(c.hex);
         std::vector<JobItem> items;
         std::string error;
-        EXPECT_FALSE(jobstream::ParseJobStream(qztest::Hex(c.hex), &items, &error)) << c.name;
+        EXPECT_FALSE(jobstream::ParseJobStream(s, &items, &error)) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
     }
 }

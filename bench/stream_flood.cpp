@@ -1,7 +1,7 @@
 // qz_streaminfo's memory on streams far larger than what they say: a
 // genuine job with a flood of one fill byte or of one command without data
 // in it, and a genuine job of many small pages. The tool itself runs on
-// each stream file in a child process (its input mapped, as a user runs
+// each stream file in a child process (its input read once, as a user runs
 // it), and the child's peak resident set is what the kernel counts for it,
 // as /usr/bin/time -v reports. The goal: at most 300 MB more than the
 // stream's size, for any stream, with or without previews.
@@ -29,7 +29,7 @@
 // alternating two 2-byte commands) still costs 52 bytes a command.
 // Counters:
 //   stream_MB       the stream's size
-//   rss_MB          the tool's peak resident set (the mapped stream's pages included)
+//   rss_MB          the tool's peak resident set (the stream read into memory included)
 //   over_stream_MB  rss_MB less stream_MB: the goal is at most 300
 //   read_s          the tool's run, wall clock
 //   exit            its exit status

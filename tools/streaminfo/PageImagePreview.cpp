@@ -64,17 +64,25 @@ bool PageImageReport::ObjectRuns(uint32_t x, uint32_t y, uint32_t, const pageima
     touched_[y / step_] = 1;
     uint64_t* cells = &dark_[size_t{y / step_} * row_];
     const int second = channels == 1 ? 0 : 1, third = channels == 1 ? 0 : 2;
-    uint64_t at = x;
+    // The cell the next pixel falls in and the pixels of the row still in
+    // it, carried from run to run (no division a pixel: runs of one pixel
+    // are common in a photograph's rows).
+    uint64_t* c = &cells[size_t{x / step_} * 3];
+    uint64_t left = step_ - x % step_;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* s = runs[i].samples;
         const uint64_t d0 = 255u - s[0], d1 = 255u - s[second], d2 = 255u - s[third];
-        for (const uint64_t end = at + runs[i].length; at < end;) {
-            const uint64_t cell = at / step_, stop = std::min(end, (cell + 1) * step_);
-            uint64_t* c = &cells[cell * 3];
-            c[0] += d0 * (stop - at);
-            c[1] += d1 * (stop - at);
-            c[2] += d2 * (stop - at);
-            at = stop;
+        for (uint64_t length = runs[i].length; length != 0;) {
+            const uint64_t take = std::min(length, left);
+            c[0] += d0 * take;
+            c[1] += d1 * take;
+            c[2] += d2 * take;
+            length -= take;
+            left -= take;
+            if (left == 0) {
+                c += 3;
+                left = step_;
+            }
         }
     }
     return true;
@@ -126,6 +134,10 @@ const std::vector<uint8_t>& PageImageReport::Preview(const pageimage::PageImageI
         for (uint32_t cx = 0; cx < width_; ++cx) {
             const uint64_t area = rows * std::min<uint64_t>(step_, page.width - uint64_t{cx} * step_);
             const size_t at = (size_t{cy} * width_ + cx) * 3;
+            if (area == 1) {  // a pixel a cell: its own value, without a division
+                for (int k = 0; k < 3; ++k) rgb[at + k] = static_cast<uint8_t>(255 - dark_[at + k]);
+                continue;
+            }
             for (int k = 0; k < 3; ++k) rgb[at + k] = static_cast<uint8_t>(255 - (dark_[at + k] + area / 2) / area);
         }
     }

@@ -11,7 +11,6 @@
 // previews and the index page are outputs of one group (OutputFile.h),
 // renamed over their names only when the run succeeds.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,16 +156,12 @@ bool ParseCount(const std::string& text, long low, long high, long* value)
 // The input's bytes, held once: a regular file mapped read-only (its pages
 // are the file's, read as the reader reaches them), any other input (a
 // pipe, a device) read whole.
+// The input read once into memory of its size (a pipe in blocks, joined as
+// each is freed), and viewed from there. It is not mapped: a mapped file
+// that another process cuts short while it is read ends the reader with
+// SIGBUS.
 class InputStream {
 public:
-    InputStream() = default;
-    InputStream(const InputStream&) = delete;
-    InputStream& operator=(const InputStream&) = delete;
-    ~InputStream()
-    {
-        if (map_ != nullptr) munmap(map_, size_);
-    }
-
     // False with the reason.
     bool Load(const std::string& path, std::string* why)
     {
@@ -179,35 +174,12 @@ public:
             *why = "is a directory, not a print stream";
             return false;
         }
-        if (S_ISREG(st.st_mode) && Map(path)) return true;
-        // Not mapped (empty, too large, or not a regular file): read, with
-        // the reader's reasons.
         return tools::ReadWholeFile(path, kMaxStreamBytes, &read_, why);
     }
 
-    jobstream::ByteView Bytes() const
-    {
-        return map_ != nullptr ? jobstream::ByteView(static_cast<const uint8_t*>(map_), size_) : jobstream::ByteView(read_);
-    }
+    jobstream::ByteView Bytes() const { return jobstream::ByteView(read_); }
 
 private:
-    bool Map(const std::string& path)
-    {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        struct stat st{};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-            static_cast<uint64_t>(st.st_size) <= kMaxStreamBytes) {
-            size_ = static_cast<size_t>(st.st_size);
-            void* map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-            map_ = map == MAP_FAILED ? nullptr : map;
-        }
-        close(fd);
-        return map_ != nullptr;
-    }
-
-    void* map_ = nullptr;
-    size_t size_ = 0;
     jobstream::StreamBytes read_;
 };
 

@@ -229,6 +229,24 @@ TEST(StreamRecords, FloodsCostARecord)
     }
 }
 
+// Commands that differ from their neighbours cost a record each, and no
+// more: a megabyte of two resets taking turns holds its records once (a
+// vector grown by doubling held up to twice their memory as it moved).
+TEST(StreamRecords, CommandsTakingTurnsCostTheirRecordsOnce)
+{
+    const std::string model = qztest::WriteModelResourceFile("reader-turns.rsc", {});
+    qztest::PrintRecorded(model, {{"HighSpeed", "On"}}, {{48, 24, qztest::GradientRows(48, 24)}}, "turns");
+    const Bytes raster = qztest::host::Stream();
+    const Read plain = ReadStream(raster);
+    constexpr size_t kFlood = size_t{1} << 20;
+    const Bytes flooded = Flooded(raster, OffsetOf(raster, "FF", 0), {0x1B, '@', 0x1B, 0x06}, kFlood);
+    const Read r = ReadStream(flooded);
+    EXPECT_EQ(r.status, plain.status) << r.report.failure;
+    const size_t records = kFlood / 2;
+    EXPECT_EQ(r.report.commands, plain.report.commands + records);
+    EXPECT_LT(r.peak, plain.peak + records * sizeof(JobItem) + (size_t{256} << 10));
+}
+
 // The reproducer of a page image with 4 MiB of line feeds between its
 // commands, kept in the reader's fuzz corpus (its first byte the target's
 // options): every line feed counted, in a few MB. Its page stands alone,

@@ -80,9 +80,11 @@ constexpr EscParenNames kEscParenNames;
 
 class Parser {
 public:
+    // With `counted`, only the last records are kept in `out` and the
+    // others counted there: the parse measures how many records it makes.
     Parser(const uint8_t* p, std::size_t n, std::vector<JobItem>* out, std::string* error,
-           RasterReader* raster)
-        : m_p(p), m_n(n), m_out(out), m_error(error), m_raster(raster)
+           RasterReader* raster, std::size_t* counted = nullptr)
+        : m_p(p), m_n(n), m_out(out), m_error(error), m_raster(raster), m_counted(counted)
     {
     }
 
@@ -128,6 +130,11 @@ private:
         m_at += bytes;
         if (!m_out->empty() && Joined(m_out->back(), item)) return;
         m_out->push_back(item);
+        // A record joins at most the two before it.
+        if (m_counted != nullptr && m_out->size() == 64) {
+            m_out->erase(m_out->begin(), m_out->begin() + 60);
+            *m_counted += 60;
+        }
     }
 
     // Whether `item` joins the record before it: the same command again
@@ -320,6 +327,7 @@ private:
     std::vector<JobItem>* m_out;
     std::string* m_error;
     RasterReader* m_raster;
+    std::size_t* m_counted;
     std::size_t m_at = 0;
     int m_mode = 0;
 };
@@ -382,6 +390,16 @@ bool ParseJobStream(const uint8_t* p, std::size_t n, std::vector<JobItem>* out, 
     if (n > UINT32_MAX) {
         *error = "a stream of 4 GiB or more";
         return false;
+    }
+    // A large stream is parsed twice: its records counted, then made in a
+    // vector of their number, where one grown by doubling would, while it
+    // moves, hold up to three times their memory.
+    if (n >= (std::size_t{1} << 20)) {
+        std::vector<JobItem> last;
+        std::string ignored;
+        std::size_t counted = 0;
+        Parser(p, n, &last, &ignored, raster, &counted).Run();
+        out->reserve(out->size() + counted + last.size());
     }
     return Parser(p, n, out, error, raster).Run();
 }

@@ -28,6 +28,39 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
     PutBe32(out, static_cast<uint32_t>(crc));
 }
 
+// One deflate state for all the images a run writes, reset for each (the
+// same bytes as a new one): a new one a time allocated and cleared a
+// quarter of a megabyte, most of the time a run of many small previews spent
+// in zlib.
+class Deflater {
+public:
+    Deflater() = default;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater()
+    {
+        if (ready_) deflateEnd(&z_);
+    }
+
+    // The state ready for a new image; null when zlib fails otherwise than
+    // for memory, which is thrown as anywhere else.
+    z_stream* Fresh()
+    {
+        if (ready_) return deflateReset(&z_) == Z_OK ? &z_ : nullptr;
+        z_ = z_stream{};
+        if (const int rc = deflateInit(&z_, 6); rc != Z_OK) {
+            if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+            return nullptr;
+        }
+        ready_ = true;
+        return &z_;
+    }
+
+private:
+    z_stream z_{};
+    bool ready_ = false;
+};
+
 }  // namespace
 
 std::vector<uint8_t> EncodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels)
@@ -38,12 +71,10 @@ std::vector<uint8_t> EncodePng(int width, int height, int channels, const std::v
     // Each row behind its filter byte 0 (none), deflated row by row: no
     // copy of the image is made.
     const size_t rowBytes = static_cast<size_t>(width) * channels;
-    z_stream z{};
-    // zlib's own allocation failing is memory running out, as anywhere else.
-    if (const int rc = deflateInit(&z, 6); rc != Z_OK) {
-        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-        return {};
-    }
+    thread_local Deflater deflater;
+    z_stream* const state = deflater.Fresh();
+    if (state == nullptr) return {};
+    z_stream& z = *state;
     // Room for the worst case, left as it is: only what deflate writes is
     // touched (a large preview of a blank page packs to a few kilobytes).
     const uLong room = deflateBound(&z, static_cast<uLong>((rowBytes + 1) * height));
@@ -62,7 +93,6 @@ std::vector<uint8_t> EncodePng(int width, int height, int channels, const std::v
     }
     ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
     const std::vector<uint8_t> packed(out.get(), out.get() + (ok ? z.total_out : 0));
-    deflateEnd(&z);
     if (!ok) return {};
 
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -240,7 +240,8 @@ TEST_F(JobFraming, WhatLiesBetweenJobsIsReadAsWhatLiesAfterTheLast)
 
 // Kept inputs: a four-pass job less its first 89 bytes (language header and
 // job header); a one-pass job without its count item; two jobs with a NUL
-// between them.
+// between them; four flat RHV2 pages of 2^20 x 256 pixels in 23 KB of
+// objects (read a pixel at a time, they took half a minute).
 TEST(JobFramingKept, DamagedJobsAndAJoinedPair)
 {
     const struct {
@@ -254,6 +255,7 @@ TEST(JobFramingKept, DamagedJobsAndAJoinedPair)
         {"raster_job_without_counts.prn", streaminfo::kReadFailed,
          "job.prn: damaged (its end lacks its dot counts (remote JX, item 21) before byte 12311)"},
         {"nul_between_two_jobs.prn", streaminfo::kReadClean, ""},
+        {"rhv2_four_flat_pages.prn", streaminfo::kReadClean, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
